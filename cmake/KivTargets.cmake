@@ -1,0 +1,90 @@
+# Helpers every folder uses to declare its targets.
+#
+#   kiv_add_program(name SOURCES ... [LIBS ...])       program into build/bin
+#   kiv_add_shared(name SOURCES ... [LIBS ...])        shared library into build/lib
+#   kiv_add_standin(name SOURCES ... [LIBS ...]
+#                   [OUTPUT_NAME n] [SOVERSION v])     stand-in into build/lib/sim
+#   kiv_add_gtest(name SOURCES ... [LIBS ...]
+#                 [LOCKS lock ...] [ENV VAR=value ...]) GoogleTest executable, one CTest test per case
+#   kiv_add_fuzzer(name SOURCES ... [LIBS ...]
+#                  [CORPUS dir] [SECONDS n])           libFuzzer target, run from CTest for n seconds
+#
+# In the fuzz tree (KIV_FUZZ=ON) only fuzzers are meant to be built; the other
+# helpers still declare their targets so that fuzzers may link libraries.
+
+add_custom_target(all_fuzzers)
+
+function(kiv_add_program name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KIV_BIN_DIR})
+endfunction()
+
+function(kiv_add_shared name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KIV_LIB_DIR})
+endfunction()
+
+function(kiv_add_standin name)
+  cmake_parse_arguments(A "" "OUTPUT_NAME;SOVERSION" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KIV_SIM_DIR})
+  if(A_OUTPUT_NAME)
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
+  endif()
+  if(A_SOVERSION)
+    # A library loaded by its versioned name (libfoo.so.9): build exactly that file.
+    set_target_properties(${name} PROPERTIES SUFFIX ".so.${A_SOVERSION}")
+  endif()
+endfunction()
+
+function(kiv_add_gtest name)
+  if(KIV_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;LOCKS;ENV" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KIV_TEST_DIR})
+  target_compile_definitions(${name} PRIVATE
+    KIV_BIN_DIR="${KIV_BIN_DIR}" KIV_LIB_DIR="${KIV_LIB_DIR}" KIV_SIM_DIR="${KIV_SIM_DIR}"
+    KIV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KIV_TEST_DIR="${KIV_TEST_DIR}")
+  set(props TIMEOUT 300)
+  if(A_LOCKS)
+    string(REPLACE ";" "," locks "${A_LOCKS}")
+    list(APPEND props RESOURCE_LOCK "${locks}")
+  endif()
+  if(A_ENV)
+    list(APPEND props ENVIRONMENT "${A_ENV}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       TEST_PREFIX "${name}." PROPERTIES ${props})
+endfunction()
+
+function(kiv_add_fuzzer name)
+  cmake_parse_arguments(A "" "CORPUS;SECONDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_SECONDS)
+    set(A_SECONDS 10)
+  endif()
+  if(KIV_FUZZ)
+    add_executable(${name} ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE ${A_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KIV_FUZZ_DIR})
+    add_dependencies(all_fuzzers ${name})
+  else()
+    set(seed "")
+    if(A_CORPUS)
+      get_filename_component(seed ${A_CORPUS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+    add_test(NAME fuzz.${name}
+             COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-fuzzer.sh
+                     ${KIV_FUZZ_BIN_DIR}/${name} ${A_SECONDS}
+                     ${CMAKE_BINARY_DIR}/fuzz-work/${name} "${seed}")
+    set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 600 LABELS fuzz)
+  endif()
+endfunction()
