@@ -14,6 +14,7 @@
 #include "ipmi/kivtype.h"
 #include "objects/map.h"
 #include "objects/omapi.h"
+#include "remote/remotekivadm.h"
 
 namespace {
 
@@ -104,6 +105,22 @@ const ObjMgrClientInterface g_client = {
 };
 
 }  // namespace
+
+// The remote entry: a command line without -r, unless the test asks for the
+// status of a remote or legacy run.
+int RemoteKivadmMain(int argc, char *argv[], int *localMode)
+{
+    (void)argc;
+    (void)argv;
+    const char *status = getenv("KIVADM_DOUBLE_REMOTE_STATUS");
+    journal("RemoteKivadmMain");
+    if (status == nullptr) {
+        *localMode = 1;
+        return REMOTE_KIVADM_NO_REMOTE;
+    }
+    *localMode = 0;
+    return static_cast<int>(strtol(status, nullptr, 0));
+}
 
 uint32_t MapInit(void)
 {

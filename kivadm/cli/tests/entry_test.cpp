@@ -209,13 +209,29 @@ TEST_F(EntryTest, BannerWithBothUsages)
     EXPECT_EQ(r.out, kBanner + kLocalUsage + kSection + kRemoteUsage + kSection);
     EXPECT_EQ(r.err, "");
     // No pid file, no session on this path; the layer is stopped again.
-    EXPECT_EQ(journal(), "MapInit\nMapUninit sessions=0\n");
+    EXPECT_EQ(journal(), "RemoteKivadmMain\nMapInit\nMapUninit sessions=0\n");
 
     env_["KIVADM_DOUBLE_MAPINIT"] = "20";
     r = testBuild({});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kBanner + kRemoteUsage + kSection);
-    EXPECT_EQ(journal(), "MapInit\n");
+    EXPECT_EQ(journal(), "RemoteKivadmMain\nMapInit\n");
+}
+
+TEST_F(EntryTest, RemoteStatusIsTheExitStatus)
+{
+    // A remote or legacy run that ends with 20 ends the program with 20: the
+    // local mode only runs on the remote entry's flag.
+    struct {
+        const char *remote;
+        int exit;
+    } cases[] = {{"20", 20}, {"0", 0}, {"1000", 232}, {"256", 1}, {"512", 1}, {"19", 19}};
+    for (const auto &c : cases) {
+        env_["KIVADM_DOUBLE_REMOTE_STATUS"] = c.remote;
+        ProgramResult r = testBuild({"getsysinfo"});
+        EXPECT_EQ(r.status, c.exit) << c.remote;
+        EXPECT_EQ(journal(), "RemoteKivadmMain\n") << c.remote;
+    }
 }
 
 TEST_F(EntryTest, LayerStartFailure)
@@ -224,7 +240,7 @@ TEST_F(EntryTest, LayerStartFailure)
     ProgramResult r = testBuild({"getconfig", "-g", "cfgLanNetworking"});
     EXPECT_EQ(r.status, 16);
     EXPECT_EQ(r.err, kNoLocalConfig);
-    EXPECT_EQ(journal(), "MapInit\n");
+    EXPECT_EQ(journal(), "RemoteKivadmMain\nMapInit\n");
 }
 
 TEST_F(EntryTest, HelpListsPerControllerKind)
@@ -417,7 +433,7 @@ TEST_F(EntryTest, SessionAndCallerRecord)
     ProgramResult r = testBuild({"clrsel"});
     EXPECT_EQ(r.status, 11);
     EXPECT_EQ(journal(),
-              "MapInit\nObjMgrGetInterface\nOpenSession\nSetSessionContext FFFFFFFF 0 1\nKivMwCheckAvail\n"
+              "RemoteKivadmMain\nMapInit\nObjMgrGetInterface\nOpenSession\nSetSessionContext FFFFFFFF 0 1\nKivMwCheckAvail\n"
               "SetSessionContext none\nGetProperty OEM_ORVO_System PowerStatus 32\nCloseSession ok\n"
               "MapUninit sessions=0\n");
 
