@@ -46,7 +46,11 @@ void FreeDrives(std::vector<_NVME_ORVO_DEVICE_DISCOVERY_DATA*>& records) {
 uint32_t CNVMeLibrary::NVMEDiscoverDrives(uint32_t* pCount, _NVME_ORVO_DEVICE_DISCOVERY_DATA*** pppDrives) {
   if (!pCount || !pppDrives) return NVME_ORVO_NOT_OPENED;
   CVMwareOSAL osal;
-  if (osal.BuildResult() != 0) return osal.BuildResult();
+  if (osal.BuildResult() != 0) {
+    *pppDrives = nullptr;
+    *pCount = 0;
+    return osal.BuildResult();
+  }
   std::vector<_NVME_ORVO_BDF> bdfs;
   if (osal.GetAllConnectedNVMeDevices(bdfs) == 0 || bdfs.empty()) {
     *pCount = 0;
