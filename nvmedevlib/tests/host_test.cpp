@@ -3,7 +3,9 @@
 // stand-in libvmkmgmt.so, found through the library path) and the stand-in
 // lspci and esxcli programs (found on PATH).
 #include <dlfcn.h>
+#include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -272,6 +274,21 @@ class Host : public ::testing::Test {
 
 std::string Text(const uint8_t* p, size_t n) { return std::string(reinterpret_cast<const char*>(p), n); }
 std::string Padded(const std::string& s, size_t n) { return s + std::string(n - s.size(), ' '); }
+
+// ---- loading ----
+
+TEST_F(Host, LoadsTheManagementLibraryFromTheLibraryPathOnly) {
+  // Every name was bound in SetUp. The library carries no run path of its own.
+  struct link_map* map = nullptr;
+  ASSERT_EQ(dlinfo(lib_, RTLD_DI_LINKMAP, &map), 0);
+  for (const ElfW(Dyn)* d = map->l_ld; d->d_tag != DT_NULL; ++d) {
+    EXPECT_NE(d->d_tag, DT_RPATH);
+    EXPECT_NE(d->d_tag, DT_RUNPATH);
+  }
+  Dl_info info;
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(sim.reset), &info), 0);
+  EXPECT_EQ(fs::path(info.dli_fname).parent_path(), fs::path(KIV_SIM_DIR "/vmkmgmt"));
+}
 
 // ---- discovery ----
 
