@@ -108,8 +108,8 @@ NVME_ORVO_SIZE_CHECK(_NVME_ORVO_DEVICE_NAME, 24);
 NVME_ORVO_API uint32_t NVMEDiscoverDrives(uint32_t* pCount, _NVME_ORVO_DEVICE_DISCOVERY_DATA*** pppDrives);
 NVME_ORVO_API uint32_t NVMEDeleteDrives(uint32_t count, _NVME_ORVO_DEVICE_DISCOVERY_DATA*** pppDrives);
 NVME_ORVO_API uint32_t NVMEGetDriverInfo(const _NVME_ORVO_BDF* pBdf, _NVME_ORVO_DRIVERINFO* pInfo);
-NVME_ORVO_API uint32_t NVMEGetLogPage(const _NVME_ORVO_BDF* pBdf, uint16_t logPageId, _NVME_ORVO_LOG_PAGE_BUF* pBuf,
-                        uint32_t* pLength);
+NVME_ORVO_API uint32_t NVMEGetLogPage(const _NVME_ORVO_BDF* pBdf, uint16_t logPageId,
+                                      _NVME_ORVO_LOG_PAGE_BUF* pBuf, uint32_t* pLength);
 NVME_ORVO_API uint32_t NVMEDeleteLogPage(_NVME_ORVO_LOG_PAGE_BUF* pBuf);
 NVME_ORVO_API uint32_t NVMEGetDriveInfo(const _NVME_ORVO_BDF* pBdf, _NVME_ORVO_DEVICE_INVENTORY_DATA* pInfo);
 NVME_ORVO_API uint32_t NVMEGetDriveDeviceName(const _NVME_ORVO_BDF* pBdf, _NVME_ORVO_DEVICE_NAME* pName);

@@ -28,6 +28,19 @@ namespace {
 
 constexpr size_t kMaxOutput = 16u * 1024 * 1024;
 
+// Everything readable from `fd` up to the output limit; false on a read error.
+bool ReadAll(int fd, std::string& out) {
+  out.clear();
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (out.size() < kMaxOutput) out.append(buf, size_t(n));
+  }
+}
+
 // Starts `argv[0]` from the search path without a shell and collects its
 // standard output. False only when the program cannot be started at all.
 bool RunProgram(const std::vector<const char*>& argv, std::string& out) {
@@ -50,13 +63,7 @@ bool RunProgram(const std::vector<const char*>& argv, std::string& out) {
     close(fds[0]);
     return false;
   }
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = read(fds[0], buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    if (out.size() < kMaxOutput) out.append(buf, size_t(n));
-  }
+  ReadAll(fds[0], out);
   close(fds[0]);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -76,16 +83,7 @@ void PauseMs(uint32_t ms) {
 bool ReadWholeFile(const std::string& path, std::string& text) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  text.clear();
-  char buf[4096];
-  bool ok = true;
-  for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    if (text.size() < kMaxOutput) text.append(buf, size_t(n));
-  }
+  const bool ok = ReadAll(fd, text);
   close(fd);
   return ok;
 }
@@ -258,19 +256,14 @@ uint32_t CVMwareOSAL::getPCIeCapPCIexpDevCap(uint32_t& value) const {
   value = wire::getLe32(pcieCap_ + 4);
   return NVME_ORVO_SUCCESS;
 }
-uint32_t CVMwareOSAL::getPCIeCapSupportedLinkSpeed(uint32_t& value) const {
-  value = pcieCap_[12] & 0x0F;
-  return NVME_ORVO_SUCCESS;
-}
-uint32_t CVMwareOSAL::getPCIeCapMaxLinkWidth(uint32_t& value) const {
-  value = (pcieCap_[12] >> 4) & 0x0F;
-  return NVME_ORVO_SUCCESS;
-}
-uint32_t CVMwareOSAL::getPCIeCapCurrentLinkSpeed(uint32_t& value) const {
-  value = pcieCap_[18] & 0x0F;
-  return NVME_ORVO_SUCCESS;
-}
-uint32_t CVMwareOSAL::getPCIeCapNegotiatedLinkWidth(uint32_t& value) const {
-  value = (pcieCap_[18] >> 4) & 0x0F;
+
+// Link Capabilities (byte 12) and Link Status (byte 18): speed in bits 0-3, width in bits 4-7.
+uint32_t CVMwareOSAL::getPCIeCapSupportedLinkSpeed(uint32_t& value) const { return Nibble(12, 0, value); }
+uint32_t CVMwareOSAL::getPCIeCapMaxLinkWidth(uint32_t& value) const { return Nibble(12, 4, value); }
+uint32_t CVMwareOSAL::getPCIeCapCurrentLinkSpeed(uint32_t& value) const { return Nibble(18, 0, value); }
+uint32_t CVMwareOSAL::getPCIeCapNegotiatedLinkWidth(uint32_t& value) const { return Nibble(18, 4, value); }
+
+uint32_t CVMwareOSAL::Nibble(size_t offset, unsigned shift, uint32_t& value) const {
+  value = (pcieCap_[offset] >> shift) & 0x0F;
   return NVME_ORVO_SUCCESS;
 }

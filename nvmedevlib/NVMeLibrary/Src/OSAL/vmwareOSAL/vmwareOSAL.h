@@ -77,6 +77,7 @@ class CVMwareOSAL : public COSALInt {
   // The lspci -p line of an adapter: 0, or 0x0FFFFFFF (unreadable) with
   // `found` telling whether a line qualified.
   uint32_t AdapterLine(const std::string& adapter, std::string& line, bool& found);
+  uint32_t Nibble(size_t offset, unsigned shift, uint32_t& value) const;
 
   std::vector<_BDF_DEV_TAB> table_;
   bool tableValid_ = false;
