@@ -748,6 +748,11 @@ TEST_F(Host, FallbackFilesWhenTheProgramsCannotStart) {
   fs::remove(pciconfig_ / "Templspcibdf.txt");
   EXPECT_EQ(api.discover(&count, &list), NVME_ORVO_GENERAL_FAILURE);
   EXPECT_EQ(count, 0u);
+
+  // No fallback folder at all: unreadable at once, nothing created.
+  api.setPaths((root_ / "missing").c_str(), 60000);
+  EXPECT_EQ(api.discover(&count, &list), NVME_ORVO_GENERAL_FAILURE);
+  EXPECT_FALSE(fs::exists(root_ / "missing"));
 }
 
 TEST_F(Host, LockHeldByAnotherProcessIsAFailureNotAnEmptyServer) {

@@ -149,6 +149,9 @@ uint32_t CVMwareOSAL::ReadFallbackFile(const std::string& path, std::string& tex
   while (lockRetries_-- > 0) {
     fd = open(lock.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
     if (fd >= 0) break;
+    // Only a lock held by another process is worth waiting for; a missing
+    // folder or a refused access will not change in 45 seconds.
+    if (errno != EEXIST) break;
     if (lockRetries_ > 0) PauseMs(osal::Paths().lockPauseMs);
   }
   // Never obtained: the other process still holds it; its file is not ours to remove.
