@@ -69,7 +69,8 @@ typedef struct _NVME_ORVO_DEVICE_INVENTORY_DATA {
 
 typedef enum _NVME_ORVO_DRIVE_FORM_FACTOR {
   NVME_ORVO_FORM_FACTOR_1 = 1,
-  NVME_ORVO_FORM_FACTOR_2 = 2
+  NVME_ORVO_FORM_FACTOR_2 = 2,
+  NVME_ORVO_FORM_FACTOR_32BIT = 0x7FFFFFFF /* keeps the type 32 bits wide */
 } _NVME_ORVO_DRIVE_FORM_FACTOR;
 
 typedef struct _NVME_ORVO_LOG_PAGE_BUF {
@@ -87,7 +88,8 @@ typedef struct _NVME_ORVO_DEVICE_NAME {
 
 typedef enum _NVME_ORVO_ERASE_TYPE {
   NVME_ORVO_CRYPTOGRAPHIC_ERASE = 0, /* secure erase setting 2 */
-  NVME_ORVO_USER_DATA_ERASE = 1      /* secure erase setting 1 */
+  NVME_ORVO_USER_DATA_ERASE = 1,     /* secure erase setting 1 */
+  NVME_ORVO_ERASE_TYPE_32BIT = 0x7FFFFFFF /* keeps the type 32 bits wide; any other value is refused */
 } _NVME_ORVO_ERASE_TYPE;
 
 #pragma pack(pop)
@@ -103,6 +105,7 @@ NVME_ORVO_SIZE_CHECK(_NVME_ORVO_DEVICE_INVENTORY_DATA, 36);
 NVME_ORVO_SIZE_CHECK(_NVME_ORVO_LOG_PAGE_BUF, sizeof(void*));
 NVME_ORVO_SIZE_CHECK(_NVME_ORVO_DRIVERINFO, 288);
 NVME_ORVO_SIZE_CHECK(_NVME_ORVO_DEVICE_NAME, 24);
+NVME_ORVO_SIZE_CHECK(_NVME_ORVO_ERASE_TYPE, 4);
 
 /* The exported functions. */
 NVME_ORVO_API uint32_t NVMEDiscoverDrives(uint32_t* pCount, _NVME_ORVO_DEVICE_DISCOVERY_DATA*** pppDrives);
