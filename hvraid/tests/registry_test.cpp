@@ -1,5 +1,11 @@
 // Adapter registry, adapter objects, normalisation, the API frame and the
 // first lifecycle.
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <functional>
 #include <thread>
 
 #include "hvtest.h"
@@ -300,6 +306,59 @@ TEST_F(RegistryTest, NullRegistryAndNotifier) {
   uint8_t cdb[16] = {0xF0, 1};
   EXPECT_EQ(a->process(a, cdb, nullptr, 0, 0), 13u);
   EXPECT_EQ(a->init(a), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs body in a child with a private /tmp and private SysV IPC, so that the
+// fixed lock names can be made unusable without touching other tests.
+// Answers the child's failure count, or -1 when namespaces are not available.
+int inPrivateTmp(const std::function<int()>& body) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::unshare(CLONE_NEWNS | CLONE_NEWIPC) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0)
+      _exit(255);
+    _exit(body());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(RegistryTest, LocksThatCannotBeMadeLeaveObjectsOut) {
+  auto n = sim().addAdapter("sg0", Form::Havrest48xx);
+  int failures = inPrivateTmp([&] {
+    int bad = 0;
+    // registry lock: no registry, calls keep answering 187
+    ::mkdir("/tmp/g_ada_lock", 0700);
+    HV_API_Initialize();
+    bad += gAdapterManagement != nullptr;
+    uint8_t count = 1;
+    _Adapter_Info info[1];
+    bad += HV_Adapter_GetInfo(0, &count, info) != 187;
+    bad += HV_Adapter_GetCount() != 0;
+    bad += !n->log.empty();
+    ::rmdir("/tmp/g_ada_lock");
+    // adapter lock: the adapter is left out, nothing is sent to it
+    ::mkdir("/tmp/adalock", 0700);
+    HV_API_Initialize();
+    bad += gAdapterManagement == nullptr;
+    bad += HV_Adapter_GetCount() != 0;
+    bad += !n->log.empty();
+    HV_API_Finalize();
+    ::rmdir("/tmp/adalock");
+    // both usable again
+    HV_API_Initialize();
+    bad += HV_Adapter_GetCount() != 1;
+    HV_API_Finalize();
+    return bad;
+  });
+  if (failures < 0) GTEST_SKIP() << "no private mount and IPC namespaces here";
+  EXPECT_EQ(failures, 0);
 }
 
 }  // namespace
