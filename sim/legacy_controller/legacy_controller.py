@@ -13,7 +13,9 @@ whatever arrives gets a short HTTP answer that ends in "OKIV4_01".
 
 Frames (little-endian): type << 4 | flags, u16 total length, id, payload,
 checksum (all bytes sum to 0 mod 256). Replies: (type + 1) << 4, u16 total,
-id, status, three zero bytes, data, checksum.
+id, status, three zero bytes, data, checksum. The data of an object read or
+a text command is the text with its terminating NUL; an object write over
+TCP is answered with the status alone.
 
 Start: legacy_controller.py --addr-range 127.0.39.10-250 [--unix PATH]
        [--mode spcmp|xml] [--user NAME --password PW]
@@ -224,7 +226,7 @@ class Controller:
             g, i, o = payload[0] & 0x7F, payload[1], payload[2]
             entry.update(op="read", group=g, object=o, index=i)
             status, text = self.read_object(g, o, i)
-            data = text.encode()
+            data = text.encode("latin-1") + b"\0"
         elif ftype == TYPE_OBJECT and len(payload) >= 5 and payload.endswith(b"\0\0"):
             g, i, o = payload[0], payload[1], payload[2]
             value = payload[3:-2].decode("latin-1")
@@ -235,7 +237,7 @@ class Controller:
             entry.update(op="command", command=text)
             status, out, details = self.command(text)
             entry.update(details)
-            data = out.encode("latin-1")
+            data = out.encode("latin-1") + b"\0"
         else:
             status = ST_INVALID_ARGUMENT
         if self.take("fw_error"):
