@@ -19,16 +19,6 @@ namespace {
 constexpr int kWriteCalls = 12;
 constexpr int kWriteRoomWaitMs = 1000;
 
-int pollUntil(int fd, short events, uint64_t deadline) {
-  for (;;) {
-    uint64_t now = OSCommonMonotonicMs();
-    int left = now >= deadline ? 0 : static_cast<int>(deadline - now);
-    struct pollfd p = {fd, events, 0};
-    int r = poll(&p, 1, left);
-    if (r >= 0) return r;
-    if (errno != EINTR) return -1;
-  }
-}
 }  // namespace
 
 int CSocketConnectWaitMs(int waitMs) {
@@ -65,7 +55,7 @@ int CSocket::Connect(const char* host, uint32_t port, int waitMs) {
   }
   if (r != 0) {
     const uint64_t deadline = OSCommonMonotonicMs() + static_cast<uint64_t>(CSocketConnectWaitMs(waitMs));
-    int w = pollUntil(fd, POLLOUT, deadline);
+    int w = OSCommonWaitFd(fd, POLLOUT, deadline);
     int err = 0;
     socklen_t len = sizeof err;
     if (w <= 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
@@ -82,7 +72,7 @@ int CSocket::ReadSome(void* buffer, uint32_t length, uint64_t deadline) {
   if (fd_ < 0 || !buffer) return -1;
   if (length == 0) return 0;
   for (;;) {
-    int w = pollUntil(fd_, POLLIN, deadline);
+    int w = OSCommonWaitFd(fd_, POLLIN, deadline);
     if (w < 0) return -1;
     if (w == 0) return -2;
     ssize_t r = recv(fd_, buffer, length, MSG_DONTWAIT);
@@ -122,7 +112,7 @@ int CSocket::Write(const void* buffer, uint32_t length) {
   const auto* p = static_cast<const uint8_t*>(buffer);
   for (int call = 0; call < kWriteCalls && lastSent_ < length; ++call) {
     // Never block on a peer that stops reading: wait a bounded time for room.
-    int w = pollUntil(fd_, POLLOUT, OSCommonMonotonicMs() + kWriteRoomWaitMs);
+    int w = OSCommonWaitFd(fd_, POLLOUT, OSCommonMonotonicMs() + kWriteRoomWaitMs);
     if (w < 0) return -1;
     if (w == 0) continue;
     ssize_t r = send(fd_, p + lastSent_, length - lastSent_, MSG_NOSIGNAL | MSG_DONTWAIT);

@@ -144,9 +144,9 @@ KivServiceMessageHeader KivServiceHeaderDecode(const uint8_t in[KIV_SERVICE_HEAD
 namespace {
 std::string g_socketFolder = KIV_SERVICE_FOLDER;
 
-// Waits until fd is readable (or writable) or the deadline passes:
-// 1 ready, 0 time-out, -1 error. Restarts after a signal.
-int waitFd(int fd, short events, uint64_t deadline) {
+}  // namespace
+
+int OSCommonWaitFd(int fd, short events, uint64_t deadline) {
   for (;;) {
     uint64_t now = OSCommonMonotonicMs();
     int left = now >= deadline ? 0 : static_cast<int>(deadline - now);
@@ -157,7 +157,6 @@ int waitFd(int fd, short events, uint64_t deadline) {
     if (errno != EINTR) return -1;
   }
 }
-}  // namespace
 
 void OSCommonPipeSetSocketFolder(const char* folder) {
   g_socketFolder = folder ? folder : KIV_SERVICE_FOLDER;
@@ -211,7 +210,7 @@ int OSCommonPipe::Read(void* buffer, uint32_t length, uint32_t waitMs) {
   uint32_t got = 0;
   int emptyReads = 0;
   while (got < length) {
-    int w = waitFd(fd_, POLLIN, deadline);
+    int w = OSCommonWaitFd(fd_, POLLIN, deadline);
     if (w == 0) return -2;
     if (w < 0) return -1;
     ssize_t r = recv(fd_, p + got, length - got, MSG_DONTWAIT);

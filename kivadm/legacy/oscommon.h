@@ -83,6 +83,9 @@ uint32_t OSCommonGetTickCount();
 // Milliseconds of a monotonic clock (deadlines of waits; never wraps).
 uint64_t OSCommonMonotonicMs();
 void OSCommonSleep(int ms);
+// Waits until fd is ready for events or the monotonic deadline passes:
+// 1 ready, 0 time-out, -1 error. Resumes after a signal.
+int OSCommonWaitFd(int fd, short events, uint64_t deadline);
 // Two's complement of the 8-bit byte sum (all bytes plus it sum to 0).
 uint8_t OSCommonGetChecksum(const void* data, int length);
 

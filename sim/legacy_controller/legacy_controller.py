@@ -280,6 +280,19 @@ def send_reply(sock, reply, allow_cut=True):
     return True
 
 
+def request_lost(via, frame):
+    """The drop and no-reply faults: True when the request goes unanswered
+    (dropped at once, or held past the client's wait), journalled either way."""
+    if CTRL.take("drop_after_request"):
+        CTRL.log(event="frame", via=via, raw=frame.hex(), dropped=True)
+        return True
+    if CTRL.take("no_reply"):
+        CTRL.log(event="frame", via=via, raw=frame.hex(), dropped=True)
+        time.sleep(8)
+        return True
+    return False
+
+
 # ---------------------------------------------------------------- TCP front
 
 
@@ -365,12 +378,7 @@ class TcpHandler(socketserver.BaseRequestHandler):
             if chap_login(sock) is None:
                 return
             frame = read_tcp_frame(sock)
-            if CTRL.take("drop_after_request"):
-                CTRL.log(event="frame", via="tcp", raw=frame.hex(), dropped=True)
-                return
-            if CTRL.take("no_reply"):
-                CTRL.log(event="frame", via="tcp", raw=frame.hex(), dropped=True)
-                time.sleep(8)
+            if request_lost("tcp", frame):
                 return
             reply = CTRL.handle_frame("tcp", frame)
             if reply is not None:
@@ -405,12 +413,7 @@ class UnixHandler(socketserver.BaseRequestHandler):
                 if mtype != MSG_DATA:
                     continue
                 frame = recv_exact(sock, length)
-                if CTRL.take("drop_after_request"):
-                    CTRL.log(event="frame", via="unix", raw=frame.hex(), dropped=True)
-                    return
-                if CTRL.take("no_reply"):
-                    CTRL.log(event="frame", via="unix", raw=frame.hex(), dropped=True)
-                    time.sleep(8)
+                if request_lost("unix", frame):
                     return
                 if CTRL.take("status_resetting"):
                     CTRL.log(event="frame", via="unix", raw=frame.hex(), answered="status -10")

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "legacy/csocket.h"
 #include "legacy/libkiv.h"
@@ -72,6 +73,33 @@ class OverService : public ::testing::Test {
   TempFolder folder_;
   std::unique_ptr<SimController> sim_;
 };
+
+// One text command per case with a fault armed before it.
+struct ReplyFault {
+  const char* fault;
+  const char* command;
+  int size;
+  int want;
+  const char* data;  // the reply text when the call succeeds (null: not checked)
+};
+using CommandFn = int (*)(int, const char*, char*, int, int*);
+
+void runReplyFaults(SimController& sim, CommandFn send, const std::vector<ReplyFault>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fault) + "/" + c.command);
+    if (*c.fault) sim.fault(c.fault);
+    std::string out(static_cast<size_t>(c.size), 'Z');
+    int fw = -1;
+    int st = send(3, c.command, &out[0], c.size, &fw);
+    EXPECT_EQ(c.want, st);
+    if (st == 0) {
+      EXPECT_LT(std::strlen(out.c_str()), static_cast<size_t>(c.size));  // terminated inside
+      if (c.data) {
+        EXPECT_STREQ(c.data, out.c_str());
+      }
+    }
+  }
+}
 
 }  // namespace
 
@@ -222,13 +250,7 @@ TEST_F(OverTcp, ChapFailureFailsTheRequestWith527) {
 }
 
 TEST_F(OverTcp, ReplyFaults) {
-  struct {
-    const char* fault;
-    const char* command;
-    int size;
-    int want;
-    const char* data;
-  } cases[] = {
+  runReplyFaults(*sim_, spcmpTcpObjectName, {
       {"wrong_id", "echo hi", 64, 523, nullptr},
       {"wrong_type", "echo hi", 64, 524, nullptr},
       {"short_reply", "echo hi", 64, 0, ""},
@@ -238,21 +260,7 @@ TEST_F(OverTcp, ReplyFaults) {
       {"", "bigreply 59", 64, 0, nullptr},    // 59 characters and the terminator
       {"", "bigreply 60", 64, 526, nullptr},  // more than the reply room of 64 + 5 bytes
       {"", "bigreply 2000", 64, 526, nullptr},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.fault) + "/" + c.command);
-    if (*c.fault) sim_->fault(c.fault);
-    std::string out(static_cast<size_t>(c.size), 'Z');
-    int fw = -1;
-    int st = spcmpTcpObjectName(3, c.command, &out[0], c.size, &fw);
-    EXPECT_EQ(c.want, st);
-    if (st == 0 && c.data) {
-      EXPECT_STREQ(c.data, out.c_str());
-    }
-    if (st == 0) {
-      EXPECT_LT(std::strlen(out.c_str()), static_cast<size_t>(c.size));
-    }
-  }
+  });
 }
 
 TEST_F(OverTcp, LostRepliesAndTheRetryPolicy) {
@@ -367,13 +375,7 @@ TEST_F(OverService, GeteventsWaitIsSticky) {
 }
 
 TEST_F(OverService, ReplyFaults) {
-  struct {
-    const char* fault;
-    const char* command;
-    int size;
-    int want;
-    const char* data;
-  } cases[] = {
+  runReplyFaults(*sim_, spcmpSerialObjectName, {
       {"wrong_id", "echo hi", 64, 523, nullptr},
       {"wrong_type", "echo hi", 64, 524, nullptr},
       {"short_reply", "echo hi", 64, 525, nullptr},
@@ -384,18 +386,7 @@ TEST_F(OverService, ReplyFaults) {
       {"drop_after_request", "echo hi", 64, 521, nullptr},
       {"", "bigreply 59", 64, 0, nullptr},
       {"", "bigreply 60", 64, 521, nullptr},  // longer than the room the service client gives
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.fault) + "/" + c.command);
-    if (*c.fault) sim_->fault(c.fault);
-    std::string out(static_cast<size_t>(c.size), 'Z');
-    int fw = -1;
-    int st = spcmpSerialObjectName(3, c.command, &out[0], c.size, &fw);
-    EXPECT_EQ(c.want, st);
-    if (st == 0 && c.data) {
-      EXPECT_STREQ(c.data, out.c_str());
-    }
-  }
+  });
   // The service's close message instead of a reply is no reply.
   sim_->fault("service_close");
   char out[64];
