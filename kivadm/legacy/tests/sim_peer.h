@@ -112,7 +112,7 @@ class SimController {
   std::string lastSetgmt() { return firstLine(control("SETGMT")); }
 
   // Journal entries (one JSON object per line) whose text holds every
-  // given piece, such as "\"event\": \"frame\"".
+  // given text, such as "\"event\": \"frame\"".
   std::vector<std::string> journal(const std::vector<std::string>& having = {}) {
     std::vector<std::string> out;
     std::string all = control("JOURNAL");
