@@ -1,0 +1,216 @@
+// Stand-in for the host IPMI library libqzhipm.so.9 over the simulated
+// controller. Every entry point takes the controller's state file under its
+// lock for the length of the call (kivadm session, flasher requests and the
+// control program share one controller). Returned blocks come from this
+// library and go back through QZHIPMIFreeGeneric; at unload the number of
+// blocks never given back is written to the journal.
+#include "sim/controller/controller.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+
+using kivsim::Bytes;
+using kivsim::Request;
+using kivsim::Session;
+
+namespace {
+
+// The constant last argument of the typed entry points.
+const uint32_t kTypedFlag = 320;
+// Blocks are at least this long: callers never learn a block's length.
+const size_t kMinBlock = 256;
+
+std::mutex g_blocksMu;
+std::set<void*>& liveBlocks() {
+  static std::set<void*>* s = new std::set<void*>;
+  return *s;
+}
+
+std::string stateFile() {
+  static const std::string fallback = kivsim::folderOf(reinterpret_cast<const void*>(&stateFile)) + "/../controller.state";
+  return kivsim::statePath(fallback);
+}
+
+uint8_t* allocBlock(const Bytes& data) {
+  size_t n = data.size() < kMinBlock ? kMinBlock : data.size();
+  uint8_t* p = static_cast<uint8_t*>(std::calloc(1, n));
+  if (!p) return nullptr;
+  if (!data.empty()) std::memcpy(p, data.data(), data.size());
+  std::lock_guard<std::mutex> g(g_blocksMu);
+  liveBlocks().insert(p);
+  return p;
+}
+
+// One typed read: checks the constant argument, runs the request, hands the
+// data out as a block.
+uint8_t* typedRead(const char* entry, const Request& req, uint32_t flag, uint32_t* status) {
+  Session session(stateFile());
+  if (!status) {
+    kivsim::journalTypedRefusal(session, entry, 0, "null status pointer");
+    return nullptr;
+  }
+  if (flag != kTypedFlag) {
+    *status = kivsim::statusOfCc(0xCC);
+    kivsim::journalTypedRefusal(session, entry, *status, "last argument " + std::to_string(flag));
+    return nullptr;
+  }
+  kivsim::TypedAnswer a = kivsim::runTyped(session, entry, req);
+  *status = a.status;
+  return a.status == 0 ? allocBlock(a.data) : nullptr;
+}
+
+// An entry point whose area this simulator does not carry yet: C1h.
+uint32_t notSimulated(const char* entry) {
+  Session session(stateFile());
+  uint32_t st = kivsim::statusOfCc(0xC1);
+  kivsim::journalTypedRefusal(session, entry, st, "not simulated");
+  return st;
+}
+
+void journalLine(const std::string& line) {
+  kivsim::journalAppend(stateFile(), line);
+}
+
+__attribute__((constructor)) void onLoad() { journalLine("load libqzhipm.so.9"); }
+
+__attribute__((destructor)) void onUnload() {
+  size_t n;
+  {
+    std::lock_guard<std::mutex> g(g_blocksMu);
+    n = liveBlocks().size();
+  }
+  journalLine("unload unreleased=" + std::to_string(n));
+}
+
+}  // namespace
+
+extern "C" {
+
+// ---- entry points with a simulated area ----
+
+void QZHIPMIFreeGeneric(void* block) {
+  if (!block) return;
+  bool known;
+  {
+    std::lock_guard<std::mutex> g(g_blocksMu);
+    known = liveBlocks().erase(block) != 0;
+  }
+  if (known) {
+    std::free(block);
+  } else {
+    journalLine("free refused: not a block of this library");
+  }
+}
+
+int16_t QZHIPMCommand(KordiCmdBuffer* request, KordiCmdBuffer* response) {
+  Session session(stateFile());
+  return int16_t(kivsim::runRaw(session, request, response));
+}
+
+uint8_t QZHIPMGetBMCSlaveAddress(void) {
+  Session session(stateFile());
+  return uint8_t(session.state().getU("id.bmc_address", 0x20));
+}
+
+uint8_t* QZHIPMGetSensorReading(uint8_t rsSA, uint8_t channel, uint8_t sensor, uint32_t* status, uint32_t flag) {
+  if (rsSA != 0x20 || channel != 0) {
+    Session session(stateFile());
+    if (status) *status = kivsim::statusOfCc(0xCC);
+    kivsim::journalTypedRefusal(session, "QZHIPMGetSensorReading", kivsim::statusOfCc(0xCC), "address or channel");
+    return nullptr;
+  }
+  return typedRead("QZHIPMGetSensorReading", Request{0x04, 0x2D, {sensor}}, flag, status);
+}
+
+uint8_t* QZHIPMGetChannelInfo(uint8_t zero, uint8_t channel, uint32_t* status, uint32_t flag) {
+  if (zero != 0) {
+    Session session(stateFile());
+    if (status) *status = kivsim::statusOfCc(0xCC);
+    kivsim::journalTypedRefusal(session, "QZHIPMGetChannelInfo", kivsim::statusOfCc(0xCC), "first argument");
+    return nullptr;
+  }
+  return typedRead("QZHIPMGetChannelInfo", Request{0x06, 0x42, {channel}}, flag, status);
+}
+
+uint8_t* QZHIPMGetDeviceID(uint8_t rsSA, uint8_t channel, uint32_t* status, uint32_t flag) {
+  if (rsSA != 0x20 || channel != 0) {
+    Session session(stateFile());
+    if (status) *status = kivsim::statusOfCc(0xCC);
+    kivsim::journalTypedRefusal(session, "QZHIPMGetDeviceID", kivsim::statusOfCc(0xCC), "address or channel");
+    return nullptr;
+  }
+  return typedRead("QZHIPMGetDeviceID", Request{0x06, 0x01, {}}, flag, status);
+}
+
+// The library's SEL and SDR caches: attach and detach are recorded in the
+// state (the SEL and SDR area gives them contents).
+static uint32_t cacheSwitch(const char* what, const char* key, uint32_t on) {
+  Session session(stateFile());
+  session.state().setU(key, on);
+  session.journal(std::string("cache ") + what + (on ? " attach" : " detach"));
+  return 0;
+}
+uint32_t QZHIPMSELCacheAttach(void) { return cacheSwitch("sel", "sel.cache_attached", 1); }
+uint32_t QZHIPMSELCacheDetach(void) { return cacheSwitch("sel", "sel.cache_attached", 0); }
+uint32_t QZHIPMSDRCacheAttach(void) { return cacheSwitch("sdr", "sdr.cache_attached", 1); }
+uint32_t QZHIPMSDRCacheDetach(void) { return cacheSwitch("sdr", "sdr.cache_attached", 0); }
+
+// ---- entry points whose areas come later: they answer C1h ----
+//
+// Each is declared without its argument list until its area is simulated: no
+// caller uses them yet. Reads give no block, writes the C1h status, the two
+// counts an empty repository.
+#define KIVSIM_PENDING_READ(name) \
+  void* name(void) { notSimulated(#name); return nullptr; }
+#define KIVSIM_PENDING_WRITE(name) \
+  uint32_t name(void) { return notSimulated(#name); }
+
+KIVSIM_PENDING_WRITE(QZHIPMSetChannelSecurityKeys)
+KIVSIM_PENDING_WRITE(QZHIPMAlertImmediate)
+KIVSIM_PENDING_WRITE(QZHIPMSetUserPayloadAccessData)
+KIVSIM_PENDING_WRITE(QZHIPMSetKIVExtendedConfigParameter)
+KIVSIM_PENDING_READ(QZHIPMReadFRUData)
+KIVSIM_PENDING_READ(QZHIPMGetWatchdogTimer)
+KIVSIM_PENDING_READ(QZHIPMGetUserPayloadAccessData)
+KIVSIM_PENDING_READ(QZHIPMGetSystemInfoParameter)
+KIVSIM_PENDING_WRITE(QZHIPMSetSystemInfoParameter)
+KIVSIM_PENDING_READ(QZHIPMGetSELTime)
+KIVSIM_PENDING_READ(QZHIPMGetSELEntryByIndex)
+KIVSIM_PENDING_READ(QZHIPMGetSDRByIndex)
+KIVSIM_PENDING_READ(QZHIPMGetSDRHandleList)
+KIVSIM_PENDING_READ(QZHIPMGetSDR)
+KIVSIM_PENDING_READ(QZHIPMGetKIVExtendedConfigParameter)
+uint32_t QZHIPMGetNumSDREntries(void) { notSimulated("QZHIPMGetNumSDREntries"); return 0; }
+KIVSIM_PENDING_READ(QZHIPMGetChassisStatus)
+KIVSIM_PENDING_WRITE(QZHIPMChassisControl)
+KIVSIM_PENDING_READ(QZHIPMGetIPMIVersion)
+KIVSIM_PENDING_READ(QZHIPMGetSessionInfo)
+KIVSIM_PENDING_READ(QZHIPMGetSystemGUID)
+KIVSIM_PENDING_READ(QZHIPMGetChannelAccessInfo)
+KIVSIM_PENDING_WRITE(QZHIPMSetChannelAccessInfo)
+KIVSIM_PENDING_READ(QZHIPMGetUserName)
+KIVSIM_PENDING_WRITE(QZHIPMSetUserName)
+KIVSIM_PENDING_WRITE(QZHIPMSetUserPassword)
+KIVSIM_PENDING_READ(QZHIPMGetUserAccessInfo)
+KIVSIM_PENDING_WRITE(QZHIPMSetUserAccessInfo)
+KIVSIM_PENDING_READ(QZHIPMGetSerialConfigurationParameter)
+KIVSIM_PENDING_WRITE(QZHIPMSetSerialConfigurationParameter)
+KIVSIM_PENDING_READ(QZHIPMGetLANConfigurationParameter)
+KIVSIM_PENDING_WRITE(QZHIPMSetLANConfigurationParameter)
+KIVSIM_PENDING_READ(QZHIPMGetPEFCapabilities)
+KIVSIM_PENDING_READ(QZHIPMGetPEFConfiguration)
+KIVSIM_PENDING_WRITE(QZHIPMSetPEFConfiguration)
+KIVSIM_PENDING_READ(QZHIPMGetSOLConfigurationParameter)
+KIVSIM_PENDING_WRITE(QZHIPMSetSOLConfigurationParameter)
+KIVSIM_PENDING_READ(QZHIPMGetOEMSOLConfigurationParameter)
+KIVSIM_PENDING_WRITE(QZHIPMSetOEMSOLConfigurationParameter)
+KIVSIM_PENDING_WRITE(QZHIPMResetToDefaultConfig)
+KIVSIM_PENDING_WRITE(QZHIPMClearSEL)
+KIVSIM_PENDING_WRITE(QZHIPMSetSELTime)
+uint32_t QZHIPMGetNumSELEntries(void) { notSimulated("QZHIPMGetNumSELEntries"); return 0; }
+KIVSIM_PENDING_WRITE(QZHIPMCommandRetry)
+
+}  // extern "C"
