@@ -1,0 +1,300 @@
+#include "common/inifile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+bool validIni(const IniFile *ini) { return ini != nullptr && ini->magic == INIFILE_MAGIC; }
+bool validSection(const IniSection *s) { return s != nullptr && s->magic == INIFILE_SECTION_MAGIC; }
+bool validKey(const IniKey *k) { return k != nullptr && k->magic == INIFILE_KEY_MAGIC; }
+
+// Blanks at both ends removed (spaces only).
+std::string trimmed(const char *begin, const char *end)
+{
+    while (begin < end && *begin == ' ') ++begin;
+    while (end > begin && end[-1] == ' ') --end;
+    return std::string(begin, end);
+}
+
+// Handles one piece of a line as read; false when memory ran out.
+bool parseLine(IniFile *ini, IniSection **current, char *line, int lineNumber)
+{
+    inifileTrimLeft(line);
+    if (line[0] == '#' || line[0] == ';') {
+        return true;
+    }
+    char *cut = strstr(line, "\r\n");
+    if (cut != nullptr) *cut = '\0';
+    cut = strchr(line, '\n');
+    if (cut != nullptr) *cut = '\0';
+    cut = strchr(line, ';');  // a ';' anywhere starts a comment
+    if (cut != nullptr) *cut = '\0';
+    inifileStripChar(line, '\t');
+
+    char *close = strchr(line, ']');
+    if (line[0] == '[' && close != nullptr) {
+        IniSection *section = inifileAppendSection(ini, trimmed(line + 1, close), lineNumber);
+        if (section == nullptr) return false;
+        *current = section;
+        return true;
+    }
+    char *equals = strchr(line, '=');
+    if (equals != nullptr) {
+        if (*current == nullptr) {
+            return true;  // a key before the first section is dropped
+        }
+        return inifileAppendKey(*current, trimmed(line, equals), trimmed(equals + 1, equals + strlen(equals)),
+                                lineNumber) != nullptr;
+    }
+    return true;
+}
+
+}  // namespace
+
+IniSection *inifileAppendSection(IniFile *ini, const std::string &name, int lineNumber)
+{
+    if (!validIni(ini)) return nullptr;
+    IniSection *section = new (std::nothrow) IniSection;
+    if (section == nullptr) return nullptr;
+    try {
+        section->name = name;
+    } catch (const std::bad_alloc &) {
+        delete section;
+        return nullptr;
+    }
+    section->magic = INIFILE_SECTION_MAGIC;
+    section->keyCount = 0;
+    section->firstKey = nullptr;
+    section->lineNumber = lineNumber;
+    section->next = nullptr;
+    IniSection **link = &ini->firstSection;
+    while (*link != nullptr) link = &(*link)->next;
+    *link = section;
+    ini->sectionCount++;
+    return section;
+}
+
+IniKey *inifileAppendKey(IniSection *section, const std::string &name, const std::string &value, int lineNumber)
+{
+    if (!validSection(section)) return nullptr;
+    IniKey *key = new (std::nothrow) IniKey;
+    if (key == nullptr) return nullptr;
+    try {
+        key->name = name;
+        key->value = value;
+    } catch (const std::bad_alloc &) {
+        delete key;
+        return nullptr;
+    }
+    key->magic = INIFILE_KEY_MAGIC;
+    key->lineNumber = lineNumber;
+    key->next = nullptr;
+    IniKey **link = &section->firstKey;
+    while (*link != nullptr) link = &(*link)->next;
+    *link = key;
+    section->keyCount++;
+    return key;
+}
+
+IniFile *inifileCreate(void)
+{
+    IniFile *ini = new (std::nothrow) IniFile;
+    if (ini == nullptr) return nullptr;
+    ini->magic = INIFILE_MAGIC;
+    ini->sectionCount = 0;
+    ini->firstSection = nullptr;
+    return ini;
+}
+
+int inifileOpen(const char *path, IniFile **out)
+{
+    if (out != nullptr) *out = nullptr;
+    if (path == nullptr || out == nullptr || strlen(path) > INIFILE_MAX_PATH) {
+        return INIFILE_ERR_OPEN;
+    }
+    FILE *file = fopen(path, "r");
+    if (file == nullptr) {
+        return INIFILE_ERR_OPEN;
+    }
+    char *line = new (std::nothrow) char[INIFILE_LINE_PIECE + 1];
+    IniFile *ini = inifileCreate();
+    if (line == nullptr || ini == nullptr) {
+        delete[] line;
+        inifileClose(ini);
+        fclose(file);
+        return INIFILE_ERR_MEMORY;
+    }
+    try {
+        ini->path = path;
+    } catch (const std::bad_alloc &) {
+        delete[] line;
+        inifileClose(ini);
+        fclose(file);
+        return INIFILE_ERR_MEMORY;
+    }
+
+    IniSection *current = nullptr;
+    int lineNumber = 0;
+    for (;;) {
+        memset(line, 0, INIFILE_LINE_PIECE + 1);
+        // Each read takes at most 255 characters: a longer physical line comes
+        // in several pieces, each handled and counted as a line of its own.
+        if (fgets(line, INIFILE_LINE_PIECE + 1, file) == nullptr) break;
+        ++lineNumber;
+        if (!parseLine(ini, &current, line, lineNumber)) {
+            break;  // out of memory: keep what was read so far
+        }
+    }
+    fclose(file);
+    delete[] line;
+    *out = ini;
+    return INIFILE_OK;
+}
+
+int inifileClose(IniFile *ini)
+{
+    if (ini == nullptr) return INIFILE_ERR_NULL;
+    if (ini->magic != INIFILE_MAGIC) return INIFILE_ERR_MAGIC;
+    IniSection *section = ini->firstSection;
+    while (section != nullptr) {
+        IniKey *key = section->firstKey;
+        while (key != nullptr) {
+            IniKey *nextKey = key->next;
+            key->magic = 0;
+            delete key;
+            key = nextKey;
+        }
+        IniSection *nextSection = section->next;
+        section->magic = 0;
+        delete section;
+        section = nextSection;
+    }
+    ini->magic = 0;
+    delete ini;
+    return INIFILE_OK;
+}
+
+int inifileSave(IniFile *ini, const char *path)
+{
+    if (ini == nullptr || path == nullptr) return INIFILE_ERR_NULL;
+    if (ini->magic != INIFILE_MAGIC) return INIFILE_ERR_MAGIC;
+    FILE *file = fopen(path, "w");
+    if (file == nullptr) return INIFILE_ERR_WRITE;
+    for (IniSection *section = ini->firstSection; section != nullptr; section = section->next) {
+        if (!section->name.empty()) {
+            fprintf(file, "[%s]\n", section->name.c_str());
+            for (IniKey *key = section->firstKey; key != nullptr; key = key->next) {
+                if (!key->name.empty()) {
+                    fprintf(file, "%s=%s\n", key->name.c_str(), key->value.c_str());
+                }
+            }
+        }
+        if (section->next != nullptr) {
+            fputs("\n", file);
+        }
+    }
+    int failed = ferror(file);
+    if (fclose(file) != 0 || failed) return INIFILE_ERR_WRITE;
+    return INIFILE_OK;
+}
+
+IniSection *inifileGetSection(IniFile *ini, int index)
+{
+    if (!validIni(ini) || index < 0) return nullptr;
+    IniSection *section = ini->firstSection;
+    for (int i = 0; section != nullptr && i < index; ++i) section = section->next;
+    return section;
+}
+
+IniSection *inifileGetSectionByName(IniFile *ini, const char *name)
+{
+    if (!validIni(ini) || name == nullptr) return nullptr;
+    for (IniSection *s = ini->firstSection; s != nullptr; s = s->next) {
+        if (s->name == name) return s;
+    }
+    return nullptr;
+}
+
+const char *inifileGetSectionName(IniSection *section)
+{
+    return validSection(section) ? section->name.c_str() : nullptr;
+}
+
+int inifileGetSectionLineNumber(IniSection *section) { return validSection(section) ? section->lineNumber : -1; }
+
+IniKey *inifileGetKey(IniSection *section, int index)
+{
+    if (!validSection(section) || index < 0) return nullptr;
+    IniKey *key = section->firstKey;
+    for (int i = 0; key != nullptr && i < index; ++i) key = key->next;
+    return key;
+}
+
+IniKey *inifileGetKeyByName(IniSection *section, const char *name)
+{
+    if (!validSection(section) || name == nullptr) return nullptr;
+    for (IniKey *k = section->firstKey; k != nullptr; k = k->next) {
+        if (k->name == name) return k;
+    }
+    return nullptr;
+}
+
+const char *inifileGetKeyName(IniKey *key) { return validKey(key) ? key->name.c_str() : nullptr; }
+
+const char *inifileGetKeyValue(IniKey *key) { return validKey(key) ? key->value.c_str() : nullptr; }
+
+int inifileGetKeyLineNumber(IniKey *key) { return validKey(key) ? key->lineNumber : -1; }
+
+IniSection *inifileAddNewSection(IniFile *ini, const char *name)
+{
+    if (!validIni(ini) || name == nullptr || strlen(name) >= INIFILE_MAX_TEXT) return nullptr;
+    IniSection *section = inifileAppendSection(ini, name, 0);
+    if (section == nullptr) {
+        return inifileGetSectionByName(ini, name);
+    }
+    return section;
+}
+
+int inifileSetKeyValueByHandle(IniSection *section, const char *name, const char *value)
+{
+    if (!validSection(section)) return INIFILE_ERR_MAGIC;
+    if (name == nullptr || value == nullptr) return INIFILE_ERR_NULL;
+    if (strlen(name) >= INIFILE_MAX_TEXT || strlen(value) >= INIFILE_MAX_TEXT) return INIFILE_ERR_TOO_LONG;
+    IniKey *key = inifileGetKeyByName(section, name);
+    if (key != nullptr) {
+        try {
+            key->value = value;
+        } catch (const std::bad_alloc &) {
+            return INIFILE_ERR_MEMORY;
+        }
+        return INIFILE_OK;
+    }
+    return inifileAppendKey(section, name, value, 0) != nullptr ? INIFILE_OK : INIFILE_ERR_MEMORY;
+}
+
+void inifileStripChar(char *text, char c)
+{
+    if (text == nullptr) return;
+    char *to = text;
+    for (char *from = text; *from; ++from) {
+        if (*from != c) *to++ = *from;
+    }
+    *to = '\0';
+}
+
+void inifileTrimLeft(char *text)
+{
+    if (text == nullptr) return;
+    size_t skip = 0;
+    while (text[skip] == ' ') ++skip;
+    if (skip > 0) memmove(text, text + skip, strlen(text + skip) + 1);
+}
+
+void inifileTrimRight(char *text)
+{
+    if (text == nullptr) return;
+    size_t length = strlen(text);
+    while (length > 0 && text[length - 1] == ' ') text[--length] = '\0';
+}

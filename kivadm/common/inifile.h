@@ -1,0 +1,86 @@
+// INI reader and writer of kivadm, also used by the legacy controller shell:
+// sections in square brackets and name=value lines, kept in file order.
+// Names are compared case-sensitively.
+#ifndef KIVADM_COMMON_INIFILE_H
+#define KIVADM_COMMON_INIFILE_H
+
+#include <cstdint>
+#include <string>
+
+enum : uint32_t {
+    INIFILE_MAGIC = 0x6378u,
+    INIFILE_SECTION_MAGIC = 0x6532u,
+    INIFILE_KEY_MAGIC = 0x1235u,
+    // Longest path an object is read from.
+    INIFILE_MAX_PATH = 256,
+    // Names and values set through the API are shorter than this.
+    INIFILE_MAX_TEXT = 256,
+    // inifileOpen reads at most this many characters of a line at a time.
+    INIFILE_LINE_PIECE = 255,
+};
+
+// Statuses of the operations.
+enum : int {
+    INIFILE_OK = 0,
+    INIFILE_ERR_OPEN = 1,      // bad arguments or the file cannot be opened for reading
+    INIFILE_ERR_NULL = 2,      // null object or argument
+    INIFILE_ERR_MEMORY = 3,    // no memory
+    INIFILE_ERR_MAGIC = 4,     // not an object of this kind
+    INIFILE_ERR_TOO_LONG = 9,  // name or value too long
+    INIFILE_ERR_WRITE = 11,    // the file cannot be opened for writing
+};
+
+struct IniKey {
+    uint32_t magic;
+    std::string name;
+    std::string value;
+    int lineNumber;
+    IniKey *next;
+};
+
+struct IniSection {
+    uint32_t magic;
+    std::string name;
+    uint32_t keyCount;
+    IniKey *firstKey;
+    int lineNumber;
+    IniSection *next;
+};
+
+struct IniFile {
+    uint32_t magic;
+    std::string path;
+    uint32_t sectionCount;
+    IniSection *firstSection;
+};
+
+int inifileOpen(const char *path, IniFile **out);
+IniFile *inifileCreate(void);
+int inifileClose(IniFile *ini);
+int inifileSave(IniFile *ini, const char *path);
+
+IniSection *inifileGetSection(IniFile *ini, int index);
+IniSection *inifileGetSectionByName(IniFile *ini, const char *name);
+const char *inifileGetSectionName(IniSection *section);
+int inifileGetSectionLineNumber(IniSection *section);
+
+IniKey *inifileGetKey(IniSection *section, int index);
+IniKey *inifileGetKeyByName(IniSection *section, const char *name);
+const char *inifileGetKeyName(IniKey *key);
+const char *inifileGetKeyValue(IniKey *key);
+int inifileGetKeyLineNumber(IniKey *key);
+
+IniSection *inifileAddNewSection(IniFile *ini, const char *name);
+int inifileSetKeyValueByHandle(IniSection *section, const char *name, const char *value);
+
+void inifileStripChar(char *text, char c);
+void inifileTrimLeft(char *text);
+void inifileTrimRight(char *text);
+
+// Building blocks of a reader: append a section or a key as read from a file
+// (duplicates kept, no length limit of their own), with its line number.
+// Null when the object is not valid or memory runs out.
+IniSection *inifileAppendSection(IniFile *ini, const std::string &name, int lineNumber);
+IniKey *inifileAppendKey(IniSection *section, const std::string &name, const std::string &value, int lineNumber);
+
+#endif

@@ -1,0 +1,80 @@
+#include "common/kivadmprint.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Formats prefix + message into a heap buffer bounded by its size and writes
+// the finished text as text (a '%' in it is never interpreted again).
+void emit(FILE *stream, const char *prefix, bool newline, const char *format, va_list args)
+{
+    char *buffer = static_cast<char *>(malloc(KIVADM_PRINT_BUFFER_SIZE));
+    if (buffer == nullptr) {
+        return;
+    }
+    size_t used = strlen(prefix);
+    memcpy(buffer, prefix, used + 1);
+    if (format != nullptr) {
+        int n = vsnprintf(buffer + used, KIVADM_PRINT_BUFFER_SIZE - used, format, args);
+        if (n < 0) {
+            buffer[used] = '\0';
+        }
+    }
+    fputs(buffer, stream);
+    if (newline) {
+        fputc('\n', stream);
+    }
+    fflush(stream);
+    free(buffer);
+}
+
+}  // namespace
+
+int KivadmPrint(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    emit(stdout, "", true, format, args);
+    va_end(args);
+    return 1;
+}
+
+int KivadmPrintNoNewline(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    emit(stdout, "", false, format, args);
+    va_end(args);
+    return 1;
+}
+
+int KivadmError(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    emit(stderr, "ERROR: ", true, format, args);
+    va_end(args);
+    return 1;
+}
+
+void KivadmFlushOutputBuffer(void) {}
+
+uint32_t KivadmCIMStatus(uint32_t cimStatus)
+{
+    switch (cimStatus) {
+    case 0:
+        return 0;
+    case 2:
+        KivadmError("Insufficient user privileges to perform operation.");
+        return 9;
+    case 4:
+        KivadmError("Invalid NIC IP address parameter specified.");
+        return 1;
+    default:
+        KivadmError("%s", KIVADM_UNABLE_TO_PERFORM_TEXT);
+        return 1;
+    }
+}

@@ -1,0 +1,270 @@
+#include "common/inifile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class IniFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kiv_inifile_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override
+    {
+        std::string cmd = "rm -rf '" + dir_ + "'";
+        (void)system(cmd.c_str());
+    }
+    std::string write(const std::string &name, const std::string &content)
+    {
+        std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    static std::string read(const std::string &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    IniFile *open(const std::string &content)
+    {
+        IniFile *ini = nullptr;
+        EXPECT_EQ(inifileOpen(write("in.ini", content).c_str(), &ini), INIFILE_OK);
+        return ini;
+    }
+    std::string dir_;
+};
+
+TEST_F(IniFileTest, BlanksCommentsAndLineNumbers)
+{
+    IniFile *ini = open("   [  cfgSerial  ]\n  name  =  value ; trailing comment\n");
+    ASSERT_NE(ini, nullptr);
+    ASSERT_EQ(ini->sectionCount, 1u);
+    IniSection *s = inifileGetSection(ini, 0);
+    EXPECT_STREQ(inifileGetSectionName(s), "cfgSerial");
+    EXPECT_EQ(inifileGetSectionLineNumber(s), 1);
+    IniKey *k = inifileGetKey(s, 0);
+    EXPECT_STREQ(inifileGetKeyName(k), "name");
+    EXPECT_STREQ(inifileGetKeyValue(k), "value");
+    EXPECT_EQ(inifileGetKeyLineNumber(k), 2);
+    EXPECT_EQ(inifileClose(ini), INIFILE_OK);
+}
+
+TEST_F(IniFileTest, LinesThatAreNotKeys)
+{
+    IniFile *ini = open(
+        "early=dropped\n"     // before the first section
+        "[s]\n"
+        "# comment\n"
+        "; comment\n"
+        "just text\n"         // no '=': ignored
+        "empty=\n"            // empty value
+        "=novalue\n"          // empty name
+        "tab\tbed\t=\tv\tal\r\n"
+        "semi=a;b\n"
+        "[no close\n"
+        "\n");
+    ASSERT_NE(ini, nullptr);
+    ASSERT_EQ(ini->sectionCount, 1u);
+    IniSection *s = inifileGetSection(ini, 0);
+    ASSERT_EQ(s->keyCount, 4u);
+    EXPECT_STREQ(inifileGetKeyName(inifileGetKey(s, 0)), "empty");
+    EXPECT_STREQ(inifileGetKeyValue(inifileGetKey(s, 0)), "");
+    EXPECT_STREQ(inifileGetKeyName(inifileGetKey(s, 1)), "");
+    EXPECT_STREQ(inifileGetKeyValue(inifileGetKey(s, 1)), "novalue");
+    EXPECT_STREQ(inifileGetKeyName(inifileGetKey(s, 2)), "tabbed");
+    EXPECT_STREQ(inifileGetKeyValue(inifileGetKey(s, 2)), "val");
+    EXPECT_EQ(inifileGetKeyLineNumber(inifileGetKey(s, 2)), 8);
+    EXPECT_STREQ(inifileGetKeyValue(inifileGetKey(s, 3)), "a");
+    EXPECT_EQ(inifileGetKey(s, 4), nullptr);
+    EXPECT_EQ(inifileGetKey(s, -1), nullptr);
+    inifileClose(ini);
+}
+
+TEST_F(IniFileTest, DuplicatesAreKept)
+{
+    IniFile *ini = open("[a]\nk=1\nk=2\n[b]\nx=1\n[a]\nk=3\n");
+    ASSERT_NE(ini, nullptr);
+    EXPECT_EQ(ini->sectionCount, 3u);
+    IniSection *first = inifileGetSectionByName(ini, "a");
+    EXPECT_EQ(first, inifileGetSection(ini, 0));
+    EXPECT_EQ(first->keyCount, 2u);
+    EXPECT_STREQ(inifileGetKeyValue(inifileGetKeyByName(first, "k")), "1");
+    EXPECT_EQ(inifileGetSectionByName(ini, "A"), nullptr);  // names are case-sensitive
+    EXPECT_EQ(inifileGetKeyByName(first, "K"), nullptr);
+    inifileClose(ini);
+}
+
+TEST_F(IniFileTest, LongLinesAreReadInPieces)
+{
+    // 300 characters on one line: a piece of 255 and a piece of 45, counted as two lines.
+    std::string value(300 - 2, 'v');
+    IniFile *ini = open("[s]\nk=" + value + "\nnext=1\n");
+    ASSERT_NE(ini, nullptr);
+    IniSection *s = inifileGetSection(ini, 0);
+    ASSERT_EQ(s->keyCount, 2u);
+    EXPECT_EQ(std::string(inifileGetKeyValue(inifileGetKey(s, 0))), std::string(253, 'v'));
+    EXPECT_STREQ(inifileGetKeyName(inifileGetKey(s, 1)), "next");
+    EXPECT_EQ(inifileGetKeyLineNumber(inifileGetKey(s, 1)), 4);
+    inifileClose(ini);
+}
+
+TEST_F(IniFileTest, SetAndSaveRoundTrip)
+{
+    IniFile *ini = inifileCreate();
+    ASSERT_NE(ini, nullptr);
+    IniSection *a = inifileAddNewSection(ini, "cfgLanNetworking");
+    IniSection *b = inifileAddNewSection(ini, "cfgSerial");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(inifileSetKeyValueByHandle(a, "cfgNicEnable", "1"), INIFILE_OK);
+    EXPECT_EQ(inifileSetKeyValueByHandle(a, "cfgNicIpAddress", "192.168.0.120"), INIFILE_OK);
+    EXPECT_EQ(inifileSetKeyValueByHandle(a, "cfgNicEnable", "0"), INIFILE_OK);  // replaced in place
+    EXPECT_EQ(inifileSetKeyValueByHandle(b, "cfgSerialBaudRate", "57600"), INIFILE_OK);
+    std::string path = dir_ + "/out.ini";
+    ASSERT_EQ(inifileSave(ini, path.c_str()), INIFILE_OK);
+    EXPECT_EQ(read(path),
+              "[cfgLanNetworking]\ncfgNicEnable=0\ncfgNicIpAddress=192.168.0.120\n\n"
+              "[cfgSerial]\ncfgSerialBaudRate=57600\n");
+    inifileClose(ini);
+
+    IniFile *back = nullptr;
+    ASSERT_EQ(inifileOpen(path.c_str(), &back), INIFILE_OK);
+    EXPECT_EQ(back->sectionCount, 2u);
+    EXPECT_STREQ(inifileGetKeyValue(inifileGetKeyByName(inifileGetSectionByName(back, "cfgSerial"),
+                                                        "cfgSerialBaudRate")),
+                 "57600");
+    EXPECT_EQ(inifileGetSectionLineNumber(inifileGetSection(back, 1)), 5);
+    std::string again = dir_ + "/again.ini";
+    ASSERT_EQ(inifileSave(back, again.c_str()), INIFILE_OK);
+    EXPECT_EQ(read(again), read(path));
+    inifileClose(back);
+}
+
+TEST_F(IniFileTest, SaveSkipsEmptyNames)
+{
+    IniFile *ini = open("[]\nk=1\n[s]\n=v\nk=2\n");
+    ASSERT_NE(ini, nullptr);
+    std::string path = dir_ + "/out.ini";
+    ASSERT_EQ(inifileSave(ini, path.c_str()), INIFILE_OK);
+    EXPECT_EQ(read(path), "\n[s]\nk=2\n");
+    inifileClose(ini);
+
+    IniFile *none = inifileCreate();
+    ASSERT_EQ(inifileSave(none, path.c_str()), INIFILE_OK);
+    EXPECT_EQ(read(path), "");
+    inifileClose(none);
+}
+
+TEST_F(IniFileTest, ArgumentAndLengthChecks)
+{
+    IniFile *ini = nullptr;
+    EXPECT_EQ(inifileOpen(nullptr, &ini), INIFILE_ERR_OPEN);
+    EXPECT_EQ(inifileOpen("/tmp/x", nullptr), INIFILE_ERR_OPEN);
+    EXPECT_EQ(inifileOpen((dir_ + "/missing.ini").c_str(), &ini), INIFILE_ERR_OPEN);
+    EXPECT_EQ(ini, nullptr);
+    std::string longPath = "/" + std::string(256, 'p');
+    EXPECT_EQ(inifileOpen(longPath.c_str(), &ini), INIFILE_ERR_OPEN);
+
+    ini = inifileCreate();
+    std::string name255(255, 'n');
+    std::string name256(256, 'n');
+    EXPECT_NE(inifileAddNewSection(ini, name255.c_str()), nullptr);
+    EXPECT_EQ(inifileAddNewSection(ini, name256.c_str()), nullptr);
+    IniSection *s = inifileAddNewSection(ini, "s");
+    EXPECT_EQ(inifileSetKeyValueByHandle(s, name255.c_str(), name255.c_str()), INIFILE_OK);
+    EXPECT_EQ(inifileSetKeyValueByHandle(s, name256.c_str(), "v"), INIFILE_ERR_TOO_LONG);
+    EXPECT_EQ(inifileSetKeyValueByHandle(s, "k", name256.c_str()), INIFILE_ERR_TOO_LONG);
+    EXPECT_EQ(inifileSetKeyValueByHandle(s, nullptr, "v"), INIFILE_ERR_NULL);
+    EXPECT_EQ(inifileSetKeyValueByHandle(s, "k", nullptr), INIFILE_ERR_NULL);
+    EXPECT_EQ(inifileSetKeyValueByHandle(nullptr, "k", "v"), INIFILE_ERR_MAGIC);
+    EXPECT_EQ(inifileSave(ini, (dir_ + "/no/such/dir.ini").c_str()), INIFILE_ERR_WRITE);
+    EXPECT_EQ(inifileSave(nullptr, "/tmp/x"), INIFILE_ERR_NULL);
+
+    // Handles of the wrong kind are refused.
+    IniSection bogus{};
+    EXPECT_EQ(inifileGetSectionName(&bogus), nullptr);
+    EXPECT_EQ(inifileGetSectionLineNumber(&bogus), -1);
+    EXPECT_EQ(inifileGetKey(&bogus, 0), nullptr);
+    IniKey bogusKey{};
+    EXPECT_EQ(inifileGetKeyName(&bogusKey), nullptr);
+    EXPECT_EQ(inifileGetKeyValue(&bogusKey), nullptr);
+    EXPECT_EQ(inifileGetKeyLineNumber(&bogusKey), -1);
+    IniFile bogusIni{};
+    EXPECT_EQ(inifileClose(&bogusIni), INIFILE_ERR_MAGIC);
+    EXPECT_EQ(inifileSave(&bogusIni, "/tmp/x"), INIFILE_ERR_MAGIC);
+    EXPECT_EQ(inifileGetSection(&bogusIni, 0), nullptr);
+    EXPECT_EQ(inifileAddNewSection(&bogusIni, "s"), nullptr);
+    EXPECT_EQ(inifileClose(nullptr), INIFILE_ERR_NULL);
+    EXPECT_EQ(inifileClose(ini), INIFILE_OK);
+}
+
+TEST(IniFileText, TrimAndStrip)
+{
+    char a[] = "   a b  ";
+    inifileTrimLeft(a);
+    EXPECT_STREQ(a, "a b  ");
+    inifileTrimRight(a);
+    EXPECT_STREQ(a, "a b");
+    char blanks[] = "    ";
+    inifileTrimRight(blanks);
+    EXPECT_STREQ(blanks, "");
+    char empty[] = "";
+    inifileTrimLeft(empty);
+    inifileTrimRight(empty);
+    EXPECT_STREQ(empty, "");
+    char tabs[] = "\ta\tb\t";
+    inifileStripChar(tabs, '\t');
+    EXPECT_STREQ(tabs, "ab");
+}
+
+// Malformed input gives an object (or a clear status), never a crash.
+TEST_F(IniFileTest, MalformedInput)
+{
+    struct Case {
+        const char *what;
+        std::string content;
+        uint32_t sections;
+        uint32_t keysInFirst;
+    };
+    std::string binary;
+    for (int i = 0; i < 256; ++i) binary.push_back(static_cast<char>(i));
+    const Case cases[] = {
+        {"binary bytes", binary + "\n[s]\nk=v\n" + binary, 1, 1},
+        {"255-character line", "[s]\n" + std::string(255, 'x') + "\nk=v\n", 1, 1},
+        {"256-character key line", "[s]\nk=" + std::string(254, 'v') + "\n", 1, 1},
+        {"second piece holds a key", "[s]\n" + std::string(255, 'x') + "k2=v\n", 1, 1},
+        {"300-character section line", "[" + std::string(298, 's') + "]\nk=v\n", 0, 0},
+        {"'[' without ']'", "[s\nk=v\n", 0, 0},
+        {"'=' at the start", "[s]\n=v\n", 1, 1},
+        {"keys before sections", "a=1\nb=2\n[s]\n", 1, 0},
+        {"nothing but blanks", "   \n\t\t\n", 0, 0},
+        {"empty file", "", 0, 0},
+        {"no final line end", "[s]\nk=v", 1, 1},
+        {"NUL inside a line", std::string("[s]\nk=v\0w\nz=1\n", 14), 1, 2},
+        {"CR only line ends", "[s]\rk=v\r", 1, 0},
+    };
+    for (const auto &c : cases) {
+        IniFile *ini = nullptr;
+        ASSERT_EQ(inifileOpen(write("m.ini", c.content).c_str(), &ini), INIFILE_OK) << c.what;
+        ASSERT_NE(ini, nullptr) << c.what;
+        EXPECT_EQ(ini->sectionCount, c.sections) << c.what;
+        if (c.sections > 0) {
+            EXPECT_EQ(inifileGetSection(ini, 0)->keyCount, c.keysInFirst) << c.what;
+        }
+        EXPECT_EQ(inifileSave(ini, (dir_ + "/m-out.ini").c_str()), INIFILE_OK) << c.what;
+        EXPECT_EQ(inifileClose(ini), INIFILE_OK) << c.what;
+    }
+}
+
+}  // namespace
