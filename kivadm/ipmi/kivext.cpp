@@ -253,51 +253,39 @@ KivIpmiStatus setKivSensorRedundancyPolicy(KivIpmi* table, uint8_t, uint8_t poli
 
 // ---------------------------------------------------------------- LOM status and NIC selection
 
-KivIpmiStatus getLOMStatus(KivIpmi* table, uint8_t* selectorAndResult) {
-  if (!tableReady(table) || !selectorAndResult) {
-    KIV_EXT_CLOSE("getLOMStatus", KIV_IPMI_INVALID_INPUT);
-    return KIV_IPMI_INVALID_INPUT;
+namespace {
+
+// Slots 297 and 298: the readiness test, then one OEM exchange whose data byte
+// `byte` is the result.
+KivIpmiStatus readyOemRead(KivIpmi* table, const char* op, uint8_t cmd, const uint8_t* data, uint32_t count,
+                           uint32_t rspLen, uint32_t byte, uint8_t* out) {
+  KivIpmiStatus rc = KIV_IPMI_INVALID_INPUT;
+  if (tableReady(table) && out) {
+    uint32_t ready = 0;
+    rc = getKivStatus(table, &ready);
   }
-  uint32_t ready = 0;
-  KivIpmiStatus rc = getKivStatus(table, &ready);
-  if (rc != KIV_IPMI_SUCCESS) {
-    TRACE_ERROR("\nKivExt::getLOMStatus return code: %u -- %s\n\n", rc, KivIpmiGetStatusStr(rc));
-    return rc;
-  }
-  uint8_t selector = *selectorAndResult;
-  RawExchange x;
-  const uint8_t data[] = {selector, 0x00, 0x00};
-  rawSend(table, x, 0x30, 0xC1, data, sizeof data, 6);
-  uint32_t byte = selector == 0 ? 1 : 2;
-  if (!answered(x, byte)) {
+  if (rc == KIV_IPMI_SUCCESS) {
+    RawExchange x;
+    rawSend(table, x, 0x30, cmd, data, count, rspLen);
+    if (answered(x, byte)) {
+      *out = x.data(byte);
+      return KIV_IPMI_SUCCESS;
+    }
     traceFailedLines(x);
-    TRACE_ERROR("\nKivExt::getLOMStatus return code: %u -- %s\n\n", KIV_IPMI_COMMAND_FAILED,
-                KivIpmiGetStatusStr(KIV_IPMI_COMMAND_FAILED));
-    return KIV_IPMI_COMMAND_FAILED;
+    rc = KIV_IPMI_COMMAND_FAILED;
   }
-  *selectorAndResult = x.data(byte);
-  return KIV_IPMI_SUCCESS;
+  TRACE_ERROR("\nKivExt::%s return code: %u -- %s\n\n", op, rc, KivIpmiGetStatusStr(rc));
+  return rc;
+}
+
+}  // namespace
+
+KivIpmiStatus getLOMStatus(KivIpmi* table, uint8_t* selectorAndResult) {
+  uint8_t selector = selectorAndResult ? *selectorAndResult : 0;
+  const uint8_t data[] = {selector, 0x00, 0x00};
+  return readyOemRead(table, "getLOMStatus", 0xC1, data, sizeof data, 6, selector == 0 ? 1 : 2, selectorAndResult);
 }
 
 KivIpmiStatus getNicSelection(KivIpmi* table, uint8_t* selection) {
-  if (!tableReady(table) || !selection) {
-    KIV_EXT_CLOSE("getNicSelection", KIV_IPMI_INVALID_INPUT);
-    return KIV_IPMI_INVALID_INPUT;
-  }
-  uint32_t ready = 0;
-  KivIpmiStatus rc = getKivStatus(table, &ready);
-  if (rc != KIV_IPMI_SUCCESS) {
-    TRACE_ERROR("\nKivExt::getNicSelection return code: %u -- %s\n\n", rc, KivIpmiGetStatusStr(rc));
-    return rc;
-  }
-  RawExchange x;
-  rawSend(table, x, 0x30, 0x25, nullptr, 0, 5);
-  if (!answered(x, 1)) {
-    traceFailedLines(x);
-    TRACE_ERROR("\nKivExt::getNicSelection return code: %u -- %s\n\n", KIV_IPMI_COMMAND_FAILED,
-                KivIpmiGetStatusStr(KIV_IPMI_COMMAND_FAILED));
-    return KIV_IPMI_COMMAND_FAILED;
-  }
-  *selection = x.data(1);
-  return KIV_IPMI_SUCCESS;
+  return readyOemRead(table, "getNicSelection", 0x25, nullptr, 0, 5, 1, selection);
 }

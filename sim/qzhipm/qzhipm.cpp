@@ -44,19 +44,21 @@ uint8_t* allocBlock(const Bytes& data) {
   return p;
 }
 
+// A typed read refused for a wrong argument: status CCh (invalid data field).
+uint8_t* refuseRead(const char* entry, uint32_t* status, const std::string& why) {
+  Session session(stateFile());
+  uint32_t st = kivsim::statusOfCc(0xCC);
+  if (status) *status = st;
+  kivsim::journalTypedRefusal(session, entry, st, status ? why : "null status pointer");
+  return nullptr;
+}
+
 // One typed read: checks the constant argument, runs the request, hands the
 // data out as a block.
 uint8_t* typedRead(const char* entry, const Request& req, uint32_t flag, uint32_t* status) {
+  if (!status) return refuseRead(entry, status, "");
+  if (flag != kTypedFlag) return refuseRead(entry, status, "last argument " + std::to_string(flag));
   Session session(stateFile());
-  if (!status) {
-    kivsim::journalTypedRefusal(session, entry, 0, "null status pointer");
-    return nullptr;
-  }
-  if (flag != kTypedFlag) {
-    *status = kivsim::statusOfCc(0xCC);
-    kivsim::journalTypedRefusal(session, entry, *status, "last argument " + std::to_string(flag));
-    return nullptr;
-  }
   kivsim::TypedAnswer a = kivsim::runTyped(session, entry, req);
   *status = a.status;
   return a.status == 0 ? allocBlock(a.data) : nullptr;
@@ -116,32 +118,17 @@ uint8_t QZHIPMGetBMCSlaveAddress(void) {
 }
 
 uint8_t* QZHIPMGetSensorReading(uint8_t rsSA, uint8_t channel, uint8_t sensor, uint32_t* status, uint32_t flag) {
-  if (rsSA != 0x20 || channel != 0) {
-    Session session(stateFile());
-    if (status) *status = kivsim::statusOfCc(0xCC);
-    kivsim::journalTypedRefusal(session, "QZHIPMGetSensorReading", kivsim::statusOfCc(0xCC), "address or channel");
-    return nullptr;
-  }
+  if (rsSA != 0x20 || channel != 0) return refuseRead("QZHIPMGetSensorReading", status, "address or channel");
   return typedRead("QZHIPMGetSensorReading", Request{0x04, 0x2D, {sensor}}, flag, status);
 }
 
 uint8_t* QZHIPMGetChannelInfo(uint8_t zero, uint8_t channel, uint32_t* status, uint32_t flag) {
-  if (zero != 0) {
-    Session session(stateFile());
-    if (status) *status = kivsim::statusOfCc(0xCC);
-    kivsim::journalTypedRefusal(session, "QZHIPMGetChannelInfo", kivsim::statusOfCc(0xCC), "first argument");
-    return nullptr;
-  }
+  if (zero != 0) return refuseRead("QZHIPMGetChannelInfo", status, "first argument");
   return typedRead("QZHIPMGetChannelInfo", Request{0x06, 0x42, {channel}}, flag, status);
 }
 
 uint8_t* QZHIPMGetDeviceID(uint8_t rsSA, uint8_t channel, uint32_t* status, uint32_t flag) {
-  if (rsSA != 0x20 || channel != 0) {
-    Session session(stateFile());
-    if (status) *status = kivsim::statusOfCc(0xCC);
-    kivsim::journalTypedRefusal(session, "QZHIPMGetDeviceID", kivsim::statusOfCc(0xCC), "address or channel");
-    return nullptr;
-  }
+  if (rsSA != 0x20 || channel != 0) return refuseRead("QZHIPMGetDeviceID", status, "address or channel");
   return typedRead("QZHIPMGetDeviceID", Request{0x06, 0x01, {}}, flag, status);
 }
 
