@@ -155,7 +155,7 @@ KivIpmiStatus loadKordi(KordiEntryTable* kordi) {
       TRACE_ERROR("loadKordi: Failed to load symbol: %s\n", name);
       dlclose(kordi->libHandle);
       kordi->libHandle = nullptr;
-      return KIV_IPMI_BUFFER_TOO_SMALL;  // 5: an entry point is missing
+      return KORDI_SYMBOL_MISSING;
     }
     std::memcpy(reinterpret_cast<uint8_t*>(kordi) + field->offset, &sym, sizeof sym);
   }

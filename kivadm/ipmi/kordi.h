@@ -13,6 +13,9 @@
 // The constant last argument of the typed entry points.
 enum : uint32_t { KORDI_TYPED_FLAG = 320 };
 
+// loadKordi's result when one of the 54 names is missing.
+enum : KivIpmiStatus { KORDI_SYMBOL_MISSING = 5 };
+
 // Library status values of the typed calls.
 enum : uint32_t {
   KORDI_STATUS_TIMEOUT = 0x10C3,
