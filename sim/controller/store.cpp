@@ -23,9 +23,15 @@ std::string journalPath(const std::string& state) { return state + ".journal"; }
 
 std::string folderOf(const void* addr) {
   Dl_info info;
-  if (dladdr(addr, &info) && info.dli_fname && info.dli_fname[0] == '/') {
-    std::string f = info.dli_fname;
-    return f.substr(0, f.rfind('/'));
+  if (dladdr(addr, &info) && info.dli_fname && info.dli_fname[0]) {
+    // The name the loader used, made absolute (a relative library path is
+    // relative to the working directory the program started in).
+    char* full = realpath(info.dli_fname, nullptr);
+    if (full) {
+      std::string f = full;
+      std::free(full);
+      return f.substr(0, f.rfind('/'));
+    }
   }
   char buf[4096];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
