@@ -4,6 +4,8 @@
 // and 267 stay empty.
 #pragma once
 
+#include "ipmi/kivtype.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -165,8 +167,7 @@ const char* getIpmiCompletionCodeStr(uint8_t code);
 
 // ---- readiness and controller kind ----
 KivIpmiStatus getKivStatus(KivIpmi* table, uint32_t* readyWord);
-uint32_t getKivType(void);
-uint32_t getSpecificKivType(void);
+// getKivType() and getSpecificKivType(): ipmi/kivtype.h.
 
 // ---- channel numbers (loaded once per process) ----
 KivIpmiStatus loadChanNumbers(KivIpmiPrivateData* priv);
