@@ -80,8 +80,15 @@ struct KordiEntryTable {
   KordiUntypedFn QZHIPMGetOEMSOLConfigurationParameter;
   KordiUntypedFn QZHIPMSetOEMSOLConfigurationParameter;
   KordiUntypedFn QZHIPMResetToDefaultConfig;
-  KordiUntypedFn QZHIPMGetKIVExtendedConfigParameter;
-  KordiUntypedFn QZHIPMSetKIVExtendedConfigParameter;
+  uint8_t* (*QZHIPMGetKIVExtendedConfigParameter)(uint8_t zero, uint8_t rsSA, uint8_t channel, uint8_t netfnByte,
+                                                  const uint8_t* iana, uint16_t reservation, uint8_t token,
+                                                  uint8_t index, uint16_t offset, uint8_t count, uint32_t* status,
+                                                  uint32_t flag);
+  // The write's first four arguments stand in another order than the read's.
+  uint32_t (*QZHIPMSetKIVExtendedConfigParameter)(uint8_t zero, uint8_t channel, uint8_t netfnByte, uint8_t rsSA,
+                                                  const uint8_t* iana, uint16_t reservation, uint8_t token,
+                                                  uint8_t index, uint16_t offset, uint16_t length, uint16_t* unused,
+                                                  uint32_t zero2, const uint8_t* image, uint32_t flag);
   KordiUntypedFn QZHIPMGetSystemInfoParameter;
   KordiUntypedFn QZHIPMSetSystemInfoParameter;
   KordiUntypedFn QZHIPMSetChannelSecurityKeys;

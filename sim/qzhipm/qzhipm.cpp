@@ -6,6 +6,8 @@
 // blocks never given back is written to the journal.
 #include "sim/controller/controller.h"
 
+#include "common/kiv_iana.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -145,6 +147,59 @@ uint32_t QZHIPMSELCacheDetach(void) { return cacheSwitch("sel", "sel.cache_attac
 uint32_t QZHIPMSDRCacheAttach(void) { return cacheSwitch("sdr", "sdr.cache_attached", 1); }
 uint32_t QZHIPMSDRCacheDetach(void) { return cacheSwitch("sdr", "sdr.cache_attached", 0); }
 
+// ---- extended configuration tokens ----
+//
+// The fixed values of every token request are checked here (CCh for a wrong
+// one); the request then goes to the controller's token handler, netfn 2Eh
+// with the library's own command numbers below (C1h until an area serves them).
+static const uint8_t kExtCfgNetFn = 0x2E, kExtCfgRead = 0x02, kExtCfgWrite = 0x03;
+
+static std::string extCfgRefusal(uint8_t zero, uint8_t rsSA, uint8_t channel, uint8_t netfnByte, const uint8_t* iana,
+                                 uint16_t reservation, uint32_t flag) {
+  if (zero != 0) return "first argument";
+  if (rsSA != 0x20) return "responder address";
+  if (channel != 0) return "channel";
+  if (netfnByte != 0xB8) return "netfn byte";
+  if (!iana || iana[0] != kivIanaByte(0) || iana[1] != kivIanaByte(1) || iana[2] != kivIanaByte(2)) return "IANA";
+  if (reservation != 0) return "reservation";
+  if (flag != kTypedFlag) return "last argument " + std::to_string(flag);
+  return "";
+}
+
+uint8_t* QZHIPMGetKIVExtendedConfigParameter(uint8_t zero, uint8_t rsSA, uint8_t channel, uint8_t netfnByte,
+                                             const uint8_t* iana, uint16_t reservation, uint8_t token, uint8_t index,
+                                             uint16_t offset, uint8_t count, uint32_t* status, uint32_t flag) {
+  const char* entry = "QZHIPMGetKIVExtendedConfigParameter";
+  std::string why = extCfgRefusal(zero, rsSA, channel, netfnByte, iana, reservation, flag);
+  if (!status || !why.empty()) return refuseRead(entry, status, why);
+  return typedRead(entry, Request{kExtCfgNetFn, kExtCfgRead, {token, index, uint8_t(offset), uint8_t(offset >> 8), count}},
+                   flag, status);
+}
+
+uint32_t QZHIPMSetKIVExtendedConfigParameter(uint8_t zero, uint8_t channel, uint8_t netfnByte, uint8_t rsSA,
+                                             const uint8_t* iana, uint16_t reservation, uint8_t token, uint8_t index,
+                                             uint16_t offset, uint16_t length, uint16_t* unused, uint32_t zero2,
+                                             const uint8_t* image, uint32_t flag) {
+  (void)unused;
+  const char* entry = "QZHIPMSetKIVExtendedConfigParameter";
+  Session session(stateFile());
+  std::string why = extCfgRefusal(zero, rsSA, channel, netfnByte, iana, reservation, flag);
+  if (why.empty() && zero2 != 0) why = "twelfth argument";
+  if (why.empty() && offset != 0) why = "offset";
+  if (why.empty() && length && !image) why = "null image";
+  if (!why.empty()) {
+    kivsim::journalTypedRefusal(session, entry, kivsim::statusOfCc(0xCC), why);
+    return kivsim::statusOfCc(0xCC);
+  }
+  Request req{kExtCfgNetFn, kExtCfgWrite, Bytes(size_t(4) + length)};
+  req.data[0] = token;
+  req.data[1] = index;
+  req.data[2] = uint8_t(length);
+  req.data[3] = uint8_t(length >> 8);
+  if (length) std::memcpy(req.data.data() + 4, image, length);
+  return kivsim::runTyped(session, entry, req).status;
+}
+
 // ---- entry points whose areas come later: they answer C1h ----
 //
 // Each is declared without its argument list until its area is simulated: no
@@ -158,7 +213,6 @@ uint32_t QZHIPMSDRCacheDetach(void) { return cacheSwitch("sdr", "sdr.cache_attac
 KIVSIM_PENDING_WRITE(QZHIPMSetChannelSecurityKeys)
 KIVSIM_PENDING_WRITE(QZHIPMAlertImmediate)
 KIVSIM_PENDING_WRITE(QZHIPMSetUserPayloadAccessData)
-KIVSIM_PENDING_WRITE(QZHIPMSetKIVExtendedConfigParameter)
 KIVSIM_PENDING_READ(QZHIPMReadFRUData)
 KIVSIM_PENDING_READ(QZHIPMGetWatchdogTimer)
 KIVSIM_PENDING_READ(QZHIPMGetUserPayloadAccessData)
@@ -169,7 +223,6 @@ KIVSIM_PENDING_READ(QZHIPMGetSELEntryByIndex)
 KIVSIM_PENDING_READ(QZHIPMGetSDRByIndex)
 KIVSIM_PENDING_READ(QZHIPMGetSDRHandleList)
 KIVSIM_PENDING_READ(QZHIPMGetSDR)
-KIVSIM_PENDING_READ(QZHIPMGetKIVExtendedConfigParameter)
 uint32_t QZHIPMGetNumSDREntries(void) { notSimulated("QZHIPMGetNumSDREntries"); return 0; }
 KIVSIM_PENDING_READ(QZHIPMGetChassisStatus)
 KIVSIM_PENDING_WRITE(QZHIPMChassisControl)

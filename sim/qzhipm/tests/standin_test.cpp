@@ -1,6 +1,7 @@
 // The stand-in libqzhipm.so.9 loaded by name like its callers load it: typed
 // and raw roads over one handler, constant-argument checks, blocks and the
 // unreleased count at unload.
+#include "common/kiv_iana.h"
 #include "common/kordi_cmd_buffer.h"
 #include "sim/controller/store.h"
 
@@ -107,6 +108,43 @@ TEST_F(StandIn, ConstantArgumentsAndUnknownChannelsAndPendingAreas) {
   std::string j = kivsim::journalRead(state_);
   EXPECT_NE(j.find("last argument 321"), std::string::npos) << j;
   EXPECT_NE(j.find("QZHIPMChassisControl refused status=10C1 not simulated"), std::string::npos) << j;
+}
+
+TEST_F(StandIn, ExtendedConfigurationChecksItsFixedValues) {
+  using Get = uint8_t* (*)(uint8_t, uint8_t, uint8_t, uint8_t, const uint8_t*, uint16_t, uint8_t, uint8_t, uint16_t,
+                           uint8_t, uint32_t*, uint32_t);
+  using Set = uint32_t (*)(uint8_t, uint8_t, uint8_t, uint8_t, const uint8_t*, uint16_t, uint8_t, uint8_t, uint16_t,
+                           uint16_t, uint16_t*, uint32_t, const uint8_t*, uint32_t);
+  auto get = sym<Get>("QZHIPMGetKIVExtendedConfigParameter");
+  auto set = sym<Set>("QZHIPMSetKIVExtendedConfigParameter");
+  const uint8_t iana[3] = {kivIanaByte(0), kivIanaByte(1), kivIanaByte(2)};
+  const uint8_t wrongIana[3] = {uint8_t(kivIanaByte(0) ^ 1), kivIanaByte(1), kivIanaByte(2)};
+  uint32_t status = 0;
+  const struct {
+    uint8_t zero, rsSA, channel, netfn;
+    const uint8_t* iana;
+    uint16_t reservation;
+    uint32_t flag, expect;
+  } cases[] = {
+      {0, 0x20, 0, 0xB8, iana, 0, 320, 0x10C1},  // all fixed values right: no token area yet
+      {1, 0x20, 0, 0xB8, iana, 0, 320, 0x10CC},
+      {0, 0x26, 0, 0xB8, iana, 0, 320, 0x10CC},
+      {0, 0x20, 1, 0xB8, iana, 0, 320, 0x10CC},
+      {0, 0x20, 0, 0xC0, iana, 0, 320, 0x10CC},
+      {0, 0x20, 0, 0xB8, wrongIana, 0, 320, 0x10CC},
+      {0, 0x20, 0, 0xB8, iana, 7, 320, 0x10CC},
+      {0, 0x20, 0, 0xB8, iana, 0, 321, 0x10CC},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(get(c.zero, c.rsSA, c.channel, c.netfn, c.iana, c.reservation, 0x0C, 0, 0, 16, &status, c.flag),
+              nullptr);
+    EXPECT_EQ(status, c.expect);
+    uint16_t unused = 0;
+    const uint8_t image[2] = {1, 2};
+    // The write takes channel, netfn byte and responder address in that order.
+    EXPECT_EQ(set(c.zero, c.channel, c.netfn, c.rsSA, c.iana, c.reservation, 0x0C, 0, 0, 2, &unused, 0, image, c.flag),
+              c.expect);
+  }
 }
 
 TEST_F(StandIn, UnreleasedBlocksAreCountedAtUnload) {
