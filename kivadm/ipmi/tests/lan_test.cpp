@@ -178,3 +178,37 @@ TEST_F(Areas, ChannelKeyIsWrittenAndNeverShown) {
 
 }  // namespace
 }  // namespace areas
+
+namespace areas {
+namespace {
+
+// The control program reads back what a slot stored, and the journal order.
+TEST_F(Areas, ControlProgramShowsStoredBytesAndOrder) {
+  KivIpmi* tb = t();
+  const uint8_t mask[4] = {255, 255, 254, 0};
+  EXPECT_EQ(tb->setNicSubnetMask(tb, mask), 0u);
+  EXPECT_EQ(tb->setLanChanPrivLimit(tb, 2), 0u);
+  std::string ctl = std::string(KIV_SIM_DIR) + "/kivsimctl --state '" + state_ + "' ";
+  auto run = [](const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    if (p) pclose(p);
+    return out;
+  };
+  EXPECT_EQ(run(ctl + "get lan.6.0"), "FFFFFE00\n");
+  EXPECT_EQ(run(ctl + "get chanacc.1.nv"), "0202\n");
+  EXPECT_EQ(run(ctl + "get chanacc.1.v"), "0202\n");
+  EXPECT_EQ(run(ctl + "get lan.3.0"), "C0A80078\n");  // seeded, never written
+  std::string j = run(ctl + "journal");
+  size_t nv = j.find("QZHIPMSetChannelAccessInfo netfn=06 cmd=40 req=010242");
+  size_t v = j.find("QZHIPMSetChannelAccessInfo netfn=06 cmd=40 req=010282");
+  ASSERT_NE(nv, std::string::npos) << j;
+  ASSERT_NE(v, std::string::npos) << j;
+  EXPECT_LT(nv, v);
+}
+
+}  // namespace
+}  // namespace areas
