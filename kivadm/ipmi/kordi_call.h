@@ -87,3 +87,28 @@ inline KivIpmiStatus kivIpmiDone(const char* op, KivIpmiStatus rc, KordiSite sit
   return rc;
 }
 #define KIV_IPMI_DONE(op, rc) kivIpmiDone(op, rc, KORDI_SITE)
+
+// The configuration parameter families of the transport netfn (LAN, serial,
+// SOL): one read and one write shape, on the family's own channel.
+typedef uint8_t* (*KordiParamGetFn)(uint8_t zero, uint8_t channel, uint8_t parameter, uint8_t set, uint8_t block,
+                                    uint32_t* status, uint32_t length, uint32_t flag);
+typedef uint32_t (*KordiParamSetFn)(uint8_t zero, uint8_t channel, uint8_t parameter, const uint8_t* data,
+                                    uint32_t length, uint32_t flag);
+struct KordiParamFamily {
+  const char* getOp;     // closing trace names: "getLanCfgParam" ...
+  const char* setOp;
+  const char* getEntry;  // entry point names
+  const char* setEntry;
+  KivIpmiStatus (*channel)(KivIpmiPrivateData*, uint8_t*);
+  KordiParamGetFn KordiEntryTable::*get;
+  KordiParamSetFn KordiEntryTable::*set;
+};
+extern const KordiParamFamily kKordiLanParams, kKordiSerialParams, kKordiSolParams;
+
+// Reads `length` data bytes (after the revision byte) of one parameter:
+// 0, 4 (missing private block or out buffer), the channel lookup's status, 11.
+KivIpmiStatus kordiGetParam(const KordiParamFamily& f, KivIpmiPrivateData* priv, uint8_t parameter, uint8_t set,
+                            uint8_t block, uint8_t length, uint8_t* out);
+// Writes `length` data bytes of one parameter: 0, 4, the lookup's status, 11.
+KivIpmiStatus kordiSetParam(const KordiParamFamily& f, KivIpmiPrivateData* priv, uint8_t parameter, uint8_t length,
+                            const uint8_t* data);

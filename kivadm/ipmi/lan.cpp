@@ -53,42 +53,11 @@ KivIpmiStatus modifyVlan(KivIpmi* t, const char* op, Edit edit) {
 
 KivIpmiStatus getLanCfgParam(KivIpmiPrivateData* priv, uint8_t parameter, uint8_t set, uint8_t block, uint8_t length,
                              uint8_t* out) {
-  KordiEntryTable* k = kordiOf(priv);
-  if (!k || !out) return KIV_IPMI_DONE("getLanCfgParam", KIV_IPMI_INVALID_INPUT);
-  uint8_t channel = 0;
-  KivIpmiStatus rc = getLanChanNumb(priv, &channel);
-  if (rc) return KIV_IPMI_DONE("getLanCfgParam", rc);
-  KordiBlock data(k);
-  uint32_t want = uint32_t(length) + 1;
-  rc = kordiRead(
-      KORDI_SITE, "QZHIPMGetLANConfigurationParameter", data, want,
-      [&](uint32_t* st) {
-        return k->QZHIPMGetLANConfigurationParameter(0, channel, parameter, set, block, st, want, KORDI_TYPED_FLAG);
-      },
-      [&] {
-        TRACE_DEBUG("QZHIPMGetLANConfigurationParameter(0, channel %u, parameter %u, set %u, block %u, length %u)\n",
-                    channel, parameter, set, block, want);
-      });
-  if (rc == KIV_IPMI_SUCCESS)
-    for (uint8_t i = 0; i < length; ++i) out[i] = data.get()[1 + i];
-  return KIV_IPMI_DONE("getLanCfgParam", rc);
+  return kordiGetParam(kKordiLanParams, priv, parameter, set, block, length, out);
 }
 
 KivIpmiStatus setLanCfgParam(KivIpmiPrivateData* priv, uint8_t parameter, uint8_t length, const uint8_t* data) {
-  KordiEntryTable* k = kordiOf(priv);
-  if (!k || !data) return KIV_IPMI_DONE("setLanCfgParam", KIV_IPMI_INVALID_INPUT);
-  uint8_t channel = 0;
-  KivIpmiStatus rc = getLanChanNumb(priv, &channel);
-  if (rc) return KIV_IPMI_DONE("setLanCfgParam", rc);
-  rc = kordiWrite(
-      KORDI_SITE, "QZHIPMSetLANConfigurationParameter",
-      [&] { return k->QZHIPMSetLANConfigurationParameter(0, channel, parameter, data, length, KORDI_TYPED_FLAG); },
-      [&] {
-        TRACE_DEBUG("QZHIPMSetLANConfigurationParameter(0, channel %u, parameter %u, length %u)\n", channel, parameter,
-                    length);
-        TraceHexDump(TRACE_LEVEL_DEBUG, "ParameterData:\n", data, length);
-      });
-  return KIV_IPMI_DONE("setLanCfgParam", rc);
+  return kordiSetParam(kKordiLanParams, priv, parameter, length, data);
 }
 
 KivIpmiStatus getChanAccess(KivIpmiPrivateData* priv, uint8_t channel, uint8_t* out2) {

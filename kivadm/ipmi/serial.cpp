@@ -74,42 +74,11 @@ KivIpmiStatus getTermBit(KivIpmi* t, const char* op, uint8_t mask, uint32_t* out
 
 KivIpmiStatus getSerialCfgParam(KivIpmiPrivateData* priv, uint8_t parameter, uint8_t set, uint8_t block,
                                 uint8_t length, uint8_t* out) {
-  KordiEntryTable* k = kordiOf(priv);
-  if (!k || !out) return KIV_IPMI_DONE("getSerialCfgParam", KIV_IPMI_INVALID_INPUT);
-  uint8_t channel = 0;
-  KivIpmiStatus rc = getSerialChanNumb(priv, &channel);
-  if (rc) return KIV_IPMI_DONE("getSerialCfgParam", rc);
-  KordiBlock data(k);
-  uint32_t want = uint32_t(length) + 1;
-  rc = kordiRead(
-      KORDI_SITE, "QZHIPMGetSerialConfigurationParameter", data, want,
-      [&](uint32_t* st) {
-        return k->QZHIPMGetSerialConfigurationParameter(0, channel, parameter, set, block, st, want, KORDI_TYPED_FLAG);
-      },
-      [&] {
-        TRACE_DEBUG("QZHIPMGetSerialConfigurationParameter(0, channel %u, parameter %u, set %u, block %u, length %u)\n",
-                    channel, parameter, set, block, want);
-      });
-  if (rc == KIV_IPMI_SUCCESS)
-    for (uint8_t i = 0; i < length; ++i) out[i] = data.get()[1 + i];
-  return KIV_IPMI_DONE("getSerialCfgParam", rc);
+  return kordiGetParam(kKordiSerialParams, priv, parameter, set, block, length, out);
 }
 
 KivIpmiStatus setSerialCfgParam(KivIpmiPrivateData* priv, uint8_t parameter, uint8_t length, const uint8_t* data) {
-  KordiEntryTable* k = kordiOf(priv);
-  if (!k || !data) return KIV_IPMI_DONE("setSerialCfgParam", KIV_IPMI_INVALID_INPUT);
-  uint8_t channel = 0;
-  KivIpmiStatus rc = getSerialChanNumb(priv, &channel);
-  if (rc) return KIV_IPMI_DONE("setSerialCfgParam", rc);
-  rc = kordiWrite(
-      KORDI_SITE, "QZHIPMSetSerialConfigurationParameter",
-      [&] { return k->QZHIPMSetSerialConfigurationParameter(0, channel, parameter, data, length, KORDI_TYPED_FLAG); },
-      [&] {
-        TRACE_DEBUG("QZHIPMSetSerialConfigurationParameter(0, channel %u, parameter %u, length %u)\n", channel,
-                    parameter, length);
-        TraceHexDump(TRACE_LEVEL_DEBUG, "ParameterData:\n", data, length);
-      });
-  return KIV_IPMI_DONE("setSerialCfgParam", rc);
+  return kordiSetParam(kKordiSerialParams, priv, parameter, length, data);
 }
 
 // ---- privilege limit (channel access, non-volatile then volatile) ----

@@ -16,6 +16,16 @@ enum : uint8_t { SOL_ENABLE = 1, SOL_AUTH = 2, SOL_CHAR = 3, SOL_RATE_NV = 5, SO
 
 KivIpmiPrivateData* privOf(KivIpmi* t) { return t ? t->pPrivateData : nullptr; }
 
+// A one-byte parameter's bits under `mask`, for a getter slot.
+KivIpmiStatus getMasked(KivIpmi* t, const char* op, uint8_t parameter, uint8_t mask, uint32_t* out) {
+  TRACE_DEBUG("KivIpmi::%s\n", op);
+  if (!privOf(t) || !out) return kivIpmiDone(op, KIV_IPMI_INVALID_INPUT, KORDI_SITE);
+  uint8_t b = 0;
+  KivIpmiStatus rc = getSolCfgParam(t->pPrivateData, parameter, 0, 0, 1, &b);
+  if (rc == KIV_IPMI_SUCCESS) *out = b & mask;
+  return kivIpmiDone(op, rc, KORDI_SITE);
+}
+
 }  // namespace
 
 bool solRateToCode(uint32_t rate, uint8_t* code) {
@@ -32,42 +42,11 @@ bool solCodeToRate(uint8_t code, uint32_t* rate) {
 
 KivIpmiStatus getSolCfgParam(KivIpmiPrivateData* priv, uint8_t parameter, uint8_t set, uint8_t block, uint8_t length,
                              uint8_t* out) {
-  KordiEntryTable* k = kordiOf(priv);
-  if (!k || !out) return KIV_IPMI_DONE("getSolCfgParam", KIV_IPMI_INVALID_INPUT);
-  uint8_t channel = 0;
-  KivIpmiStatus rc = getLanChanNumb(priv, &channel);
-  if (rc) return KIV_IPMI_DONE("getSolCfgParam", rc);
-  KordiBlock data(k);
-  uint32_t want = uint32_t(length) + 1;
-  rc = kordiRead(
-      KORDI_SITE, "QZHIPMGetSOLConfigurationParameter", data, want,
-      [&](uint32_t* st) {
-        return k->QZHIPMGetSOLConfigurationParameter(0, channel, parameter, set, block, st, want, KORDI_TYPED_FLAG);
-      },
-      [&] {
-        TRACE_DEBUG("QZHIPMGetSOLConfigurationParameter(0, channel %u, parameter %u, set %u, block %u, length %u)\n",
-                    channel, parameter, set, block, want);
-      });
-  if (rc == KIV_IPMI_SUCCESS)
-    for (uint8_t i = 0; i < length; ++i) out[i] = data.get()[1 + i];
-  return KIV_IPMI_DONE("getSolCfgParam", rc);
+  return kordiGetParam(kKordiSolParams, priv, parameter, set, block, length, out);
 }
 
 KivIpmiStatus setSolCfgParam(KivIpmiPrivateData* priv, uint8_t parameter, uint8_t length, const uint8_t* data) {
-  KordiEntryTable* k = kordiOf(priv);
-  if (!k || !data) return KIV_IPMI_DONE("setSolCfgParam", KIV_IPMI_INVALID_INPUT);
-  uint8_t channel = 0;
-  KivIpmiStatus rc = getLanChanNumb(priv, &channel);
-  if (rc) return KIV_IPMI_DONE("setSolCfgParam", rc);
-  rc = kordiWrite(
-      KORDI_SITE, "QZHIPMSetSOLConfigurationParameter",
-      [&] { return k->QZHIPMSetSOLConfigurationParameter(0, channel, parameter, data, length, KORDI_TYPED_FLAG); },
-      [&] {
-        TRACE_DEBUG("QZHIPMSetSOLConfigurationParameter(0, channel %u, parameter %u, length %u)\n", channel, parameter,
-                    length);
-        TraceHexDump(TRACE_LEVEL_DEBUG, "ParameterData:\n", data, length);
-      });
-  return KIV_IPMI_DONE("setSolCfgParam", rc);
+  return kordiSetParam(kKordiSolParams, priv, parameter, length, data);
 }
 
 KivIpmiStatus setSolState(KivIpmi* t, uint32_t state) {
@@ -82,14 +61,7 @@ KivIpmiStatus setSolState(KivIpmi* t, uint32_t state) {
   return KIV_IPMI_DONE("setSolState", rc);
 }
 
-KivIpmiStatus getSolState(KivIpmi* t, uint32_t* state) {
-  TRACE_DEBUG("KivIpmi::getSolState\n");
-  if (!privOf(t) || !state) return KIV_IPMI_DONE("getSolState", KIV_IPMI_INVALID_INPUT);
-  uint8_t b = 0;
-  KivIpmiStatus rc = getSolCfgParam(t->pPrivateData, SOL_ENABLE, 0, 0, 1, &b);
-  if (rc == KIV_IPMI_SUCCESS) *state = b & 1;
-  return KIV_IPMI_DONE("getSolState", rc);
-}
+KivIpmiStatus getSolState(KivIpmi* t, uint32_t* state) { return getMasked(t, "getSolState", SOL_ENABLE, 0x01, state); }
 
 namespace {
 
@@ -167,10 +139,5 @@ KivIpmiStatus setSolMinReqPriv(KivIpmi* t, uint32_t privilege) {
 }
 
 KivIpmiStatus getSolMinReqPriv(KivIpmi* t, uint32_t* privilege) {
-  TRACE_DEBUG("KivIpmi::getSolMinReqPriv\n");
-  if (!privOf(t) || !privilege) return KIV_IPMI_DONE("getSolMinReqPriv", KIV_IPMI_INVALID_INPUT);
-  uint8_t b = 0;
-  KivIpmiStatus rc = getSolCfgParam(t->pPrivateData, SOL_AUTH, 0, 0, 1, &b);
-  if (rc == KIV_IPMI_SUCCESS) *privilege = b & 0x0F;
-  return KIV_IPMI_DONE("getSolMinReqPriv", rc);
+  return getMasked(t, "getSolMinReqPriv", SOL_AUTH, 0x0F, privilege);
 }
