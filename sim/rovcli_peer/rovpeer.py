@@ -181,7 +181,11 @@ class Peer:
                 if replies:
                     reply = replies[min(served, len(replies) - 1)]
                     served += 1
-                    text = reply["raw"].replace("{vm_port}", str(self.vm_port()))
+                    if "body" in reply:
+                        body = reply["body"].replace("{vm_port}", str(self.vm_port()))
+                        text = "HTTP/1.0 200 OK\r\nContent-length: %d\r\n\r\n%s" % (len(body), body)
+                    else:
+                        text = reply["raw"].replace("{vm_port}", str(self.vm_port()))
                     data = text.encode("latin-1")
                     split = reply.get("split")
                     if split is not None:
