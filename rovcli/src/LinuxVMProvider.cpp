@@ -278,7 +278,21 @@ uint64_t LinuxVMProvider::getFileSize(const std::string& path, uint32_t blockSiz
   return uint64_t(f.tellg()) / blockSize;
 }
 
+int LinuxVMProvider::openWithFallback(LocalDevice& device) {
+  int fd = openDrive(device.getName(), device.isWritable(), true);
+  if (fd > 0) return fd;
+  fd = openDrive(device.getName(), false, false);
+  if (fd > 0) device.setWritable(false);
+  return fd;
+}
+
 void LinuxVMProvider::readGeometry(LocalDevice& device, int fd, bool drive) {
+  struct Close {
+    LinuxVMProvider& p;
+    int fd;
+    ~Close() { p.closeDrive(fd); }
+  } closeAfter{*this, fd};
+  device.setBlockSize(512);
   BootSector boot(fd, drive ? TYPE_BLOCK : TYPE_FLOPPY);
   uint64_t count = device.getBlockCount();
   Geometry g;
@@ -329,43 +343,21 @@ void LinuxVMProvider::initialize(LocalDevice& device) {
     case TYPE_FLOPPY_IMAGE: {
       device.setBlockSize(512);
       device.setBlockCount(getFileSize(path, 512));
-      int fd = openDrive(path, device.isWritable(), true);
+      int fd = openWithFallback(device);
       if (fd <= 0) {
-        fd = openDrive(path, false, false);
-        if (fd <= 0) {
-          err("Error: Unable to open floppy image file %s\n", path.c_str());
-          throw RovError("Unable to open floppy image file");
-        }
-        device.setWritable(false);
+        err("Error: Unable to open floppy image file %s\n", path.c_str());
+        throw RovError("Unable to open floppy image file");
       }
-      try {
-        readGeometry(device, fd, false);
-      } catch (...) {
-        closeDrive(fd);
-        throw;
-      }
-      device.setBlockSize(512);
-      closeDrive(fd);
+      readGeometry(device, fd, false);
       break;
     }
     case TYPE_FLOPPY: {
       uint64_t count = 0;
       int size = 0;
       if (getDriveCapacity(device, count, size) == 0) device.setBlockCount(count);
-      int fd = openDrive(path, device.isWritable(), true);
-      if (fd <= 0) {
-        fd = openDrive(path, false, false);
-        if (fd <= 0) throw RovError("Unable to open drive");
-        device.setWritable(false);
-      }
-      try {
-        readGeometry(device, fd, true);
-      } catch (...) {
-        closeDrive(fd);
-        throw;
-      }
-      device.setBlockSize(512);
-      closeDrive(fd);
+      int fd = openWithFallback(device);
+      if (fd <= 0) throw RovError("Unable to open drive");
+      readGeometry(device, fd, true);
       break;
     }
     default:

@@ -83,6 +83,10 @@ class LinuxVMProvider : public VMProvider {
 
  private:
   int doorRequest(const std::string& path, int what);
+  // A write open with the lock, else a shared read-only one (the device is
+  // then not writable); the descriptor or -1.
+  int openWithFallback(LocalDevice& device);
+  // Geometry and lent range from sector 0; closes the descriptor.
   void readGeometry(LocalDevice& device, int fd, bool drive);
 
   OsMedia& media_;

@@ -405,50 +405,40 @@ void RovcliAPP::ValidateCommandLine() {
       out("\n");
     }
     mediaProvider_ = std::make_unique<LinuxVMProvider>();
-    char text[1024];
+    auto refuse = [&](const char* format, const std::string& path) {
+      char text[1024];
+      snprintf(text, sizeof text, format, path.c_str());
+      fail(text);
+    };
+    // A test open, read-only and shared, of the medium as its type.
+    auto testOpen = [&](const std::string& path, int type, const char* format) {
+      mediaProvider_->setType(type);
+      int fd = mediaProvider_->openDrive(path, false, false);
+      if (fd <= 0) refuse(format, path);
+      mediaProvider_->closeDrive(fd);
+    };
     if (!floppyPath_.empty()) {
       floppyType_ = classifyMediaPath(floppyPath_);
-      if (floppyType_ == TYPE_ISO_IMAGE) {
-        snprintf(text, sizeof text, "Error: invalid device/image for parameter -f: %s: iso images not allowed.\n",
-                 floppyPath_.c_str());
-        fail(text);
-      }
-      if (floppyType_ == TYPE_CD_DVD) {
-        snprintf(text, sizeof text, "Error: invalid device/image for parameter -f: %s: cdrom/dvd devices not allowed\n",
-                 floppyPath_.c_str());
-        fail(text);
-      }
+      if (floppyType_ == TYPE_ISO_IMAGE)
+        refuse("Error: invalid device/image for parameter -f: %s: iso images not allowed.\n", floppyPath_);
+      if (floppyType_ == TYPE_CD_DVD)
+        refuse("Error: invalid device/image for parameter -f: %s: cdrom/dvd devices not allowed\n", floppyPath_);
       if (floppyType_ != TYPE_FLOPPY_IMAGE) {
         floppyType_ = TYPE_FLOPPY;
         warnIfMounted(false, floppyPath_);
       }
-      mediaProvider_->setType(floppyType_);
-      int fd = mediaProvider_->openDrive(floppyPath_, false, false);
-      if (fd <= 0) {
-        snprintf(text, sizeof text, "Error: cannot open device/image for parameter -f: %s\n", floppyPath_.c_str());
-        fail(text);
-      }
-      mediaProvider_->closeDrive(fd);
+      testOpen(floppyPath_, floppyType_, "Error: cannot open device/image for parameter -f: %s\n");
       floppyRequested_ = true;
     }
     if (!cdPath_.empty()) {
       cdType_ = classifyMediaPath(cdPath_);
-      if (cdType_ == TYPE_FLOPPY_IMAGE) {
-        snprintf(text, sizeof text, "Error: invalid device type for parameter -c: %s: floppy image not allowed.\n",
-                 cdPath_.c_str());
-        fail(text);
-      }
+      if (cdType_ == TYPE_FLOPPY_IMAGE)
+        refuse("Error: invalid device type for parameter -c: %s: floppy image not allowed.\n", cdPath_);
       if (cdType_ != TYPE_ISO_IMAGE) {
         cdType_ = TYPE_CD_DVD;
         warnIfMounted(true, cdPath_);
       }
-      mediaProvider_->setType(cdType_);
-      int fd = mediaProvider_->openDrive(cdPath_, false, false);
-      if (fd <= 0) {
-        snprintf(text, sizeof text, "Error: cannot open local device/image for parameter -c: %s\n", cdPath_.c_str());
-        fail(text);
-      }
-      mediaProvider_->closeDrive(fd);
+      testOpen(cdPath_, cdType_, "Error: cannot open local device/image for parameter -c: %s\n");
       cdRequested_ = true;
     }
     mediaProvider_.reset();

@@ -19,21 +19,34 @@ TOSKSession::TOSKSession()
       processor_(new RequestProcessor(*this)),
       heartBeatThread_(new HeartBeatThread(*this)) {}
 
-TOSKSession::~TOSKSession() {
-  closing_ = true;
+void TOSKSession::haltThreads(bool drainFirst) {
   heartBeatThread_->stopThread();
   receiveThread_->stopThread();
+  // What is queued (a release answer, a last status) still goes out, briefly.
+  if (drainFirst && stream_ && stream_->getState() == ASocket::Connected)
+    sendThread_->drain(std::chrono::milliseconds(2000));
   sendThread_->stopThread();
+  // The descriptor is shut down first, so that a receive thread blocked in a
+  // read returns; it is never joined from itself.
   if (stream_) stream_->interrupt();
-  // Every thread is joined before the members it uses go.
   receiveThread_->join();
   sendThread_->join();
   heartBeatThread_->join();
   if (stream_) stream_->close();
+}
+
+void TOSKSession::closeLocalDevices() {
   for (size_t i = 0; i < deviceManager_->getLocalDeviceCount(); ++i) {
     LocalDevice* d = deviceManager_->getLocalDeviceAt(i);
-    if (d->getDescriptor() > 0) d->closeDevice();
+    if (d->getDescriptor() != 0) d->closeDevice();
   }
+}
+
+TOSKSession::~TOSKSession() {
+  closing_ = true;
+  // Every thread is joined before the members it uses go.
+  haltThreads(false);
+  closeLocalDevices();
   OPENSSL_cleanse(sessionId_.data(), sessionId_.size());
   heartBeatThread_.reset();
   listeners_.clear();
@@ -46,14 +59,7 @@ TOSKSession::~TOSKSession() {
 void TOSKSession::connect(const std::string& host, int port) {
   if (closing_) return;
   if (receiveThread_->isStarted() || sendThread_->isStarted() || heartBeatThread_->isStarted()) {
-    heartBeatThread_->stopThread();
-    receiveThread_->stopThread();
-    sendThread_->stopThread();
-    if (stream_) stream_->interrupt();
-    receiveThread_->join();
-    sendThread_->join();
-    heartBeatThread_->join();
-    if (stream_) stream_->close();
+    haltThreads(false);
     // Thread objects are not restarted: fresh ones for the new connection.
     sendThread_.reset(new SendThread(*this));
     receiveThread_.reset(new ReceiveThread(*this));
@@ -92,28 +98,23 @@ void checkUser(const std::string& user) {
 
 }  // namespace
 
-void TOSKSession::sendLogin(const std::string& user) {
+void TOSKSession::queueLogin(const std::string& user, const uint8_t* data, size_t length) {
   if (closing_) return;
   checkUser(user);
   auto m = std::make_unique<LoginMessage>();
   m->setUserName(user);
+  // 32 bytes of authentication data: longer data is cut, shorter padded with zeros.
   uint8_t auth[32] = {0};
-  std::memcpy(auth, sessionId_.data(), std::min<size_t>(32, sessionId_.size()));
+  std::memcpy(auth, data, std::min<size_t>(32, length));
   m->setAuthData(auth, 32);
   OPENSSL_cleanse(auth, sizeof auth);
   sendRequest(std::move(m));
 }
 
+void TOSKSession::sendLogin(const std::string& user) { queueLogin(user, sessionId_.data(), sessionId_.size()); }
+
 void TOSKSession::sendLoginUser(const std::string& user, const std::string& password) {
-  if (closing_) return;
-  checkUser(user);
-  auto m = std::make_unique<LoginMessage>();
-  m->setUserName(user);
-  uint8_t auth[32] = {0};
-  std::memcpy(auth, password.data(), std::min<size_t>(32, password.size()));
-  m->setAuthData(auth, 32);
-  OPENSSL_cleanse(auth, sizeof auth);
-  sendRequest(std::move(m));
+  queueLogin(user, reinterpret_cast<const uint8_t*>(password.data()), password.size());
 }
 
 void TOSKSession::requestVDiskInfo() {
@@ -138,6 +139,10 @@ void TOSKSession::sendMapRequest(LocalDevice* local, RemoteDevice* remote, int) 
   std::vector<uint8_t> toc = local->getTOC();
   if (!toc.empty()) request->setToc(toc.data(), toc.size());
   local->openDevice(1);
+  mapAndSend(local, remote, std::move(request));
+}
+
+void TOSKSession::mapAndSend(LocalDevice* local, RemoteDevice* remote, std::unique_ptr<TOSKPacket> request) {
   out("\nMapping %s to Remote Device[%i] as %s.", local->getDisplayName().c_str(), remote->getId(),
       local->isWritable() ? "Read/Write" : "Read Only");
   deviceManager_->map(local, remote);
@@ -155,12 +160,7 @@ void TOSKSession::sendMapRequest2(LocalDevice* local, RemoteDevice* remote, int)
   auto request = std::make_unique<VDiskRequest2>(remote->getId(), blockSize, wireCapacity(capacity),
                                                  !local->isWritable(), uint16_t(local->getCylinders()),
                                                  local->getHeads(), local->getSectors());
-  out("\nMapping %s to Remote Device[%i] as %s.", local->getDisplayName().c_str(), remote->getId(),
-      local->isWritable() ? "Read/Write" : "Read Only");
-  deviceManager_->map(local, remote);
-  sendRequest(std::move(request));
-  ++mappedCount_;
-  out(" Success.\n");
+  mapAndSend(local, remote, std::move(request));
 }
 
 void TOSKSession::sendRequest(TOSKPacket* packet) {
@@ -221,20 +221,8 @@ void TOSKSession::stopSession() {
   // be joining the second's own thread.
   if (stopping_.exchange(true)) return;
   try {
-    heartBeatThread_->stopThread();
-    receiveThread_->stopThread();
-    // What is queued (a release answer, a last status) still goes out, briefly.
-    if (stream_ && stream_->getState() == ASocket::Connected) sendThread_->drain(std::chrono::milliseconds(2000));
-    sendThread_->stopThread();
-    if (stream_) stream_->interrupt();
-    receiveThread_->join();
-    sendThread_->join();
-    heartBeatThread_->join();
-    if (stream_) stream_->close();
-    for (size_t i = 0; i < deviceManager_->getLocalDeviceCount(); ++i) {
-      LocalDevice* d = deviceManager_->getLocalDeviceAt(i);
-      if (d->getDescriptor() != 0) d->closeDevice();
-    }
+    haltThreads(true);
+    closeLocalDevices();
     processor_->freeBuffer();
     stopped_ = true;
   } catch (const RovError& e) {

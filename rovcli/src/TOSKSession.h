@@ -64,6 +64,12 @@ class TOSKSession : public SessionLink {
   void setHeartbeatSleep(HeartBeatThread::SleepFn f) { heartBeatThread_->setSleep(std::move(f)); }
 
  private:
+  // Stops and joins the three threads and closes the stream.
+  void haltThreads(bool drainFirst);
+  void closeLocalDevices();
+  void queueLogin(const std::string& user, const uint8_t* data, size_t length);
+  void mapAndSend(LocalDevice* local, RemoteDevice* remote, std::unique_ptr<TOSKPacket> request);
+
   std::atomic<bool> stopped_{false};
   std::atomic<bool> closing_{false};
   int sessionIdLength_ = 0;

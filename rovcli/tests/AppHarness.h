@@ -18,6 +18,17 @@
 
 namespace rovtest {
 
+// Runs the built program with the arguments (in a child after fork).
+[[noreturn]] inline void execRovcli(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::string program = std::string(KIV_BIN_DIR) + "/rovcli";
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
 struct RunResult {
   int status = -1;  // exit status, or 128 + signal
   std::string out, err;
@@ -59,13 +70,7 @@ class Child {
         inChild();
         _exit(125);
       }
-      std::vector<char*> argv;
-      std::string program = std::string(KIV_BIN_DIR) + "/rovcli";
-      argv.push_back(const_cast<char*>(program.c_str()));
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
-      _exit(127);
+      execRovcli(args);
     }
   }
   pid_t pid() const { return pid_; }
@@ -97,13 +102,7 @@ class PtyChild {
     if (pid_ == 0) {
       if (chdir(dir.path().c_str()) != 0) _exit(126);
       setenv("SSL_CERT_FILE", certs().ca.c_str(), 1);
-      std::vector<char*> argv;
-      std::string program = std::string(KIV_BIN_DIR) + "/rovcli";
-      argv.push_back(const_cast<char*>(program.c_str()));
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
-      _exit(127);
+      execRovcli(args);
     }
   }
   ~PtyChild() {
