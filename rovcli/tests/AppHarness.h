@@ -56,6 +56,7 @@ class Child {
     ++serial;
     outPath_ = dir.file("out-" + std::to_string(serial));
     errPath_ = dir.file("err-" + std::to_string(serial));
+    const std::string ca = certs().ca;  // made here, never in the child (which would leave them behind)
     pid_ = fork();
     if (pid_ == 0) {
       int o = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -65,7 +66,7 @@ class Child {
       dup2(e, 2);
       dup2(n, 0);
       if (chdir(dir_.path().c_str()) != 0) _exit(126);
-      setenv("SSL_CERT_FILE", certs().ca.c_str(), 1);
+      setenv("SSL_CERT_FILE", ca.c_str(), 1);
       if (inChild) {
         inChild();
         _exit(125);
@@ -98,10 +99,11 @@ inline RunResult runRovcli(const TempDir& dir, const std::vector<std::string>& a
 class PtyChild {
  public:
   PtyChild(const TempDir& dir, const std::vector<std::string>& args) {
+    const std::string ca = certs().ca;
     pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
     if (pid_ == 0) {
       if (chdir(dir.path().c_str()) != 0) _exit(126);
-      setenv("SSL_CERT_FILE", certs().ca.c_str(), 1);
+      setenv("SSL_CERT_FILE", ca.c_str(), 1);
       execRovcli(args);
     }
   }
