@@ -51,35 +51,13 @@ const uint32_t kRecordSize[OBJMGR_RECORD_KINDS] = {
 // A session handle is valid when it is non-null and carries the magic.
 bool sessionValid(const ObjMgrSession *session) { return session != nullptr && session->magic == OBJMGR_MAGIC; }
 
-// Steps 2 to 5 of the common call path: the class part of the path, its
-// provider, and the rights lent to it. Sets status and returns null when the
-// operation cannot go on.
-ProviderRecord *providerForPath(ObjMgrSession *session, const char *path, CIM_STATUS *status)
-{
-    char className[OBJMGR_NAME_LIMIT];
-    memset(className, 0, sizeof className);
-    bool tooLong = false;
-    if (path != nullptr) {
-        const size_t length = strcspn(path, ".");
-        if (length >= sizeof className) {
-            TRACE_ASSERT();
-            tooLong = true;
-        } else {
-            memcpy(className, path, length);
-        }
-    }
-    ProviderRecord *provider = tooLong ? nullptr : ObjMgrGetProviderObject(className, PROVIDER_LOOKUP_MASK);
-    if (provider == nullptr) {
-        *status = CIM_STATUS_INVALID_CLASS;
-        return nullptr;
-    }
-    provider->rights = session->context;
-    *status = CIM_STATUS_SUCCESS;
-    return provider;
-}
-
-// The provider of an enumeration, found by class name.
-ProviderRecord *providerForClass(ObjMgrSession *session, const char *className, CIM_STATUS *status)
+// Steps 3 to 5 of the common call path for one operation slot of the
+// provider record: the class's provider (5 without one), the operation (7
+// when the record has none) and the rights lent to it. Returns the provider
+// when one was found, with status 0 only when the operation can be called.
+template <typename Operation>
+ProviderRecord *prepareCall(ObjMgrSession *session, const char *className, Operation ProviderRecord::*operation,
+                            CIM_STATUS *status)
 {
     ProviderRecord *provider =
         className != nullptr ? ObjMgrGetProviderObject(className, PROVIDER_LOOKUP_MASK) : nullptr;
@@ -87,9 +65,43 @@ ProviderRecord *providerForClass(ObjMgrSession *session, const char *className, 
         *status = CIM_STATUS_INVALID_CLASS;
         return nullptr;
     }
+    if (provider->*operation == nullptr) {
+        *status = CIM_STATUS_NOT_SUPPORTED;
+        return provider;
+    }
     provider->rights = session->context;
     *status = CIM_STATUS_SUCCESS;
     return provider;
+}
+
+// The same for an operation addressed by an object path: its class part is
+// the text up to the first '.'; one of 64 characters or more names no class.
+template <typename Operation>
+ProviderRecord *preparePathCall(ObjMgrSession *session, const char *path, Operation ProviderRecord::*operation,
+                                CIM_STATUS *status)
+{
+    char className[OBJMGR_NAME_LIMIT];
+    memset(className, 0, sizeof className);
+    if (path != nullptr) {
+        const size_t length = strcspn(path, ".");
+        if (length >= sizeof className) {
+            TRACE_ASSERT();
+            *status = CIM_STATUS_INVALID_CLASS;
+            return nullptr;
+        }
+        memcpy(className, path, length);
+    }
+    return prepareCall(session, className, operation, status);
+}
+
+// Step 1 of every session operation, before any other argument is looked at.
+bool sessionRefused(const ObjMgrSession *session)
+{
+    if (sessionValid(session)) {
+        return false;
+    }
+    TRACE_ASSERT();
+    return true;
 }
 
 // Numeric values are passed on in one canonical decimal form (written into
@@ -141,10 +153,7 @@ CIM_STATUS ObjMgrOpenSession(ObjMgrSession **session)
 
 CIM_STATUS ObjMgrCloseSession(ObjMgrSession *session)
 {
-    if (!sessionValid(session)) {
-        TRACE_ASSERT();
-        return CIM_STATUS_INVALID_PARAMETER;
-    }
+    if (sessionRefused(session)) return CIM_STATUS_INVALID_PARAMETER;
     session->magic = 0;
     ObjMgrFreeRecord(OBJMGR_RECORD_SESSION, nullptr, session);
     return CIM_STATUS_SUCCESS;
@@ -152,118 +161,96 @@ CIM_STATUS ObjMgrCloseSession(ObjMgrSession *session)
 
 CIM_STATUS ObjMgrGetInstance(ObjMgrSession *session, const char *path, const char *filter, Instance *instance)
 {
-    if (!sessionValid(session) || instance == nullptr || instance->magic != INSTANCE_MAGIC) {
+    if (sessionRefused(session)) return CIM_STATUS_INVALID_PARAMETER;
+    if (instance == nullptr || instance->magic != INSTANCE_MAGIC) {
         TRACE_ASSERT();
         return CIM_STATUS_INVALID_PARAMETER;
     }
     // Cleared and initialised again over its whole recorded size.
     const uint8_t *start = reinterpret_cast<const uint8_t *>(instance);
-    if (instance->end < start || static_cast<size_t>(instance->end - start) < INSTANCE_HEADER_SIZE ||
-        static_cast<size_t>(instance->end - start) > UINT32_MAX) {
+    if (instance->end < start || static_cast<size_t>(instance->end - start) > UINT32_MAX ||
+        ObjMgrInitInstance(instance, static_cast<uint32_t>(instance->end - start)) == nullptr) {
         TRACE_ASSERT();
         return CIM_STATUS_INVALID_PARAMETER;
     }
-    if (ObjMgrInitInstance(instance, static_cast<uint32_t>(instance->end - start)) == nullptr) {
-        return CIM_STATUS_INVALID_PARAMETER;
-    }
     CIM_STATUS status;
-    ProviderRecord *provider = providerForPath(session, path, &status);
-    if (provider == nullptr) {
-        return status;
+    ProviderRecord *provider = preparePathCall(session, path, &ProviderRecord::GetInstance, &status);
+    if (provider != nullptr) {
+        instance->owner = provider;  // also when it cannot read instances
     }
-    instance->owner = provider;
-    if (provider->GetInstance == nullptr) {
-        return CIM_STATUS_NOT_SUPPORTED;
-    }
+    if (status != CIM_STATUS_SUCCESS) return status;
     return provider->GetInstance(provider, path, filter, instance);
 }
 
 CIM_STATUS ObjMgrCreateInstance(ObjMgrSession *session, const char *path)
 {
-    if (!sessionValid(session)) {
-        TRACE_ASSERT();
-        return CIM_STATUS_INVALID_PARAMETER;
-    }
+    if (sessionRefused(session)) return CIM_STATUS_INVALID_PARAMETER;
     CIM_STATUS status;
-    ProviderRecord *provider = providerForPath(session, path, &status);
-    if (provider == nullptr) return status;
-    if (provider->CreateInstance == nullptr) return CIM_STATUS_NOT_SUPPORTED;
+    ProviderRecord *provider = preparePathCall(session, path, &ProviderRecord::CreateInstance, &status);
+    if (status != CIM_STATUS_SUCCESS) return status;
     return provider->CreateInstance(provider, path);
 }
 
 CIM_STATUS ObjMgrDeleteInstance(ObjMgrSession *session, const char *path)
 {
-    if (!sessionValid(session)) {
-        TRACE_ASSERT();
-        return CIM_STATUS_INVALID_PARAMETER;
-    }
+    if (sessionRefused(session)) return CIM_STATUS_INVALID_PARAMETER;
     CIM_STATUS status;
-    ProviderRecord *provider = providerForPath(session, path, &status);
-    if (provider == nullptr) return status;
-    if (provider->DeleteInstance == nullptr) return CIM_STATUS_NOT_SUPPORTED;
+    ProviderRecord *provider = preparePathCall(session, path, &ProviderRecord::DeleteInstance, &status);
+    if (status != CIM_STATUS_SUCCESS) return status;
     return provider->DeleteInstance(provider, path);
 }
 
 CIM_STATUS ObjMgrModifyInstance(ObjMgrSession *session, const char *path, const char *pairs)
 {
-    if (!sessionValid(session)) {
-        TRACE_ASSERT();
-        return CIM_STATUS_INVALID_PARAMETER;
-    }
+    if (sessionRefused(session)) return CIM_STATUS_INVALID_PARAMETER;
     CIM_STATUS status;
-    ProviderRecord *provider = providerForPath(session, path, &status);
-    if (provider == nullptr) return status;
-    if (provider->ModifyInstance == nullptr) return CIM_STATUS_NOT_SUPPORTED;
+    ProviderRecord *provider = preparePathCall(session, path, &ProviderRecord::ModifyInstance, &status);
+    if (status != CIM_STATUS_SUCCESS) return status;
     if (pairs == nullptr) {
         TRACE_ASSERT();
         return CIM_STATUS_INVALID_PARAMETER;
     }
+    // The first refused pair is returned; the provider then sees nothing.
     status = ObjMgrValidatePairList(provider->className, pairs);
-    if (status != CIM_STATUS_SUCCESS) {
-        return status;
-    }
+    if (status != CIM_STATUS_SUCCESS) return status;
     return provider->ModifyInstance(provider, path, pairs);
 }
 
 CIM_STATUS ObjMgrEnumerateInstances(ObjMgrSession *session, const char *className, uint32_t word,
                                     InstanceList *list)
 {
-    if (!sessionValid(session) || list == nullptr || list->magic != INSTANCE_LIST_MAGIC) {
+    if (sessionRefused(session)) return CIM_STATUS_INVALID_PARAMETER;
+    if (list == nullptr || list->magic != INSTANCE_LIST_MAGIC) {
         TRACE_ASSERT();
         return CIM_STATUS_INVALID_PARAMETER;
     }
     CIM_STATUS status;
-    ProviderRecord *provider = providerForClass(session, className, &status);
-    if (provider == nullptr) return status;
-    if (provider->EnumerateInstances == nullptr) return CIM_STATUS_NOT_SUPPORTED;
+    ProviderRecord *provider = prepareCall(session, className, &ProviderRecord::EnumerateInstances, &status);
+    if (status != CIM_STATUS_SUCCESS) return status;
     return provider->EnumerateInstances(provider, className, word, list);
 }
 
 CIM_STATUS ObjMgrEnumerateInstanceNames(ObjMgrSession *session, const char *className, InstanceNameList *list)
 {
-    if (!sessionValid(session) || list == nullptr || list->magic != INSTANCE_LIST_MAGIC) {
+    if (sessionRefused(session)) return CIM_STATUS_INVALID_PARAMETER;
+    if (list == nullptr || list->magic != INSTANCE_LIST_MAGIC) {
         TRACE_ASSERT();
         return CIM_STATUS_INVALID_PARAMETER;
     }
     CIM_STATUS status;
-    ProviderRecord *provider = providerForClass(session, className, &status);
-    if (provider == nullptr) return status;
-    if (provider->EnumerateInstanceNames == nullptr) return CIM_STATUS_NOT_SUPPORTED;
+    ProviderRecord *provider = prepareCall(session, className, &ProviderRecord::EnumerateInstanceNames, &status);
+    if (status != CIM_STATUS_SUCCESS) return status;
     return provider->EnumerateInstanceNames(provider, className, list);
 }
 
 CIM_STATUS ObjMgrGetProperty(ObjMgrSession *session, const char *path, const char *property, uint16_t size,
                              char *buffer)
 {
-    if (!sessionValid(session)) {
-        TRACE_ASSERT();
-        return CIM_STATUS_INVALID_PARAMETER;
-    }
+    if (sessionRefused(session)) return CIM_STATUS_INVALID_PARAMETER;
     CIM_STATUS status;
-    ProviderRecord *provider = providerForPath(session, path, &status);
-    if (provider == nullptr) return status;
+    ProviderRecord *provider = preparePathCall(session, path, &ProviderRecord::GetProperty, &status);
+    if (status != CIM_STATUS_SUCCESS) return status;
     TRACE_DEBUG("ClassName: %s\n", provider->className);
-    if (provider->GetProperty == nullptr) return CIM_STATUS_NOT_SUPPORTED;
     if (buffer == nullptr || property == nullptr) {
         TRACE_ASSERT();
         return CIM_STATUS_INVALID_PARAMETER;
@@ -275,14 +262,10 @@ CIM_STATUS ObjMgrGetProperty(ObjMgrSession *session, const char *path, const cha
 
 CIM_STATUS ObjMgrSetProperty(ObjMgrSession *session, const char *path, const char *property, const char *value)
 {
-    if (!sessionValid(session)) {
-        TRACE_ASSERT();
-        return CIM_STATUS_INVALID_PARAMETER;
-    }
+    if (sessionRefused(session)) return CIM_STATUS_INVALID_PARAMETER;
     CIM_STATUS status;
-    ProviderRecord *provider = providerForPath(session, path, &status);
-    if (provider == nullptr) return status;
-    if (provider->SetProperty == nullptr) return CIM_STATUS_NOT_SUPPORTED;
+    ProviderRecord *provider = preparePathCall(session, path, &ProviderRecord::SetProperty, &status);
+    if (status != CIM_STATUS_SUCCESS) return status;
     if (property == nullptr || value == nullptr || strlen(value) > kSetValueLimit) {
         TRACE_ASSERT();
         return CIM_STATUS_INVALID_PARAMETER;
@@ -311,14 +294,10 @@ CIM_STATUS ObjMgrSetProperty(ObjMgrSession *session, const char *path, const cha
 CIM_STATUS ObjMgrInvokeMethod(ObjMgrSession *session, const char *path, const char *method, const char *arguments,
                               uint32_t outputSize, char *output, uint32_t *methodStatus)
 {
-    if (!sessionValid(session)) {
-        TRACE_ASSERT();
-        return CIM_STATUS_INVALID_PARAMETER;
-    }
+    if (sessionRefused(session)) return CIM_STATUS_INVALID_PARAMETER;
     CIM_STATUS status;
-    ProviderRecord *provider = providerForPath(session, path, &status);
-    if (provider == nullptr) return status;
-    if (provider->InvokeMethod == nullptr) return CIM_STATUS_NOT_SUPPORTED;
+    ProviderRecord *provider = preparePathCall(session, path, &ProviderRecord::InvokeMethod, &status);
+    if (status != CIM_STATUS_SUCCESS) return status;
     return provider->InvokeMethod(provider, path, method, arguments, outputSize, output, methodStatus);
 }
 

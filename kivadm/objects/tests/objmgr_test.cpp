@@ -45,9 +45,33 @@ protected:
         return out;
     }
 
+    // Every operation that names a class through the handle answers expected.
+    void expectEveryOperation(ObjMgrSession *handle, const char *className, CIM_STATUS expected)
+    {
+        alignas(8) unsigned char instanceBytes[256];
+        Instance *instance = client->InitInstance(instanceBytes, sizeof instanceBytes);
+        alignas(8) unsigned char listBytes[256];
+        InstanceList *list = client->InitInstanceList(listBytes, sizeof listBytes);
+        alignas(8) unsigned char namesBytes[64];
+        InstanceNameList *names = client->InitInstanceNameList(namesBytes, sizeof namesBytes);
+        char out[32];
+        uint32_t methodStatus = 0;
+        EXPECT_EQ(client->GetInstance(handle, className, nullptr, instance), expected);
+        EXPECT_EQ(client->CreateInstance(handle, className), expected);
+        EXPECT_EQ(client->DeleteInstance(handle, className), expected);
+        EXPECT_EQ(client->ModifyInstance(handle, className, "Text=a"), expected);
+        EXPECT_EQ(client->EnumerateInstances(handle, className, 0, list), expected);
+        EXPECT_EQ(client->EnumerateInstanceNames(handle, className, names), expected);
+        EXPECT_EQ(client->GetProperty(handle, className, "Text", sizeof out, out), expected);
+        EXPECT_EQ(client->SetProperty(handle, className, "Text", "a"), expected);
+        EXPECT_EQ(client->InvokeMethod(handle, className, "M", "", sizeof out, out, &methodStatus), expected);
+        lastOwner = instance->owner;
+    }
+
     const ObjMgrClientInterface *client = nullptr;
     const ObjMgrProviderInterface *provider = nullptr;
     ObjMgrSession *session = nullptr;
+    ProviderRecord *lastOwner = nullptr;
 };
 
 TEST_F(ObjMgrTest, ClientTableHasItsOperationsInSlotOrder)
@@ -78,26 +102,9 @@ TEST_F(ObjMgrTest, InvalidSessionsReachNoProvider)
     } forged = {0x12345678u, nullptr};
     ObjMgrSession *handles[] = {nullptr, reinterpret_cast<ObjMgrSession *>(&forged), closed};
 
-    alignas(8) unsigned char buffer[256];
-    Instance *instance = client->InitInstance(buffer, sizeof buffer);
-    alignas(8) unsigned char listBuffer[256];
-    InstanceList *list = client->InitInstanceList(listBuffer, sizeof listBuffer);
-    alignas(8) unsigned char namesBuffer[64];
-    InstanceNameList *names = client->InitInstanceNameList(namesBuffer, sizeof namesBuffer);
     KivAuthContext context = {1, 0, 0};
-    char out[32];
-    uint32_t methodStatus = 0;
     for (ObjMgrSession *handle : handles) {
-        EXPECT_EQ(client->GetInstance(handle, kPlainClass, nullptr, instance), CIM_STATUS_INVALID_PARAMETER);
-        EXPECT_EQ(client->CreateInstance(handle, kPlainClass), CIM_STATUS_INVALID_PARAMETER);
-        EXPECT_EQ(client->DeleteInstance(handle, kPlainClass), CIM_STATUS_INVALID_PARAMETER);
-        EXPECT_EQ(client->ModifyInstance(handle, kPlainClass, "Byte=1"), CIM_STATUS_INVALID_PARAMETER);
-        EXPECT_EQ(client->EnumerateInstances(handle, kPlainClass, 0, list), CIM_STATUS_INVALID_PARAMETER);
-        EXPECT_EQ(client->EnumerateInstanceNames(handle, kPlainClass, names), CIM_STATUS_INVALID_PARAMETER);
-        EXPECT_EQ(client->GetProperty(handle, kPlainClass, "Byte", sizeof out, out), CIM_STATUS_INVALID_PARAMETER);
-        EXPECT_EQ(client->SetProperty(handle, kPlainClass, "Byte", "1"), CIM_STATUS_INVALID_PARAMETER);
-        EXPECT_EQ(client->InvokeMethod(handle, kPlainClass, "M", "", sizeof out, out, &methodStatus),
-                  CIM_STATUS_INVALID_PARAMETER);
+        expectEveryOperation(handle, kPlainClass, CIM_STATUS_INVALID_PARAMETER);
         EXPECT_EQ(client->SetSessionContext(handle, &context), CIM_STATUS_INVALID_PARAMETER);
         EXPECT_EQ(client->CloseSession(handle), CIM_STATUS_INVALID_PARAMETER);
     }
@@ -221,27 +228,10 @@ TEST_F(ObjMgrTest, PathsThatNameNoProviderAnswer5)
 
 TEST_F(ObjMgrTest, OperationsTheProviderLacksAnswer7)
 {
-    alignas(8) unsigned char buffer[256];
-    Instance *instance = client->InitInstance(buffer, sizeof buffer);
-    alignas(8) unsigned char listBuffer[256];
-    InstanceList *list = client->InitInstanceList(listBuffer, sizeof listBuffer);
-    alignas(8) unsigned char namesBuffer[64];
-    InstanceNameList *names = client->InitInstanceNameList(namesBuffer, sizeof namesBuffer);
-    char out[16];
-    uint32_t methodStatus = 0;
-    EXPECT_EQ(client->GetInstance(session, kNoOpsClass, nullptr, instance), CIM_STATUS_NOT_SUPPORTED);
+    expectEveryOperation(session, kNoOpsClass, CIM_STATUS_NOT_SUPPORTED);
     // The owner word is set as soon as the provider is found.
-    EXPECT_NE(instance->owner, nullptr);
-    EXPECT_STREQ(instance->owner->className, kNoOpsClass);
-    EXPECT_EQ(client->CreateInstance(session, kNoOpsClass), CIM_STATUS_NOT_SUPPORTED);
-    EXPECT_EQ(client->DeleteInstance(session, kNoOpsClass), CIM_STATUS_NOT_SUPPORTED);
-    EXPECT_EQ(client->ModifyInstance(session, kNoOpsClass, "Text=a"), CIM_STATUS_NOT_SUPPORTED);
-    EXPECT_EQ(client->EnumerateInstances(session, kNoOpsClass, 0, list), CIM_STATUS_NOT_SUPPORTED);
-    EXPECT_EQ(client->EnumerateInstanceNames(session, kNoOpsClass, names), CIM_STATUS_NOT_SUPPORTED);
-    EXPECT_EQ(client->GetProperty(session, kNoOpsClass, "Text", sizeof out, out), CIM_STATUS_NOT_SUPPORTED);
-    EXPECT_EQ(client->SetProperty(session, kNoOpsClass, "Text", "a"), CIM_STATUS_NOT_SUPPORTED);
-    EXPECT_EQ(client->InvokeMethod(session, kNoOpsClass, "M", "", sizeof out, out, &methodStatus),
-              CIM_STATUS_NOT_SUPPORTED);
+    ASSERT_NE(lastOwner, nullptr);
+    EXPECT_STREQ(lastOwner->className, kNoOpsClass);
 }
 
 TEST_F(ObjMgrTest, EveryOperationReachesItsOwnProviderFunction)
