@@ -2,15 +2,12 @@
 // controller binding and the object manager, in that order.
 #include "objects/map.h"
 
+#include "accessors/syscore.h"
 #include "common/memmgr.h"
 #include "common/system.h"
 #include "common/tracelog.h"
 #include "objects/omapi.h"
 #include "objects/omprovider.h"
-
-// The controller binding of the accessor layer.
-uint32_t FwcoreInit(void);
-uint32_t FwcoreUninit(void);
 
 namespace {
 

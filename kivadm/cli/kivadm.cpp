@@ -1,0 +1,24 @@
+// Entry of kivadm.
+#include <cstring>
+
+#include "cli/kivadm.h"
+#include "common/tracelog.h"
+#include "remote/remotekivadm.h"
+
+int main(int argc, char *argv[])
+{
+    KivadmOsInit();
+    if (argc == 2 && strcmp(argv[1], "version") == 0) {
+        KivadmShowVersionInfo();
+        KivadmOsUninit();
+        return 0;
+    }
+    TraceLogSetLevel(0);
+    int localMode = 0;
+    uint32_t status = static_cast<uint32_t>(RemoteKivadmMain(argc, argv, &localMode));
+    if (localMode) {
+        status = LocalKivadmMain(argc, argv);
+    }
+    KivadmOsUninit();
+    return KivadmExitStatus(status);
+}

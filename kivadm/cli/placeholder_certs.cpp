@@ -1,0 +1,21 @@
+// Placeholders for the certificate, key and CSR commands until their issue lands.
+#include "cli/placeholder.h"
+
+KIVADM_PLACEHOLDER_HANDLER(KivadmKrbkeytabupload)
+KIVADM_PLACEHOLDER_HELP(KivadmKrbkeytabuploadHelp)
+KIVADM_PLACEHOLDER_HANDLER(KivadmSSHPKAuth)
+KIVADM_PLACEHOLDER_HELP(KivadmSSHPKAuthHelp)
+KIVADM_PLACEHOLDER_HANDLER(KivadmSslcertdownload)
+KIVADM_PLACEHOLDER_HELP(KivadmSslcertdownloadHelp)
+KIVADM_PLACEHOLDER_HANDLER(KivadmSslcertupload)
+KIVADM_PLACEHOLDER_HELP(KivadmSslcertuploadHelp)
+KIVADM_PLACEHOLDER_HANDLER(KivadmSslcertview)
+KIVADM_PLACEHOLDER_HELP(KivadmSslcertviewHelp)
+KIVADM_PLACEHOLDER_HANDLER(KivadmSslcsrgen)
+KIVADM_PLACEHOLDER_HELP(KivadmSslcsrgenHelp)
+KIVADM_PLACEHOLDER_HANDLER(KivadmSslkeyupload)
+KIVADM_PLACEHOLDER_HELP(KivadmSslkeyuploadHelp)
+KIVADM_PLACEHOLDER_HANDLER(KivadmUsercertupload)
+KIVADM_PLACEHOLDER_HELP(KivadmUsercertuploadHelp)
+KIVADM_PLACEHOLDER_HANDLER(KivadmUsercertview)
+KIVADM_PLACEHOLDER_HELP(KivadmUsercertviewHelp)

@@ -1,0 +1,15 @@
+// Placeholders for the pass-through handlers until their issue lands.
+#include "cli/placeholder.h"
+
+KIVADM_PLACEHOLDER_HANDLER(KcsPtGenericHandler)
+KIVADM_PLACEHOLDER_HELP(KcsPtGetLedHelp)
+KIVADM_PLACEHOLDER_HELP(KcsPtGetVersionHelp)
+KIVADM_PLACEHOLDER_HELP(KcsPtGetWexVersionHelp)
+KIVADM_PLACEHOLDER_HELP(KcsPtSetLedHelp)
+KIVADM_PLACEHOLDER_HANDLER(KcsPtSslcertdownload)
+KIVADM_PLACEHOLDER_HANDLER(KcsPtSslcertupload)
+KIVADM_PLACEHOLDER_HANDLER(KcsPtSslcsrgen)
+KIVADM_PLACEHOLDER_HELP(KcsPtGenSslEncrStrenghtHelp)
+KIVADM_PLACEHOLDER_HANDLER(KcsPtSslkeyupload)
+KIVADM_PLACEHOLDER_HELP(KcsPtSslKeyUploadHelp)
+KIVADM_PLACEHOLDER_HELP(KcsPtSslResetCfgHelp)

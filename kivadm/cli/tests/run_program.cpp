@@ -1,0 +1,124 @@
+#include "run_program.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+std::vector<std::string> mergedEnvironment(const std::map<std::string, std::string> &extra)
+{
+    std::vector<std::string> result;
+    for (char **e = environ; *e != nullptr; ++e) {
+        std::string entry(*e);
+        std::string name = entry.substr(0, entry.find('='));
+        if (extra.count(name) == 0) result.push_back(entry);
+    }
+    for (const auto &kv : extra) result.push_back(kv.first + "=" + kv.second);
+    return result;
+}
+
+std::vector<char *> pointers(std::vector<std::string> &texts)
+{
+    std::vector<char *> p;
+    for (auto &t : texts) p.push_back(&t[0]);
+    p.push_back(nullptr);
+    return p;
+}
+
+pid_t spawn(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env,
+            posix_spawn_file_actions_t *actions)
+{
+    std::vector<std::string> args = argv;
+    std::vector<std::string> envTexts = mergedEnvironment(env);
+    std::vector<char *> argp = pointers(args);
+    std::vector<char *> envp = pointers(envTexts);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argp[0], actions, nullptr, argp.data(), envp.data()) != 0) return -1;
+    return pid;
+}
+
+int decode(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
+
+}  // namespace
+
+ProgramResult RunProgram(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env,
+                         int timeoutSeconds)
+{
+    ProgramResult result;
+    int outPipe[2];
+    int errPipe[2];
+    if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = spawn(argv, env, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    if (pid < 0) {
+        close(outPipe[0]);
+        close(errPipe[0]);
+        return result;
+    }
+    struct pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    std::string *sinks[2] = {&result.out, &result.err};
+    int open = 2;
+    const time_t deadline = time(nullptr) + timeoutSeconds;
+    while (open > 0 && time(nullptr) < deadline) {
+        if (poll(fds, 2, 1000) < 0 && errno != EINTR) break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+            char buf[4096];
+            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                sinks[i]->append(buf, static_cast<size_t>(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    if (open > 0) kill(pid, SIGKILL);
+    for (auto &f : fds) {
+        if (f.fd >= 0) close(f.fd);
+    }
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    result.status = decode(raw);
+    return result;
+}
+
+pid_t StartProgram(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env,
+                   const std::string &outputPath)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (!outputPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    }
+    pid_t pid = spawn(argv, env, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int WaitProgram(pid_t pid)
+{
+    int raw = 0;
+    if (waitpid(pid, &raw, 0) != pid) return -1;
+    return decode(raw);
+}

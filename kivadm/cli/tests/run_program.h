@@ -1,0 +1,28 @@
+// Runs a built program with its own arguments and environment, capturing its
+// standard output, standard error and exit status.
+#ifndef KIVADM_CLI_TESTS_RUN_PROGRAM_H
+#define KIVADM_CLI_TESTS_RUN_PROGRAM_H
+
+#include <map>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct ProgramResult {
+    std::string out;
+    std::string err;
+    int status = -1;  // exit status, or -1 when it did not exit normally
+};
+
+// env entries are added to (or replace) the test's own environment.
+ProgramResult RunProgram(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env = {},
+                         int timeoutSeconds = 60);
+
+// Starts a program without waiting for it; its standard output and error go
+// to outputPath when one is given, else to the test's own.
+pid_t StartProgram(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env = {},
+                   const std::string &outputPath = "");
+// Waits for a started program: its exit status, or -1.
+int WaitProgram(pid_t pid);
+
+#endif
