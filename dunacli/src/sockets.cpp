@@ -11,15 +11,24 @@
 #include <cstring>
 #include <mutex>
 
-int InitializeClient(const char* host, uint16_t port, int) {
+namespace {
+// Stream addresses of any family for a host (null: local) and port.
+int Resolve(const char* host, uint16_t port, bool passive, struct addrinfo** list) {
   char service[16];
   std::snprintf(service, sizeof service, "%u", unsigned(port));
   struct addrinfo hints;
   std::memset(&hints, 0, sizeof hints);
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
+  if (passive) hints.ai_flags = AI_PASSIVE;
+  *list = nullptr;
+  return getaddrinfo(host, service, &hints, list);
+}
+}  // namespace
+
+int InitializeClient(const char* host, uint16_t port, int) {
   struct addrinfo* list = nullptr;
-  int rc = getaddrinfo(host, service, &hints, &list);
+  int rc = Resolve(host, port, false, &list);
   if (rc != 0) {
     std::printf("Couldn't resolve server name %s: %s\n", host, gai_strerror(rc));
     return -1;
@@ -52,15 +61,8 @@ void ShutDownClient(int sock) {
 }
 
 int InitializeServer(uint16_t port, const char* host) {
-  char service[16];
-  std::snprintf(service, sizeof service, "%u", unsigned(port));
-  struct addrinfo hints;
-  std::memset(&hints, 0, sizeof hints);
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_PASSIVE;
   struct addrinfo* list = nullptr;
-  int rc = getaddrinfo(host, service, &hints, &list);
+  int rc = Resolve(host, port, true, &list);
   if (rc != 0) {
     std::printf("Couldn't get bind addresses: %s\n", gai_strerror(rc));
     return -1;

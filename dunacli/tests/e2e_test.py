@@ -54,7 +54,8 @@ def iso_image(blocks=64):
     return bytes(img)
 
 
-def reads(medium, blocks, size):
+def reads(blocks):
+    """READ(10) steps named after their first block."""
     return [("read %d" % b, peer.cdb10(0x28, lba=b, count=n), b"") for b, n in blocks]
 
 
@@ -222,7 +223,7 @@ CD_READS = [(16, 1), (20, 4), (63, 1)]
 
 def fd_script(end="hold"):
     steps = [("first", peer.cdb10(0x00), b""), ("tur", peer.cdb10(0x00), b""),
-             ("capacity", peer.cdb10(0x25), b"")] + reads("fd", FD_READS, 512) + \
+             ("capacity", peer.cdb10(0x25), b"")] + reads(FD_READS) + \
             [("write", peer.cdb10(0x2A, lba=5, count=1), b"\xAB" * 512)]
     return peer.MediumScript(steps, end=end)
 
@@ -230,7 +231,7 @@ def fd_script(end="hold"):
 def cd_script(end="hold"):
     steps = [("first", peer.cdb10(0x00), b""), ("tur", peer.cdb10(0x00), b""), ("tur2", peer.cdb10(0x00), b""),
              ("capacity", peer.cdb10(0x25), b""),
-             ("toc", peer.cdb10(0x43, byte6=0, count=20), b"")] + reads("cd", CD_READS, 2048)
+             ("toc", peer.cdb10(0x43, byte6=0, count=20), b"")] + reads(CD_READS)
     return peer.MediumScript(steps, end=end)
 
 
@@ -321,6 +322,30 @@ class MediaTests(Controller):
         r.send("1\n")
         self.assertEqual(r.wait(), 0, r.text())
 
+    def test_cd_eject_while_the_floppy_runs(self):
+        s = cd_script(end="eject")
+        s.delay = 4
+        self.start(cd=s, fd=peer.MediumScript([], end="hold"))
+        r = self.launch(self.base_args("-c", "test.iso", "-f", "floppy.img"))
+        r.expect("CD Eject command issued")
+        # The eject watcher shows the menu again, with its own floppy line.
+        r.expect(r"CD/DVD is not redirected at this time \.\.\n1\.Floppy/USB \n")
+        r.send("1\n")
+        self.assertEqual(r.wait(), 0, r.text())
+        self.assertEqual(r.text().count("Enter the Media to be stopped"), 2)
+
+    def test_ram_image_mode_for_an_empty_floppy_path(self):
+        self.start(fd=peer.MediumScript([("tur", peer.cdb10(0x00), b"")], end="hold"))
+        r = self.launch(self.base_args("-f", ""))
+        r.expect(r"1\.Floppy/USB  \n")
+        # Authenticated, then nothing more is served on the connection.
+        self.media.wait_for(lambda e: e["medium"] == "fd" and e["kind"] == "auth")
+        time.sleep(0.5)
+        self.assertEqual(self.media.of("fd", "answer"), [])
+        r.send("1\n")
+        self.assertEqual(r.wait(), 0, r.text())
+        self.assertIn("Redirecting Floppy/USB drive.. ", r.text())
+
     def blocked_in_receive(self, *flags):
         self.start(cd=peer.MediumScript([], end="hold"))
         r = self.launch(self.base_args("-c", "test.iso", *flags))
@@ -369,7 +394,7 @@ class MediaTests(Controller):
                     self.media.close()
                     self.web.close()
                 self.start(cd=peer.MediumScript([], end=end))
-                r = self.launch(self.base_args("-c", "test.iso", "-v" if False else "-e"))
+                r = self.launch(self.base_args("-c", "test.iso", "-e"))
                 r.expect(text)
                 r.expect(r"1\.Cdrom/DVD")
                 r.send("1\n")
@@ -414,6 +439,18 @@ class LoginTests(Controller):
         login = [e for e in self.web.journal if e["path"].endswith("create.asp")][0]
         self.assertEqual(login["content_type"], "application/x-www-form-urlencoded")
         self.assertNotIn(b"p w", login["body"])
+
+    def test_stop_during_the_login_removes_the_work_folder(self):
+        self.start(switches=("slow_token",))
+        r = self.launch(self.base_args("-c", "test.iso"))
+        deadline = time.time() + 20
+        while not any(p.endswith("getsessiontoken.asp") for p in self.web.paths()):
+            self.assertLess(time.time(), deadline)
+            time.sleep(0.05)
+        self.assertEqual(len(os.listdir(self.tmp)), 1)
+        r.signal(signal.SIGTERM)
+        self.assertEqual(r.wait(10), 128 + signal.SIGTERM, r.text())
+        self.assert_work_files_gone()
 
     def test_unreachable_server(self):
         r = self.launch(["-r", "127.0.0.1:1", "-u", "a", "-p", "b", "-c", "test.iso"])

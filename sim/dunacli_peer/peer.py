@@ -71,6 +71,7 @@ class WebApp:
       long_token      the session token is longer than the media packets carry
       no_port         getvmediacfg.asp lacks the asked port
       refuse_login    the login answers 401 whatever the credentials
+      slow_token      the session token comes after 20 s
     """
 
     BASE = "/Applications/orvoUI/"
@@ -164,6 +165,8 @@ class WebApp:
         if not session_ok:
             return self.reply(h, 403, "no session")
         if page == "RPC/getsessiontoken.asp":
+            if "slow_token" in self.switches:
+                time.sleep(20)
             token = self.token + ("X" * 10 if "long_token" in self.switches else "")
             end = " }" if "token_no_end" in self.switches else " },"
             return self.reply(h, 200, "WEBVAR_JSONVAR = { WEBVAR_STRUCTNAME : [ { 'SESSION_TOKEN' : '%s'%s {} ] };"
