@@ -190,8 +190,8 @@ class Controller(unittest.TestCase):
             self.media.close()
         shutil.rmtree(self.dir, ignore_errors=True)
 
-    def start(self, cd=None, fd=None, switches=(), rogue=False, user="admin", password="pw"):
-        self.media = peer.MediaService(TOKEN, self.certs, cd=cd, fd=fd)
+    def start(self, cd=None, fd=None, switches=(), rogue=False, user="admin", password="pw", rogue_media=False):
+        self.media = peer.MediaService(TOKEN, self.certs, cd=cd, fd=fd, rogue=rogue_media)
         self.web = peer.WebApp(self.certs, user=user, password=password, cd_port=self.media.plain_port,
                                secure_port=self.media.secure_port, switches=switches, rogue=rogue, token=TOKEN)
 
@@ -294,6 +294,21 @@ class MediaTests(Controller):
         hosts = [e["host"] for e in self.web.journal]
         self.assertTrue(hosts[0].startswith("127.0.0.1:"), hosts)
         self.assertTrue(all(h.startswith("localhost:") for h in hosts[1:]), hosts)
+
+    def test_verified_media_connection_refuses_another_certificate(self):
+        shutil.copy(self.certs["ca.pem"], os.path.join(self.dir, "ca.pem"))
+        self.start(cd=cd_script(), rogue_media=True)
+        r = self.launch(self.base_args("-c", "test.iso", "-e", "-S", "ca.pem"))
+        self.assertEqual(r.wait(), 4, r.text())
+        self.assertIn("Unable to create SSL socket for media redirection", r.text())
+        self.assertIn("CDROM Redirection:Unable to connect to CDROM Server", r.text())
+        self.assertEqual(self.media.of("cd", "auth"), [])
+        # Without -S the same service is used unverified.
+        r = self.launch(self.base_args("-c", "test.iso", "-e"))
+        self.media.wait_for(lambda e: e["medium"] == "cd" and e["kind"] == "script_done")
+        r.expect(r"1\.Cdrom/DVD")
+        r.send("1\n")
+        self.assertEqual(r.wait(), 0, r.text())
 
     def test_eject_of_last_image_ends_with_status_1(self):
         # While the menu waits (the eject watcher stops the medium), and

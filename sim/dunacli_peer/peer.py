@@ -258,12 +258,13 @@ class MediumScript:
 
 
 class MediaService:
-    def __init__(self, token, certs, cd=None, fd=None):
+    def __init__(self, token, certs, cd=None, fd=None, rogue=False):
         self.token = token
         self.scripts = {"cd": cd or MediumScript(), "fd": fd or MediumScript()}
         self.events = []
         self.cond = threading.Condition()
-        self.ctx = server_context(certs["server.pem"], certs["server.key"])
+        cert, key = (certs["rogue.pem"], certs["rogue.key"]) if rogue else (certs["server.pem"], certs["server.key"])
+        self.ctx = server_context(cert, key)
         self.plain = self._pair()
         self.secure = self._pair()
         self.closing = False
