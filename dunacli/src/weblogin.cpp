@@ -57,7 +57,8 @@ LoginError BuildCookieLine(const std::string& value, std::string* line) {
   return LoginError::None();
 }
 
-LoginError RewriteCookieJar(const std::string& jar, const std::string& cookieLine, std::string* out) {
+LoginError RewriteCookieJar(const std::string& jar, const std::string& cookieLine, std::string* out,
+                            const std::string& hostWithPort) {
   if (jar.size() > 64 * 1024) return Fail(5, "Buffer over flow ");
   size_t lineStart = 0;
   while (lineStart < jar.size()) {
@@ -76,6 +77,10 @@ LoginError RewriteCookieJar(const std::string& jar, const std::string& cookieLin
         at = tab + 1;
       }
       if (fields.size() == 7 && fields[5] == "test") {
+        // wget writes an IPv6 host with its port ("::1:8443") but does not
+        // match that text when it loads the jar: the session cookie names
+        // the address alone.
+        if (!hostWithPort.empty() && fields[0] == hostWithPort) fields[0].resize(fields[0].rfind(':'));
         std::string kept = jar.substr(0, lineStart);
         for (size_t i = 0; i < 5; ++i) kept += fields[i] + "\t";
         *out = kept + cookieLine;
@@ -400,7 +405,12 @@ void WebLogin(bool tlsMedia) {
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && jar.size() <= 64 * 1024) jar.append(buf, n);
     std::fclose(f);
     std::string updated;
-    Check(RewriteCookieJar(jar, line, &updated));
+    // For an IPv6 controller on another port than 443, wget's own name of
+    // the host; for an IPv4 one nothing is changed.
+    std::string ipv6HostWithPort;
+    if (!s.verify && std::strchr(m_ipaddr, ':'))
+      ipv6HostWithPort = std::string(m_ipaddr) + ":" + std::to_string(m_sslPortNum);
+    Check(RewriteCookieJar(jar, line, &updated, ipv6HostWithPort));
     int out = open(WorkPath(kCookieJar).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (out < 0) {
       std::printf("Unable to open the file for wrinting..");

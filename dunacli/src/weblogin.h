@@ -22,7 +22,11 @@ LoginError ParseSessionCookie(const std::string& body, std::string* value);
 LoginError BuildCookieLine(const std::string& value, std::string* line);
 // Replaces the cookie named test in a cookie jar by the session cookie line,
 // keeping the jar lines before it and the test cookie's host and path fields.
-LoginError RewriteCookieJar(const std::string& jar, const std::string& cookieLine, std::string* out);
+// wget writes an IPv6 host with its port ("::1:8443") but does not match
+// that text when it loads the jar: a host field equal to hostWithPort is
+// written without the port.
+LoginError RewriteCookieJar(const std::string& jar, const std::string& cookieLine, std::string* out,
+                            const std::string& hostWithPort = "");
 LoginError ParseSessionToken(const std::string& body, std::string* token);
 LoginError ParseMediaPort(const std::string& body, bool secure, int* cdPort);
 // application/x-www-form-urlencoded form of a text.

@@ -190,10 +190,12 @@ class Controller(unittest.TestCase):
             self.media.close()
         shutil.rmtree(self.dir, ignore_errors=True)
 
-    def start(self, cd=None, fd=None, switches=(), rogue=False, user="admin", password="pw", rogue_media=False):
-        self.media = peer.MediaService(TOKEN, self.certs, cd=cd, fd=fd, rogue=rogue_media)
+    def start(self, cd=None, fd=None, switches=(), rogue=False, user="admin", password="pw", rogue_media=False,
+              host="127.0.0.1"):
+        self.media = peer.MediaService(TOKEN, self.certs, cd=cd, fd=fd, rogue=rogue_media, host=host)
         self.web = peer.WebApp(self.certs, user=user, password=password, cd_port=self.media.plain_port,
-                               secure_port=self.media.secure_port, switches=switches, rogue=rogue, token=TOKEN)
+                               secure_port=self.media.secure_port, switches=switches, rogue=rogue, token=TOKEN,
+                               host=host)
 
     def launch(self, args, tty=False, extra_env=None):
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TMPDIR": self.tmp, "LANG": "C"}
@@ -336,6 +338,24 @@ class MediaTests(Controller):
         r.expect(r"Floppy/USB is not redirected at this time \.\.\n1\.Cdrom/DVD  \n")
         r.send("1\n")
         self.assertEqual(r.wait(), 0, r.text())
+
+    def test_ipv6_controller(self):
+        self.start(cd=cd_script(), fd=fd_script(), host="::1")
+        for flags in ((), ("-e",)):
+            with self.subTest(flags=flags):
+                r = self.launch(["-r", "[::1]:%d" % self.web.port, "-u", "admin", "-p", "pw", "-c", "test.iso",
+                                 "-f", "floppy.img"] + list(flags))
+                self.media.wait_for(lambda e: e["medium"] == "fd" and e["kind"] == "script_done")
+                self.media.wait_for(lambda e: e["medium"] == "cd" and e["kind"] == "script_done")
+                r.expect(r"2\.Cdrom/DVD")
+                r.send("1\n")
+                r.expect(r"1\.Cdrom/DVD")
+                r.send("1\n")
+                self.assertEqual(r.wait(), 0, r.text())
+                self.assert_reads("cd", self.iso, 2048, CD_READS)
+                self.assertTrue(all(e["host"].startswith("[::1]:") for e in self.web.journal))
+                with self.media.cond:
+                    self.media.events.clear()
 
     def test_cd_eject_while_the_floppy_runs(self):
         s = cd_script(end="eject")

@@ -123,6 +123,13 @@ TEST(LoginReplies, CookieJarRewrite) {
   EXPECT_EQ(out,
             "# HTTP cookie file.\n# Edit at your own risk.\n\n127.0.0.1\tFALSE\t/\tFALSE\t0\tlang\tEN\n"
             "127.0.0.1\tFALSE\t/\tFALSE\t0\tSessionCookie\tv\r\n");
+  // An IPv6 host is written without the port wget adds to it.
+  ASSERT_TRUE(RewriteCookieJar("::1:8443\tFALSE\t/\tFALSE\t0\ttest\t1\n", "L", &out, "::1:8443").ok());
+  EXPECT_EQ(out, "::1\tFALSE\t/\tFALSE\t0\tL");
+  ASSERT_TRUE(RewriteCookieJar("fe80::1:2\tFALSE\t/\tFALSE\t0\ttest\t1\n", "L", &out, "fe80::1:2:443").ok());
+  EXPECT_EQ(out, "fe80::1:2\tFALSE\t/\tFALSE\t0\tL");
+  ASSERT_TRUE(RewriteCookieJar("10.0.0.5:8443\tFALSE\t/\tFALSE\t0\ttest\t1\n", "L", &out).ok());
+  EXPECT_EQ(out, "10.0.0.5:8443\tFALSE\t/\tFALSE\t0\tL");
   // "test" elsewhere than in a cookie's name field does not count.
   EXPECT_EQ(RewriteCookieJar("# test\ntest.example\tFALSE\t/\tFALSE\t0\tother\ttest\n", "L", &out).errorClass, 1);
   EXPECT_EQ(RewriteCookieJar("", "L", &out).errorClass, 1);

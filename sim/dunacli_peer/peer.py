@@ -9,7 +9,7 @@ Two services, written from the controller's side of the protocols:
     packet, acknowledges it, sends scripted SCSI requests per medium and
     checks and records every answer in a journal.
 
-Everything listens on 127.0.0.1 with ports chosen by the system; TLS uses
+Everything listens on 127.0.0.1 (or ::1) with ports chosen by the system; TLS uses
 certificates made at test time with the openssl tool (make_certs).
 """
 
@@ -77,7 +77,7 @@ class WebApp:
     BASE = "/Applications/orvoUI/"
 
     def __init__(self, certs, user="admin", password="pw", cd_port=5120, secure_port=5124, switches=(),
-                 rogue=False, token="Tok3nABCDEF12345", cookie="c0ffee1234abcd"):
+                 rogue=False, token="Tok3nABCDEF12345", cookie="c0ffee1234abcd", host="127.0.0.1"):
         self.user, self.password = user, password
         self.cd_port, self.secure_port = cd_port, secure_port
         self.switches = set(switches)
@@ -99,7 +99,12 @@ class WebApp:
                 n = int(self.headers.get("Content-Length", "0"))
                 app.handle(self, "POST", self.rfile.read(n))
 
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        family = socket.AF_INET6 if ":" in host else socket.AF_INET
+
+        class Server(http.server.ThreadingHTTPServer):
+            address_family = family
+
+        self.server = Server((host, 0), Handler)
         self.server.daemon_threads = True
         cert, key = (certs["rogue.pem"], certs["rogue.key"]) if rogue else (certs["server.pem"], certs["server.key"])
         self.server.socket = server_context(cert, key).wrap_socket(self.server.socket, server_side=True)
@@ -258,8 +263,9 @@ class MediumScript:
 
 
 class MediaService:
-    def __init__(self, token, certs, cd=None, fd=None, rogue=False):
+    def __init__(self, token, certs, cd=None, fd=None, rogue=False, host="127.0.0.1"):
         self.token = token
+        self.host = host
         self.scripts = {"cd": cd or MediumScript(), "fd": fd or MediumScript()}
         self.events = []
         self.cond = threading.Condition()
@@ -283,16 +289,16 @@ class MediaService:
     def secure_port(self):
         return self.secure[0].getsockname()[1]
 
-    @staticmethod
-    def _pair():
+    def _pair(self):
         """Two listening sockets on consecutive ports (CD, floppy)."""
+        family = socket.AF_INET6 if ":" in self.host else socket.AF_INET
         for _ in range(200):
-            a = socket.socket()
-            a.bind(("127.0.0.1", 0))
+            a = socket.socket(family)
+            a.bind((self.host, 0))
             port = a.getsockname()[1]
-            b = socket.socket()
+            b = socket.socket(family)
             try:
-                b.bind(("127.0.0.1", port + 1))
+                b.bind((self.host, port + 1))
             except OSError:
                 a.close()
                 b.close()
