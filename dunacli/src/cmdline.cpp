@@ -339,6 +339,7 @@ void WaitWithoutInput() {
 }  // namespace
 
 void HandleEjectCommand() {
+  bool ejected = false;  // this watcher stopped an ejected medium
   for (;;) {
     if (!floppyimage.load() && !cdromimage.load()) {
       if (!floppykiller.load()) return;
@@ -352,9 +353,11 @@ void HandleEjectCommand() {
     if (floppykiller.load() && floppyimage.load()) {
       pFdRedir->StopRedirection();
       floppyimage.store(0);
+      ejected = true;
     } else if (cdromkiller.load() && cdromimage.load()) {
       pCdRedir->StopRedirection();
       cdromimage.store(0);
+      ejected = true;
     }
     if (BothStopped()) break;
     m_HandleEjectCmd.store(0);
@@ -362,8 +365,9 @@ void HandleEjectCommand() {
     m_stopfd.store(0);
     PrintMenu("%d.Floppy/USB \n");
   }
-  if (!cdromkiller.load()) return;
-  // The eject stopped the last medium: the run ends.
+  // Only an eject that stopped the last medium ends the run here; media the
+  // user stopped meanwhile are the main thread's.
+  if (!cdromkiller.load() || !ejected) return;
   g_exitRequest.store(kExitEjected);
   WakeInput();
 }
