@@ -27,6 +27,8 @@ successive requests of that kind; the last one repeats. A reply holds any of:
   protocolver         tag texts of the built body (null leaves the tag out)
   word                putfile reply word
   refresh             login reply is an HTTPS refresh to the --alt address
+  pad_header          adds a header line of that many characters
+  close_after         closes the connection after the reply
   silent              read the request and never answer
   drop                read the request and close the connection
 """
@@ -122,14 +124,11 @@ def make_leaf(workdir, name, host, mode):
                      "-keyout", key, "-out", pem, "-days", "2", "-subj", "/CN=" + host,
                      "-addext", "subjectAltName=" + san], workdir)
     else:
-        ext = name + ".ext"
-        with open(os.path.join(workdir, ext), "w") as f:
-            f.write("subjectAltName=%s\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n" % san)
-        run_openssl(["req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                     "-keyout", key, "-out", name + ".csr", "-subj", "/CN=" + host], workdir)
-        run_openssl(["x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                     "-set_serial", str(random.randrange(1, 1 << 62)), "-days", "2", "-out", pem,
-                     "-extfile", ext], workdir)
+        run_openssl(["req", "-x509", "-CA", "ca.pem", "-CAkey", "ca.key", "-newkey", "ec",
+                     "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out", pem,
+                     "-days", "2", "-subj", "/CN=" + host, "-set_serial", str(random.randrange(1, 1 << 62)),
+                     "-addext", "subjectAltName=" + san, "-addext", "basicConstraints=CA:FALSE",
+                     "-addext", "extendedKeyUsage=serverAuth"], workdir)
     return os.path.join(workdir, pem), os.path.join(workdir, key)
 
 
@@ -268,8 +267,8 @@ class Handler(socketserver.BaseRequestHandler):
         if reply.get("drop"):
             return False
         close = headers.get("connection", "").lower() == "close"
-        self.send_reply(kind, reply, body, sid)
-        return not close
+        keep = self.send_reply(kind, reply, body, sid)
+        return keep and not close
 
     def take_chunk(self, body, sid, reply):
         if len(body) < 40:
@@ -371,8 +370,11 @@ class Handler(socketserver.BaseRequestHandler):
             lines.append("Content-Length: 12ab")
         elif cl != "missing":
             lines.append("Content-Length: %s" % cl)
+        if "pad_header" in reply:
+            lines.append("X-Pad: " + "a" * int(reply["pad_header"]))
         lines.append("Connection: keep-alive")
         self.tls.sendall(("\r\n".join(lines) + "\r\n\r\n").encode("latin-1") + payload)
+        return not reply.get("close_after")
 
 
 class Server(socketserver.ThreadingMixIn, socketserver.TCPServer):
@@ -452,9 +454,9 @@ def main():
 
     def watch_stdin():
         try:
-            while sys.stdin.buffer.read(1):
+            while os.read(0, 4096):
                 pass
-        except (OSError, ValueError):
+        except OSError:
             pass
         stop.set()
 
@@ -465,6 +467,8 @@ def main():
         if s is not None:
             s.shutdown()
             s.server_close()
+    state.journal.close()
+    os._exit(0)
 
 
 if __name__ == "__main__":
