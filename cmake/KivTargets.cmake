@@ -59,7 +59,9 @@ function(kiv_add_gtest name)
     list(APPEND props RESOURCE_LOCK "${locks}")
   endif()
   if(A_ENV)
-    list(APPEND props ENVIRONMENT "${A_ENV}")
+    # Run (and list) the cases through env(1): a list-valued ENVIRONMENT
+    # property does not survive test discovery.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${A_ENV}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        TEST_PREFIX "${name}." PROPERTIES ${props})

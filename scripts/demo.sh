@@ -1,15 +1,36 @@
 #!/usr/bin/env bash
 # The main job against the simulated controller.
+#
+# kivadm finds the host IPMI library by name on the library path: the demo
+# puts the stand-in's folder there (kivadm itself carries no search path).
 set -u
 build=${1:-build}
 bin=$build/bin
-if [ -x "$bin/kivadm" ]; then
-  echo "\$ kivadm version"
-  "$bin/kivadm" version
-  echo
+sim=$build/lib/sim
+if [ ! -x "$bin/kivadm" ]; then
+  echo "kivadm is not built yet"
+  exit 0
+fi
+echo "\$ kivadm version"
+"$bin/kivadm" version
+echo
+if [ "$(id -u)" -ne 0 ]; then
+  echo "(the local mode needs root: showing the program without a controller)"
   echo "\$ kivadm"
   "$bin/kivadm"
-  true
-else
-  echo "kivadm is not built yet"
+  exit 0
 fi
+if [ -f "$sim/qzhipm/libqzhipm.so.9" ]; then
+  # The simulated controller's journal shows what kivadm asked it.
+  [ -x "$sim/kivsimctl" ] && "$sim/kivsimctl" journal-clear
+  echo "\$ LD_LIBRARY_PATH=$sim/qzhipm kivadm"
+  LD_LIBRARY_PATH="$sim/qzhipm" "$bin/kivadm"
+  if [ -x "$sim/kivsimctl" ]; then
+    echo "# the simulated controller's journal ($("$sim/kivsimctl" path).journal):"
+    "$sim/kivsimctl" journal
+  fi
+  echo
+fi
+echo "\$ kivadm        (no host IPMI library on the library path)"
+"$bin/kivadm"
+true

@@ -1,7 +1,24 @@
-// Stand-in for the layer start until the object manager lands: the start fails
-// as on a machine without a controller (the binding answers "not present").
+// Stand-in for the layer start until the object manager lands: the start binds
+// the controller interface (FwcoreInit) and the stop releases it; the object
+// manager issue keeps these calls and adds its own steps.
 #include "objects/map.h"
 
-uint32_t MapInit(void) { return 20; }
+#include "accessors/syscore.h"
 
-uint32_t MapUninit(void) { return 0; }
+namespace {
+bool g_started = false;
+}
+
+uint32_t MapInit(void) {
+  uint32_t rc = FwcoreInit();
+  g_started = rc == 0;
+  return rc;
+}
+
+uint32_t MapUninit(void) {
+  if (g_started) {
+    FwcoreUninit();
+    g_started = false;
+  }
+  return 0;
+}

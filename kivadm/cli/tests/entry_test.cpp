@@ -157,12 +157,21 @@ TEST_F(EntryTest, VersionForAnyone)
     EXPECT_EQ(r.err, "");
 }
 
+// Without the host IPMI library on the library path the start of the
+// controller interface prints its note (once) before anything else.
+const std::string kNoBmcNote =
+    "\n\nIMPORTANT NOTE!\nThe KIV is unable to communicate with the BMC. This condition may\n"
+    "occur because of (1) no BMC is present, (2) missing or disfunctional\n"
+    "IPMI-related software components. Many KIV features depend on BMC\n"
+    "connectivity in order to work properly, and you may see failures\n"
+    "as a result.\n";
+
 TEST_F(EntryTest, LocalSubcommandWithoutController)
 {
     for (const char *sub : {"getsysinfo", "help", "-d"}) {
         ProgramResult r = run(kKivadm, {sub});
         EXPECT_EQ(r.status, 16) << sub;
-        EXPECT_EQ(r.out, "") << sub;
+        EXPECT_EQ(r.out, kNoBmcNote) << sub;
         EXPECT_EQ(r.err, kNoLocalConfig) << sub;
     }
 }
@@ -171,7 +180,7 @@ TEST_F(EntryTest, BannerWithoutController)
 {
     ProgramResult r = run(kKivadm, {});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kBanner + kRemoteUsage + kSection);
+    EXPECT_EQ(r.out, kNoBmcNote + kBanner + kRemoteUsage + kSection);
     EXPECT_EQ(r.err, "");
 }
 

@@ -1,0 +1,163 @@
+// Interface of the host service's support library libqzsupt.so.8, as the
+// host-service tools call it. The library is the maker's; this header only
+// declares what the tools use.
+#ifndef HOSTSVC_QZSUPT_H
+#define HOSTSVC_QZSUPT_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Statuses the tools rely on.
+enum {
+  SM_STATUS_SUCCESS = 0,
+  SM_STATUS_INVALID_PARAMETER = 2,   // bad argument (also CR/LF in an INI name or value)
+  SM_STATUS_DATA_NOT_FOUND = 7,      // INI section or key missing on a value read
+  SM_STATUS_PREP_FAILED = 11,        // file preparation failed
+  SM_STATUS_BUFFER_TOO_SMALL = 16,   // the size word holds the size needed
+  SM_STATUS_NO_MORE_DATA = 256,
+  SM_STATUS_FILE_NOT_FOUND = 260,    // INI file missing
+  SM_STATUS_SECTION_NOT_FOUND = 262, // list of a section that is not there / no sections
+  SM_STATUS_SECTION_EMPTY = 263,     // list of a section without keys
+  SM_STATUS_NOTHING_TO_REMOVE = 264, // removal of a key or section that is not there
+  SM_STATUS_ACCESS_DENIED = 270,     // insufficient rights
+  SM_STATUS_NO_MEMORY = 272,
+};
+
+// Product ids and path types.
+enum {
+  SM_PRODUCT_ID_BVROOT = -1,
+  SM_PRODUCT_ID_STORAGE_SVC = 33,
+  SM_PRODUCT_ID_ULVANE = 34,
+  SM_PRODUCT_ID_INST_SVC = 35,
+  SM_PRODUCT_ID_KORDI = 44,
+  SM_PRODUCT_ID_SUPTLIB = 45,
+};
+enum {
+  SM_PATH_TYPE_INST = 2,
+  SM_PATH_TYPE_VDAT = 4,
+  SM_PATH_TYPE_PLOG = 8,
+  SM_PATH_TYPE_CFGT = 16,
+  SM_PATH_TYPE_LOG = 32,
+  SM_PATH_TYPE_INI = 64,
+};
+
+// INI value types.
+enum {
+  SM_INI_TYPE_UTF8 = 1,
+  SM_INI_TYPE_BOOLEAN = 4, // 16-bit
+  SM_INI_TYPE_U32 = 5,
+  SM_INI_TYPE_S32 = 6,
+};
+
+// Typed value codes of the name=value and XLT calls (SMNativeVType); 0x400 asks
+// for the "0x" hexadecimal form.
+enum {
+  SM_VTYPE_BOOLEAN = 0,
+  SM_VTYPE_S8 = 1,
+  SM_VTYPE_S16 = 2,
+  SM_VTYPE_S32 = 3,
+  SM_VTYPE_S64 = 4,
+  SM_VTYPE_U8 = 5,
+  SM_VTYPE_U16 = 6,
+  SM_VTYPE_U32 = 7,
+  SM_VTYPE_U64 = 8,
+  SM_VTYPE_D64 = 9,
+  SM_VTYPE_STRING = 13,
+  SM_VTYPE_BINARY = 268, // a byte buffer, shown as a hexadecimal dump
+  SM_VTYPE_HEX_FLAG = 0x400,
+};
+
+// Memory.
+void* SMAllocMem(uint32_t size);
+void* SMReAllocMem(void* p, uint32_t size);
+void SMFreeMem(void* p);
+void SMFreeGeneric(void* p);
+
+// Growable text: text, allocated size, used length.
+typedef struct SMSSUTF8Str {
+  char* pStr;
+  uint32_t strBufSize;
+  uint32_t strCurLen;
+} SMSSUTF8Str;
+char* SMSSUTF8StrAlloc(SMSSUTF8Str* s, uint32_t size);
+char* SMSSUTF8StrNCatUTF8Str(SMSSUTF8Str* s, const char* text, uint32_t count);
+void SMSSUTF8StrFree(SMSSUTF8Str* s);
+
+// name=value words.
+const char* SMNVPGetUTF8ParamValueByUTF8Name(int32_t count, char** words, const char* name,
+                                             int32_t ignoreCase);
+int32_t SMNVPUTF8ToTypeValue(int32_t count, char** words, const char* name, int32_t ignoreCase,
+                             void* value, uint32_t size, int32_t type);
+typedef struct SMEnum32Map {
+  const char* name;
+  int32_t value;
+  int32_t reserved;
+} SMEnum32Map;
+int32_t SMNVPGetEnums32Value(int32_t count, char** words, const char* name, int32_t ignoreCase,
+                             const SMEnum32Map* table, uint32_t rows, int32_t orList);
+
+// Typed text.
+int32_t SMXLTUTF8ToTypeValue(const char* text, void* value, uint32_t size, int32_t type);
+int32_t SMXLTTypeValueToUTF8(const void* data, uint32_t size, char* buf, uint32_t* pBufSize,
+                             int32_t type);
+int SMsnprintf(char* buf, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+int sprintf_s(char* buf, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+char* SMUTF8Strdup(const char* text);
+char* SMUTF8ConvertXSVToYSV(const char* text, int32_t xsep, int32_t ysep, int32_t r1, int32_t r2);
+
+// INI files. A null key lists the keys of the section and a null section the
+// sections (double-NUL lists); on writes a null value removes the key and a null
+// key the section.
+int32_t SMReadINIPathFileValue(const char* section, const char* key, int32_t type, void* value,
+                               uint32_t* pSize, const void* defValue, uint32_t defSize,
+                               const char* pathFile, int32_t flags);
+int32_t SMWriteINIPathFileValue(const char* section, const char* key, int32_t type,
+                                const void* value, uint32_t size, const char* pathFile,
+                                int32_t flags);
+
+// Product paths.
+char* SMMakePathFileNameByPIDAndType(int32_t productId, int32_t pathType, const char* subDir,
+                                     const char* fileName);
+int32_t SMGetPathByProductIDandType(int32_t productId, int32_t pathType, char* buf,
+                                    uint32_t* pSize);
+int32_t SMExpandBvInstallPathString(const char* text, char* buf, uint32_t size);
+char* SMProductIDToSID(int32_t productId);
+int32_t SMProductSIDToID(const char* sid);
+
+// Export context.
+typedef struct SMECISaveArea {
+  uintptr_t saved;
+} SMECISaveArea;
+int32_t SMGetExportContext(uintptr_t* pECI);
+void SMSetExportContext(SMECISaveArea* pSave, uintptr_t eci);
+void SMResetExportContext(SMECISaveArea* pSave);
+
+// Synchronisation and threads. A wait of -1 milliseconds waits forever.
+void* SMMutexCreate(const char* name);
+int32_t SMMutexLock(void* mutex, int32_t msecs);
+int32_t SMMutexUnLock(void* mutex);
+void SMMutexDestroy(void* mutex);
+void* SMSemaphoreCreate(const char* name, int32_t initialCount);
+int32_t SMSemaphoreAcquireWait(void* sem, int32_t msecs); // nonzero on timeout
+int32_t SMSemaphoreRelease(void* sem, int32_t count, int32_t* pPrevCount);
+void SMSemaphoreDestroy(void* sem);
+typedef void (*SMThreadFunc)(void* arg);
+void* SMThreadStart(SMThreadFunc fn, void* arg);
+int32_t SMThreadStop(void* thread); // waits for the thread to end
+void SMThreadYield(void);
+
+// Libraries loaded by name.
+void* SMLibLoad(const char* name);
+void* SMLibLinkToExportFN(void* lib, const char* name);
+void SMLibUnLinkFromExportFN(void* lib, const char* name);
+void SMLibUnLoad(void* lib);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,130 @@
+// The run's writers, the name/value line, the byte dump and the error list.
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "hostsvc/framework/uvcmd.h"
+
+uintptr_t* UVCmdModGetOrigECI(void) { return &gCD.savedECI; }
+
+int32_t UVCmdOutErrf(UVCmdControl* pCtl, int32_t selector, uint32_t level, uint32_t mask,
+                     const char* fmt, va_list ap) {
+  (void)level;
+  SMECISaveArea save;
+  SMSetExportContext(&save, *UVCmdModGetOrigECI());
+  if (pCtl == nullptr || fmt == nullptr) {
+    SMResetExportContext(&save);
+    return UVCMD_STATUS_NO_OUTPUT;
+  }
+  const bool errSide = selector == 1;
+  FILE* stream = errSide ? pCtl->pErrStream : pCtl->pOutStream;
+  FILE* opened = nullptr;
+  if (stream == nullptr) {
+    const char* path = errSide ? pCtl->errPath : pCtl->outPath;
+    if (path[0] != '\0') opened = fopen(path, "a");
+    stream = opened ? opened : (errSide ? stderr : stdout);
+  }
+  if ((mask & pCtl->flags & UVCMD_FLAG_TS_MASK) != 0) {
+    time_t now = time(nullptr);
+    char stamp[32];
+    if (ctime_r(&now, stamp) == nullptr) stamp[0] = '\0';
+    stamp[24] = '\0';
+    fprintf(stream, "[%s] ", stamp);
+  }
+  int n = vfprintf(stream, fmt, ap);
+  fflush(stream);
+  if (opened) fclose(opened);
+  SMResetExportContext(&save);
+  return n;
+}
+
+#define UVCMD_WRITE(selector, level, mask)                      \
+  do {                                                          \
+    va_list ap;                                                 \
+    va_start(ap, fmt);                                          \
+    int32_t n = UVCmdOutErrf(pCtl, selector, level, mask, fmt, ap); \
+    va_end(ap);                                                 \
+    return n;                                                   \
+  } while (0)
+
+int32_t UVCmdOutf(UVCmdControl* pCtl, const char* fmt, ...) {
+  UVCMD_WRITE(0, UVCMD_LEVEL_LOW, UVCMD_LEVEL_LOW);
+}
+
+int32_t UVCmdErrf(UVCmdControl* pCtl, const char* fmt, ...) {
+  UVCMD_WRITE(1, UVCMD_LEVEL_LOW, UVCMD_LEVEL_LOW);
+}
+
+// The filtered writers write only when the mask holds every verbosity bit of
+// the level.
+static bool Passes(uint32_t level, uint32_t mask) {
+  uint32_t verbosity = level & UVCMD_LEVEL_VERBOSITY_MASK;
+  return (verbosity & mask) == verbosity;
+}
+
+int32_t UVCmdOutfv(UVCmdControl* pCtl, uint32_t level, uint32_t mask, const char* fmt, ...) {
+  if (!Passes(level, mask)) return UVCMD_STATUS_NO_OUTPUT;
+  UVCMD_WRITE(0, level, mask);
+}
+
+int32_t UVCmdErrfv(UVCmdControl* pCtl, uint32_t level, uint32_t mask, const char* fmt, ...) {
+  if (!Passes(level, mask)) return UVCMD_STATUS_NO_OUTPUT;
+  UVCMD_WRITE(1, level, mask);
+}
+
+int32_t UVCmdOutNVLinef(UVCmdControl* pCtl, const char* name, uint32_t column, const char* fmt,
+                        ...) {
+  char line[64];
+  int len = snprintf(line, sizeof line, "%.62s", name ? name : "");
+  if (len < 0) len = 0;
+  if (len > 62) len = 62;
+  if (column > 63) column = 63;
+  while (static_cast<uint32_t>(len) < column) line[len++] = ' ';
+  line[len] = '\0';
+  UVCmdOutf(pCtl, "%s", line);
+  UVCMD_WRITE(0, UVCMD_LEVEL_LOW, UVCMD_LEVEL_LOW);
+}
+
+int32_t UVCmdDumpBufOutf(UVCmdControl* pCtl, const void* data, uint32_t size) {
+  uint32_t need = 0;
+  int32_t st = SMXLTTypeValueToUTF8(data, size, nullptr, &need, SM_VTYPE_BINARY);
+  if (st != SM_STATUS_BUFFER_TOO_SMALL) return st;
+  char* text = static_cast<char*>(SMAllocMem(need));
+  if (text == nullptr) return 0;
+  uint32_t have = need;
+  st = SMXLTTypeValueToUTF8(data, size, text, &have, SM_VTYPE_BINARY);
+  if (st == 0) UVCmdOutf(pCtl, "%s", text);
+  SMFreeMem(text);
+  return st;
+}
+
+void UVCmdControlAddErrorMssgf(UVCmdControl* pCtl, const char* fmt, ...) {
+  if (pCtl == nullptr || fmt == nullptr) return;
+  if (strlen(fmt) > 127) return;
+  char msg[256];
+  va_list ap;
+  va_start(ap, fmt);
+  int len = vsnprintf(msg, sizeof msg, fmt, ap);
+  va_end(ap);
+  if (len <= 0) return;
+  if (len > 255) {
+    // Kept shortened: a dropped message would let the run go on as if the
+    // word that caused it had not been there.
+    UVCmdErrf(pCtl,
+              "UVCmdControlAddErrorMssgf: ERROR: buffer overflow with size (%d)\n"
+              "Message format is (%s)\n",
+              len, fmt);
+    len = 255;
+  }
+  SMSSUTF8StrNCatUTF8Str(&pCtl->errList, msg, static_cast<uint32_t>(len) + 1);
+}
+
+void UVCmdPrintParamErrMssg(UVCmdControl* pCtl) {
+  if (pCtl == nullptr || pCtl->errList.strCurLen == 0 || pCtl->errList.pStr == nullptr) return;
+  const char* p = pCtl->errList.pStr;
+  const char* end = p + pCtl->errList.strCurLen;
+  while (p < end && *p != '\0') {
+    UVCmdOutf(pCtl, "Error! %s\n", p);
+    p += strlen(p) + 1;
+  }
+}

@@ -1,0 +1,160 @@
+// The script runner and its word splitter.
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "hostsvc/framework/uvcmd.h"
+
+namespace {
+
+// One walk over the line: counts words and characters, or, with a block,
+// fills it. The rules are those of a command line: blanks separate words
+// outside quotes; 2n backslashes before a quote give n backslashes and a quote
+// mark, 2n+1 give n backslashes and a literal quote; a doubled quote inside
+// quotes gives one quote and ends the quoting.
+void Walk(const char* line, int32_t* pWords, size_t* pChars, char** ptrs, char* text) {
+  int32_t words = 0;
+  size_t chars = 0;
+  const char* p = line;
+  auto put = [&](char c) {
+    if (text) text[chars] = c;
+    chars++;
+  };
+  for (;;) {
+    while (*p == ' ' || *p == '\t') p++;
+    if (*p == '\0') break;
+    if (ptrs) ptrs[words] = text + chars;
+    words++;
+    bool inQuotes = false;
+    for (;;) {
+      char c = *p;
+      if (c == '\0') break;
+      if (!inQuotes && (c == ' ' || c == '\t')) break;
+      if (c == '\\') {
+        size_t n = 0;
+        while (p[n] == '\\') n++;
+        if (p[n] == '"') {
+          for (size_t i = 0; i < n / 2; i++) put('\\');
+          if (n % 2 == 1) {
+            put('"');
+            p += n + 1;
+          } else {
+            p += n; // the quote is handled as a quote mark below
+          }
+        } else {
+          for (size_t i = 0; i < n; i++) put('\\');
+          p += n;
+        }
+        continue;
+      }
+      if (c == '"') {
+        if (!inQuotes) {
+          inQuotes = true;
+          p++;
+        } else if (p[1] == '"') {
+          put('"');
+          inQuotes = false;
+          p += 2;
+        } else {
+          inQuotes = false;
+          p++;
+        }
+        continue;
+      }
+      put(c);
+      p++;
+    }
+    put('\0');
+  }
+  *pWords = words;
+  *pChars = chars;
+}
+
+} // namespace
+
+int32_t CmdScriptParseLine(const char* progName, const char* line, int32_t* pCount,
+                           char*** ppWords) {
+  if (line == nullptr || pCount == nullptr || ppWords == nullptr)
+    return UVCMD_STATUS_INVALID_PARAMETER;
+  *pCount = 0;
+  *ppWords = nullptr;
+  const char* prog = progName ? progName : "";
+  int32_t words = 0;
+  size_t chars = 0;
+  Walk(line, &words, &chars, nullptr, nullptr);
+  size_t progLen = strlen(prog) + 1;
+  size_t ptrBytes = static_cast<size_t>(words + 2) * sizeof(char*);
+  size_t total = ptrBytes + progLen + chars;
+  if (total > 0x7FFFFFFF) return UVCMD_STATUS_NO_MEMORY;
+  char* block = static_cast<char*>(SMAllocMem(static_cast<uint32_t>(total)));
+  if (block == nullptr) return UVCMD_STATUS_NO_MEMORY;
+  memset(block, 0, total);
+  char** ptrs = reinterpret_cast<char**>(block);
+  char* text = block + ptrBytes;
+  memcpy(text, prog, progLen);
+  ptrs[0] = text;
+  int32_t words2 = 0;
+  size_t chars2 = 0;
+  Walk(line, &words2, &chars2, ptrs + 1, text + progLen);
+  ptrs[words + 1] = nullptr;
+  *pCount = words + 1;
+  *ppWords = ptrs;
+  return 0;
+}
+
+int32_t UVCmdRunScript(int32_t argc, char** argv, int32_t scriptIndex, UVCmdControl* pCtl) {
+  const char* path = argv[scriptIndex + 1];
+  FILE* f = fopen(path, "r");
+  if (f == nullptr) return UVCMD_STATUS_FAILED;
+  int32_t maxErrors = 0;
+  if (scriptIndex + 3 < argc && strcasecmp(argv[scriptIndex + 2], "-maxerrors") == 0)
+    maxErrors = atoi(argv[scriptIndex + 3]);
+  // One byte more than a line may have, so that a longer line is recognised.
+  char* buf = static_cast<char*>(SMAllocMem(257));
+  if (buf == nullptr) {
+    fclose(f);
+    return UVCMD_STATUS_NO_MEMORY;
+  }
+  int32_t status = UVCMD_STATUS_FAILED;
+  int32_t failed = 0;
+  int32_t lineNo = 0;
+  while (!feof(f)) {
+    if (fgets(buf, 257, f) == nullptr) continue;
+    lineNo++;
+    size_t len = strlen(buf);
+    if (len > 0 && buf[len - 1] == '\n') {
+      buf[--len] = '\0';
+      if (len > 0 && buf[len - 1] == '\r') buf[--len] = '\0';
+    } else if (len > 255) {
+      // Longer than a line may be: skip the rest of it and count it failed.
+      int c;
+      while ((c = fgetc(f)) != EOF && c != '\n') {
+      }
+      UVCmdErrf(pCtl, "Error! script line %d is longer than %d characters, skipped\n", lineNo, 255);
+      status = UVCMD_STATUS_INVALID_PARAMETER;
+      failed++;
+      if (maxErrors != 0 && failed >= maxErrors) break;
+      continue;
+    } else if (len > 0 && buf[len - 1] == '\r') {
+      buf[--len] = '\0';
+    }
+    char* p = buf;
+    while (*p == ' ' || *p == '\t') p++;
+    if (*p == '\0' || *p == ';' || *p == '#') continue;
+    int32_t count = 0;
+    char** words = nullptr;
+    int32_t st = CmdScriptParseLine(argv[0], p, &count, &words);
+    if (st != 0) {
+      UVCmdPrintHelp(pCtl, argc, argv);
+      status = st;
+      break;
+    }
+    status = UVCmdRunCommandLine(count, words, pCtl);
+    if (status != 0) failed++;
+    SMFreeMem(words);
+    if (maxErrors != 0 && failed >= maxErrors) break;
+  }
+  fclose(f);
+  SMFreeMem(buf);
+  return status;
+}

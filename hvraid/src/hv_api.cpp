@@ -1,0 +1,142 @@
+// API frame (version, adapter count and information) and the library
+// lifecycle: initialise, rescan, finalise.
+#include <cstring>
+#include <mutex>
+
+#include "internal.h"
+
+namespace {
+// Serialises initialise, finalise, rescan and the rescan count's clear.
+std::mutex g_lifecycle;
+
+HV_ADAPTER_MANAGEMENT* loadGlobal() { return hv::globalRegistry(); }
+void storeGlobal(HV_ADAPTER_MANAGEMENT* r) { hv::setGlobalRegistry(r); }
+bool live(HV_ADAPTER_MANAGEMENT* g) { return g && g != DefaultAdapterManagementClass(); }
+}  // namespace
+
+extern "C" {
+
+char RAIDAPI_VERSION[12] = "5.0.13.1079";
+
+const char* HV_API_Version(void) { return RAIDAPI_VERSION; }
+
+uint8_t HV_Adapter_GetCount(void) {
+  HV_ADAPTER_MANAGEMENT* reg = hv::acquire();
+  if (!reg) return 0;
+  uint8_t n = reg->getCount(reg);
+  hv::release();
+  return n;
+}
+
+HV_STATUS HV_Adapter_GetInfo(uint8_t adapter, uint8_t* count, _Adapter_Info* info) {
+  if (count) *count = 0;
+  if (!loadGlobal()) return HV_ERR_NOT_READY;
+  if (!count || !info) return HV_ERR_MISSING;
+  HV_ADAPTER_MANAGEMENT* reg = hv::acquire();
+  uint8_t n = reg ? reg->getCount(reg) : 0;
+  HV_STATUS st = HV_OK;
+  uint8_t* out = reinterpret_cast<uint8_t*>(info);
+  if (adapter == 255) {
+    for (uint8_t i = 0; i < n; ++i) {
+      HV_ADAPTER* a = reg->getAdapter(reg, i);
+      std::memcpy(out + size_t(i) * HV_ADAPTER_INFO_SIZE, a->info, HV_ADAPTER_INFO_SIZE);
+    }
+    *count = n;
+  } else if (adapter < n) {
+    HV_ADAPTER* a = reg->getAdapter(reg, adapter);
+    std::memcpy(out, a->info, HV_ADAPTER_INFO_SIZE);
+    *count = 1;
+  } else {
+    st = HV_ERR_NO_ADAPTER;
+  }
+  if (reg) hv::release();
+  return st;
+}
+
+// ---------------- null rescan notifier ----------------
+
+static void notifyNoop(HV_RESCAN_NOTIFY*) {}
+static void notifySendNoop(HV_RESCAN_NOTIFY*, uint8_t) {}
+
+HV_RESCAN_NOTIFY* CreateDefaultReScanNotify(void) {
+  static HV_RESCAN_NOTIFY nullNotifier = {0, 1, 0, nullptr, notifyNoop, notifySendNoop, notifyNoop, notifyNoop,
+                                          notifyNoop};
+  return &nullNotifier;
+}
+
+// ---------------- lifecycle ----------------
+
+void inter_HV_API_Initialize(void) {
+  HV_ADAPTER_MANAGEMENT* reg = hv::registryObject();
+  if (!reg) return;
+  reg->scan(reg);
+}
+
+void inter_HV_API_Finalize(void) {
+  HV_ADAPTER_MANAGEMENT* reg = hv::registryObject();
+  if (!reg) return;
+  reg->removeAllAdapter(reg);
+}
+
+HV_STATUS inter_HV_API_RescanAdapter(void) {
+  HV_ADAPTER_MANAGEMENT* reg = loadGlobal();
+  if (!live(reg)) return HV_OK;
+  bool locked = reg->lock->lock(reg->lock) == 0;
+  HV_STATUS result;
+  if (reg->WaitRef(reg)) {
+    inter_HV_API_Finalize();
+    inter_HV_API_Initialize();
+    reg->addRescanCount(reg);
+    reg->removeWaitForRescanFlag(reg);
+    result = HV_OK;
+  } else {
+    result = HV_ERR_EXCHANGE;
+  }
+  if (locked) reg->lock->unlock(reg->lock);
+  return result;
+}
+
+HV_STATUS HV_API_Initialize(void) {
+  std::lock_guard<std::mutex> guard(g_lifecycle);
+  if (live(loadGlobal())) return HV_OK;
+  HV_ADAPTER_MANAGEMENT* reg = AdapterManagementClass();
+  if (!reg) return HV_OK;  // no registry: calls keep answering 187
+  // The initial scan runs under the registry lock like every rescan; the
+  // registry is published only once it is complete.
+  bool locked = reg->lock->lock(reg->lock) == 0;
+  inter_HV_API_Initialize();
+  if (locked) reg->lock->unlock(reg->lock);
+  storeGlobal(reg);
+  return HV_OK;
+}
+
+HV_STATUS HV_API_Finalize(void) {
+  std::lock_guard<std::mutex> guard(g_lifecycle);
+  HV_ADAPTER_MANAGEMENT* reg = loadGlobal();
+  if (!live(reg)) return HV_OK;
+  bool locked = reg->lock->lock(reg->lock) == 0;
+  // New calls now see the null registry; calls in flight are waited out
+  // before anything is freed.
+  storeGlobal(DefaultAdapterManagementClass());
+  hv::registryMarkNotReady();
+  hv::registryWaitIdle(0);
+  inter_HV_API_Finalize();
+  if (locked) reg->lock->unlock(reg->lock);
+  reg->destructor(reg);
+  return HV_OK;
+}
+
+HV_STATUS HV_API_RescanAdapter(void) {
+  std::lock_guard<std::mutex> guard(g_lifecycle);
+  return inter_HV_API_RescanAdapter();
+}
+
+uint16_t HV_API_GetRescanCount(uint8_t clear) {
+  std::lock_guard<std::mutex> guard(g_lifecycle);
+  HV_ADAPTER_MANAGEMENT* reg = loadGlobal();
+  if (!reg) return 0;
+  if (clear) reg->removeWaitForRescanFlag(reg);
+  return reg->getRescanCount(reg);
+}
+
+}  // extern "C"

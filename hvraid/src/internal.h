@@ -1,0 +1,77 @@
+// Internal helpers of the hvraid library (not part of the public header).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <sys/types.h>
+
+#include "common/byteorder.h"
+#include "hvraid.h"
+
+namespace hv {
+
+// ---- OS helpers ----
+
+// Opens (creating when missing, mode 0600) the key file at path without
+// following a link, checks that it is a regular file owned by this process's
+// user and derives the SysV key from the opened file as ftok does.
+// Answers -1 with errno set on any failure.
+key_t keyFromFile(const char* path, int projectId, int openFlags);
+
+// Wipes a buffer with a store the compiler keeps, then frees it.
+void wipeFree(void* p, size_t n);
+
+// Sleeps for ms milliseconds (restarted on signals).
+void sleepMs(unsigned ms);
+
+// ---- transport: pure parts (also driven by the fuzzer) ----
+
+// Identifies an adapter configuration device from up to 96 bytes of a
+// standard INQUIRY answer (shorter answers count as zero-padded).
+bool identifyInquiry(const uint8_t* answer, size_t length);
+
+// Page buffer size of one exchange: data length + 60 rounded up to 4096.
+uint64_t pageSizeFor(uint64_t dataLength);
+
+// Fills the 0xE0 send page (size bytes, already zeroed).
+void buildSendPage(uint8_t* page, uint64_t size, const uint8_t* cdb16, const void* data,
+                   uint64_t dataLength);
+
+// Presets the 0xE1 receive page (size bytes, already zeroed).
+void presetReceivePage(uint8_t* page, uint64_t size, uint64_t dataLength);
+
+// Reads a received 0xE1 page of which received bytes arrived: a reply that
+// stops before its status byte (24) answers 1 and copies nothing; otherwise
+// the reply data go into out when copy is set and the status byte answers.
+HV_STATUS readReceivePage(const uint8_t* page, uint64_t size, uint64_t received, void* out, uint64_t dataLength,
+                          bool copy);
+
+// ---- registry state shared by every request ----
+
+// gAdapterManagement, read and written atomically.
+inline HV_ADAPTER_MANAGEMENT* globalRegistry() { return __atomic_load_n(&gAdapterManagement, __ATOMIC_SEQ_CST); }
+inline void setGlobalRegistry(HV_ADAPTER_MANAGEMENT* r) { __atomic_store_n(&gAdapterManagement, r, __ATOMIC_SEQ_CST); }
+
+// Takes a registry reference: answers the live registry while it is ready
+// (the reference is then held until release()), else null. Never touches a
+// registry that a concurrent finalise frees.
+HV_ADAPTER_MANAGEMENT* acquire();
+void release();
+
+// The common road of one fixed-record request: optional adapter-number and
+// capability checks, reference held for the whole run.
+struct RoadOptions {
+  bool checkCount = false;      // 13 when the number is not below the count
+  int capabilityBit = -1;       // bit of the feature word at byte 80 (19 when clear)
+  HV_STATUS refusedStatus = HV_ERR_NOT_READY;  // while a rescan is pending
+  bool refusedUsesNullAdapter = false;         // the Parts give this call no reference
+};
+HV_STATUS request(uint8_t adapter, const uint8_t* cdb16, void* buffer, uint64_t length, uint8_t direction,
+                  const RoadOptions& options);
+
+// Registry internals used by the lifecycle.
+HV_ADAPTER_MANAGEMENT* registryObject();  // the live registry object, or null
+void registryMarkNotReady();
+bool registryWaitIdle(unsigned maxSleeps);  // maxSleeps 0: wait without bound
+
+}  // namespace hv

@@ -1,0 +1,40 @@
+// Fuzz target over the adapter input the library parses: INQUIRY
+// identification, the adapter information normalisation, reply pages and
+// the byte-order converters of the records read back.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "hvraid.h"
+#include "internal.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  uint8_t selector = data[0];
+  const uint8_t* p = data + 1;
+  size_t n = size - 1;
+  (void)hv::identifyInquiry(p, n);
+
+  uint8_t info[HV_ADAPTER_INFO_SIZE] = {0};
+  std::memcpy(info, p, n < sizeof info ? n : sizeof info);
+  inner_MapAdapterInfo(info);
+  if (info[90] > 128) __builtin_trap();
+  SWAP_ADAPTER_INFO(info);
+  SWAP_ADAPTER_INFO(info);
+
+  // a reply page of the fuzzed bytes, of which the first selector bytes arrived
+  uint64_t dataLength = n > 60 ? n - 60 : 0;
+  uint64_t pageSize = hv::pageSizeFor(dataLength);
+  std::vector<uint8_t> page(pageSize, 0);
+  std::memcpy(page.data(), p, n < pageSize ? n : pageSize);
+  std::vector<uint8_t> out(dataLength + 1);
+  (void)hv::readReceivePage(page.data(), pageSize, uint64_t(selector) * 16, out.data(), dataLength, selector & 1);
+
+  std::vector<uint8_t> rec(1024, 0);
+  std::memcpy(rec.data(), p, n < rec.size() ? n : rec.size());
+#define HV_FUZZ_SWAP(name) name(rec.data());
+  HV_SWAP_LIST(HV_FUZZ_SWAP)
+#undef HV_FUZZ_SWAP
+  return 0;
+}

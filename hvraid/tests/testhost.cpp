@@ -1,0 +1,214 @@
+// A stand-in for the outside storage management host: it dlopens the
+// library, binds the exported names with dlsym and drives them against the
+// simulated adapters (the shim is linked into this program).
+//
+//   hvraid_testhost LIB bind EXPORTS      bind every listed name
+//   hvraid_testhost LIB info              standard scenario: version, count, records
+//   hvraid_testhost LIB lock NAME MS      hold a named lock for MS milliseconds
+//   hvraid_testhost LIB shm NAME SIZE     find (or create) a shared allocation; waits for a line on stdin
+//   hvraid_testhost LIB packages          drive both package kinds against the simulator
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "common/byteorder.h"
+#include "hvraid.h"
+#include "simadapter.h"
+
+namespace {
+
+void* g_lib = nullptr;
+
+template <typename T>
+T bind(const char* name) {
+  void* p = ::dlsym(g_lib, name);
+  if (!p) {
+    std::fprintf(stderr, "missing %s\n", name);
+    std::exit(3);
+  }
+  return reinterpret_cast<T>(p);
+}
+#define BIND(name) auto name##_ = bind<decltype(&name)>(#name)
+
+long long nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string hex(const uint8_t* p, size_t n) {
+  std::string s;
+  char b[3];
+  for (size_t i = 0; i < n; ++i) {
+    std::snprintf(b, sizeof b, "%02x", p[i]);
+    s += b;
+  }
+  return s;
+}
+
+int cmdBind(const char* exportsFile) {
+  std::ifstream in(exportsFile);
+  std::string line;
+  int bound = 0, missing = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || !(std::isalpha((unsigned char)line[0]) || line[0] == '_')) continue;
+    if (::dlsym(g_lib, line.c_str())) ++bound;
+    else { std::printf("missing %s\n", line.c_str()); ++missing; }
+  }
+  std::printf("bound %d\nmissing %d\n", bound, missing);
+  return missing ? 1 : 0;
+}
+
+int cmdInfo() {
+  hvsim::standardScenario();
+  BIND(HV_API_Version);
+  BIND(HV_API_Initialize);
+  BIND(HV_API_Finalize);
+  BIND(HV_Adapter_GetCount);
+  BIND(HV_Adapter_GetInfo);
+  std::printf("version %s\n", HV_API_Version_());
+  HV_API_Initialize_();
+  unsigned count = HV_Adapter_GetCount_();
+  std::printf("count %u\n", count);
+  _Adapter_Info all[HV_MAX_ADAPTERS];
+  uint8_t n = 0;
+  HV_STATUS st = HV_Adapter_GetInfo_(255, &n, all);
+  std::printf("getinfo %u %u\n", st, n);
+  for (unsigned i = 0; i < n; ++i) {
+    const uint8_t* r = reinterpret_cast<const uint8_t*>(&all[i]);
+    std::printf("adapter %u tag %u pd90 %u pd104 %u transfer %u features %08x b113 %u\n", i, r[120], r[90],
+                wire::getLe16(r + 104), wire::getLe16(r + 106), wire::getLe32(r + 80), r[113]);
+    std::printf("record %u %s\n", i, hex(r, HV_ADAPTER_INFO_SIZE).c_str());
+  }
+  auto link = hvsim::scenario().find("sg2");
+  auto foreign = hvsim::scenario().find("sg1");
+  std::printf("link-opens %d\nforeign-opens %d\n", link ? link->opens : -1, foreign ? foreign->opens : -1);
+  std::printf("open-fds %d\n", hvsim::scenario().openFds());
+  HV_API_Finalize_();
+  std::printf("open-fds-after %d\n", hvsim::scenario().openFds());
+  return 0;
+}
+
+int cmdLock(const char* name, int ms) {
+  BIND(HV_LOCK_Class);
+  HV_LOCK* l = HV_LOCK_Class_();
+  if (!l || l->initLock(l, name) != 0) {
+    std::printf("no-lock\n");
+    return 1;
+  }
+  l->lock(l);
+  std::printf("locked %lld\n", nowMs());
+  std::fflush(stdout);
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  std::printf("released %lld\n", nowMs());
+  std::fflush(stdout);
+  l->unlock(l);
+  l->destructor(&l);
+  return 0;
+}
+
+int cmdShm(const char* name, uint32_t size) {
+  BIND(ShareMemoryManagement_init);
+  BIND(ShareMemoryManagement_finally);
+  HV_SHARE_MEMORY_MANAGEMENT* m = ShareMemoryManagement_init_();
+  int isNew = m->isNewMemory(m, name, size);
+  HV_ALLOC_RECORD* rec = m->initMemory(m, name, size);
+  char* mem = static_cast<char*>(m->getMemory(m, rec));
+  std::printf("new %d page %u first %u blocks %u uses %u\n", isNew, rec->page, rec->first, rec->blocks, rec->uses);
+  if (mem) {
+    if (isNew) std::snprintf(mem, size, "written by %d", int(::getpid()));
+    std::printf("text %s\n", mem);
+  } else {
+    std::printf("text (none)\n");
+  }
+  std::fflush(stdout);
+  std::string line;
+  std::getline(std::cin, line);  // keep the segment attached until told
+  ShareMemoryManagement_finally_();
+  return 0;
+}
+
+int cmdPackages() {
+  hvsim::standardScenario();
+  auto a0 = hvsim::scenario().find("sg0");
+  auto a1 = hvsim::scenario().find("sg3");
+  hvsim::Reply list;
+  list.status = 0;
+  list.data.assign(16 + 16 * 248, 0x5A);
+  std::fill(list.data.begin(), list.data.begin() + 16, 0);  // the adapter answers the header too
+  list.data[1] = 1;
+  wire::putLe16(list.data.data() + 4, 16);
+  wire::putLe16(list.data.data() + 6, 16);
+  a0->scripted[0xF301] = list;
+  hvsim::Reply fixed;
+  fixed.data.assign(4 * 248, 0x6B);
+  a1->scripted[0xF301] = fixed;
+
+  BIND(HV_API_Initialize);
+  BIND(HV_API_Finalize);
+  BIND(PageDataPackage);
+  BIND(PredefineDataPackage);
+  HV_API_Initialize_();
+
+  std::vector<uint8_t> buf(16 + 50 * 248, 0);
+  buf[1] = 1;
+  wire::putLe16(&buf[4], 50);
+  uint8_t cdb[16] = {0xF3, 0x01};
+  HV_DATA_PACKAGE* p = PageDataPackage_(0);
+  p->addData(p, buf.data(), buf.size(), cdb);
+  HV_STATUS check = p->checkMemorySize(p, 248);
+  HV_STATUS st = p->process(p, 2);
+  const hvsim::Request& q = a0->log.back();
+  std::printf("paged check %u status %u count %u total %llu returned %u sent %zu cdb15 %u entry0 %02x\n", check, st,
+              wire::getLe16(&buf[4]), (unsigned long long)p->getRequestLength(p), wire::getLe16(&buf[6]),
+              q.data.size(), q.cdb[15], buf[16]);
+  p->destructor(p);
+
+  std::vector<uint8_t> fbuf(16 + 4 * 248, 0);
+  fbuf[1] = 1;
+  wire::putLe16(&fbuf[4], 4);
+  uint8_t fcdb[16] = {0xF3, 0x01};
+  HV_DATA_PACKAGE* f = PredefineDataPackage_(1);
+  f->addData(f, fbuf.data(), fbuf.size(), fcdb);
+  HV_STATUS fcheck = f->checkMemorySize(f, 248);
+  HV_STATUS fst = f->process(f, 2);
+  const hvsim::Request& fq = a1->log.back();
+  std::printf("fixed check %u status %u cdb2 %02x returned %u next %04x sent %zu entry0 %02x\n", fcheck, fst,
+              fq.cdb[2], wire::getLe16(&fbuf[6]), wire::getLe16(&fbuf[8]), fq.data.size(), fbuf[16]);
+  f->destructor(f);
+  HV_API_Finalize_();
+  size_t errors = a0->protocolErrors.size() + a1->protocolErrors.size();
+  std::printf("protocol-errors %zu\n", errors);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s LIB COMMAND ...\n", argv[0]);
+    return 2;
+  }
+  g_lib = ::dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+  if (!g_lib) {
+    std::fprintf(stderr, "dlopen: %s\n", ::dlerror());
+    return 2;
+  }
+  std::string cmd = argv[2];
+  int rc = 2;
+  if (cmd == "bind" && argc >= 4) rc = cmdBind(argv[3]);
+  else if (cmd == "info") rc = cmdInfo();
+  else if (cmd == "lock" && argc >= 5) rc = cmdLock(argv[3], std::atoi(argv[4]));
+  else if (cmd == "shm" && argc >= 5) rc = cmdShm(argv[3], uint32_t(std::strtoul(argv[4], nullptr, 10)));
+  else if (cmd == "packages") rc = cmdPackages();
+  std::fflush(stdout);
+  return rc;
+}

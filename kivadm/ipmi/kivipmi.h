@@ -1,0 +1,199 @@
+// The controller interface table KivIpmi: 304 slots of operations on the
+// controller, filled by KivIpmiInit and reached by every accessor through
+// g_pKivIpmi. Slot 289 holds the private block; slots 69, 151, 250, 256, 266
+// and 267 stay empty.
+#pragma once
+
+#include "ipmi/kivtype.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// KivIpmiStatus: the result of every operation of the controller interface.
+typedef uint32_t KivIpmiStatus;
+enum : KivIpmiStatus {
+  KIV_IPMI_SUCCESS = 0,
+  KIV_IPMI_INIT_FAILED = 1,
+  KIV_IPMI_NO_MEMORY = 2,
+  KIV_IPMI_LIBRARY_LOAD_FAILED = 3,
+  KIV_IPMI_INVALID_INPUT = 4,
+  KIV_IPMI_BUFFER_TOO_SMALL = 5,
+  KIV_IPMI_NOT_PRESENT = 6,
+  KIV_IPMI_INTERFACE_NOT_READY = 7,
+  KIV_IPMI_NOT_READY = 8,
+  KIV_IPMI_RESERVATION_FAILED = 9,
+  KIV_IPMI_INVALID_LENGTH = 10,
+  KIV_IPMI_COMMAND_FAILED = 11,
+  KIV_IPMI_UNKNOWN_VALUE = 12,
+  KIV_IPMI_INVALID_FORMAT = 13,
+  KIV_IPMI_SEL_TEXT_FAILED = 14,
+  KIV_IPMI_FUNCTION_FAILED = 15,
+  KIV_IPMI_SD_ABSENT = 17,
+  KIV_IPMI_OBJECT_ABSENT = 18,
+};
+
+// KivIpmiReadyWord bits (set by the readiness test on every return).
+enum : uint32_t {
+  KIV_READY_PRESENT = 1,
+  KIV_READY_IPMI = 2,
+  KIV_READY_NO_READER = 4,
+  KIV_READY_EXTENDED = 8,
+};
+
+// KivType: the controller kind.
+enum : uint32_t {
+  KIV_TYPE_CODE_MODULAR = 0x81,
+  KIV_TYPE_CODE_MODULAR_PREVIOUS = 0x8F,
+  KIV_TYPE_CODE_MONOLITHIC_OLDER = 0x07,
+  KIV_TYPE_CODE_MONOLITHIC = 0x01,
+};
+
+enum : size_t {
+  KIV_IPMI_SLOT_COUNT = 304,
+  KIV_IPMI_INIT_BLOCK_SIZE = 80,
+};
+
+struct KivIpmi;
+struct KordiEntryTable;
+
+// Records handed through the slots; each is defined by the area that fills it.
+struct SysInfoRecord;
+struct BmcInfoRecord;
+struct WatchdogTimerRecord;
+struct ChassisStatusRecord;
+struct SDRRecord;
+struct SELEntry;
+struct FileTransferBuffer;
+struct IPv6GroupRecord;
+struct IPv6ExtGroupRecord;
+struct IPSecGroupRecord;
+struct IkeGroupRecord;
+struct IPv6URLGroupRecord;
+struct NicLinkSetGroupRecord;
+struct NicTeamingGroupRecord;
+struct LanTuneGroupRecord;
+struct SnmpGroupRecord;
+struct DnsDdnsGroupRecord;
+struct AdCfgRecord;
+struct LDAPCfgRecord;
+struct UdCfgRecord;
+struct SmartCardCfgRecord;
+struct SsadCfgRecord;
+struct LDAPRoleGroupCfgRecord;
+struct EmailAlertCfgRecord;
+struct SslCfgRecord;
+struct SshCfgRecord;
+struct TelnetCfgRecord;
+struct WebServerCfgRecord;
+struct CrCfgRecord;
+struct ConsredDisableRecord;
+struct VmCfgRecord;
+struct KivInfoRecord;
+struct FwUpdateRecord;
+struct SerialShellRecord;
+struct MiscRecord;
+struct TimeZoneGroupRecord;
+struct OobSecurityRecord;
+struct SessionInfoRecord;
+struct PKSSHRecord;
+struct FwUpdateStatusRecord;
+struct TapvolStatusEntry;
+struct VMediaSharingGroupRecord;
+struct RemoteSysLogGroupRecord;
+struct CfgDisableRecord;
+struct AdSrvLookUpRecord;
+struct SessionCloseRecord;
+
+// The state of the OEM extension operations (group caches, log caches and the
+// words of the power and SSH key operations), kept behind the fields of this
+// layer; its fields come with those operations.
+struct KivIpmiExtData {
+  uint32_t unused;
+};
+
+// KivIpmiPrivateData: the private block behind slot 289.
+struct KivIpmiPrivateData {
+  uint8_t* initBlock;        // owned copy of the caller's 80-byte block
+  KordiEntryTable* kordi;    // the host IPMI library binding
+  uint32_t selCacheAttached;
+  uint32_t sdrCacheAttached;
+  uint32_t chanNumbersLoaded;
+  uint8_t ipmbChannel;
+  uint8_t lanChannel;
+  uint8_t serialChannel;
+  uint8_t presentChannel;
+  uint8_t systemChannel;
+  KivIpmiExtData ext;
+};
+
+#include "ipmi/kivipmi_slots.h"
+
+#define KIV_IPMI_MEMBER(n, name, args) KivIpmiStatus(*name) args;
+#define KIV_IPMI_MEMBER_EMPTY(n) void* emptySlot##n;
+#define KIV_IPMI_MEMBER_PRIVATE(n) KivIpmiPrivateData* pPrivateData;
+
+struct KivIpmi {
+  KIV_IPMI_SLOT_LIST(KIV_IPMI_MEMBER, KIV_IPMI_MEMBER_EMPTY, KIV_IPMI_MEMBER_PRIVATE)
+};
+
+#undef KIV_IPMI_MEMBER
+#undef KIV_IPMI_MEMBER_EMPTY
+#undef KIV_IPMI_MEMBER_PRIVATE
+
+// Member n sits at slot n.
+static_assert(sizeof(KivIpmi) == KIV_IPMI_SLOT_COUNT * sizeof(void*), "KivIpmi has 304 slots");
+#define KIV_IPMI_CHECK(n, name, args) static_assert(offsetof(KivIpmi, name) == (n) * sizeof(void*), #name);
+#define KIV_IPMI_CHECK_EMPTY(n) static_assert(offsetof(KivIpmi, emptySlot##n) == (n) * sizeof(void*), "empty");
+#define KIV_IPMI_CHECK_PRIVATE(n) static_assert(offsetof(KivIpmi, pPrivateData) == (n) * sizeof(void*), "private");
+KIV_IPMI_SLOT_LIST(KIV_IPMI_CHECK, KIV_IPMI_CHECK_EMPTY, KIV_IPMI_CHECK_PRIVATE)
+#undef KIV_IPMI_CHECK
+#undef KIV_IPMI_CHECK_EMPTY
+#undef KIV_IPMI_CHECK_PRIVATE
+
+// ---- globals of the controller interface ----
+extern KivIpmiPrivateData* g_pPrivateData;
+extern uint16_t g_sdrIndexSel;
+extern uint16_t g_kivTypeCode;
+extern uint32_t g_IpmiKivRSSA;
+extern uint8_t IPMI_KIV_IANA[3];
+
+// ---- start and release ----
+KivIpmiStatus KivIpmiInit(KivIpmi* table, const uint8_t* initBlock);
+KivIpmiStatus KivIpmiUninit(KivIpmi* table);
+
+// ---- texts ----
+const char* KivIpmiGetStatusStr(uint32_t code);
+const char* getIpmiCompletionCodeStr(uint8_t code);
+
+// ---- readiness and controller kind ----
+KivIpmiStatus getKivStatus(KivIpmi* table, uint32_t* readyWord);
+// getKivType() and getSpecificKivType(): ipmi/kivtype.h.
+
+// ---- channel numbers (loaded once per process) ----
+KivIpmiStatus loadChanNumbers(KivIpmiPrivateData* priv);
+KivIpmiStatus getIpmbChanNumb(KivIpmiPrivateData* priv, uint8_t* channel);
+KivIpmiStatus getLanChanNumb(KivIpmiPrivateData* priv, uint8_t* channel);
+KivIpmiStatus getSerialChanNumb(KivIpmiPrivateData* priv, uint8_t* channel);
+KivIpmiStatus getPresentChanNumb(KivIpmiPrivateData* priv, uint8_t* channel);
+KivIpmiStatus getSystemChanNumb(KivIpmiPrivateData* priv, uint8_t* channel);
+
+// ---- slots not built yet ----
+// Every slot with an operation whose area is not built holds a placeholder
+// that answers 15 ("Function failed"). These name them.
+const char* KivIpmiSlotName(size_t slot);  // null for the empty and private slots
+bool KivIpmiSlotIsPlaceholder(const KivIpmi* table, size_t slot);
+
+// ---- direct requests (called by the accessors without a slot) ----
+KivIpmiStatus getChassisAssignedMACAddress(KivIpmi* table, uint8_t* mac6);
+KivIpmiStatus getMacAddress(KivIpmi* table, uint8_t* count, uint8_t* list256);
+KivIpmiStatus setBootFlags(KivIpmi* table, const uint8_t* flags5);
+KivIpmiStatus getBootFlags(KivIpmi* table, uint8_t* flags5);
+KivIpmiStatus setBootFlagsClearOverride(KivIpmi* table, uint8_t value);
+
+// ---- slot operations of the raw requests ----
+KivIpmiStatus getKivSensorRedundancyPolicy(KivIpmi* table, uint8_t redundancy, uint8_t* policy);
+KivIpmiStatus setKivSensorRedundancyPolicy(KivIpmi* table, uint8_t redundancy, uint8_t policy);
+KivIpmiStatus getKivSensorRedundancyCap(KivIpmi* table, uint8_t redundancy, uint8_t* caps);
+KivIpmiStatus getKivSensorRedundancyStatus(KivIpmi* table, uint8_t redundancy, uint8_t* state);
+KivIpmiStatus getNicSelection(KivIpmi* table, uint8_t* selection);
+KivIpmiStatus getLOMStatus(KivIpmi* table, uint8_t* selectorAndResult);

@@ -1,0 +1,347 @@
+// The controller layer end to end: FwcoreInit loads the stand-in
+// libqzhipm.so.9 (found on the library path) over the simulated controller;
+// requests are checked in the controller's journal; sleeps are recorded by
+// the preloaded sleep recorder.
+#include "accessors/syscore.h"
+#include "common/tracelog.h"
+#include "ipmi/kivipmi.h"
+#include "sim/controller/store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string l;
+  while (std::getline(in, l)) out.push_back(l);
+  return out;
+}
+
+size_t countLines(const std::string& journal, const std::string& part) {
+  size_t n = 0;
+  for (const auto& l : lines(journal))
+    if (l.find(part) != std::string::npos) ++n;
+  return n;
+}
+
+// Runs the probe program with its own library path and the sleep recorder
+// preloaded, so each sleep returns at once and is journaled.
+std::string runProbe(const std::string& libPath, const std::string& state, bool trace, const char* more = "") {
+  std::string cmd = "LD_LIBRARY_PATH='" + libPath + "' KIV_SIM_STATE='" + state + "' LD_PRELOAD='" + KIV_SIM_DIR +
+                    "/sleeprec/libkivsleeprec.so' " + KIV_TEST_DIR + "/kivipmi_probe" + (trace ? " -d" : "") + more +
+                    " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  if (p) pclose(p);
+  return out;
+}
+
+class Controller : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/kivipmiXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+    state_ = dir_ + "/controller.state";
+    setenv("KIV_SIM_STATE", state_.c_str(), 1);
+    g_kivTypeCode = 0;
+    g_IpmiKivRSSA = 0x26;
+  }
+  void TearDown() override {
+    if (g_pKivIpmi) FwcoreUninit();
+    std::string rm = "rm -rf '" + dir_ + "'";
+    if (std::system(rm.c_str()) != 0) ADD_FAILURE() << rm;
+  }
+  // Changes the simulated controller's state before or between calls.
+  template <typename F>
+  void edit(F f) {
+    kivsim::Session s(state_);
+    f(s.state());
+  }
+  void fault(const std::string& plan) {
+    kivsim::Fault f;
+    ASSERT_TRUE(kivsim::Fault::fromText(plan, f)) << plan;
+    edit([&](kivsim::State& s) { s.faults.push_back(f); });
+  }
+  std::string journal() { return kivsim::journalRead(state_); }
+  void clearJournal() { kivsim::journalClear(state_); }
+  void start() {
+    ASSERT_EQ(FwcoreInit(), 0u);
+    ASSERT_NE(g_pKivIpmi, nullptr);
+  }
+
+  std::string dir_, state_;
+};
+
+const std::set<size_t> kBuiltSlots = {150, 292, 293, 294, 295, 297, 298};
+const std::set<size_t> kEmptySlots = {69, 151, 250, 256, 266, 267};
+
+}  // namespace
+
+TEST_F(Controller, StartFillsEverySlotAndListsThePlaceholdersLeft) {
+  start();
+  void* slots[KIV_IPMI_SLOT_COUNT];
+  std::memcpy(slots, g_pKivIpmi, sizeof slots);
+  std::string left;
+  size_t placeholders = 0;
+  for (size_t i = 0; i < KIV_IPMI_SLOT_COUNT; ++i) {
+    if (kEmptySlots.count(i)) {
+      EXPECT_EQ(slots[i], nullptr) << i;
+      EXPECT_EQ(KivIpmiSlotName(i), nullptr);
+      continue;
+    }
+    if (i == 289) {
+      EXPECT_EQ(slots[i], static_cast<void*>(g_pPrivateData));
+      continue;
+    }
+    EXPECT_NE(slots[i], nullptr) << i;
+    ASSERT_NE(KivIpmiSlotName(i), nullptr) << i;
+    bool placeholder = KivIpmiSlotIsPlaceholder(g_pKivIpmi, i);
+    EXPECT_EQ(placeholder, kBuiltSlots.count(i) == 0) << i << " " << KivIpmiSlotName(i);
+    if (placeholder) {
+      ++placeholders;
+      left += std::to_string(i) + ":" + KivIpmiSlotName(i) + " ";
+    }
+  }
+  EXPECT_EQ(placeholders, KIV_IPMI_SLOT_COUNT - kEmptySlots.size() - 1 - kBuiltSlots.size());
+  std::printf("placeholders still left (%zu): %s\n", placeholders, left.c_str());
+  // A placeholder fails with 15, never success: slot 299 is called on every local run.
+  uint32_t avail = 0;
+  EXPECT_EQ(g_pKivIpmi->KcsPtKivCheckMw(g_pKivIpmi, &avail), 15u);
+  EXPECT_EQ(g_pKivIpmi->KcsPtSetDebug(), 15u);
+  EXPECT_STREQ(KivIpmiSlotName(303), "KcsPtSetDebug");
+  EXPECT_EQ(g_pKivIpmi->pPrivateData->lanChannel, 1);
+  EXPECT_EQ(FwcoreUninit(), 0u);
+  EXPECT_EQ(g_pKivIpmi, nullptr);
+  std::string j = journal();
+  EXPECT_EQ(countLines(j, "unload unreleased=0"), 1u) << j;
+  EXPECT_EQ(countLines(j, "cache "), 0u) << "no cache was attached, none detached";
+}
+
+TEST_F(Controller, ControllerKindForEachTypeCode) {
+  const struct { uint32_t code, kind, specific; } cases[] = {
+      {0x81, 1, 1}, {0x8F, 0, 2}, {0x07, 0, 3}, {0x01, 0, 4}, {0x42, 0, 0}};
+  for (const auto& c : cases) {
+    edit([&](kivsim::State& s) { s.setU("id.type_code", c.code); });
+    start();
+    EXPECT_EQ(g_kivTypeCode, c.code);
+    EXPECT_EQ(getKivType(), c.kind) << c.code;
+    EXPECT_EQ(getSpecificKivType(), c.specific) << c.code;
+    EXPECT_EQ(g_IpmiKivRSSA, 0x20u);
+    FwcoreUninit();
+  }
+  std::string j = journal();
+  EXPECT_EQ(countLines(j, "typed QZHIPMGetSensorReading netfn=04 cmd=2D req=70 status=0"), 5u) << j;
+}
+
+TEST_F(Controller, ReadinessWithoutAnswerStillStarts) {
+  fault("typed 04 2D 70 cc C1 -1");
+  start();
+  EXPECT_EQ(getKivType(), 0u);
+  EXPECT_EQ(getSpecificKivType(), 0u);
+  EXPECT_EQ(g_IpmiKivRSSA, 0x26u);
+  EXPECT_FALSE(KivIpmiSlotIsPlaceholder(g_pKivIpmi, 150));
+  uint32_t word = 0;
+  EXPECT_EQ(g_pKivIpmi->getKivStatus(g_pKivIpmi, &word), 11u);
+  EXPECT_EQ(word, 0x0Fu);
+}
+
+TEST_F(Controller, TypedCallsRetryTimeOutsWithOneSecondSleeps) {
+  const std::string lib = std::string(KIV_SIM_DIR) + "/qzhipm";
+  fault("typed 04 2D 70 timeout 0 3");  // three time-outs, then the answer
+  std::string out = runProbe(lib, state_, true);
+  EXPECT_NE(out.find("FwcoreInit=0 table=yes slots=298"), std::string::npos) << out;
+  std::string j = journal();
+  EXPECT_EQ(countLines(j, "typed QZHIPMGetSensorReading"), 4u) << j;
+  EXPECT_EQ(countLines(j, "sleep us=1000000"), 3u) << j;
+  EXPECT_EQ(countLines(j, "sleep "), 3u) << j;
+  EXPECT_EQ(countLines(out, "IPMI Timeout occured. Retry count: "), 3u) << out;
+  for (const char* n : {"Retry count: 3\n", "Retry count: 2\n", "Retry count: 1\n"})
+    EXPECT_NE(out.find(n), std::string::npos) << n << out;
+
+  clearJournal();
+  fault("typed 04 2D 70 timeout 3 4");  // the short time-out status, four times: the start's test fails
+  out = runProbe(lib, state_, true, " -s");
+  EXPECT_NE(out.find("FwcoreInit=0 table=yes slots=298 type=0"), std::string::npos) << out;
+  EXPECT_NE(out.find("KivIpmi::getKivStatus Return Code: 11 -- Command failed"), std::string::npos) << out;
+  EXPECT_NE(out.find("QZHIPMGetSensorReading IPMI Completion Code: 0x03"), std::string::npos) << out;
+  EXPECT_NE(out.find("Retry count: 0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("getKivStatus=0"), std::string::npos) << out;  // the next test is answered
+  j = journal();
+  EXPECT_EQ(countLines(j, "typed QZHIPMGetSensorReading"), 4u + 1u) << j;
+  EXPECT_EQ(countLines(j, "sleep us=1000000"), 4u) << j;
+  EXPECT_EQ(countLines(j, "unload unreleased=0"), 1u) << j;
+}
+
+TEST_F(Controller, ChannelNumbersFromTheController) {
+  edit([](kivsim::State& s) {
+    s.set("chan.1", "-");
+    s.set("chan.3", "04");
+    s.set("chan.5", "04");
+    s.set("chan.6", "05");
+  });
+  start();
+  uint8_t lan = 0, serial = 0;
+  EXPECT_EQ(getLanChanNumb(g_pPrivateData, &lan), 0u);
+  EXPECT_EQ(getSerialChanNumb(g_pPrivateData, &serial), 0u);
+  EXPECT_EQ(lan, 5);
+  EXPECT_EQ(serial, 6);
+  EXPECT_EQ(countLines(journal(), "typed QZHIPMGetChannelInfo"), 7u);
+  FwcoreUninit();
+  EXPECT_EQ(countLines(journal(), "unload unreleased=0"), 1u);
+}
+
+TEST_F(Controller, RawRequestBytesInTheJournal) {
+  start();
+  clearJournal();
+  KivIpmi* t = g_pKivIpmi;
+  uint8_t mac[6] = {};
+  EXPECT_EQ(getChassisAssignedMACAddress(t, mac), 0u);
+  EXPECT_EQ(std::vector<uint8_t>(mac, mac + 6), (std::vector<uint8_t>{0x00, 0x1E, 0xC9, 0xAA, 0xBB, 0xCC}));
+  uint8_t b = 0;
+  EXPECT_EQ(t->getKivSensorRedundancyStatus(t, 1, &b), 0u);
+  EXPECT_EQ(b, 0x01);
+  EXPECT_EQ(t->getKivSensorRedundancyCap(t, 1, &b), 0u);
+  EXPECT_EQ(b, 0x03);
+  EXPECT_EQ(t->setKivSensorRedundancyPolicy(t, 1, 0x01), 0u);
+  EXPECT_EQ(t->getKivSensorRedundancyPolicy(t, 1, &b), 0u);
+  EXPECT_EQ(b, 0x01);
+  uint8_t count = 0, list[256] = {};
+  EXPECT_EQ(getMacAddress(t, &count, list), 0u);
+  EXPECT_EQ(count, 16);
+  EXPECT_EQ(list[5], 0x01);
+  EXPECT_EQ(list[13], 0x02);
+  const uint8_t flags[5] = {0x80, 0x08, 0x00, 0x00, 0x00};
+  EXPECT_EQ(setBootFlags(t, flags), 0u);
+  uint8_t back[5] = {};
+  EXPECT_EQ(getBootFlags(t, back), 0u);
+  EXPECT_EQ(std::memcmp(back, flags, 5), 0);
+  EXPECT_EQ(setBootFlagsClearOverride(t, 0x1F), 0u);
+  b = 0;
+  EXPECT_EQ(t->getLOMStatus(t, &b), 0u);
+  EXPECT_EQ(b, 0x01);
+  b = 3;
+  EXPECT_EQ(t->getLOMStatus(t, &b), 0u);
+  EXPECT_EQ(b, 0x01);
+  EXPECT_EQ(t->getNicSelection(t, &b), 0u);
+  EXPECT_EQ(b, 0x02);
+
+  std::string j = journal();
+  const char* expected[] = {
+      "reqlen=3 rsplen=35 netfn=30 cmd=C9 ret=1 cc=00 recv=35 req=01 ",
+      "reqlen=3 rsplen=8 netfn=04 cmd=2D ret=1 cc=00 recv=8 req=74 ",
+      "reqlen=6 rsplen=9 netfn=06 cmd=59 ret=1 cc=00 recv=9 req=00FE0000 ",
+      "reqlen=8 rsplen=3 netfn=06 cmd=58 ret=1 cc=00 recv=3 req=FE0001000000 ",
+      "reqlen=8 rsplen=5 netfn=06 cmd=59 ret=1 cc=00 recv=5 req=00DA00000000 ",
+      "reqlen=8 rsplen=32 netfn=06 cmd=59 ret=1 cc=00 recv=20 req=00DA00000010 ",
+      "reqlen=8 rsplen=3 netfn=00 cmd=08 ret=1 cc=00 recv=3 req=058008000000 ",
+      "reqlen=5 rsplen=10 netfn=00 cmd=09 ret=1 cc=00 recv=10 req=050000 ",
+      "reqlen=4 rsplen=3 netfn=00 cmd=08 ret=1 cc=00 recv=3 req=031F ",
+      "reqlen=5 rsplen=6 netfn=30 cmd=C1 ret=1 cc=00 recv=6 req=000000 ",
+      "reqlen=5 rsplen=6 netfn=30 cmd=C1 ret=1 cc=00 recv=6 req=030000 ",
+      "reqlen=2 rsplen=5 netfn=30 cmd=25 ret=1 cc=00 recv=5 req= ",
+  };
+  for (const char* e : expected) {
+    size_t want = std::strstr(e, "req=00FE0000") ? 2 : 1;  // capabilities and policy read the same parameter
+    EXPECT_EQ(countLines(j, e), want) << e << "\n" << j;
+  }
+  EXPECT_EQ(countLines(j, "raw type=11 rssa=20 chan=0"), countLines(j, "raw "));
+  EXPECT_EQ(countLines(j, "refused"), 0u) << j;
+  // The LOM and NIC reads ran the readiness test first.
+  EXPECT_EQ(countLines(j, "typed QZHIPMGetSensorReading"), 3u) << j;
+  edit([](kivsim::State& s) {
+    EXPECT_EQ(s.getU("boot.clear_override"), 0x1Fu);
+    EXPECT_EQ(s.getU("psu.policy"), 0x01u);
+  });
+}
+
+TEST_F(Controller, RawErrorRoadsAreNeverRetried) {
+  start();
+  KivIpmi* t = g_pKivIpmi;
+  const struct {
+    const char* plan;
+    const char* match;
+  } cases[] = {
+      {"raw 30 C9 - transport 0 1", "cmd=C9"},
+      {"raw 30 C9 - cc C3 1", "cmd=C9"},
+      {"raw 30 C9 - status 1 1", "cmd=C9"},
+      {"raw 30 C9 - ioctl 1 1", "cmd=C9"},
+      {"raw 30 C9 - length 6 1", "cmd=C9"},
+      {"raw 30 C9 - timeout 0 1", "cmd=C9"},
+  };
+  for (const auto& c : cases) {
+    clearJournal();
+    fault(c.plan);
+    uint8_t mac[6] = {9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(getChassisAssignedMACAddress(t, mac), 11u) << c.plan;
+    EXPECT_EQ(mac[0], 9) << c.plan;
+    std::string j = journal();
+    EXPECT_EQ(countLines(j, c.match), 1u) << c.plan << "\n" << j;
+    EXPECT_EQ(countLines(j, "sleep "), 0u) << c.plan;
+  }
+  // The controller refuses a policy it does not offer, and a controller
+  // without the parameter answers 80h: both are failures of the set.
+  uint8_t b = 0;
+  EXPECT_EQ(t->setKivSensorRedundancyPolicy(t, 1, 0x04), 11u);
+  edit([](kivsim::State& s) { s.setU("psu.supported", 0); });
+  EXPECT_EQ(t->setKivSensorRedundancyPolicy(t, 1, 0x01), 11u);
+  EXPECT_EQ(t->getKivSensorRedundancyCap(t, 1, &b), 0u);
+  EXPECT_EQ(b, 0x80);
+  // A readiness failure stops the NIC selection before its request.
+  clearJournal();
+  fault("typed 04 2D 70 cc FF 1");
+  EXPECT_EQ(t->getNicSelection(t, &b), 11u);
+  EXPECT_EQ(countLines(journal(), "cmd=25"), 0u);
+}
+
+TEST_F(Controller, MissingLibraryPrintsTheNoteOnceAndStartFails) {
+  std::string out = runProbe(dir_, state_, false);
+  EXPECT_NE(out.find("FwcoreInit=23 table=yes slots=0"), std::string::npos) << out;
+  EXPECT_NE(out.find("FwcoreUninit=0 table=no"), std::string::npos) << out;
+  size_t first = out.find("IMPORTANT NOTE!");
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_EQ(out.find("IMPORTANT NOTE!", first + 1), std::string::npos) << out;
+  EXPECT_NE(out.find("\n\nIMPORTANT NOTE!\nThe KIV is unable to communicate with the BMC. This condition may\n"
+                     "occur because of (1) no BMC is present, (2) missing or disfunctional\n"
+                     "IPMI-related software components. Many KIV features depend on BMC\n"
+                     "connectivity in order to work properly, and you may see failures\n"
+                     "as a result.\n"),
+            std::string::npos)
+      << out;
+}
+
+TEST_F(Controller, MissingNamesAreReportedInResolutionOrder) {
+  const struct {
+    const char* folder;
+    const char* name;
+  } cases[] = {
+      {"qzhipm-no-retry", "QZHIPMCommandRetry"},
+      {"qzhipm-no-alert-command", "QZHIPMAlertImmediate"},
+  };
+  for (const auto& c : cases) {
+    std::string out = runProbe(std::string(KIV_SIM_DIR) + "/" + c.folder, state_, true);
+    EXPECT_NE(out.find("FwcoreInit=23 table=yes slots=0"), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string("loadKordi: Failed to load symbol: ") + c.name + "\n"), std::string::npos) << out;
+    EXPECT_EQ(countLines(out, "Failed to load symbol"), 1u) << out;
+    EXPECT_NE(out.find("IMPORTANT NOTE!"), std::string::npos) << out;
+  }
+  // With the real stand-in the same probe starts.
+  std::string out = runProbe(std::string(KIV_SIM_DIR) + "/qzhipm", state_, false);
+  EXPECT_NE(out.find("FwcoreInit=0 table=yes slots=298 type=0"), std::string::npos) << out;
+  EXPECT_EQ(out.find("IMPORTANT NOTE!"), std::string::npos) << out;
+}

@@ -1,0 +1,148 @@
+#include "rovcli/src/SessionThreads.h"
+
+#include <cerrno>
+
+#include "rovcli/src/Console.h"
+#include "rovcli/src/RovError.h"
+
+namespace rov {
+
+// ---- send ----
+
+SendThread::~SendThread() {
+  stopThread();
+  join();
+  for (TOSKPacket* p : queue_) delete p;
+  queue_.clear();
+}
+
+void SendThread::send(TOSKPacket* packet) {
+  if (!packet) {
+    trace(1, "SendThread::send Ignoring NULL packet.\n");
+    return;
+  }
+  MonitorLock lock(monitor_);
+  queue_.push_back(packet);
+  monitor_.signalAll();  // the sender and a draining stopper share the condition
+}
+
+size_t SendThread::queued() {
+  MonitorLock lock(monitor_);
+  return queue_.size();
+}
+
+void SendThread::stopThread() {
+  MonitorLock lock(monitor_);
+  AThread::stopThread();
+  monitor_.signalAll();
+}
+
+void SendThread::run() {
+  while (!stop_) {
+    MonitorLock lock(monitor_);
+    bool leave = false;
+    while (queue_.empty()) {
+      if (stop_) {
+        leave = true;
+        break;
+      }
+      monitor_.wait();
+    }
+    if (leave) break;
+    std::unique_ptr<TOSKPacket> packet(queue_.front());
+    queue_.pop_front();
+    writing_ = true;
+    lock.unlock();
+    try {
+      writePacket(session_.getOutputStream(), *packet);
+    } catch (const RovError& e) {
+      trace(0, "SendThread::run Error: %s\n", e.what());
+    }
+    packet.reset();
+    MonitorLock after(monitor_);
+    writing_ = false;
+    monitor_.signalAll();
+  }
+}
+
+bool SendThread::drain(std::chrono::milliseconds time) {
+  if (!isStarted()) return true;
+  auto deadline = std::chrono::steady_clock::now() + time;
+  MonitorLock lock(monitor_);
+  while ((!queue_.empty() || writing_) && !stop_) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    monitor_.waitFor(left);
+  }
+  return queue_.empty() && !writing_;
+}
+
+// ---- receive ----
+
+ReceiveThread::~ReceiveThread() {
+  stopThread();
+  join();
+}
+
+void ReceiveThread::run() {
+  receiver_ = std::make_unique<PacketReceiver>();
+  while (!stop_) {
+    try {
+      std::unique_ptr<TOSKPacket> packet = receiver_->receive(session_.getInputStream());
+      if (packet) {
+        session_.getRequestProcessor().process(*packet);
+      } else {
+        // A type this client does not know: it was consumed whole; go on.
+        trace(1, "ReceiveThread::run unknown packet skipped\n");
+      }
+    } catch (const RovError& e) {
+      if (stop_) break;
+      err("Error: %s\n", e.what());
+      stop_ = true;
+      session_.stopSession();
+    } catch (...) {
+      int e = errno;
+      if (stop_) break;
+      if (e != 0)
+        err("Receive Thread Error %i\n", e);
+      else
+        err("Receive Thread Error\n");
+      stop_ = true;
+      session_.stopSession();
+    }
+  }
+  receiver_.reset();
+}
+
+// ---- heartbeat ----
+
+HeartBeatThread::~HeartBeatThread() {
+  stopThread();
+  join();
+}
+
+void HeartBeatThread::stopThread() {
+  MonitorLock lock(monitor_);
+  AThread::stopThread();
+  monitor_.signalAll();
+}
+
+void HeartBeatThread::sleepMs(unsigned ms) {
+  if (sleep_)
+    sleep_(*this, ms);
+  else
+    pauseFor(std::chrono::milliseconds(ms));
+}
+
+void HeartBeatThread::run() {
+  sleepMs(3000);
+  while (!stop_) {
+    for (int i = 0; i < 10; ++i) {
+      sleepMs(1000);
+      if (stop_) break;
+    }
+    session_.sendHeartbeat();
+  }
+}
+
+}  // namespace rov

@@ -1,0 +1,227 @@
+// Test support: temporary folders, certificates made with the openssl tool,
+// and the simulated virtual-media service (sim/rovcli_peer) as a child process.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace rovtest {
+
+inline std::string shellQuote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'')
+      q += "'\\''";
+    else
+      q += c;
+  }
+  return q + "'";
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/rovcli-test-XXXXXX";
+    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+  }
+  ~TempDir() {
+    std::string cmd = "rm -rf " + shellQuote(path_);
+    int r = std::system(cmd.c_str());
+    (void)r;
+  }
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+inline void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+}
+
+inline std::string readFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+inline void run(const std::string& cmd) {
+  if (std::system((cmd + " >/dev/null 2>&1").c_str()) != 0) throw std::runtime_error("failed: " + cmd);
+}
+
+// A test CA, a server certificate it signs for 127.0.0.1, one for another
+// address, and a self-signed certificate nobody trusts. Made once per process.
+struct Certs {
+  std::string ca, goodCert, goodKey, wrongIpCert, wrongIpKey, selfCert, selfKey;
+};
+
+inline const Certs& certs() {
+  static TempDir dir;
+  static Certs c;
+  static bool made = false;
+  if (made) return c;
+  const std::string d = dir.path() + "/";
+  const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes ";
+  run("openssl req -x509" + ec + "-keyout " + d + "ca.key -out " + d + "ca.pem -days 2 -subj /CN=rovcli-test-ca"
+      " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign");
+  auto sign = [&](const std::string& name, const std::string& san) {
+    writeFile(d + name + ".ext", "subjectAltName=" + san + "\nbasicConstraints=CA:FALSE\n");
+    run("openssl req" + ec + "-keyout " + d + name + ".key -out " + d + name + ".csr -subj /CN=" + name);
+    run("openssl x509 -req -in " + d + name + ".csr -CA " + d + "ca.pem -CAkey " + d + "ca.key -CAcreateserial -out " +
+        d + name + ".pem -days 2 -extfile " + d + name + ".ext");
+  };
+  sign("good", "IP:127.0.0.1,DNS:localhost");
+  sign("wrongip", "IP:127.0.0.9,DNS:elsewhere.invalid");
+  run("openssl req -x509" + ec + "-keyout " + d + "self.key -out " + d + "self.pem -days 2 -subj /CN=127.0.0.1"
+      " -addext subjectAltName=IP:127.0.0.1");
+  c = Certs{d + "ca.pem", d + "good.pem", d + "good.key", d + "wrongip.pem", d + "wrongip.key",
+            d + "self.pem", d + "self.key"};
+  made = true;
+  return c;
+}
+
+// Trust the test CA through OpenSSL's own variable.
+inline void trustTestCa() { setenv("SSL_CERT_FILE", certs().ca.c_str(), 1); }
+
+class Peer {
+ public:
+  // `scenario` is the JSON text; "cert" and "key" default to the good pair.
+  explicit Peer(const std::string& scenario, const TempDir& dir) : dir_(dir) {
+    std::string text = scenario;
+    // Defaults first: a "cert" or "key" the scenario gives later wins.
+    size_t brace = text.find('{');
+    text.insert(brace + 1, "\"cert\": \"" + certs().goodCert + "\", \"key\": \"" + certs().goodKey + "\", ");
+    scenarioPath_ = dir.file("scenario-" + std::to_string(serial()) + ".json");
+    journalPath_ = dir.file("journal-" + std::to_string(serial()) + ".txt");
+    writeFile(scenarioPath_, text);
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe");
+    std::string script = std::string(KIV_SOURCE_DIR) + "/sim/rovcli_peer/rovpeer.py";
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[1], 1);
+      close(fds[0]);
+      close(fds[1]);
+      execlp("python3", "python3", script.c_str(), scenarioPath_.c_str(), journalPath_.c_str(), (char*)nullptr);
+      _exit(127);
+    }
+    close(fds[1]);
+    out_ = fds[0];
+    std::string line;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (line.find('\n') == std::string::npos) {
+      pollfd p{out_, POLLIN, 0};
+      int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+      if (left <= 0 || poll(&p, 1, left) <= 0) throw std::runtime_error("peer did not start");
+      char buf[256];
+      ssize_t n = read(out_, buf, sizeof buf);
+      if (n <= 0) throw std::runtime_error("peer ended before it was ready");
+      line.append(buf, size_t(n));
+    }
+    if (std::sscanf(line.c_str(), "READY https=%d vm=%d", &httpsPort_, &vmPort_) != 2)
+      throw std::runtime_error("peer said: " + line);
+  }
+  ~Peer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int st;
+      waitpid(pid_, &st, 0);
+    }
+    if (out_ >= 0) close(out_);
+  }
+  int httpsPort() const { return httpsPort_; }
+  int vmPort() const { return vmPort_; }
+  std::string journal() const { return readFile(journalPath_); }
+  std::vector<std::string> lines(const std::string& event) const {
+    std::vector<std::string> r;
+    std::istringstream in(journal());
+    std::string l;
+    while (std::getline(in, l)) {
+      std::istringstream w(l);
+      std::string t, e;
+      w >> t >> e;
+      if (e == event) r.push_back(l);
+    }
+    return r;
+  }
+  // Waits until the journal holds `text` (true) or the time is up (false).
+  bool waitFor(const std::string& text, double seconds = 10) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (journal().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return journal().find(text) != std::string::npos;
+  }
+  // Waits for the peer to end by itself (true) within the time.
+  bool waitExit(double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
+    while (std::chrono::steady_clock::now() < deadline) {
+      int st;
+      if (waitpid(pid_, &st, WNOHANG) == pid_) {
+        pid_ = -1;
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+ private:
+  static int serial() {
+    static int n = 0;
+    return ++n;
+  }
+  const TempDir& dir_;
+  std::string scenarioPath_, journalPath_;
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int httpsPort_ = 0, vmPort_ = 0;
+};
+
+// A field "key=value" of a journal line.
+inline std::string field(const std::string& line, const std::string& key) {
+  size_t at = line.find(" " + key + "=");
+  if (at == std::string::npos) return "";
+  at += key.size() + 2;
+  size_t end = line.find(' ', at);
+  return line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+inline double timeOf(const std::string& line) { return std::atof(line.c_str()); }
+
+inline std::string hex(const uint8_t* p, size_t n) {
+  static const char d[] = "0123456789abcdef";
+  std::string s;
+  for (size_t i = 0; i < n; ++i) {
+    s += d[p[i] >> 4];
+    s += d[p[i] & 15];
+  }
+  return s;
+}
+
+inline std::vector<uint8_t> unhex(const std::string& s) {
+  std::vector<uint8_t> v;
+  for (size_t i = 0; i + 1 < s.size(); i += 2) v.push_back(uint8_t(std::stoi(s.substr(i, 2), nullptr, 16)));
+  return v;
+}
+
+}  // namespace rovtest

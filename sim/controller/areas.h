@@ -1,0 +1,13 @@
+// The area modules of the simulated controller (one handler table each).
+#pragma once
+
+#include "controller.h"
+
+namespace kivsim {
+
+extern const Area kAreaDevice;
+extern const Area kAreaSysInfo;
+extern const Area kAreaChassis;
+extern const Area kAreaOem;
+
+}  // namespace kivsim

@@ -1,0 +1,85 @@
+// kivsimctl: the control program of the simulated controller.
+//
+//   kivsimctl [--state FILE] reset              fresh default state, empty journal
+//   kivsimctl [--state FILE] get KEY            print one value
+//   kivsimctl [--state FILE] set KEY VALUE      change one value
+//   kivsimctl [--state FILE] dump               print the whole state
+//   kivsimctl [--state FILE] middleware on|off  the controller's command middleware
+//   kivsimctl [--state FILE] fault ROAD NETFN CMD DATA0|- KIND VALUE COUNT
+//   kivsimctl [--state FILE] faults-clear
+//   kivsimctl [--state FILE] journal            print the journal
+//   kivsimctl [--state FILE] journal-clear
+//   kivsimctl [--state FILE] path               print the state file in use
+//
+// The state file is --state, else $KIV_SIM_STATE, else the default one beside
+// the stand-in libraries.
+#include "sim/controller/store.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace kivsim;
+
+static int usage() {
+  std::fprintf(stderr,
+               "usage: kivsimctl [--state FILE] reset | get KEY | set KEY VALUE | dump | middleware on|off |\n"
+               "       fault ROAD NETFN CMD DATA0|- KIND VALUE COUNT | faults-clear | journal | journal-clear | path\n");
+  return 2;
+}
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string path = statePath(KIVSIM_DEFAULT_STATE);
+  if (args.size() >= 2 && args[0] == "--state") {
+    path = args[1];
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  if (args.empty()) return usage();
+  const std::string& cmd = args[0];
+  if (cmd == "path" && args.size() == 1) {
+    std::printf("%s\n", path.c_str());
+    return 0;
+  }
+  if (cmd == "journal" && args.size() == 1) {
+    std::fputs(journalRead(path).c_str(), stdout);
+    return 0;
+  }
+  if (cmd == "journal-clear" && args.size() == 1) {
+    journalClear(path);
+    return 0;
+  }
+  Session session(path);
+  State& s = session.state();
+  if (cmd == "reset" && args.size() == 1) {
+    session.reset();
+    journalClear(path);
+  } else if (cmd == "get" && args.size() == 2) {
+    if (!s.has(args[1])) {
+      std::fprintf(stderr, "kivsimctl: no key %s\n", args[1].c_str());
+      return 1;
+    }
+    std::printf("%s\n", s.get(args[1]).c_str());
+  } else if (cmd == "set" && args.size() == 3) {
+    s.set(args[1], args[2]);
+  } else if (cmd == "dump" && args.size() == 1) {
+    std::fputs(s.serialize().c_str(), stdout);
+  } else if (cmd == "middleware" && args.size() == 2 && (args[1] == "on" || args[1] == "off")) {
+    s.setU("id.middleware", args[1] == "on" ? 1 : 0);
+  } else if (cmd == "fault" && args.size() == 8) {
+    std::string text;
+    for (size_t i = 1; i < args.size(); ++i) text += (i > 1 ? " " : "") + args[i];
+    Fault f;
+    if (!Fault::fromText(text, f)) {
+      std::fprintf(stderr, "kivsimctl: malformed fault plan: %s\n", text.c_str());
+      return 2;
+    }
+    s.faults.push_back(f);
+  } else if (cmd == "faults-clear" && args.size() == 1) {
+    s.faults.clear();
+  } else {
+    return usage();
+  }
+  return 0;
+}

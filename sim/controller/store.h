@@ -1,0 +1,47 @@
+// The state file with its lock, and the journal beside it.
+//
+// A Session takes the exclusive lock on "<state>.lock", loads "<state>" (or
+// seeds the default state when there is none), and saves it when it ends. The
+// journal "<state>.journal" records every request, answer, sleep and unload,
+// one line each, for the tests and the control program.
+#pragma once
+
+#include "state.h"
+
+#include <string>
+
+namespace kivsim {
+
+// The state file in use: $KIV_SIM_STATE when set, else `fallback`.
+std::string statePath(const std::string& fallback);
+std::string journalPath(const std::string& state);
+// The folder that holds the shared object or program containing `addr`.
+std::string folderOf(const void* addr);
+
+// Appends one line to the journal (atomically: one write with O_APPEND).
+void journalAppend(const std::string& state, const std::string& line);
+std::string journalRead(const std::string& state);
+void journalClear(const std::string& state);
+
+class Session {
+ public:
+  explicit Session(const std::string& path);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  State& state() { return state_; }
+  const std::string& path() const { return path_; }
+  void journal(const std::string& line) { journalAppend(path_, line); }
+  // Forget the state (the next session seeds the default).
+  void reset() { state_ = defaultState(); }
+  bool ok() const { return ok_; }
+
+ private:
+  std::string path_;
+  int lockFd_ = -1;
+  State state_;
+  bool ok_ = true;
+};
+
+}  // namespace kivsim

@@ -1,0 +1,168 @@
+// Simulated RAID adapters behind the SCSI generic transport.
+//
+// A scenario is a set of nodes of the genscsi directory: adapter
+// configuration devices (in one of the identifying INQUIRY forms), foreign
+// disks and symbolic links. Each node opened by the code under test is backed
+// by a real descriptor (memfd); its SG_IO requests are answered here:
+// standard INQUIRY, SEND DIAGNOSTIC / RECEIVE DIAGNOSTIC RESULTS with pages
+// 0xE0 / 0xE1 (checked byte by byte and decoded by this simulator's own
+// code), and 10-byte CDBs with scripted data and sense. Faults are injected
+// per node (errno, SG_IO host status, short reply pages, open failures) and
+// every request is logged.
+//
+// The interposition shim (shim.cpp) routes the platform calls for the genscsi
+// directory here; it is linked into the test program, which must export its
+// symbols (ENABLE_EXPORTS) so the library's calls reach it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct sg_io_hdr;
+
+namespace hvsim {
+
+enum class Form {
+  Havrest48xx,    // vendor "Havrest", product "48xx Config"
+  Havrest47xx,    // vendor "Havrest", product "47xx Config"
+  HavrestF3b6,    // vendor "Havrest", product "f3b6-e7d3"
+  Console,        // product "Console", byte 37 bit 7, "HVST" at 40, byte 36 = 0
+  ConsoleByte36,  // as Console but byte 36 = 1 (not an adapter)
+  QB30xx,         // vendor "Havrest", product "QB30xx Config" and more characters
+  Foreign         // an ordinary disk
+};
+
+// Builds the standard INQUIRY answer (96 bytes) of a form.
+std::vector<uint8_t> inquiryFor(Form form);
+
+// Fields of a 304-byte adapter information record, written by the simulator.
+struct InfoSpec {
+  uint32_t major = 5;
+  uint16_t componentMajor[3] = {5, 5, 5};
+  uint16_t firmwareLevel = 0x6400;   // u16 at 68
+  uint32_t features = 0;             // u32 at 80
+  uint32_t features2 = 0;            // u32 at 116
+  uint16_t raid = 0x0013;            // u16 at 94
+  uint16_t maxPd16 = 0;              // u16 at 104
+  uint8_t maxPd8 = 32;               // byte 90
+  uint16_t maxTransferKB = 4;        // u16 at 106
+  uint16_t maxBlock16 = 0;           // u16 at 108
+  uint8_t maxBlock8 = 16;            // byte 88
+  uint8_t maxVd = 64, maxDg = 32, maxExp = 4, maxPm = 2, maxPdPerVd = 0;
+  uint8_t byte86 = 0, byte112 = 0, byte113 = 0;
+  uint8_t tag = 0;                   // byte 120: tells adapters apart in tests
+};
+std::vector<uint8_t> infoRecord(const InfoSpec& spec);
+
+struct Reply {
+  uint8_t status = 0;
+  std::vector<uint8_t> data;  // reply data (padded with zeros to the asked length)
+};
+
+struct Request {
+  uint8_t cdb[16];
+  std::vector<uint8_t> data;  // data sent with the request
+  uint32_t pageSize = 0;
+  int receiveTries = 0;
+  bool pcvFirst = false;
+};
+
+struct Cdb10Reply {
+  std::vector<uint8_t> data;   // from the device
+  std::vector<uint8_t> sense;  // written to the sense buffer when not empty
+  uint8_t scsiStatus = 0;
+};
+
+// One fault for the next matching SG_IO calls.
+struct Fault {
+  uint8_t opcode = 0;   // 0: any command
+  int remaining = 1;
+  int err = 0;          // errno of the call (the call fails)
+  uint8_t hostStatus = 0;
+  uint8_t scsiStatus = 0;
+};
+
+struct Node {
+  std::string name;
+  Form form = Form::Foreign;
+  bool isLink = false;
+  std::string linkTarget;
+  int openErrno = 0;                         // open fails with this errno
+  std::vector<uint8_t> info;                 // answer to F0 01 (304 bytes)
+  uint8_t infoStatus = 0;                    // status of F0 01
+  std::map<uint16_t, Reply> scripted;        // (class << 8 | sub) -> reply
+  std::function<Reply(const Request&)> handler;  // takes precedence when set
+  std::map<uint8_t, Cdb10Reply> cdb10;       // opcode -> reply
+  std::vector<Fault> faults;
+  int shortReply = -1;                       // bytes of the next 0xE1 pages written (-1: whole)
+  std::vector<uint8_t> inquiry;              // raw INQUIRY answer in place of the form's
+  std::vector<uint8_t> rawReplyPage;         // raw 0xE1 page in place of the built one
+  unsigned latencyUs = 0;                    // time each exchange takes
+
+  // observed
+  std::vector<Request> log;
+  std::vector<std::vector<uint8_t>> cdb10Log;
+  std::vector<std::string> protocolErrors;
+  int sgCalls = 0;
+  int opens = 0;
+
+  // exchange in progress
+  bool havePending = false;
+  Request pending;
+  Reply pendingReply;
+};
+
+class Scenario {
+ public:
+  // Starts a new, empty scenario. The nodes are listed in the order they
+  // were added; root is a real per-test folder (kept for later stand-ins).
+  void reset(const std::string& root = std::string());
+  const std::string& root() const { return root_; }
+  std::shared_ptr<Node> addAdapter(const std::string& name, Form form, const InfoSpec& spec = InfoSpec());
+  std::shared_ptr<Node> addForeign(const std::string& name);
+  std::shared_ptr<Node> addLink(const std::string& name, const std::string& target);
+  std::shared_ptr<Node> find(const std::string& name);
+  std::vector<std::shared_ptr<Node>> nodes();
+
+  // shim side
+  int open(const std::string& name, int* err);  // fd or -1
+  bool owns(int fd);
+  int sgio(int fd, sg_io_hdr* h, int* err);     // ioctl result
+  void closed(int fd);
+  // readlink on a node: the link's target length, or -1 (not a link).
+  long readLink(const std::string& name, char* buf, size_t size, int* err);
+  // Names listed by the directory, in order.
+  std::vector<std::string> listing();
+  int linkTests() const { return linkTests_; }
+  int openFds();
+
+  std::mutex& mutex() { return mu_; }
+
+ private:
+  int handle(Node& n, sg_io_hdr* h, int* err);
+  int diagSend(Node& n, sg_io_hdr* h);
+  int diagReceive(Node& n, sg_io_hdr* h);
+  std::mutex mu_;
+  std::string root_;
+  std::vector<std::shared_ptr<Node>> nodes_;
+  std::map<int, std::shared_ptr<Node>> fds_;
+  int linkTests_ = 0;
+};
+
+Scenario& scenario();
+
+// The genscsi directory that the shim serves.
+extern const char* const kGenscsiDir;
+
+// A scenario of several nodes used by the end-to-end tests, in this order:
+// "sg0" an adapter of form 48xx with paged requests (tag 1), "sg1" a foreign
+// disk, "sg2" a symbolic link to sg0, "sg3" an adapter of the Console form
+// with fixed requests (tag 2).
+void standardScenario();
+
+}  // namespace hvsim

@@ -1,0 +1,548 @@
+#!/usr/bin/env python3
+"""Simulated older-generation controller, a test peer of the legacy access library.
+
+It speaks the controller's side of the framed message protocol (SPCMP):
+  * over TCP on ports 5869 and 5860 of one loopback address, each connection
+    opened by a CHAP login (RFC 1994 with MD5; the secret is the MD5 digest
+    of the user's password);
+  * over a Unix-domain stream socket, as the local controller service does:
+    every message carries a 12-byte header (signature 0x990815A6, type
+    0 close / 1 status / 2 data, length), little-endian.
+In "xml" mode port 5869 answers like the XML generation's web front instead:
+whatever arrives gets a short HTTP answer that ends in "OKIV4_01".
+
+Frames (little-endian): type << 4 | flags, u16 total length, id, payload,
+checksum (all bytes sum to 0 mod 256). Replies: (type + 1) << 4, u16 total,
+id, status, three zero bytes, data, checksum. The data of an object read or
+a text command is the text with its terminating NUL; an object write over
+TCP is answered with the status alone.
+
+Start: legacy_controller.py --addr-range 127.0.39.10-250 [--unix PATH]
+       [--mode spcmp|xml] [--user NAME --password PW]
+It binds the first address of the range whose fixed ports are free and prints
+"READY addr=<address> control=<port>". The control port (same address) takes
+one command per line:
+  FAULT <name> [count]    arm a fault for the next count requests (-1: always)
+  CLEAR                   disarm every fault and empty the journal
+  JOURNAL                 one JSON object per line, then END
+  SETOBJ g o i value      set an object (value may hold spaces)
+  GETOBJ g o i            the object's value
+  QUIT                    stop
+Every other answer is OK (or ERR <reason>).
+"""
+
+import argparse
+import hashlib
+import json
+import os
+import random
+import re
+import socket
+import socketserver
+import struct
+import sys
+import threading
+import time
+
+SIGNATURE = 0x990815A6
+MSG_CLOSE, MSG_STATUS, MSG_DATA = 0, 1, 2
+TYPE_OBJECT, TYPE_COMMAND, TYPE_TFTP = 3, 5, 7
+CHAP_OPTION = bytes([3, 5, 0xC2, 0x23, 5])
+
+ST_OK = 0
+ST_UNKNOWN_COMMAND = 1
+ST_INVALID_ARGUMENT = 12
+ST_READ_ONLY = 49
+ST_INVALID_CHECKSUM = 236
+ST_INVALID_GROUP = 254
+ST_INVALID_COLUMN = 255
+
+# Object dictionary: group -> ordered object ids; indexed groups have
+# entries 1..16.
+GROUPS = {
+    1: [1, 2, 3],        # controller info (read-only)
+    8: [1, 2, 3, 4],     # user admin, indexed
+    16: [1, 2, 3],       # in-band facts
+    17: [2, 3, 4, 7],    # managed node OS
+    18: [13],            # security
+}
+INDEXED = {8}
+READ_ONLY = {(1, 1), (1, 2), (1, 3), (16, 1)}
+
+
+def default_objects():
+    o = {
+        (1, 1, 0): "OKIV sim",
+        (1, 2, 0): "0x3",
+        (1, 3, 0): "3.20",
+        (16, 1, 0): "1",
+        (16, 2, 0): "192.168.0.120",
+        (16, 3, 0): "255.255.255.0",
+        (17, 2, 0): "",
+        (17, 3, 0): "",
+        (17, 4, 0): "0x0",
+        (17, 7, 0): "1",
+        (18, 13, 0): "TRUE",
+    }
+    for i in range(1, 17):
+        o[(8, 1, i)] = "0x%x" % i
+        o[(8, 2, i)] = "1" if i == 1 else "0"
+        o[(8, 3, i)] = "root" if i == 1 else ""
+        o[(8, 4, i)] = "0x1ff" if i == 1 else "0x0"
+    return o
+
+
+def checksum(data):
+    return (-sum(data)) & 0xFF
+
+
+def build_reply(req_type, msg_id, status, data):
+    total = 9 + len(data)
+    head = bytes([((req_type + 1) & 0x0F) << 4]) + struct.pack("<H", total) + bytes([msg_id, status & 0xFF, 0, 0, 0])
+    body = head + data
+    return body + bytes([checksum(body)])
+
+
+def recv_exact(sock, n, timeout=15.0):
+    sock.settimeout(timeout)
+    buf = b""
+    while len(buf) < n:
+        chunk = sock.recv(n - len(buf))
+        if not chunk:
+            return buf
+        buf += chunk
+    return buf
+
+
+class Controller:
+    def __init__(self, users):
+        self.lock = threading.Lock()
+        self.objects = default_objects()
+        self.users = dict(users)
+        self.faults = {}
+        self.journal = []
+        self.setgmt = None
+
+    # ---- faults and journal ----
+    def arm(self, name, count):
+        with self.lock:
+            self.faults[name] = count
+
+    def take(self, name):
+        """True when the fault is armed; uses up one of its count."""
+        with self.lock:
+            n = self.faults.get(name, 0)
+            if n == 0:
+                return False
+            if n > 0:
+                self.faults[name] = n - 1
+            return True
+
+    def log(self, **entry):
+        with self.lock:
+            entry["seq"] = len(self.journal)
+            self.journal.append(entry)
+
+    # ---- firmware ----
+    def read_object(self, g, o, i):
+        if g not in GROUPS:
+            return ST_INVALID_GROUP, ""
+        if o == 0:
+            # Whole group: every value ended by a carriage return.
+            idx = i if g in INDEXED else 0
+            return ST_OK, "".join(self.objects.get((g, oid, idx), "") + "\r" for oid in GROUPS[g])
+        if o not in GROUPS[g]:
+            return ST_INVALID_COLUMN, ""
+        if g in INDEXED and not 1 <= i <= 16:
+            return ST_INVALID_ARGUMENT, ""
+        return ST_OK, self.objects.get((g, o, i if g in INDEXED else 0), "")
+
+    def write_object(self, g, o, i, value):
+        if g not in GROUPS:
+            return ST_INVALID_GROUP
+        if o not in GROUPS[g]:
+            return ST_INVALID_COLUMN
+        if (g, o) in READ_ONLY:
+            return ST_READ_ONLY
+        if g in INDEXED and not 1 <= i <= 16:
+            return ST_INVALID_ARGUMENT
+        with self.lock:
+            self.objects[(g, o, i if g in INDEXED else 0)] = value
+        return ST_OK
+
+    def command(self, text):
+        """Runs one firmware text command: (status, output, parsed details)."""
+        words = text.split()
+        if not words:
+            return ST_UNKNOWN_COMMAND, "", {}
+        name = words[0]
+        if name == "setoid":
+            m = re.match(r'^setoid -G (\d+) -O (\d+) (?:-i (\d+) )?"(.*)"$', text, re.S)
+            if not m:
+                return ST_INVALID_ARGUMENT, "", {}
+            g, o, i = int(m.group(1)), int(m.group(2)), int(m.group(3) or 0)
+            st = self.write_object(g, o, i, m.group(4))
+            return st, "", {"group": g, "object": o, "index": i, "value": m.group(4)}
+        if name == "getoid":
+            m = re.match(r"^getoid -G (\d+) -O (\d+)(?: -i (\d+))?$", text)
+            if not m:
+                return ST_INVALID_ARGUMENT, "", {}
+            st, v = self.read_object(int(m.group(1)), int(m.group(2)), int(m.group(3) or 0))
+            return st, v, {}
+        if name == "getniccfg":
+            ip = self.objects.get((16, 2, 0), "")
+            return ST_OK, "NIC Enabled=1\nIP Address=%s\nSubnet Mask=255.255.255.0\n" % ip, {}
+        if name == "getevents":
+            return ST_OK, "event 1: power on\nevent 2: login\n", {}
+        if name == "setgmt":
+            with self.lock:
+                self.setgmt = text
+            return ST_OK, "", {}
+        if name == "echo":
+            return ST_OK, text[5:], {}
+        if name == "bigreply" and len(words) == 2 and words[1].isdigit():
+            return ST_OK, "x" * int(words[1]), {}
+        if name == "racreset":
+            return ST_OK, "KIV reset initiated\n", {}
+        return ST_UNKNOWN_COMMAND, "", {}
+
+    def handle_frame(self, via, frame):
+        """One request frame: the reply bytes, or None when it is not a frame."""
+        entry = {"event": "frame", "via": via, "raw": frame.hex()}
+        if len(frame) < 5:
+            entry["error"] = "short"
+            self.log(**entry)
+            return None
+        ftype, flags = frame[0] >> 4, frame[0] & 0x0F
+        length = struct.unpack_from("<H", frame, 1)[0]
+        msg_id = frame[3]
+        payload = frame[4:-1]
+        entry.update(type=ftype, flags=flags, length=length, id=msg_id, payload=payload.hex(),
+                     length_ok=(length == len(frame)), checksum_ok=(sum(frame) & 0xFF) == 0)
+        status, data = ST_OK, b""
+        if not entry["checksum_ok"]:
+            status = ST_INVALID_CHECKSUM
+        elif ftype == TYPE_OBJECT and len(payload) >= 4 and payload[0] & 0x80:
+            g, i, o = payload[0] & 0x7F, payload[1], payload[2]
+            entry.update(op="read", group=g, object=o, index=i)
+            status, text = self.read_object(g, o, i)
+            data = text.encode("latin-1") + b"\0"
+        elif ftype == TYPE_OBJECT and len(payload) >= 5 and payload.endswith(b"\0\0"):
+            g, i, o = payload[0], payload[1], payload[2]
+            value = payload[3:-2].decode("latin-1")
+            entry.update(op="write", group=g, object=o, index=i, value=value)
+            status = self.write_object(g, o, i, value)
+        elif ftype == TYPE_COMMAND and payload.endswith(b"\0"):
+            text = payload[:-1].decode("latin-1")
+            entry.update(op="command", command=text)
+            status, out, details = self.command(text)
+            entry.update(details)
+            data = out.encode("latin-1") + b"\0"
+        else:
+            status = ST_INVALID_ARGUMENT
+        if self.take("fw_error"):
+            status = 53
+        entry["status"] = status
+        self.log(**entry)
+        reply_type = ftype
+        reply_id = msg_id
+        if self.take("wrong_id"):
+            reply_id = (msg_id + 1) & 0xFF
+        if self.take("wrong_type"):
+            reply_type = ftype + 2
+        if self.take("short_reply"):
+            data = None
+        if data is None:
+            reply = build_reply(reply_type, reply_id, status, b"")
+        else:
+            reply = build_reply(reply_type, reply_id, status, data)
+        if self.take("tiny_reply"):
+            reply = reply[:3]
+        return reply
+
+
+CTRL = None
+ARGS = None
+
+
+def send_reply(sock, reply, allow_cut=True):
+    """Sends a reply frame, honouring the split and cut faults."""
+    if allow_cut and CTRL.take("cut_reply"):
+        sock.sendall(reply[: max(4, len(reply) // 2)])
+        return False
+    if CTRL.take("split_reply"):
+        half = len(reply) // 2
+        sock.sendall(reply[:half])
+        time.sleep(0.3)
+        sock.sendall(reply[half:])
+        return True
+    sock.sendall(reply)
+    return True
+
+
+def request_lost(via, frame):
+    """The drop and no-reply faults: True when the request goes unanswered
+    (dropped at once, or held past the client's wait), journalled either way."""
+    if CTRL.take("drop_after_request"):
+        CTRL.log(event="frame", via=via, raw=frame.hex(), dropped=True)
+        return True
+    if CTRL.take("no_reply"):
+        CTRL.log(event="frame", via=via, raw=frame.hex(), dropped=True)
+        time.sleep(8)
+        return True
+    return False
+
+
+# ---------------------------------------------------------------- TCP front
+
+
+def chap_login(sock):
+    """Runs the controller side of the CHAP exchange: the user or None."""
+    option = recv_exact(sock, 5)
+    if option != CHAP_OPTION:
+        CTRL.log(event="chap", ok=False, error="option", got=option.hex())
+        return None
+    ident = random.randrange(256)
+    challenge = os.urandom(16)
+    name = b"okivsim"
+    value_size = len(challenge)
+    if CTRL.take("chap_value64"):
+        challenge = os.urandom(64)
+        value_size = 64
+    body = bytes([value_size]) + challenge + name
+    length = 4 + len(body)
+    code = 1
+    if CTRL.take("chap_len1029"):
+        length = 1029
+    if CTRL.take("chap_code2"):
+        code = 2
+    if CTRL.take("chap_short_header"):
+        sock.sendall(bytes([1, ident]))
+        CTRL.log(event="chap", ok=False, error="short header sent")
+        return None
+    head = bytes([code, ident]) + struct.pack(">H", length)
+    if CTRL.take("chap_header_only"):
+        sock.sendall(head)
+        CTRL.log(event="chap", ok=False, error="header only sent")
+        return None
+    if CTRL.take("chap_split"):
+        sock.sendall(head[:2])
+        time.sleep(0.2)
+        sock.sendall(head[2:] + body[:5])
+        time.sleep(0.2)
+        sock.sendall(body[5:])
+    else:
+        sock.sendall(head + body)
+    rhead = recv_exact(sock, 4)
+    if len(rhead) < 4:
+        CTRL.log(event="chap", ok=False, error="no response")
+        return None
+    rlen = struct.unpack(">H", rhead[2:4])[0]
+    rbody = recv_exact(sock, rlen - 4) if rlen > 4 else b""
+    if rhead[0] != 2 or rhead[1] != ident or len(rbody) < 17 or rbody[0] != 16:
+        CTRL.log(event="chap", ok=False, error="malformed response", got=(rhead + rbody).hex())
+        sock.sendall(bytes([4, ident, 0, 4]))
+        return None
+    got, user = rbody[1:17], rbody[17:].decode("latin-1")
+    pw = CTRL.users.get(user)
+    ok = pw is not None and got == hashlib.md5(bytes([ident]) + hashlib.md5(pw.encode()).digest() + challenge).digest()
+    if CTRL.take("chap_fail"):
+        ok = False
+    CTRL.log(event="chap", ok=ok, user=user, length=rlen)
+    if CTRL.take("chap_no_result"):
+        return None
+    res_ident = ident
+    if CTRL.take("chap_bad_ident"):
+        res_ident = (ident + 1) & 0xFF
+    sock.sendall(bytes([3 if ok else 4, res_ident, 0, 4]))
+    return user if ok else None
+
+
+def read_tcp_frame(sock):
+    head = recv_exact(sock, 3)
+    if len(head) < 3:
+        return head
+    length = struct.unpack_from("<H", head, 1)[0]
+    return head + recv_exact(sock, max(0, length - 3))
+
+
+class TcpHandler(socketserver.BaseRequestHandler):
+    def handle(self):
+        sock = self.request
+        port = sock.getsockname()[1]
+        try:
+            if ARGS.mode == "xml" and port == 5869:
+                data = sock.recv(1024)
+                CTRL.log(event="probe", port=port, got=data.hex())
+                sock.sendall(b"HTTP/1.1 400 Bad Request\r\nServer: okiv\r\nContent-Length: 8\r\n\r\nOKIV4_01")
+                return
+            CTRL.log(event="connect", via="tcp", port=port)
+            if CTRL.take("refuse"):
+                return
+            if chap_login(sock) is None:
+                return
+            frame = read_tcp_frame(sock)
+            if request_lost("tcp", frame):
+                return
+            reply = CTRL.handle_frame("tcp", frame)
+            if reply is not None:
+                send_reply(sock, reply)
+        except (OSError, socket.timeout):
+            pass
+
+
+# ---------------------------------------------------------------- local service
+
+
+def service_message(msg_type, data=b""):
+    return struct.pack("<III", SIGNATURE, msg_type, len(data)) + data
+
+
+class UnixHandler(socketserver.BaseRequestHandler):
+    def handle(self):
+        sock = self.request
+        CTRL.log(event="connect", via="unix")
+        try:
+            while True:
+                head = recv_exact(sock, 12)
+                if len(head) < 12:
+                    return
+                sig, mtype, length = struct.unpack("<III", head)
+                if sig != SIGNATURE:
+                    CTRL.log(event="service", error="signature", got=head.hex())
+                    return
+                if mtype == MSG_CLOSE:
+                    CTRL.log(event="service", close=True)
+                    return
+                if mtype != MSG_DATA:
+                    continue
+                frame = recv_exact(sock, length)
+                if request_lost("unix", frame):
+                    return
+                if CTRL.take("status_resetting"):
+                    CTRL.log(event="frame", via="unix", raw=frame.hex(), answered="status -10")
+                    sock.sendall(service_message(MSG_STATUS, struct.pack("<i", -10)))
+                    continue
+                if CTRL.take("service_close"):
+                    CTRL.log(event="frame", via="unix", raw=frame.hex(), answered="close")
+                    sock.sendall(service_message(MSG_CLOSE))
+                    continue
+                reply = CTRL.handle_frame("unix", frame)
+                if reply is None:
+                    continue
+                if CTRL.take("cut_reply"):
+                    # The header announces the whole frame; half of it comes.
+                    msg = service_message(MSG_DATA, reply)
+                    sock.sendall(msg[: 12 + len(reply) // 2])
+                    return
+                msg = service_message(MSG_DATA, reply)
+                if CTRL.take("split_reply"):
+                    sock.sendall(msg[:14])
+                    time.sleep(0.3)
+                    sock.sendall(msg[14:])
+                else:
+                    sock.sendall(msg)
+        except (OSError, socket.timeout):
+            pass
+
+
+# ---------------------------------------------------------------- control
+
+
+class ControlHandler(socketserver.StreamRequestHandler):
+    def handle(self):
+        for raw in self.rfile:
+            line = raw.decode("utf-8", "replace").rstrip("\r\n")
+            words = line.split(" ")
+            cmd = words[0].upper()
+            out = "OK\n"
+            if cmd == "FAULT" and len(words) >= 2:
+                CTRL.arm(words[1], int(words[2]) if len(words) > 2 else 1)
+            elif cmd == "CLEAR":
+                with CTRL.lock:
+                    CTRL.faults.clear()
+                    CTRL.journal.clear()
+            elif cmd == "JOURNAL":
+                with CTRL.lock:
+                    out = "".join(json.dumps(e) + "\n" for e in CTRL.journal) + "END\n"
+            elif cmd == "SETOBJ" and len(words) >= 4:
+                value = line.split(" ", 4)[4] if len(words) > 4 else ""
+                with CTRL.lock:
+                    CTRL.objects[(int(words[1]), int(words[2]), int(words[3]))] = value
+            elif cmd == "GETOBJ" and len(words) == 4:
+                with CTRL.lock:
+                    out = CTRL.objects.get((int(words[1]), int(words[2]), int(words[3])), "") + "\nOK\n"
+            elif cmd == "SETGMT":
+                with CTRL.lock:
+                    out = (CTRL.setgmt or "") + "\nOK\n"
+            elif cmd == "QUIT":
+                self.wfile.write(b"OK\n")
+                self.wfile.flush()
+                os._exit(0)
+            else:
+                out = "ERR unknown control command\n"
+            self.wfile.write(out.encode())
+            self.wfile.flush()
+
+
+class TcpServer(socketserver.ThreadingTCPServer):
+    allow_reuse_address = True
+    daemon_threads = True
+
+
+class UnixServer(socketserver.ThreadingUnixStreamServer):
+    daemon_threads = True
+
+
+def parse_range(text):
+    m = re.match(r"^(\d+\.\d+\.\d+)\.(\d+)-(\d+)$", text)
+    if not m:
+        raise SystemExit("bad --addr-range: " + text)
+    return ["%s.%d" % (m.group(1), n) for n in range(int(m.group(2)), int(m.group(3)) + 1)]
+
+
+def bind_servers(addresses):
+    for addr in addresses:
+        servers = []
+        try:
+            for port in (5869, 5860):
+                servers.append(TcpServer((addr, port), TcpHandler))
+            servers.append(TcpServer((addr, 0), ControlHandler))
+            return addr, servers
+        except OSError:
+            for s in servers:
+                s.server_close()
+    raise SystemExit("no free address in the range")
+
+
+def main():
+    global CTRL, ARGS
+    p = argparse.ArgumentParser()
+    p.add_argument("--addr-range", default="127.0.39.10-250")
+    p.add_argument("--unix")
+    p.add_argument("--mode", choices=["spcmp", "xml"], default="spcmp")
+    p.add_argument("--user", default="admin")
+    p.add_argument("--password", default="pw")
+    ARGS = p.parse_args()
+    CTRL = Controller({ARGS.user: ARGS.password})
+    addresses = parse_range(ARGS.addr_range)
+    random.shuffle(addresses)
+    addr, servers = bind_servers(addresses)
+    if ARGS.unix:
+        if os.path.exists(ARGS.unix):
+            os.unlink(ARGS.unix)
+        servers.append(UnixServer(ARGS.unix, UnixHandler))
+    for s in servers:
+        threading.Thread(target=s.serve_forever, daemon=True).start()
+    control_port = servers[2].server_address[1]
+    sys.stdout.write("READY addr=%s control=%d\n" % (addr, control_port))
+    sys.stdout.flush()
+    # Stop when the test that started us goes away (stdin closes).
+    try:
+        sys.stdin.read()
+    finally:
+        os._exit(0)
+
+
+if __name__ == "__main__":
+    main()
