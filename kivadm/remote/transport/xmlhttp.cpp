@@ -475,6 +475,24 @@ void xmlHttpCleanupSpecialCharacters(const char *text, char *out, uint32_t outSi
     out[used] = '\0';
 }
 
+namespace {
+
+// A GET whose reply carries RC: the transport result, 7 when RC is missing,
+// 1 when it is not hexadecimal, else 0 with its value.
+uint32_t getWithRc(XmlHttpConnection *connection, const char *path, const char *sessionId, char *reply,
+                   uint32_t *value)
+{
+    uint32_t length = XML_HTTP_REPLY_AREA;
+    uint32_t rc = xmlHttpSendMessage(connection, "GET", path, sessionId, nullptr, 0, reply, &length);
+    if (rc != XML_HTTP_OK) return rc;
+    int tag = xmlHttpReadHexTag(reply, "RC", value, nullptr, 0);
+    if (tag == 1) return XML_HTTP_MISSING_TAG;
+    if (tag == 2) return XML_HTTP_FAILED;
+    return XML_HTTP_OK;
+}
+
+}  // namespace
+
 uint32_t xmlHttpDiscover(XmlHttpConnection *connection, char *endpoint)
 {
     if (connection == nullptr || endpoint == nullptr) {
@@ -484,13 +502,9 @@ uint32_t xmlHttpDiscover(XmlHttpConnection *connection, char *endpoint)
     memset(endpoint, 0, XML_HTTP_ENDPOINT_AREA);
     Area reply(XML_HTTP_REPLY_AREA);
     if (reply.data == nullptr) return XML_HTTP_NO_MEMORY;
-    uint32_t length = XML_HTTP_REPLY_AREA;
-    uint32_t rc = xmlHttpSendMessage(connection, "GET", "/cgi-bin/discover", nullptr, nullptr, 0, reply.data, &length);
-    if (rc != XML_HTTP_OK) return rc;
     uint32_t value = 0;
-    int tag = xmlHttpReadHexTag(reply.data, "RC", &value, nullptr, 0);
-    if (tag == 1) return XML_HTTP_MISSING_TAG;
-    if (tag == 2) return XML_HTTP_FAILED;
+    uint32_t rc = getWithRc(connection, "/cgi-bin/discover", nullptr, reply.data, &value);
+    if (rc != XML_HTTP_OK) return rc;
     if (value != 0) {
         TRACE_ERROR("Discover failed, rc = %08x\n", value);
         return XML_HTTP_OK;
@@ -765,14 +779,9 @@ uint32_t xmlHttpLogout(XmlHttpConnection *connection)
     if (connection->sessionId[0] == '\0') return XML_HTTP_NO_SESSION;
     Area reply(XML_HTTP_REPLY_AREA);
     if (reply.data == nullptr) return XML_HTTP_NO_MEMORY;
-    uint32_t length = XML_HTTP_REPLY_AREA;
-    uint32_t rc = xmlHttpSendMessage(connection, "GET", "/cgi-bin/logout", connection->sessionId, nullptr, 0,
-                                     reply.data, &length);
-    if (rc != XML_HTTP_OK) return rc;
     uint32_t value = 0;
-    int tag = xmlHttpReadHexTag(reply.data, "RC", &value, nullptr, 0);
-    if (tag == 1) return XML_HTTP_MISSING_TAG;
-    if (tag == 2) return XML_HTTP_FAILED;
+    uint32_t rc = getWithRc(connection, "/cgi-bin/logout", connection->sessionId, reply.data, &value);
+    if (rc != XML_HTTP_OK) return rc;
     if (value != 0) {
         TRACE_ERROR("Logout failed, rc = %08x\n", value);
         return XML_HTTP_OK;
