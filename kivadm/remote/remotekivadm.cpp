@@ -55,8 +55,8 @@ int readOptions(int argc, char *argv[], RemoteOptions *options)
     getopt2Reset();
     int c;
     while ((c = getopt2(argc, argv, kOptionLetters)) != -1) {
-        const char *spec = c != ':' ? strchr(kOptionLetters, c) : nullptr;
-        if (spec != nullptr && spec[1] == ':' && optarg == nullptr) {
+        const char *known = c != ':' ? strchr(kOptionLetters, c) : nullptr;
+        if (known != nullptr && known[1] == ':' && optarg == nullptr) {
             KivadmError("Option -%c requires a value", c);
             return KIVADM_INVALID_SYNTAX;
         }
@@ -267,9 +267,9 @@ int getopt2(int argc, char *argv[], const char *letters)
     char *word = argv[optind];
     int c = static_cast<unsigned char>(word[g_position]);
     optopt = c;
-    const char *spec = c != ':' ? strchr(letters, c) : nullptr;
+    const char *known = c != ':' ? strchr(letters, c) : nullptr;
     bool wordEnds = word[g_position + 1] == '\0';
-    if (spec == nullptr || spec[1] != ':') {
+    if (known == nullptr || known[1] != ':') {
         optarg = nullptr;
         if (wordEnds) {
             ++optind;
