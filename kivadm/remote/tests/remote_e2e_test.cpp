@@ -202,6 +202,24 @@ TEST_F(RemoteRun, InteractiveLoginThroughAPipe)
     EXPECT_EQ(sim_.requests("logout").size(), 2u);
 }
 
+TEST_F(RemoteRun, DirectoryUserNamesShowTheWaitLine)
+{
+    ASSERT_TRUE(
+        sim_.start(R"({"users": {"corp\\ann": "pw1", "ann@corp": "pw2", "corp/ann": "pw3", "ann": "pw4"}})"));
+    const std::string wait = "User authentication in progress.  Please wait...";
+    const struct {
+        const char *user;
+        const char *password;
+        bool waitLine;
+    } cases[] = {
+        {"corp\\ann", "pw1", true}, {"ann@corp", "pw2", true}, {"corp/ann", "pw3", true}, {"ann", "pw4", false}};
+    for (const auto &c : cases) {
+        ProgramResult r = run({"-r", sim_.remote(), "-u", c.user, "-p", c.password, "getsysinfo"});
+        EXPECT_EQ(r.status, 0) << c.user << r.err;
+        EXPECT_EQ(r.out, (c.waitLine ? wait : "") + kClear + "KIV Information:\nFirmware Version = 9.10\n") << c.user;
+    }
+}
+
 TEST_F(RemoteRun, CertificateFailuresEndTheRun)
 {
     const struct {
