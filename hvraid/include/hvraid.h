@@ -464,6 +464,47 @@ HV_EXPORT void inter_HV_API_Initialize(void);
 HV_EXPORT void inter_HV_API_Finalize(void);
 HV_EXPORT HV_STATUS inter_HV_API_RescanAdapter(void);
 
+/* ================= adapter-level API ================= */
+HV_EXPORT HV_STATUS HV_Adapter_GetConfig(uint8_t adapter, uint8_t* count, void* config64);
+HV_EXPORT HV_STATUS HV_Adapter_SetConfig(uint8_t adapter, void* config64);
+HV_EXPORT HV_STATUS HV_BBU_GetInfo(uint8_t adapter, void* bbuInfo);
+HV_EXPORT HV_STATUS HV_BBU_SetThreshold(uint8_t adapter, uint8_t a, uint16_t b, uint16_t c);
+HV_EXPORT HV_STATUS HV_BBU_ChangePower(uint8_t adapter, uint8_t a);
+HV_EXPORT HV_STATUS HV_BBU_SetStatus(uint8_t adapter, uint8_t a);
+HV_EXPORT HV_STATUS HV_AdapterMute(uint8_t adapter);
+HV_EXPORT HV_STATUS HV_Adapter_Read_Register(uint8_t adapter, uint8_t a, uint32_t address, void* value16);
+HV_EXPORT HV_STATUS HV_Adapter_Write_Register(uint8_t adapter, uint8_t a, uint32_t address, void* value16);
+HV_EXPORT HV_STATUS HV_Adapter_Get_OEM_Data(uint8_t adapter, void* oemData);
+HV_EXPORT HV_STATUS HV_Adapter_Set_OEM_Data(uint8_t adapter, void* oemData);
+HV_EXPORT HV_STATUS HV_Adapter_Get_SensorData(uint8_t adapter, void* sensor128);
+HV_EXPORT HV_STATUS HV_Adapter_Get_OEM_Info(uint8_t adapter, void* oemInfo);
+/* lists: _RequestHeader followed by the entries */
+HV_EXPORT HV_STATUS HV_BLK_GetInfo(uint8_t adapter, void* list);
+HV_EXPORT HV_STATUS HV_BLK_GetHDBlock(uint8_t adapter, void* list);
+HV_EXPORT void inter_MapBlockInfo(void* blockInfo);
+HV_EXPORT HV_STATUS HV_DBG_PDWR(uint8_t adapter, uint16_t disk, uint8_t read, void* dbgData);
+HV_EXPORT HV_STATUS HV_DBG_Map(uint8_t adapter, void* buffer56);
+HV_EXPORT HV_STATUS HV_DBG_LDWR(uint8_t adapter, uint16_t vd, uint8_t read, void* dbgData);
+HV_EXPORT HV_STATUS HV_DBG_RCT(uint8_t adapter, uint16_t disk, uint8_t type, void* header16);
+HV_EXPORT HV_STATUS HV_DBG_ErrorInjection(uint8_t adapter, uint16_t disk, uint8_t type, void* buffer);
+
+/* ================= disk state reads ================= */
+HV_EXPORT HV_STATUS HV_PD_GetHDInfo(uint8_t adapter, void* list);
+HV_EXPORT HV_STATUS HV_PD_GetHDInfo_Ext(uint8_t adapter, void* list);
+HV_EXPORT HV_STATUS HV_PD_GetConfig(uint8_t adapter, void* list);
+HV_EXPORT HV_STATUS HV_PD_GetHDRaidStatus(uint8_t adapter, void* list);
+HV_EXPORT HV_STATUS HV_AES_GetPortConfig(uint8_t adapter, void* list);
+HV_EXPORT HV_STATUS HV_LD_GetInfo(uint8_t adapter, void* list);
+
+/* ================= pass-through and SSD ================= */
+HV_EXPORT HV_STATUS HV_PassThrough_Common(uint8_t adapter, void* record);
+HV_EXPORT HV_STATUS HV_PassThrough_ATA(uint8_t adapter, void* pataRegs, uint16_t disk);
+HV_EXPORT HV_STATUS HV_PassThrough_SCSI(uint8_t adapter, uint16_t disk, void* passThroughCmd);
+HV_EXPORT HV_STATUS HV_SSD_Diagnostic(uint8_t adapter, uint16_t disk, uint8_t command, uint8_t protocol,
+                                      uint32_t argument, uint16_t count, void* data, uint8_t* done);
+HV_EXPORT HV_STATUS HV_SSD_SmartReadData(uint8_t adapter, uint16_t disk, void* buffer532);
+HV_EXPORT HV_STATUS HV_Download_SSD_Microcode(uint8_t adapter, uint16_t disk);
+
 /* ================= byte-order converters ================= */
 #define HV_SWAP_LIST(X) \
   X(SWAP_VERSION_INFO) X(SWAP_VERSION_INFO_CIM) X(SWAP_ADAPTER_INFO) X(SWAP_ADAPTER_OEM_DATA) \

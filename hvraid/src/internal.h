@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <sys/types.h>
 
 #include "common/byteorder.h"
@@ -60,18 +61,50 @@ void release();
 
 // The common road of one fixed-record request: optional adapter-number and
 // capability checks, reference held for the whole run.
+struct Capability {
+  int offset = -1;        // u32 of _Adapter_Info read at this byte; -1: no test
+  uint32_t mask = 0;
+  bool mustBeClear = false;  // 19 when the bits are set (else 19 when they are clear)
+  bool refuses(const uint8_t* info) const;
+};
+inline Capability featureBit(int bit) { return Capability{80, 1u << bit, false}; }
+
 struct RoadOptions {
   bool checkCount = false;      // 13 when the number is not below the count
-  int capabilityBit = -1;       // bit of the feature word at byte 80 (19 when clear)
+  Capability capability;        // 19 when refused
   HV_STATUS refusedStatus = HV_ERR_NOT_READY;  // while a rescan is pending
   bool refusedUsesNullAdapter = false;         // the Parts give this call no reference
 };
 HV_STATUS request(uint8_t adapter, const uint8_t* cdb16, void* buffer, uint64_t length, uint8_t direction,
                   const RoadOptions& options);
 
+// A list request through the adapter's request package, under one registry
+// reference and on a copy of the package (concurrent calls never share its
+// stored buffer). asked receives the header's count after the package clamp.
+// beforeSend, when given, runs after the package checks and may refuse.
+HV_STATUS listRequest(uint8_t adapter, uint8_t* list, uint32_t entrySize, uint8_t* cdb16, uint8_t direction,
+                      uint16_t* asked, const std::function<HV_STATUS()>& beforeSend = {});
+
+// Adapter facts while a reference is held by the caller's request; false
+// when there is no such adapter.
+struct AdapterFacts {
+  uint8_t count = 0;
+  uint8_t info[HV_ADAPTER_INFO_SIZE] = {0};
+  uint16_t maxBlock = 0;
+};
+bool adapterFacts(uint8_t adapter, AdapterFacts* facts);
+
 // Registry internals used by the lifecycle.
 HV_ADAPTER_MANAGEMENT* registryObject();  // the live registry object, or null
 void registryMarkNotReady();
 bool registryWaitIdle(unsigned maxSleeps);  // maxSleeps 0: wait without bound
+
+// ---- disk state and blocks ----
+
+// One disk read by id (extended form, then the plain form when that fails;
+// after 55 only when plainAfter55): list receives header and one _HD_Info.
+HV_STATUS readDiskById(uint8_t adapter, uint16_t id, uint8_t* list, bool plainAfter55);
+void mapLDInfo(uint8_t* ld, uint8_t adapter);
+void mapBlockInfo(uint8_t* block);
 
 }  // namespace hv

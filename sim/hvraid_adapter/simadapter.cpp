@@ -77,6 +77,7 @@ std::vector<uint8_t> infoRecord(const InfoSpec& s) {
   w.le32(s.major).le32(0).le32(13).le32(1079);
   for (int i = 0; i < 3; ++i) w.le16(s.componentMajor[i]).le16(1).le16(2).le16(3);
   w.seek(68); w.le16(s.firmwareLevel);
+  w.seek(75); w.u8(s.alarm);
   w.seek(77); w.u8(s.maxPdPerVd);
   w.seek(80); w.le32(s.features);
   w.seek(86); w.u8(s.byte86).u8(s.maxDg).u8(s.maxBlock8).u8(0).u8(s.maxPd8).u8(s.maxExp).u8(s.maxPm).u8(s.maxVd);
@@ -318,6 +319,8 @@ int Scenario::diagSend(Node& n, sg_io_hdr* h) {
   } else if (key == 0xF001) {
     reply.status = n.infoStatus;
     reply.data = n.info;
+  } else if (n.model) {
+    reply = diskHandler(n, q);
   } else {
     reply.status = 19;
   }

@@ -55,6 +55,7 @@ struct InfoSpec {
   uint8_t maxBlock8 = 16;            // byte 88
   uint8_t maxVd = 64, maxDg = 32, maxExp = 4, maxPm = 2, maxPdPerVd = 0;
   uint8_t byte86 = 0, byte112 = 0, byte113 = 0;
+  uint8_t alarm = 0;                 // byte 75
   uint8_t tag = 0;                   // byte 120: tells adapters apart in tests
 };
 std::vector<uint8_t> infoRecord(const InfoSpec& spec);
@@ -87,6 +88,62 @@ struct Fault {
   uint8_t scsiStatus = 0;
 };
 
+// Disk model of one adapter, answered by diskHandler(). Records are the
+// adapter's own byte layouts, built by the simulator.
+struct SimDisk {
+  uint16_t id = 0;
+  uint8_t port = 0;
+  bool present = true;
+  bool hiddenState = false;   // byte 71 = 13
+  bool hiddenFlag = false;    // bit 5 of byte 66
+  bool unusable = false;      // bit 3 of byte 66 (stays listed)
+  bool ssd = false;           // byte 184
+  uint8_t kind = 0;           // byte 70
+  uint64_t blocks = 2048;     // u64 at 144
+  uint32_t blockSize = 512;   // u32 at 164
+  std::string serial;         // bytes 116-135
+  uint8_t raidFlags = 0;      // _HD_RAID_Status byte 4
+  bool inRaidList = true;     // reported by the RAID status request
+  uint8_t configFlags = 0;    // _HD_Config byte 4
+  std::vector<uint16_t> blockIds;  // _HD_Block_Info
+};
+struct SimBlock {
+  uint16_t id = 0;
+  uint16_t disk = 0;          // u16 at 2
+  uint16_t vd = 0xFFFF;       // u16 at 6
+  uint16_t sector = 512;      // u16 at 10
+  uint32_t amount = 0;        // u32 at 12
+  uint64_t position = 0, size = 0;
+  bool empty = false;         // u16 at 4 = 0
+};
+struct SimVD {
+  uint16_t id = 0;
+  uint8_t state = 1, subState = 0, level = 5, members = 0;
+  uint16_t stripe = 128;
+  uint64_t size = 0;
+  uint32_t blockSize = 512;
+  uint8_t guid[8] = {0};
+  std::vector<uint16_t> blocks;
+};
+struct DiskModel {
+  std::vector<SimDisk> disks;
+  std::vector<SimBlock> blocks;
+  std::vector<SimVD> vds;
+  std::map<uint8_t, uint8_t> portState;  // encryption state per port
+  uint8_t config[64] = {0};
+  std::vector<uint8_t> bbu = std::vector<uint8_t>(64, 0);
+  std::vector<uint8_t> sensor = std::vector<uint8_t>(128, 0);
+  std::vector<uint8_t> oem = std::vector<uint8_t>(32, 0);
+  // SSD diagnostic log state: states the status log answers in turn (0 done, 1 busy, 2 failed)
+  std::vector<uint32_t> ssdStates;
+  size_t ssdNext = 0;
+  std::vector<uint32_t> ssdCommands;     // command words received
+  std::vector<uint8_t> smart = std::vector<uint8_t>(512, 0x5B);
+  std::vector<std::vector<uint8_t>> timeStamps;  // common pass-through records received
+  int repeatNext = -1;       // a list reply whose next index never moves
+  int oversizeReturned = -1; // a list reply claiming this returned count
+};
+
 struct Node {
   std::string name;
   Form form = Form::Foreign;
@@ -103,6 +160,7 @@ struct Node {
   std::vector<uint8_t> inquiry;              // raw INQUIRY answer in place of the form's
   std::vector<uint8_t> rawReplyPage;         // raw 0xE1 page in place of the built one
   unsigned latencyUs = 0;                    // time each exchange takes
+  std::shared_ptr<DiskModel> model;          // answered when set (after scripted replies)
 
   // observed
   std::vector<Request> log;
@@ -155,6 +213,10 @@ class Scenario {
 };
 
 Scenario& scenario();
+
+// Answers the requests of the adapter services from a disk model; used for
+// nodes whose model is set.
+Reply diskHandler(Node& n, const Request& q);
 
 // The genscsi directory that the shim serves.
 extern const char* const kGenscsiDir;
