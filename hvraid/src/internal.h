@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <sys/types.h>
 
 #include "common/byteorder.h"
@@ -98,6 +99,23 @@ bool adapterFacts(uint8_t adapter, AdapterFacts* facts);
 HV_ADAPTER_MANAGEMENT* registryObject();  // the live registry object, or null
 void registryMarkNotReady();
 bool registryWaitIdle(unsigned maxSleeps);  // maxSleeps 0: wait without bound
+
+// ---- programs and page walks ----
+
+// Starts path with one argument (no shell), its standard output read through
+// a pipe into out (at most limit bytes kept); answers the exit status, -1
+// when it could not be started or did not exit.
+int runProgram(const char* path, const char* arg, std::string* out, size_t limit);
+
+// Most pages a walk that follows a reply's next index reads for perPage
+// entries a page: as many as 65536 entries need.
+unsigned maxPages(uint32_t perPage);
+
+// ---- lifecycle ----
+
+// The watcher's rescan: under the registry lock, and only while the
+// notifier still runs and is enabled.
+void rescanFromWatcher(HV_RESCAN_NOTIFY* notifier);
 
 // ---- disk state and blocks ----
 

@@ -146,6 +146,8 @@ struct DiskModel {
 
 struct Node {
   std::string name;
+  std::string dir = "genscsi";               // "genscsi" or "disks" (/dev/disks)
+  std::vector<uint8_t> serialPage;           // VPD page 0x80 answer (OS disks)
   Form form = Form::Foreign;
   bool isLink = false;
   std::string linkTarget;
@@ -184,18 +186,25 @@ class Scenario {
   std::shared_ptr<Node> addAdapter(const std::string& name, Form form, const InfoSpec& spec = InfoSpec());
   std::shared_ptr<Node> addForeign(const std::string& name);
   std::shared_ptr<Node> addLink(const std::string& name, const std::string& target);
+  // An OS disk device under /dev/disks whose unit serial page reports serial
+  // (the page length is the serial's length; blank padding is the caller's).
+  std::shared_ptr<Node> addOsDisk(const std::string& name, const std::string& serial);
   std::shared_ptr<Node> find(const std::string& name);
   std::vector<std::shared_ptr<Node>> nodes();
 
   // shim side
-  int open(const std::string& name, int* err);  // fd or -1
+  int open(const std::string& dir, const std::string& name, int* err);  // fd or -1
   bool owns(int fd);
   int sgio(int fd, sg_io_hdr* h, int* err);     // ioctl result
   void closed(int fd);
   // readlink on a node: the link's target length, or -1 (not a link).
-  long readLink(const std::string& name, char* buf, size_t size, int* err);
-  // Names listed by the directory, in order.
-  std::vector<std::string> listing();
+  long readLink(const std::string& dir, const std::string& name, char* buf, size_t size, int* err);
+  // Names listed by the directory ("genscsi" or "disks"), in order.
+  std::vector<std::string> listing(const std::string& dir = "genscsi");
+  // A fixed platform path under the per-test root, or "" when not redirected.
+  std::string redirect(const char* path);
+  // Programs started by the library: fixed ESXi paths run fixtures under the root.
+  std::vector<std::string>& programRuns() { return runs_; }
   int linkTests() const { return linkTests_; }
   int openFds();
 
@@ -210,6 +219,7 @@ class Scenario {
   std::vector<std::shared_ptr<Node>> nodes_;
   std::map<int, std::shared_ptr<Node>> fds_;
   int linkTests_ = 0;
+  std::vector<std::string> runs_;
 };
 
 Scenario& scenario();
@@ -218,8 +228,11 @@ Scenario& scenario();
 // nodes whose model is set.
 Reply diskHandler(Node& n, const Request& q);
 
-// The genscsi directory that the shim serves.
+// The genscsi directory that the shim serves, and /dev/disks.
 extern const char* const kGenscsiDir;
+extern const char* const kDisksDir;
+// Folder of the ESXi programs (the library's build-time setting).
+extern const char* const kEsxiProgramDir;
 
 // A scenario of several nodes used by the end-to-end tests, in this order:
 // "sg0" an adapter of form 48xx with paged requests (tag 1), "sg1" a foreign
