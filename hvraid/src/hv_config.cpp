@@ -135,6 +135,19 @@ size_t sectionStart(HV_CONFIG_FILE* c, std::string* s) {
 
 }  // namespace
 
+namespace hv {
+
+bool configValue(const std::string& text, const std::string& section, const std::string& name, bool asText,
+                 std::string* value) {
+  size_t after = 0, end;
+  Line l;
+  if (findSection(text, section, &after) == std::string::npos || !findKey(text, after, name, &l, &end)) return false;
+  *value = valueOf(text, l, asText);
+  return true;
+}
+
+}  // namespace hv
+
 extern "C" {
 
 static int cfgGotoSection(HV_CONFIG_FILE* c, const char* key, const char* id) {

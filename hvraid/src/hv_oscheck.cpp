@@ -55,6 +55,49 @@ int runProgram(const char* path, const char* arg, std::string* out, size_t limit
 
 unsigned maxPages(uint32_t perPage) { return perPage ? (65536 + perPage - 1) / perPage : 1; }
 
+std::string bootUuid(const std::string& infoOutput) {
+  std::string uuid = infoOutput.substr(0, infoOutput.find('\n'));
+  if (uuid.size() > 255) uuid.resize(255);
+  return uuid;
+}
+
+std::string bootDevice(const std::string& uuid, const std::string& map) {
+  if (uuid.empty()) return std::string();
+  size_t at = 0;
+  while (at < map.size()) {
+    size_t end = map.find('\n', at);
+    std::string line = map.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? map.size() : end + 1;
+    if (line.find(uuid) == std::string::npos) continue;
+    size_t b = line.find_first_not_of(" \t");
+    if (b == std::string::npos) return std::string();
+    std::string field = line.substr(b, line.find_first_of(" \t", b) - b);
+    std::string device = field.substr(0, field.find(':'));
+    // a device name, never a path of its own
+    if (device.find('/') != std::string::npos || device == "." || device == "..") return std::string();
+    return device;
+  }
+  return std::string();
+}
+
+int serialFromPage(const uint8_t* page, size_t length, char raw[81], char serial[33]) {
+  raw[0] = serial[0] = 0;
+  if (!page || length < 4 || page[1] != 0x80 || page[3] < 1) return -1;
+  size_t n = page[3] < 32 ? page[3] : 33;
+  if (n > length - 4) n = length - 4;
+  std::memcpy(raw, page + 4, n);
+  raw[n] = 0;
+  size_t rawLen = std::strlen(raw);
+  size_t blanks = 0;
+  while (blanks < rawLen && raw[blanks] == ' ') ++blanks;
+  // length = max(0, min(32, raw length) - leading blanks)
+  size_t capped = rawLen < 32 ? rawLen : 32;
+  size_t len = capped > blanks ? capped - blanks : 0;
+  std::memcpy(serial, raw + blanks, len);
+  serial[len] = 0;
+  return int(len);
+}
+
 }  // namespace hv
 
 namespace {
@@ -110,9 +153,11 @@ bool matchesAny(const Id& id, const std::vector<SystemDisk*>& disks) {
 
 // ---------------- serial query ----------------
 
-extern "C" uint8_t get_serial_num_of_SATA_SAS_disk(int fd, char* raw, uint32_t rawSize) {
-  if (!raw || rawSize == 0) return 162;
-  raw[0] = 0;
+namespace {
+
+// INQUIRY of the unit serial page over SG_IO: 0, or 162 when it fails.
+uint8_t readSerialPage(int fd, char raw[81], char serial[33]) {
+  raw[0] = serial[0] = 0;
   uint8_t page[252] = {0};
   uint8_t cdb[6] = {0x12, 0x01, 0x80, 0x00, 0xFC, 0x00};
   uint8_t sense[32] = {0};
@@ -128,12 +173,18 @@ extern "C" uint8_t get_serial_num_of_SATA_SAS_disk(int fd, char* raw, uint32_t r
   h.sbp = sense;
   h.timeout = 60000;
   if (::ioctl(fd, SG_IO, &h) != 0 || h.status != 0 || h.host_status != 0 || h.driver_status != 0) return 162;
-  if (page[1] != 0x80 || page[3] < 1) return 162;
-  size_t n = page[3] < 32 ? page[3] : 33;
-  if (n > rawSize - 1) n = rawSize - 1;
-  std::memcpy(raw, page + 4, n);
-  raw[n] = 0;
-  return 0;
+  size_t got = sizeof page - (h.resid > 0 && size_t(h.resid) <= sizeof page ? size_t(h.resid) : 0);
+  return hv::serialFromPage(page, got, raw, serial) < 0 ? 162 : 0;
+}
+
+}  // namespace
+
+extern "C" uint8_t get_serial_num_of_SATA_SAS_disk(int fd, char* raw, uint32_t rawSize) {
+  if (!raw || rawSize == 0) return 162;
+  char full[81], serial[33];
+  uint8_t st = readSerialPage(fd, full, serial);
+  std::snprintf(raw, rawSize, "%s", st == 0 ? full : "");
+  return st;
 }
 
 // ---------------- system disks ----------------
@@ -154,19 +205,9 @@ VmwareSystemDiskCreator::~VmwareSystemDiskCreator() {
 }
 
 uint8_t VmwareSystemDiskCreator::QuerySerialNumber() {
-  ret_ = 0;
-  uint8_t st = get_serial_num_of_SATA_SAS_disk(fd_, original_, sizeof original_);
-  if (st != 0) return st;
-  size_t raw = std::strlen(original_);
-  size_t blanks = 0;
-  while (blanks < raw && original_[blanks] == ' ') ++blanks;
-  // length = max(0, min(32, raw length) - leading blanks)
-  size_t capped = raw < 32 ? raw : 32;
-  size_t len = capped > blanks ? capped - blanks : 0;
-  std::memcpy(serial_, original_ + blanks, len);
-  serial_[len] = 0;
-  ret_ = len ? 1 : 0;
-  return 0;
+  uint8_t st = readSerialPage(fd_, original_, serial_);
+  ret_ = st == 0 && serial_[0] ? 1 : 0;
+  return st;
 }
 
 SystemDisk* SystemDiskCreator(const char* path) {
@@ -189,26 +230,12 @@ void VmwareSystemDiskScanner::addSystemDisk(const char* path) {
 }
 
 void VmwareSystemDiskScanner::scanEsxiOsDisk() {
-  std::string out;
-  if (hv::runProgram(HVRAID_ESXI_PROGRAM_DIR "/esxcfg-info", "-b", &out, 1 << 20) != 0) return;
-  std::string uuid = out.substr(0, out.find('\n'));
-  if (uuid.size() > 255) uuid.resize(255);
-  if (uuid.empty()) return;
-  if (hv::runProgram(HVRAID_ESXI_PROGRAM_DIR "/esxcfg-scsidevs", "-f", &out, 1 << 22) != 0) return;
-  size_t at = 0;
-  while (at < out.size()) {
-    size_t end = out.find('\n', at);
-    std::string line = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    at = end == std::string::npos ? out.size() : end + 1;
-    if (line.find(uuid) == std::string::npos) continue;
-    size_t b = line.find_first_not_of(" \t");
-    if (b == std::string::npos) return;
-    std::string field = line.substr(b, line.find_first_of(" \t", b) - b);
-    std::string device = field.substr(0, field.find(':'));
-    if (device.empty() || device.find('/') != std::string::npos || device == "." || device == "..") return;
-    addSystemDisk((std::string(HV_DISKS_DIR "/") + device).c_str());
-    return;
-  }
+  std::string info, map;
+  if (hv::runProgram(HVRAID_ESXI_PROGRAM_DIR "/esxcfg-info", "-b", &info, 1 << 20) != 0) return;
+  if (hv::bootUuid(info).empty()) return;
+  if (hv::runProgram(HVRAID_ESXI_PROGRAM_DIR "/esxcfg-scsidevs", "-f", &map, 1 << 22) != 0) return;
+  std::string device = hv::bootDevice(hv::bootUuid(info), map);
+  if (!device.empty()) addSystemDisk((std::string(HV_DISKS_DIR "/") + device).c_str());
 }
 
 SystemDiskScanner* getSystemDiskScannerInstance() { return new VmwareSystemDiskScanner(); }

@@ -111,6 +111,20 @@ int runProgram(const char* path, const char* arg, std::string* out, size_t limit
 // entries a page: as many as 65536 entries need.
 unsigned maxPages(uint32_t perPage);
 
+// ESXi program output: the boot UUID (first line of esxcfg-info -b) and the
+// boot device name from esxcfg-scsidevs -f ("" when none).
+std::string bootUuid(const std::string& infoOutput);
+std::string bootDevice(const std::string& uuid, const std::string& mapOutput);
+
+// A unit serial page (0x80) of length bytes into the raw serial (at most 33
+// characters) and the serial number; answers the serial's length, -1 when
+// the page is not a serial page.
+int serialFromPage(const uint8_t* page, size_t length, char raw[81], char serial[33]);
+
+// The value of a key of a configuration text's section, or false.
+bool configValue(const std::string& text, const std::string& section, const std::string& name, bool asText,
+                 std::string* value);
+
 // ---- lifecycle ----
 
 // The watcher's rescan: under the registry lock, and only while the
