@@ -163,42 +163,31 @@ HV_STATUS HV_Adapter_Get_SensorData(uint8_t adapter, void* buffer) {
 
 HV_STATUS HV_BLK_GetInfo(uint8_t adapter, void* list) {
   uint8_t* h = static_cast<uint8_t*>(list);
-  if (!hv::globalRegistry()) return HV_ERR_NOT_READY;
-  if (!h) return HV_ERR_MISSING;
-  wire::putLe16(h + 6, 0);
-  if (adapter >= HV_Adapter_GetCount()) return HV_ERR_NO_ADAPTER;
   hv::AdapterFacts f;
-  if (!hv::adapterFacts(adapter, &f)) return HV_ERR_NO_ADAPTER;
+  HV_STATUS st = hv::listStart(adapter, h, &f);
+  if (st != HV_OK) return st;
   Cdb c(0xF2, 0x00);
   uint16_t asked = 0;
   uint16_t maxBlock = f.maxBlock;
-  HV_STATUS st = hv::listRequest(adapter, h, 32, c.b, 2, &asked, [&] {
+  st = hv::listRequest(adapter, h, 32, c.b, 2, &asked, [&] {
     return wire::getLe16(h + 2) >= maxBlock ? HV_STATUS(HV_ERR_BLOCK_START) : HV_STATUS(HV_OK);
   });
   if (st != HV_OK) return st;
-  uint32_t returned = wire::getLe16(h + 6);
-  uint32_t walk = returned < asked ? returned : asked;
-  if (walk > f.maxBlock) walk = f.maxBlock;
-  uint16_t kept = 0;
-  for (uint32_t i = 0; i < walk; ++i) {
-    uint8_t* e = h + 16 + size_t(i) * 32;
-    if (wire::getLe16(e + 4) == 0) continue;
+  uint32_t walk = hv::walkCount(h, asked);
+  if (walk > maxBlock) walk = maxBlock;
+  hv::compactList(h, 32, walk, [](uint8_t* e) {
+    if (wire::getLe16(e + 4) == 0) return false;
     hv::mapBlockInfo(e);
-    if (kept != i) std::memmove(h + 16 + size_t(kept) * 32, e, 32);
-    ++kept;
-  }
-  wire::putLe16(h + 6, kept);
+    return true;
+  });
   return HV_OK;
 }
 
 HV_STATUS HV_BLK_GetHDBlock(uint8_t adapter, void* list) {
   uint8_t* h = static_cast<uint8_t*>(list);
-  if (!hv::globalRegistry()) return HV_ERR_NOT_READY;
-  if (!h) return HV_ERR_MISSING;
-  wire::putLe16(h + 6, 0);
-  if (adapter >= HV_Adapter_GetCount()) return HV_ERR_NO_ADAPTER;
   hv::AdapterFacts f;
-  if (!hv::adapterFacts(adapter, &f)) return HV_ERR_NO_ADAPTER;
+  HV_STATUS st = hv::listStart(adapter, h, &f);
+  if (st != HV_OK) return st;
   uint16_t count = wire::getLe16(h + 4);
   for (uint32_t i = 0; i < count; ++i) {
     uint8_t* e = h + 16 + size_t(i) * 40;
@@ -207,19 +196,10 @@ HV_STATUS HV_BLK_GetHDBlock(uint8_t adapter, void* list) {
   }
   Cdb c(0xF2, 0x01);
   uint16_t asked = 0;
-  HV_STATUS st = hv::listRequest(adapter, h, 40, c.b, 2, &asked);
+  st = hv::listRequest(adapter, h, 40, c.b, 2, &asked);
   if (st != HV_OK) return st;
-  uint32_t returned = wire::getLe16(h + 6);
-  uint32_t walk = returned < asked ? returned : asked;
-  uint32_t maxPd = wire::getLe16(f.info + 104);
-  uint16_t kept = 0;
-  for (uint32_t i = 0; i < walk && kept < maxPd; ++i) {
-    uint8_t* e = h + 16 + size_t(i) * 40;
-    if (e[2] == 0) continue;
-    if (kept != i) std::memmove(h + 16 + size_t(kept) * 40, e, 40);
-    ++kept;
-  }
-  wire::putLe16(h + 6, kept);
+  hv::compactList(h, 40, hv::walkCount(h, asked), [](uint8_t* e) { return e[2] != 0; },
+                  wire::getLe16(f.info + 104));
   return HV_OK;
 }
 

@@ -163,32 +163,33 @@ static int cfgGotoSection(HV_CONFIG_FILE* c, const char* key, const char* id) {
   return 0;
 }
 
-static int cfgGetKeyInt(HV_CONFIG_FILE* c, const char* name, uint32_t* value) {
-  if (!c || fdOf(c) < 0 || !name) return 0;
+// Under the lock: the value of a key of the current section.
+static bool lookup(HV_CONFIG_FILE* c, const char* name, bool asText, std::string* v) {
   Locked g(c);
   std::string s;
   size_t after = 0, end;
   Line l;
   if (!readAll(fdOf(c), &s) || findSection(s, c->section, &after) == std::string::npos ||
       !findKey(s, after, name, &l, &end))
-    return 0;
+    return false;
   c->linePos = long(l.start);
-  if (value) *value = uint32_t(std::strtoul(valueOf(s, l, false).c_str(), nullptr, 10));
+  *v = valueOf(s, l, asText);
+  return true;
+}
+
+static int cfgGetKeyInt(HV_CONFIG_FILE* c, const char* name, uint32_t* value) {
+  if (!c || fdOf(c) < 0 || !name) return 0;
+  std::string v;
+  if (!lookup(c, name, false, &v)) return 0;
+  if (value) *value = uint32_t(std::strtoul(v.c_str(), nullptr, 10));
   return 1;
 }
 
 static int cfgGetKeyStr(HV_CONFIG_FILE* c, const char* name, char* buffer, uint32_t size) {
   if (buffer && size) buffer[0] = 0;
   if (!c || fdOf(c) < 0 || !name || !buffer || !size) return 0;
-  Locked g(c);
-  std::string s;
-  size_t after = 0, end;
-  Line l;
-  if (!readAll(fdOf(c), &s) || findSection(s, c->section, &after) == std::string::npos ||
-      !findKey(s, after, name, &l, &end))
-    return 0;
-  c->linePos = long(l.start);
-  std::string v = valueOf(s, l, true);
+  std::string v;
+  if (!lookup(c, name, true, &v)) return 0;
   size_t n = v.size() < size - 1 ? v.size() : size - 1;
   std::memcpy(buffer, v.data(), n);
   buffer[n] = 0;  // always terminated

@@ -16,10 +16,7 @@ uint16_t asked(const uint8_t* list) { return wire::getLe16(list + 4); }
 uint16_t returned(const uint8_t* list) { return wire::getLe16(list + 6); }
 void setReturned(uint8_t* list, uint16_t n) { wire::putLe16(list + 6, n); }
 
-uint32_t walkCount(const uint8_t* list, uint16_t askedAfterClamp) {
-  uint16_t r = returned(list);
-  return r < askedAfterClamp ? r : askedAfterClamp;
-}
+using hv::walkCount;
 
 uint64_t toKiB(uint64_t blocks, uint32_t blockSize) {
   unsigned __int128 r = (unsigned __int128)blocks * blockSize / 1024;
@@ -57,27 +54,15 @@ HV_STATUS diskList(uint8_t adapter, uint8_t* list, uint8_t sub) {
     setReturned(list, 0);
     return st;
   }
-  uint32_t walk = walkCount(list, clamp);
-  uint16_t kept = 0;
-  for (uint32_t i = 0; i < walk; ++i) {
-    uint8_t* e = entry(list, kHd, i);
-    if (!visible(e)) continue;
+  hv::compactList(list, kHd, walkCount(list, clamp), [adapter](uint8_t* e) {
+    if (!visible(e)) return false;
     mapHDInfo(e, adapter);
-    if (kept != i) std::memmove(entry(list, kHd, kept), e, kHd);
-    ++kept;
-  }
-  setReturned(list, kept);
+    return true;
+  });
   return HV_OK;
 }
 
-// A list of one entry asked for by id.
-std::vector<uint8_t> byId(uint32_t entrySize, uint16_t id) {
-  std::vector<uint8_t> b(16 + entrySize, 0);
-  b[1] = 2;
-  wire::putLe16(&b[2], id);
-  wire::putLe16(&b[4], 1);
-  return b;
-}
+std::vector<uint8_t> byId(uint32_t entrySize, uint16_t id) { return hv::byIdList(entrySize, id); }
 
 }  // namespace
 
@@ -141,19 +126,12 @@ HV_STATUS HV_PD_GetConfig(uint8_t adapter, void* list) {
   HV_STATUS st = hv::listRequest(adapter, l, kSmall, c.b, 2, &clamp);
   if (st != HV_OK) return st;
   std::vector<uint8_t> disk(16 + kHd);
-  uint32_t walk = walkCount(l, clamp);
-  uint16_t kept = 0;
-  for (uint32_t i = 0; i < walk; ++i) {
-    uint8_t* e = entry(l, kSmall, i);
+  hv::compactList(l, kSmall, walkCount(l, clamp), [&](uint8_t* e) {
     uint16_t id = wire::getLe16(e + 6);
-    if (id == 0xFFFF) continue;
-    if (hv::readDiskById(adapter, id, disk.data(), true) != HV_OK) continue;
+    if (id == 0xFFFF || hv::readDiskById(adapter, id, disk.data(), true) != HV_OK) return false;
     const uint8_t* hd = disk.data() + 16;
-    if (hd[38] == 0 || hd[71] == 13) continue;
-    if (kept != i) std::memmove(entry(l, kSmall, kept), e, kSmall);
-    ++kept;
-  }
-  setReturned(l, kept);
+    return hd[38] != 0 && hd[71] != 13;
+  });
   return HV_OK;
 }
 
@@ -188,20 +166,14 @@ HV_STATUS HV_PD_GetHDRaidStatus(uint8_t adapter, void* list) {
   if (st != HV_OK && !merge) return st;
   std::vector<uint8_t> disk(16 + kHd);
   if (!merge) {
-    uint32_t walk = walkCount(l, clamp);
-    uint16_t kept = 0;
     HV_STATUS last = st;
-    for (uint32_t i = 0; i < walk; ++i) {
-      uint8_t* e = entry(l, kSmall, i);
+    uint16_t kept = hv::compactList(l, kSmall, walkCount(l, clamp), [&](uint8_t* e) {
       uint16_t id = wire::getLe16(e);
-      if (id == 0xFFFF) continue;
+      if (id == 0xFFFF) return false;
       last = hv::readDiskById(adapter, id, disk.data(), true);
       const uint8_t* hd = disk.data() + 16;
-      if (last != HV_OK || hd[38] == 0 || hd[71] == 13) continue;
-      if (kept != i) std::memmove(entry(l, kSmall, kept), e, kSmall);
-      ++kept;
-    }
-    setReturned(l, kept);
+      return last == HV_OK && hd[38] != 0 && hd[71] != 13;
+    });
     return kept ? HV_STATUS(HV_OK) : last;
   }
   // merge: the disk list for the caller's start and count
@@ -239,15 +211,10 @@ HV_STATUS HV_PD_GetHDRaidStatus(uint8_t adapter, void* list) {
     wire::putLe16(e, id);
     e[4] = 0x01;
   }
-  uint16_t kept = 0;
-  for (uint32_t i = 0; i < have; ++i) {
-    uint8_t* e = entry(l, kSmall, i);
+  uint16_t kept = hv::compactList(l, kSmall, have, [&](uint8_t* e) {
     const uint8_t* hd = findDisk(wire::getLe16(e));
-    if (!hd || hd[38] == 0 || hd[71] == 13) continue;
-    if (kept != i) std::memmove(entry(l, kSmall, kept), e, kSmall);
-    ++kept;
-  }
-  setReturned(l, kept);
+    return hd && hd[38] != 0 && hd[71] != 13;
+  });
   wire::putLe16(l + 8, wire::getLe16(&disks[8]));
   for (uint32_t i = 0; i < kept; ++i) {
     uint8_t* e = entry(l, kSmall, i);

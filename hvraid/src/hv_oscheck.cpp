@@ -102,13 +102,7 @@ int serialFromPage(const uint8_t* page, size_t length, char raw[81], char serial
 
 namespace {
 
-std::vector<uint8_t> byId(uint32_t entrySize, uint16_t id) {
-  std::vector<uint8_t> b(16 + entrySize, 0);
-  b[1] = 2;
-  wire::putLe16(&b[2], id);
-  wire::putLe16(&b[4], 1);
-  return b;
-}
+std::vector<uint8_t> byId(uint32_t entrySize, uint16_t id) { return hv::byIdList(entrySize, id); }
 bool gotOne(HV_STATUS st, const std::vector<uint8_t>& b) { return st == HV_OK && wire::getLe16(&b[6]) >= 1; }
 
 SystemDiskScanner* g_scanner = nullptr;

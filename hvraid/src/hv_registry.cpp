@@ -403,6 +403,39 @@ HV_STATUS listRequest(uint8_t adapter, uint8_t* list, uint32_t entrySize, uint8_
   return st;
 }
 
+HV_STATUS listStart(uint8_t adapter, uint8_t* list, AdapterFacts* f) {
+  if (!loadGlobal()) return HV_ERR_NOT_READY;
+  if (!list) return HV_ERR_MISSING;
+  wire::putLe16(list + 6, 0);
+  return adapterFacts(adapter, f) ? HV_STATUS(HV_OK) : HV_STATUS(HV_ERR_NO_ADAPTER);
+}
+
+uint16_t compactList(uint8_t* list, uint32_t entrySize, uint32_t walk, const std::function<bool(uint8_t*)>& keep,
+                     uint32_t maxKept) {
+  uint16_t kept = 0;
+  for (uint32_t i = 0; i < walk && kept < maxKept; ++i) {
+    uint8_t* e = list + 16 + size_t(i) * entrySize;
+    if (!keep(e)) continue;
+    if (kept != i) std::memmove(list + 16 + size_t(kept) * entrySize, e, entrySize);
+    ++kept;
+  }
+  wire::putLe16(list + 6, kept);
+  return kept;
+}
+
+uint32_t walkCount(const uint8_t* list, uint16_t asked) {
+  uint16_t r = wire::getLe16(list + 6);
+  return r < asked ? r : asked;
+}
+
+std::vector<uint8_t> byIdList(uint32_t entrySize, uint16_t id) {
+  std::vector<uint8_t> b(16 + entrySize, 0);
+  b[1] = 2;
+  wire::putLe16(&b[2], id);
+  wire::putLe16(&b[4], 1);
+  return b;
+}
+
 bool adapterFacts(uint8_t adapter, AdapterFacts* f) {
   HV_ADAPTER_MANAGEMENT* reg = acquire();
   if (!reg) return false;

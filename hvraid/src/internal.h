@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 #include "common/byteorder.h"
@@ -94,6 +95,22 @@ struct AdapterFacts {
   uint16_t maxBlock = 0;
 };
 bool adapterFacts(uint8_t adapter, AdapterFacts* facts);
+
+// The common start of a list function with the adapter-number check: 187
+// before initialisation, 4 without a list, 13 for a number without adapter;
+// the returned count is cleared first.
+HV_STATUS listStart(uint8_t adapter, uint8_t* list, AdapterFacts* facts);
+
+// Keeps, in order, those of the first walk entries for which keep answers
+// true (moved up), at most maxKept; sets and answers the returned count.
+uint16_t compactList(uint8_t* list, uint32_t entrySize, uint32_t walk, const std::function<bool(uint8_t*)>& keep,
+                     uint32_t maxKept = 0xFFFF);
+
+// The entries to walk: the returned count, never more than were asked for.
+uint32_t walkCount(const uint8_t* list, uint16_t askedAfterClamp);
+
+// A list of one entry asked for by id (type 2, count 1).
+std::vector<uint8_t> byIdList(uint32_t entrySize, uint16_t id);
 
 // Registry internals used by the lifecycle.
 HV_ADAPTER_MANAGEMENT* registryObject();  // the live registry object, or null
