@@ -61,6 +61,7 @@ void attachVirtualMedia(State& s, const Request& req, Response& rsp) {
 
 void getFeature(State& s, const Request& req, Response& rsp) {
   if (!req.data.empty()) { rsp.cc = 0xC7; return; }
+  if (s.getU("feat.down") == 1) { rsp.cc = 0xC3; return; }  // the controller does not answer yet
   rsp.data = {0x01, 0x00, 0x00, 0x00, uint8_t(s.getU("feat.model", 3)), uint8_t(s.getU("feat.generation", 14))};
 }
 
@@ -152,9 +153,14 @@ void exitFlash(State& s, const Request& req, Response& rsp) {
 void applyUpdate(State& s) {
   Bytes v = s.getBytes("flash.pending");
   if (v.size() != 3) return;
-  s.setU("id.fw_major", v[0] & 0x7F);
-  s.setU("id.fw_minor", uint32_t((v[1] / 10) * 16 + v[1] % 10));
-  s.setU("id.fw_build", v[2]);
+  // flash.keep_version=1: the controller comes back on its old firmware;
+  // flash.gone_after_update=1: it does not come back in time.
+  if (s.getU("flash.keep_version") != 1) {
+    s.setU("id.fw_major", v[0] & 0x7F);
+    s.setU("id.fw_minor", uint32_t((v[1] / 10) * 16 + v[1] % 10));
+    s.setU("id.fw_build", v[2]);
+  }
+  if (s.getU("flash.gone_after_update") == 1) s.setU("feat.down", 1);
   s.kv.erase("flash.pending");
   s.setU("flash.updates", s.getU("flash.updates") + 1);
   s.setU("flash.mode", 0);
