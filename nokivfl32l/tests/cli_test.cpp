@@ -194,6 +194,17 @@ TEST(CommandLine, CaseInsensitiveSpellingsAndLongestPaths) {
   EXPECT_NE(env.readFile(log).find("Flash Firmware Major Revision = 02\n"), std::string::npos);
 }
 
+TEST(CommandLine, ImagePathTakenLiterally) {
+  // The words kivadm passes, without a shell: quotes are part of the name.
+  FlasherEnv env;
+  env.image("\"my image.vyt\"", newerImage());
+  RunResult quoted = env.run({"-noxml", "-f", "-i=\"my image.vyt\"", "-sysid=1F"});
+  EXPECT_EQ(quoted.status, 0) << quoted.out;
+  env.image("plain.vyt", newerImage());
+  RunResult plain = env.run({"-noxml", "-f", "-i=\"plain.vyt\""});
+  EXPECT_EQ(plain.status, 6) << "no quote stripping";
+}
+
 TEST(CommandLine, LogFileThatCannotBeCreated) {
   FlasherEnv env;
   RunResult r = env.run({"-l=nofolder/x.log", "-noxml"});

@@ -1,6 +1,7 @@
 // Image checks against images made by the generator: header search, the CRC
 // rule with its left-out bytes, the version text, and malformed images.
 #include "nokivfl32l/nokivfl.h"
+#include "sim/controller/flash_image.h"
 #include "sim/fwimage/fwimage.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +30,21 @@ class ImageFile : public ::testing::Test {
     unlink(path_.c_str());
     rmdir(dir_.c_str());
   }
+  // The flasher's reading of the image; the simulated controller's own
+  // reading must agree on whether it is an image and on its version.
   Facts check(const kivsim::ImageSpec& spec) {
-    EXPECT_TRUE(kivsim::writeFile(path_, kivsim::makeImage(spec)));
-    return read();
+    std::vector<uint8_t> img = kivsim::makeImage(spec);
+    EXPECT_TRUE(kivsim::writeFile(path_, img));
+    Facts f = read();
+    kivsim::ImageFacts other = kivsim::readImage(img.data(), img.size());
+    EXPECT_EQ(other.ok, f.result == 0) << other.why;
+    if (other.ok && f.result == 0) {
+      EXPECT_EQ(other.major, f.major);
+      EXPECT_EQ(other.minor, f.minor);
+      EXPECT_EQ(other.build, f.build);
+      EXPECT_EQ(other.generation, f.generation);
+    }
+    return f;
   }
   Facts read() {
     Facts f;
