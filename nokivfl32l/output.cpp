@@ -47,10 +47,6 @@ const Row kAdvancedRows[] = {
     {"-tloop", "Loop flashing forever."},
 };
 
-void vwrite(FILE* f, const char* format, va_list ap) {
-  if (f) std::vfprintf(f, format, ap);
-}
-
 void writeRow(FILE* f, const Row& r) {
   std::fprintf(f, "    %-22s|        %-52s\n", r.option, r.text);
   std::fputs(kSeparator, f);
@@ -129,60 +125,58 @@ int readImage() {
 
 }  // namespace
 
+namespace {
+
+// One formatted text to standard output and, when `toLog` and a log is open,
+// to the log.
+void vprintBoth(bool toLog, const char* format, va_list ap) {
+  va_list copy;
+  va_copy(copy, ap);
+  std::vfprintf(stdout, format, ap);
+  std::fflush(stdout);
+  if (toLog && gLogFilePtr) {
+    std::vfprintf(gLogFilePtr, format, copy);
+    std::fflush(gLogFilePtr);
+  }
+  va_end(copy);
+}
+
+void usageBoth(void (*write)(FILE*, bool)) {
+  write(stdout, false);
+  std::fflush(stdout);
+  if (gLogFilePtr) {
+    write(gLogFilePtr, true);
+    std::fflush(gLogFilePtr);
+  }
+}
+
+}  // namespace
+
 void DebugPrint(const char* format, ...) {
   if (!gOrvoDebugONFlag) return;
   va_list ap;
   va_start(ap, format);
-  vwrite(stdout, format, ap);
+  vprintBoth(true, format, ap);
   va_end(ap);
-  std::fflush(stdout);
-  if (gLogFilePtr) {
-    va_start(ap, format);
-    vwrite(gLogFilePtr, format, ap);
-    va_end(ap);
-    std::fflush(gLogFilePtr);
-  }
 }
 
 void DebugPrintScreen(const char* format, ...) {
   if (!gOrvoDebugONFlag) return;
   va_list ap;
   va_start(ap, format);
-  vwrite(stdout, format, ap);
+  vprintBoth(false, format, ap);
   va_end(ap);
-  std::fflush(stdout);
 }
 
 void PrintBoth(const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  vwrite(stdout, format, ap);
+  vprintBoth(true, format, ap);
   va_end(ap);
-  if (gLogFilePtr) {
-    va_start(ap, format);
-    vwrite(gLogFilePtr, format, ap);
-    va_end(ap);
-    std::fflush(gLogFilePtr);
-  }
 }
 
-void PrintUsage() {
-  writeUsage(stdout, false);
-  std::fflush(stdout);
-  if (gLogFilePtr) {
-    writeUsage(gLogFilePtr, true);
-    std::fflush(gLogFilePtr);
-  }
-}
-
-void PrintAdvancedUsage() {
-  writeAdvancedUsage(stdout);
-  std::fflush(stdout);
-  if (gLogFilePtr) {
-    writeAdvancedUsage(gLogFilePtr);
-    std::fflush(gLogFilePtr);
-  }
-}
+void PrintUsage() { usageBoth(writeUsage); }
+void PrintAdvancedUsage() { usageBoth([](FILE* f, bool) { writeAdvancedUsage(f); }); }
 
 void GenerateXMLVytNotFound() {
   std::snprintf(gXMLBuf, sizeof gXMLBuf,
