@@ -186,3 +186,16 @@ TEST(ModuleHeader, SearchRules) {
   EXPECT_EQ(ValidateModule100(block + 2048, 64), 0);
   EXPECT_EQ(ScanforFMH(block, 32), nullptr);
 }
+
+TEST_F(ImageFile, GeneratorProgram) {
+  std::string tool = std::string(KIV_SIM_DIR) + "/kivfwimage '" + path_ + "' ";
+  ASSERT_EQ(std::system((tool + "version=1.2.3 header=1024 textat=0x800 size=131072").c_str()), 0);
+  Facts f = read();
+  EXPECT_EQ(f.result, 0);
+  EXPECT_EQ(f.major, 1);
+  EXPECT_EQ(f.minor, 2);
+  EXPECT_EQ(f.build, 3);
+  ASSERT_EQ(std::system((tool + "fault=pointer-sum header=1024 textat=0x800").c_str()), 0);
+  EXPECT_EQ(read().result, -3);
+  EXPECT_NE(std::system((tool + "fault=nonsense 2>/dev/null").c_str()), 0);
+}
