@@ -94,9 +94,9 @@ std::string executionDocument(const std::string& version, bool ok, int code, con
          "</SPStatus>\n</Application>\n</Device>\n<RebootRequired>0</RebootRequired>\n</SVMExecution>\n";
 }
 
-kivsim::ImageSpec newerImage() {
-  kivsim::ImageSpec spec;  // 2.20.1 for model 3 (mask bit 3) and generation 14
-  return spec;
+kivsim::ImagePlan newerImage() {
+  kivsim::ImagePlan plan;  // 2.20.1 for model 3 (mask bit 3) and generation 14
+  return plan;
 }
 
 }  // namespace
@@ -217,10 +217,10 @@ TEST(CommandLine, LogFileThatCannotBeCreated) {
 
 TEST(Inventory, TextInventory) {
   FlasherEnv env;
-  kivsim::ImageSpec spec;
-  spec.major = 3;
-  spec.minor = 45;
-  env.image("firmimg.vyt", spec);
+  kivsim::ImagePlan plan;
+  plan.major = 3;
+  plan.minor = 45;
+  env.image("firmimg.vyt", plan);
   RunResult r = env.run({"-r", "-l=r.log"});
   const char expected[] =
       "Flash Firmware Major Revision = 02\nFlash Firmware Minor Revision = 10\nFlash Build Number            = 15\n"
@@ -268,28 +268,28 @@ TEST(Inventory, XmlInventoryDocuments) {
 TEST(VersionStep, DecisionsAndExitCodes) {
   struct Case {
     const char* name;
-    kivsim::ImageSpec spec;
+    kivsim::ImagePlan plan;
     std::vector<std::pair<std::string, std::string>> controller;
     bool force;
     int status;
     int code;
     const char* text;
   };
-  kivsim::ImageSpec same;
+  kivsim::ImagePlan same;
   same.minor = 10;
   same.build = 15;
-  kivsim::ImageSpec otherGeneration;
+  kivsim::ImagePlan otherGeneration;
   otherGeneration.generation = 13;
-  kivsim::ImageSpec otherModel;
+  kivsim::ImagePlan otherModel;
   otherModel.model = 0x7;
-  kivsim::ImageSpec bit1;
+  kivsim::ImagePlan bit1;
   bit1.model = 0x2;
-  kivsim::ImageSpec nine;  // 1.9 compares as 1.09h: older than 1.0Ah
+  kivsim::ImagePlan nine;  // 1.9 compares as 1.09h: older than 1.0Ah
   nine.major = 1;
   nine.minor = 9;
-  kivsim::ImageSpec ten = nine;  // 1.10 compares as 1.10h: newer than 1.0Ah
+  kivsim::ImagePlan ten = nine;  // 1.10 compares as 1.10h: newer than 1.0Ah
   ten.minor = 10;
-  kivsim::ImageSpec broken;
+  kivsim::ImagePlan broken;
   broken.fault = kivsim::ImageFault::Crc;
   const std::vector<std::pair<std::string, std::string>> v10a = {{"id.fw_major", "1"}, {"id.fw_minor", "A"},
                                                                  {"id.fw_build", "0"}};
@@ -305,7 +305,7 @@ TEST(VersionStep, DecisionsAndExitCodes) {
   for (const Case& c : cases) {
     FlasherEnv env;
     for (const auto& kv : c.controller) env.set(kv.first, kv.second);
-    env.image("firmimg.vyt", c.spec);
+    env.image("firmimg.vyt", c.plan);
     std::vector<std::string> args;
     if (c.force) args.push_back("-f");
     RunResult r = env.run(args);
@@ -348,7 +348,7 @@ TEST(VersionStep, NoImageNoControllerAndTheDefaultName) {
 
 TEST(VersionStep, EqualVersionForcedFlashes) {
   FlasherEnv env;
-  kivsim::ImageSpec same;
+  kivsim::ImagePlan same;
   same.minor = 10;
   same.build = 15;
   env.image("firmimg.vyt", same);

@@ -14,11 +14,11 @@
 namespace {
 
 // Image 2.20.7 in two blocks for the default controller (2.10 build 15).
-kivsim::ImageSpec image() {
-  kivsim::ImageSpec spec;
-  spec.size = 2 * 65536;
-  spec.build = 7;
-  return spec;
+kivsim::ImagePlan image() {
+  kivsim::ImagePlan plan;
+  plan.size = 2 * 65536;
+  plan.build = 7;
+  return plan;
 }
 
 std::vector<unsigned long long> sleeps(FlasherEnv& env) {

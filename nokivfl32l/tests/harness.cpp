@@ -163,8 +163,8 @@ std::vector<std::string> FlasherEnv::lines(const std::string& what) {
   return v;
 }
 
-void FlasherEnv::image(const std::string& name, const kivsim::ImageSpec& spec) {
-  if (!kivsim::writeFile(work_ + "/" + name, kivsim::makeImage(spec))) throw std::runtime_error("image " + name);
+void FlasherEnv::image(const std::string& name, const kivsim::ImagePlan& plan) {
+  if (!kivsim::writeFile(work_ + "/" + name, kivsim::makeImage(plan))) throw std::runtime_error("image " + name);
 }
 
 std::string FlasherEnv::readFile(const std::string& path) {

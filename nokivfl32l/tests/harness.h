@@ -41,7 +41,7 @@ class FlasherEnv {
   size_t count(const std::string& what) { return lines(what).size(); }
 
   // An image file in the working folder (relative name).
-  void image(const std::string& name, const kivsim::ImageSpec& spec);
+  void image(const std::string& name, const kivsim::ImagePlan& plan);
   std::string readFile(const std::string& path);
 
   const std::string& dir() const { return dir_; }

@@ -32,8 +32,8 @@ class ImageFile : public ::testing::Test {
   }
   // The flasher's reading of the image; the simulated controller's own
   // reading must agree on whether it is an image and on its version.
-  Facts check(const kivsim::ImageSpec& spec) {
-    std::vector<uint8_t> img = kivsim::makeImage(spec);
+  Facts check(const kivsim::ImagePlan& plan) {
+    std::vector<uint8_t> img = kivsim::makeImage(plan);
     EXPECT_TRUE(kivsim::writeFile(path_, img));
     Facts f = read();
     kivsim::ImageFacts other = kivsim::readImage(img.data(), img.size());
@@ -74,16 +74,16 @@ TEST_F(ImageFile, ValidImagesGiveTheirVersion) {
       {"two blocks, header through the pointer near the end", 2 * 65536, 65536 - 16 - 64},
   };
   for (const Case& c : cases) {
-    kivsim::ImageSpec spec;
-    spec.size = c.size;
-    spec.headerAt = c.headerAt;
-    spec.textAt = c.headerAt ? 0x800 : 0x200;
-    spec.major = 1;
-    spec.minor = 30;
-    spec.build = 5;
-    spec.model = 6;
-    spec.generation = 11;
-    Facts f = check(spec);
+    kivsim::ImagePlan plan;
+    plan.size = c.size;
+    plan.headerAt = c.headerAt;
+    plan.textAt = c.headerAt ? 0x800 : 0x200;
+    plan.major = 1;
+    plan.minor = 30;
+    plan.build = 5;
+    plan.model = 6;
+    plan.generation = 11;
+    Facts f = check(plan);
     EXPECT_EQ(f.result, 0) << c.name;
     EXPECT_EQ(f.major, 1) << c.name;
     EXPECT_EQ(f.minor, 30) << c.name;
@@ -106,9 +106,9 @@ TEST_F(ImageFile, VersionTexts) {
       {"FW_VERSION=7.8.9 FW_SUP_MODEL=x FW_GENERATION=5", 7, 8, 9, 0, 5},
   };
   for (const Case& c : cases) {
-    kivsim::ImageSpec spec;
-    spec.text = c.text;
-    Facts f = check(spec);
+    kivsim::ImagePlan plan;
+    plan.text = c.text;
+    Facts f = check(plan);
     EXPECT_EQ(f.result, 0) << c.text;
     EXPECT_EQ(f.major, c.major) << c.text;
     EXPECT_EQ(f.minor, c.minor) << c.text;
@@ -139,12 +139,12 @@ TEST_F(ImageFile, MalformedImages) {
       {"empty file", kivsim::ImageFault::None, 0, 0, -2},
   };
   for (const Case& c : cases) {
-    kivsim::ImageSpec spec;
-    spec.fault = c.fault;
-    spec.size = c.size;
-    spec.headerAt = c.headerAt;
-    spec.textAt = c.headerAt ? 0x800 : 0x200;
-    EXPECT_EQ(check(spec).result, c.result) << c.name;
+    kivsim::ImagePlan plan;
+    plan.fault = c.fault;
+    plan.size = c.size;
+    plan.headerAt = c.headerAt;
+    plan.textAt = c.headerAt ? 0x800 : 0x200;
+    EXPECT_EQ(check(plan).result, c.result) << c.name;
   }
 }
 
@@ -155,30 +155,30 @@ TEST_F(ImageFile, MissingFileAndFolder) {
 }
 
 TEST_F(ImageFile, TextWithoutEndStaysInsideTheBlock) {
-  kivsim::ImageSpec spec;
-  spec.text = "FW_VERSION=4.5.6 FW_SUP_MODEL=8 FW_GENERATION=14 ";
-  spec.textTerminated = false;
-  spec.textAt = 65536 - 200;
-  Facts f = check(spec);
+  kivsim::ImagePlan plan;
+  plan.text = "FW_VERSION=4.5.6 FW_SUP_MODEL=8 FW_GENERATION=14 ";
+  plan.textTerminated = false;
+  plan.textAt = 65536 - 200;
+  Facts f = check(plan);
   EXPECT_EQ(f.result, 0);
   EXPECT_EQ(f.major, 4);
   EXPECT_EQ(f.generation, 14u);
 }
 
 TEST_F(ImageFile, VersionIsStoredEvenWhenTheCrcFails) {
-  kivsim::ImageSpec spec;
-  spec.fault = kivsim::ImageFault::Crc;
-  spec.major = 9;
-  Facts f = check(spec);
+  kivsim::ImagePlan plan;
+  plan.fault = kivsim::ImageFault::Crc;
+  plan.major = 9;
+  Facts f = check(plan);
   EXPECT_EQ(f.result, -3);
   EXPECT_EQ(f.major, 9);
 }
 
 TEST(ModuleHeader, SearchRules) {
-  kivsim::ImageSpec spec;
-  spec.headerAt = 2048;
-  spec.textAt = 0x900;
-  std::vector<uint8_t> img = kivsim::makeImage(spec);
+  kivsim::ImagePlan plan;
+  plan.headerAt = 2048;
+  plan.textAt = 0x900;
+  std::vector<uint8_t> img = kivsim::makeImage(plan);
   const uint8_t* block = img.data();
   EXPECT_EQ(CheckForNormalFMH(block), nullptr);
   EXPECT_EQ(CheckForAlternateFMH(block + 65536 - 16), 2048);

@@ -56,8 +56,8 @@ void forgeCrc(std::vector<uint8_t>& img, size_t at, uint32_t want) {
 
 }  // namespace
 
-std::vector<uint8_t> makeImage(const ImageSpec& spec) {
-  std::vector<uint8_t> img(spec.size < kBlock ? kBlock : spec.size);
+std::vector<uint8_t> makeImage(const ImagePlan& plan) {
+  std::vector<uint8_t> img(plan.size < kBlock ? kBlock : plan.size);
   uint32_t seed = 0x2545F491u;
   for (auto& b : img) {
     seed = seed * 1103515245u + 12345u;
@@ -69,39 +69,39 @@ std::vector<uint8_t> makeImage(const ImageSpec& spec) {
   std::memset(block, 0, 0x1000);
   std::memset(block + kBlock - 16, 0, 16);
 
-  std::string text = spec.text;
+  std::string text = plan.text;
   if (text.empty()) {
-    text = "FW_VERSION=" + std::to_string(spec.major) + "." + std::to_string(spec.minor) + "." +
-           std::to_string(spec.build) + "\nFW_SUP_MODEL=" + std::to_string(spec.model) +
-           "\nFW_GENERATION=" + std::to_string(spec.generation) + "\n";
+    text = "FW_VERSION=" + std::to_string(plan.major) + "." + std::to_string(plan.minor) + "." +
+           std::to_string(plan.build) + "\nFW_SUP_MODEL=" + std::to_string(plan.model) +
+           "\nFW_GENERATION=" + std::to_string(plan.generation) + "\n";
   }
-  if (spec.textAt < kBlock) {
-    size_t room = kBlock - spec.textAt;
-    if (spec.textTerminated) {
+  if (plan.textAt < kBlock) {
+    size_t room = kBlock - plan.textAt;
+    if (plan.textTerminated) {
       size_t n = text.size() + 1 < room ? text.size() : room - 1;
-      std::memcpy(block + spec.textAt, text.data(), n);
-      block[spec.textAt + n] = 0;
+      std::memcpy(block + plan.textAt, text.data(), n);
+      block[plan.textAt + n] = 0;
     } else {
       // The text repeated up to the very last byte, no NUL anywhere.
-      for (size_t i = 0; i < room; ++i) block[spec.textAt + i] = uint8_t(text[i % text.size()] ? text[i % text.size()] : ' ');
+      for (size_t i = 0; i < room; ++i) block[plan.textAt + i] = uint8_t(text[i % text.size()] ? text[i % text.size()] : ' ');
     }
   }
 
-  size_t h = spec.headerAt;
+  size_t h = plan.headerAt;
   uint8_t* hdr = block + h;
-  if (spec.fault != ImageFault::NoHeader) std::memcpy(hdr, "$MODULE$", 8);
+  if (plan.fault != ImageFault::NoHeader) std::memcpy(hdr, "$MODULE$", 8);
   std::memcpy(hdr + 8, "FW_IMAGE\x01\x00\x00\x00\x00\x00\x00", 15);
-  put32(hdr + 36, spec.fault == ImageFault::TextOutside ? uint32_t(kBlock + 0x100) : spec.textAt);
+  put32(hdr + 36, plan.fault == ImageFault::TextOutside ? uint32_t(kBlock + 0x100) : plan.textAt);
   hdr[62] = 0xAA;
-  hdr[63] = spec.fault == ImageFault::HeaderEnd ? 0x56 : 0x55;
+  hdr[63] = plan.fault == ImageFault::HeaderEnd ? 0x56 : 0x55;
   if (h != 0) {
     uint8_t* ptr = block + kBlock - 16;
     ptr[0] = 0xAA;
     ptr[1] = 0x55;
-    put32(ptr + 4, spec.fault == ImageFault::PointerOutside ? uint32_t(kBlock - 32) : uint32_t(h));
+    put32(ptr + 4, plan.fault == ImageFault::PointerOutside ? uint32_t(kBlock - 32) : uint32_t(h));
     std::memcpy(ptr + 8, "$MODULE$", 8);
     ptr[2] = balance(ptr, 16, 2);
-    if (spec.fault == ImageFault::PointerSum) ptr[3] = 1;
+    if (plan.fault == ImageFault::PointerSum) ptr[3] = 1;
   }
 
   if (h == 0) {
@@ -116,9 +116,9 @@ std::vector<uint8_t> makeImage(const ImageSpec& spec) {
     hdr[23] = balance(hdr, 64, 23);
     forgeCrc(img, last + 56, stored);
   }
-  if (spec.fault == ImageFault::HeaderSum) hdr[40] ^= 0x01;
-  if (spec.fault == ImageFault::Crc) img[img.size() / 2] ^= 0x01;
-  img.resize(spec.size);
+  if (plan.fault == ImageFault::HeaderSum) hdr[40] ^= 0x01;
+  if (plan.fault == ImageFault::Crc) img[img.size() / 2] ^= 0x01;
+  img.resize(plan.size);
   return img;
 }
 

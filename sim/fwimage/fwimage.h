@@ -19,7 +19,7 @@ enum class ImageFault {
   TextOutside,       // the version text offset lies beyond the last block
 };
 
-struct ImageSpec {
+struct ImagePlan {
   size_t size = 65536;        // the file size (a multiple of 64 KiB for a valid image)
   unsigned major = 2, minor = 20, build = 1;
   uint32_t model = 8;         // FW_SUP_MODEL mask
@@ -31,7 +31,7 @@ struct ImageSpec {
   ImageFault fault = ImageFault::None;
 };
 
-std::vector<uint8_t> makeImage(const ImageSpec& spec);
+std::vector<uint8_t> makeImage(const ImagePlan& plan);
 bool writeFile(const std::string& path, const std::vector<uint8_t>& data);
 
 }  // namespace kivsim
