@@ -356,3 +356,12 @@ TEST(VersionStep, EqualVersionForcedFlashes) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("\nForce Flash Nokiv6 ...."), std::string::npos);
 }
+
+TEST(VersionStep, QuietUpdateWritesTheDocumentOnlyToTheLog) {
+  FlasherEnv env;
+  env.image("firmimg.vyt", newerImage());
+  RunResult r = env.run({"-q", "-l=q.log"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(env.readFile("q.log"), executionDocument("2.20", true, 0, "Update Successful"));
+}
