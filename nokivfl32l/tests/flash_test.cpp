@@ -401,3 +401,16 @@ TEST(DriverPackage, MissingOrFailingPackage) {
   EXPECT_EQ(failing.count("felmarinstall install"), 3u + 3u);
   EXPECT_EQ(failing.count("felmarinstall uninstall"), 0u);
 }
+
+TEST(DriverPackage, LibraryWithoutTheCommandEntryPoint) {
+  EnvOptions o;
+  o.hostLibraryFolder = "qzhipm-no-alert-command";  // lacks QZHIPMCommand
+  o.driverPackage = true;
+  FlasherEnv env(o);
+  env.image("firmimg.vyt", image());
+  RunResult r = env.run({"-noxml", "-f"});
+  EXPECT_EQ(r.status, 9);
+  EXPECT_EQ(env.count("load libqzhipm.so.9"), 3u) << "loaded for each of the three tries";
+  EXPECT_EQ(env.count("raw "), 0u);
+  EXPECT_EQ(env.count("felmarinstall"), 0u) << "the library loaded: no install";
+}

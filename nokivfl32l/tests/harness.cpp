@@ -73,7 +73,7 @@ RunResult FlasherEnv::run(const std::vector<std::string>& args, const std::strin
   must(pipe2(out, O_CLOEXEC) == 0 && pipe2(err, O_CLOEXEC) == 0 && pipe2(in, O_CLOEXEC) == 0, "pipe");
   std::vector<std::string> env = {
       "PATH=" + fakeBin_ + ":/usr/bin:/bin",
-      "LD_LIBRARY_PATH=" + kSim + "/ipmi:" + (options_.hostLibrary ? kSim + "/qzhipm" : libDir_),
+      "LD_LIBRARY_PATH=" + kSim + "/ipmi:" + (options_.hostLibrary ? kSim + "/" + options_.hostLibraryFolder : libDir_),
       "LD_PRELOAD=" + kSim + "/sleeprec/libkivsleeprec.so",
       "KIV_SIM_STATE=" + state_,
       "KIVSIM_KORDI_LIBDIR=" + libDir_,

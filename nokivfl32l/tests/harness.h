@@ -19,6 +19,7 @@ struct RunResult {
 
 struct EnvOptions {
   bool hostLibrary = true;  // libqzhipm.so.9 on the library path
+  std::string hostLibraryFolder = "qzhipm";  // which stand-in variant (a folder of build/lib/sim)
   bool driverPackage = false;  // kordi/felmarinstall.sh beside the program
 };
 
