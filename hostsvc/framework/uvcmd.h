@@ -167,6 +167,13 @@ UVCMD_EXPORT int32_t UVCmdPrintHelpCmdParamListForce(UVCmdControl* pCtl,
                                                      const UVCmdHelpDesc* pHelp, int32_t force);
 UVCMD_EXPORT int32_t UVCmdValidateInputParameter(UVCmdControl* pCtl, int32_t argc, char** argv,
                                                  const UVCmdHelpDesc* pHelp);
+// As UVCmdValidateInputParameter; an invalid word that begins (in any letter
+// case) with one of the secret names is reported by that name only, so a
+// password is never echoed.
+UVCMD_EXPORT int32_t UVCmdValidateInputParameterSecret(UVCmdControl* pCtl, int32_t argc,
+                                                       char** argv, const UVCmdHelpDesc* pHelp,
+                                                       const char* const* secretNames,
+                                                       int32_t numSecrets);
 UVCMD_EXPORT const char* UVCmdSMNativeVTypeToStr(uint32_t type);
 UVCMD_EXPORT void UVCmdPrintHelpHeader(UVCmdControl* pCtl);
 UVCMD_EXPORT void UVCmdPrintHelpUsage(UVCmdControl* pCtl, int32_t argc, char** argv);

@@ -113,6 +113,17 @@ int32_t UVCmdPrintHelpCmdParamList(UVCmdControl* pCtl, const UVCmdHelpDesc* pHel
   return UVCmdPrintHelpCmdParamListForce(pCtl, pHelp, 0);
 }
 
+static bool WordIsValid(const char* w, const UVCmdHelpDesc* pHelp) {
+  if (strncmp(w, "command", 7) == 0) return true;
+  if (pHelp == nullptr || pHelp->pParams == nullptr) return false;
+  for (uint32_t k = 0; k < pHelp->numParams; k++) {
+    const char* name = pHelp->pParams[k].pName;
+    size_t n = strlen(name);
+    if (strncmp(w, name, n) == 0 && w[n] == '=' && w[n + 1] != '=') return true;
+  }
+  return false;
+}
+
 int32_t UVCmdValidateInputParameter(UVCmdControl* pCtl, int32_t argc, char** argv,
                                     const UVCmdHelpDesc* pHelp) {
   if (pCtl == nullptr) return 0;
@@ -121,20 +132,34 @@ int32_t UVCmdValidateInputParameter(UVCmdControl* pCtl, int32_t argc, char** arg
   for (int32_t i = argc - 1; i >= 0; i--) {
     const char* w = argv[i];
     if (w == nullptr) continue;
-    if (strncmp(w, "command", 7) == 0) continue;
-    bool valid = false;
-    if (pHelp != nullptr && pHelp->pParams != nullptr && pHelp->numParams > 0) {
-      for (uint32_t k = 0; k < pHelp->numParams && !valid; k++) {
-        const char* name = pHelp->pParams[k].pName;
-        size_t n = strlen(name);
-        valid = strncmp(w, name, n) == 0 && w[n] == '=' && w[n + 1] != '=';
-      }
-    }
-    if (!valid) {
+    if (!WordIsValid(w, pHelp)) {
       UVCmdControlAddErrorMssgf(pCtl, "invalid parameter: %s", w);
       ok = 0;
     }
   }
+  return ok;
+}
+
+int32_t UVCmdValidateInputParameterSecret(UVCmdControl* pCtl, int32_t argc, char** argv,
+                                          const UVCmdHelpDesc* pHelp,
+                                          const char* const* secretNames, int32_t numSecrets) {
+  if (pCtl == nullptr) return 0;
+  if (argc <= 0 || argv == nullptr) return 1;
+  char** words = static_cast<char**>(SMAllocMem(static_cast<uint32_t>(argc * sizeof(char*))));
+  if (words == nullptr) return 0;
+  for (int32_t i = 0; i < argc; i++) {
+    words[i] = argv[i];
+    if (argv[i] == nullptr || WordIsValid(argv[i], pHelp)) continue;
+    for (int32_t k = 0; k < numSecrets; k++) {
+      size_t n = strlen(secretNames[k]);
+      if (strncasecmp(argv[i], secretNames[k], n) == 0) {
+        words[i] = const_cast<char*>(secretNames[k]); // reported by its name only
+        break;
+      }
+    }
+  }
+  int32_t ok = UVCmdValidateInputParameter(pCtl, argc, words, pHelp);
+  SMFreeMem(words);
   return ok;
 }
 

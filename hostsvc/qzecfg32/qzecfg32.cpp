@@ -1,15 +1,40 @@
 // qzecfg32: configuration tool of the host management service. The framework
 // owns the program entry; this file gives the tool's command table.
-#include "hostsvc/framework/uvcmd.h"
+#include "hostsvc/qzecfg32/qzecfg32.h"
 
-// The tool's commands land here with their handlers; the hello handler is
-// carried without a row.
 UVCmdCDTEntry cdt[] = {
-    {nullptr, nullptr},
+    {"deviceevt", CMDDeviceEvt},
+    {"prepfileaccess", CMDPrepFileAccess},
+    {"inisetdata", CMDINISetData},
+    {"inicopydata", CMDINICopyData},
+    {"propgetdata", CMDPropGetData},
+    {"propsetdata", CMDPropSetData},
+    {"addpopalias", CMDAddPopAlias},
+    {"removepopalias", CMDRemovePopAlias},
+    {"listpopalias", CMDListPopAlias},
+    {"addmpialias", CMDAddMBIAlias},
+    {"removempialias", CMDRemoveMBIAlias},
+    {"listmpialias", CMDListMBIAlias},
+    {"addepialias", CMDAddEPIAlias},
+    {"removeepialias", CMDRemoveEPIAlias},
+    {"listepialias", CMDListEPIAlias},
+    {"adddareg", CMDAddDAReg},
+    {"removedareg", CMDRemoveDAReg},
+    {"enablesnmp", CMDEnableSNMP},
+    {"disablesnmp", CMDDisableSNMP},
+    {"getsnmpstatus", CMDGetSNMPStatus},
+    {"enablesnmpsets", CMDEnableSNMPSets},
+    {"disablesnmpsets", CMDDisableSNMPSets},
+    {"getsnmpsetsstatus", CMDGetSNMPSetsStatus},
+    {"setsmuxpassword", CMDSetSMUXPassword},
+    {"settrapstartdelay", CMDSetTrapStartDelay},
+    {"settrapthrottle", CMDSetTrapThrottle},
+    {"setsmilreqglobalrpl", CMDSetSMILReqGlobalRPL},
+    {"setsmilreqtyperpl", CMDSetSMILReqTypeRPL},
+    {"setsmilreqsubtyperpl", CMDSetSMILReqSubTypeRPL},
 };
-static const int32_t kRows = 0;
 
 UVCmdCDTEntry* NVPCmdGetCDT(int32_t* pCount) {
-  if (pCount) *pCount = kRows;
+  if (pCount) *pCount = static_cast<int32_t>(sizeof cdt / sizeof cdt[0]);
   return cdt;
 }

@@ -372,15 +372,15 @@ TEST(HostServiceTools, BannersAndExportedFramework) {
   TempDir dir;
   const std::string ecfg = std::string(KIV_BIN_DIR) + "/qzecfg32";
   const std::string icfg = std::string(KIV_BIN_DIR) + "/qzicfg32";
-  Child e(ecfg, {"-?"}, dir.path(), SimLibPath({"qzsupt"}), {}, dir.path());
+  Child e(ecfg, {"-?"}, dir.path(), SimLibPath({"qzsupt", "qzecfl"}), {}, dir.path());
   RunResult r = e.Wait();
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.rfind("Host Service Command Tool Version 8.2.0 (BLD_1739)\nUsage: qzecfg32 command=COMMAND", 0), 0u) << r.out;
-  Child i(icfg, {"command=hello"}, dir.path(), SimLibPath({"qzsupt"}), {}, dir.path());
+  Child i(icfg, {"command=hello"}, dir.path(), SimLibPath({"qzsupt", "qzicfl"}), {}, dir.path());
   r = i.Wait();
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "Hello from qzecfg32\n");
-  Child i2(icfg, {"command=?"}, dir.path(), SimLibPath({"qzsupt"}), {}, dir.path());
+  Child i2(icfg, {"command=?"}, dir.path(), SimLibPath({"qzsupt", "qzicfl"}), {}, dir.path());
   r = i2.Wait();
   EXPECT_NE(r.out.find("Version 8.4.0 (BLD_2193)\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  command=hello\n"), std::string::npos);

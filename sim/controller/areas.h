@@ -9,6 +9,7 @@ extern const Area kAreaDevice;
 extern const Area kAreaSysInfo;
 extern const Area kAreaChassis;
 extern const Area kAreaOem;
+extern const Area kAreaFlash;
 extern const Area kAreaUser;
 extern const Area kAreaChannel;
 extern const Area kAreaParams;

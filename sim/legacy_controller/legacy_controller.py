@@ -321,6 +321,10 @@ def chap_login(sock):
         CTRL.log(event="chap", ok=False, error="short header sent")
         return None
     head = bytes([code, ident]) + struct.pack(">H", length)
+    if CTRL.take("chap_header_only"):
+        sock.sendall(head)
+        CTRL.log(event="chap", ok=False, error="header only sent")
+        return None
     if CTRL.take("chap_split"):
         sock.sendall(head[:2])
         time.sleep(0.2)

@@ -202,17 +202,16 @@ bool ParseBool16(const std::string& t, int16_t* out) {
 
 } // namespace
 
-// Hook of the file preparation: a read of QZECFG/prepfileaccess prepares the
-// file. Defined in qzsupt_prep.cpp when present.
-extern "C" int32_t QZSimPrepareFileHook(const char* section, const char* key, const char* path)
-    __attribute__((weak));
+// File preparation (qzsupt_prep.cpp): a read of QZECFG/prepfileaccess
+// prepares the file; -1 when the entry is another.
+extern "C" int32_t QZSimPrepareFileHook(const char* section, const char* key, const char* path);
 
 EXPORT int32_t SMReadINIPathFileValue(const char* section, const char* key, int32_t type,
                                       void* value, uint32_t* pSize, const void* defValue,
                                       uint32_t defSize, const char* pathFile, int32_t flags) {
   (void)flags;
   if (pathFile == nullptr || pSize == nullptr) return SM_STATUS_INVALID_PARAMETER;
-  if (QZSimPrepareFileHook != nullptr && section && key) {
+  if (section && key) {
     int32_t st = QZSimPrepareFileHook(section, key, pathFile);
     if (st >= 0) return st;
   }

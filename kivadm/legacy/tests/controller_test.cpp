@@ -138,6 +138,8 @@ TEST(Probe, FailuresHaveTheirStatus) {
   sim.fault("chap_short_header");
   EXPECT_EQ(521, spcmpTcpGetSupportedTransport(sim.addr().c_str(), &kind));
   EXPECT_EQ(3u, kind);
+  sim.fault("chap_header_only");  // exactly 4 bytes
+  EXPECT_EQ(521, spcmpTcpGetSupportedTransport(sim.addr().c_str(), &kind));
 }
 
 // ---------------------------------------------------------------- TCP
@@ -353,7 +355,7 @@ TEST_F(OverService, ObjectReadWriteAndCommandRoundTrip) {
   EXPECT_EQ("\"setoid -G 17 -O 3 \\\"My OS\\\"\"", field(frames[2], "command"));
   for (const auto& f : frames) EXPECT_EQ("true", field(f, "checksum_ok")) << f;
   // Each request on its own connection, closed with the close message.
-  EXPECT_EQ(4u, sim_->journal({"\"event\": \"service\"", "\"close\": true"}).size());
+  EXPECT_EQ(4u, sim_->journalAtLeast(4, {"\"event\": \"service\"", "\"close\": true"}).size());
   EXPECT_EQ(0u, sim_->journal({"\"event\": \"chap\""}).size());
 }
 

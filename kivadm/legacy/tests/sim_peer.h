@@ -111,6 +111,18 @@ class SimController {
   }
   std::string lastSetgmt() { return firstLine(control("SETGMT")); }
 
+  // The journal entries with every given text once there are at least n of
+  // them (entries logged after the client saw its answer, such as the
+  // service's record of the close message, may come a moment later).
+  std::vector<std::string> journalAtLeast(size_t n, const std::vector<std::string>& having, int waitMs = 3000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+      auto got = journal(having);
+      if (got.size() >= n || std::chrono::steady_clock::now() >= deadline) return got;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
   // Journal entries (one JSON object per line) whose text holds every
   // given text, such as "\"event\": \"frame\"".
   std::vector<std::string> journal(const std::vector<std::string>& having = {}) {
