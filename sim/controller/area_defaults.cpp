@@ -69,6 +69,20 @@ static const std::map<std::string, std::string>& seeds() {
       {"lan.12.0", hex({192, 168, 0, 1})},
       {"lan.20.0", hex({0x01, 0x00})},  // VLAN id 1, not enabled
       {"lan.21.0", hex({0x00})},
+      {"lan.16.0", hexText("public", 18)},
+      {"lan.19.0", hex({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+      {"lan.19.1", hex({1, 0, 0, 192, 168, 0, 10, 0, 0, 0, 0, 0, 0})},
+      {"lan.19.2", hex({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+      {"lan.19.3", hex({3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+      {"lan.19.4", hex({4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+      // Platform event filters (20 of the 39 a table may hold) and alert policies 1-8.
+      {"pef.filters", "14"},
+      {"pef.filter.1", hex({0x80, 0x01, 0x01, 0x08, 0x20, 0x00, 0x01, 0x30, 0x01, 0x02, 0x00,
+                            0, 0, 0, 0, 0, 0, 0, 0, 0})},  // temperature warning
+      {"pef.filter.2", hex({0x80, 0x01, 0x01, 0x10, 0x20, 0x00, 0x03, 0x21, 0x01, 0x02, 0x00,
+                            0, 0, 0, 0, 0, 0, 0, 0, 0})},  // system power critical
+      {"pef.policy.1", hex({0x18, 0x11, 0x00})},
+      {"pef.policy.2", hex({0x10, 0x12, 0x00})},
       // Serial/modem parameters of the serial channel.
       {"serial.3.0", hex({0x01})},        // basic mode
       {"serial.7.0", hex({0x40, 0x0A})},  // RTS/CTS, 115200

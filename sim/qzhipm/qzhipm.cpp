@@ -365,6 +365,39 @@ uint8_t* QZHIPMReadFRUData(uint8_t rsSA, uint8_t channel, uint8_t device, uint8_
   return header[4] ? allocBlock(area) : nullptr;
 }
 
+// ---- platform event filtering ----
+
+// (0, parameter, set selector, block selector, status, requested length, T).
+uint8_t* QZHIPMGetPEFConfiguration(uint8_t zero, uint8_t parameter, uint8_t set, uint8_t block, uint32_t* status,
+                                   uint32_t length, uint32_t flag) {
+  const char* entry = "QZHIPMGetPEFConfiguration";
+  if (zero != 0) return refuseRead(entry, status, "first argument");
+  if (length == 0) return refuseRead(entry, status, "requested length 0");
+  return typedRead(entry, Request{0x04, 0x13, {parameter, set, block}}, flag, status);
+}
+// (0, parameter, data starting with the set selector, length, T).
+uint32_t QZHIPMSetPEFConfiguration(uint8_t zero, uint8_t parameter, uint8_t* data, uint32_t length, uint32_t flag) {
+  Request req{0x04, 0x12, {parameter}};
+  Bytes d = bytesOf(data, length);
+  req.data.insert(req.data.end(), d.begin(), d.end());
+  std::string why = zero != 0 ? "first argument" : (!data && length ? "null data" : "");
+  return typedWrite("QZHIPMSetPEFConfiguration", req, flag, why);
+}
+// (channel, destination selector, alert string selector, one-byte out, T).
+uint32_t QZHIPMAlertImmediate(uint8_t channel, uint8_t destination, uint8_t alertString, uint8_t* out,
+                              uint32_t flag) {
+  const char* entry = "QZHIPMAlertImmediate";
+  Session session(stateFile());
+  std::string why = flag != kTypedFlag ? "last argument " + std::to_string(flag) : (!out ? "null out" : "");
+  if (!why.empty()) {
+    kivsim::journalTypedRefusal(session, entry, kivsim::statusOfCc(0xCC), why);
+    return kivsim::statusOfCc(0xCC);
+  }
+  kivsim::TypedAnswer a = kivsim::runTyped(session, entry, Request{0x04, 0x16, {channel, destination, alertString}});
+  if (a.status == 0 && !a.data.empty()) *out = a.data[0];
+  return a.status;
+}
+
 // ---- extended configuration tokens ----
 //
 // The fixed values of every token request are checked here (CCh for a wrong
@@ -428,7 +461,6 @@ uint32_t QZHIPMSetKIVExtendedConfigParameter(uint8_t zero, uint8_t channel, uint
 #define KIVSIM_PENDING_WRITE(name) \
   uint32_t name(void) { return notSimulated(#name); }
 
-KIVSIM_PENDING_WRITE(QZHIPMAlertImmediate)
 KIVSIM_PENDING_READ(QZHIPMGetSELTime)
 KIVSIM_PENDING_READ(QZHIPMGetSELEntryByIndex)
 KIVSIM_PENDING_READ(QZHIPMGetSDRByIndex)
@@ -438,8 +470,6 @@ uint32_t QZHIPMGetNumSDREntries(void) { notSimulated("QZHIPMGetNumSDREntries"); 
 KIVSIM_PENDING_READ(QZHIPMGetIPMIVersion)
 KIVSIM_PENDING_READ(QZHIPMGetSystemGUID)
 KIVSIM_PENDING_READ(QZHIPMGetPEFCapabilities)
-KIVSIM_PENDING_READ(QZHIPMGetPEFConfiguration)
-KIVSIM_PENDING_WRITE(QZHIPMSetPEFConfiguration)
 KIVSIM_PENDING_READ(QZHIPMGetOEMSOLConfigurationParameter)
 KIVSIM_PENDING_WRITE(QZHIPMSetOEMSOLConfigurationParameter)
 KIVSIM_PENDING_WRITE(QZHIPMResetToDefaultConfig)
