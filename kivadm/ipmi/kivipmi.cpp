@@ -195,6 +195,15 @@ void fillOperations(KivIpmi* t) {
   t->getSolSendThld = getSolSendThld;
   t->setUserIpmiLanState = setUserIpmiLanState;
   t->getUserIpmiLanState = getUserIpmiLanState;
+  // SEL and SDR access
+  t->getNumbOfSdrEntries = getNumbOfSdrEntries;
+  t->getFirstSdrRecordNum = getFirstSdrRecordNum;
+  t->getSdr = getSdr;
+  t->getSelTime = getSelTime;
+  t->getNumbOfSelEntries = getNumbOfSelEntries;
+  t->getFirstSelRecordID = getFirstSelRecordID;
+  t->getSel = getSel;
+  t->clearSel = clearSel;
   // platform event filters and traps
   t->setPetState = setPetState;
   t->getPetState = getPetState;

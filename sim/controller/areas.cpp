@@ -12,6 +12,7 @@ const Area* const* areaList(size_t& count) {
       &kAreaParams,
       &kAreaSystem,
       &kAreaPef,
+      &kAreaSel,
   };
   count = sizeof list / sizeof list[0];
   return list;

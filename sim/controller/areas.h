@@ -15,5 +15,6 @@ extern const Area kAreaChannel;
 extern const Area kAreaParams;
 extern const Area kAreaSystem;
 extern const Area kAreaPef;
+extern const Area kAreaSel;
 
 }  // namespace kivsim
