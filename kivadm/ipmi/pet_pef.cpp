@@ -38,38 +38,37 @@ KivIpmiStatus writePef(KordiEntryTable* k, uint8_t parameter, uint8_t* data, uin
       });
 }
 
-// Reads an event filter entry and hands `use` the block (data byte 1 is the
-// set selector, bytes 2-21 the entry).
+// Reads one PEF table entry (parameter 6 or 9, the entry number as set
+// selector) and hands `use` the block: data byte 1 is the set selector, the
+// entry follows.
 template <typename Use>
-KivIpmiStatus withFilter(KivIpmi* t, const char* op, uint8_t filter, bool outOk, Use use) {
+KivIpmiStatus withPefEntry(KivIpmi* t, const char* op, uint8_t parameter, uint8_t entry, uint32_t length, bool outOk,
+                           Use use) {
   TRACE_DEBUG("KivIpmi::%s\n", op);
   KordiEntryTable* k = kordiOf(t);
   if (!k || !outOk) return kivIpmiDone(op, KIV_IPMI_INVALID_INPUT, KORDI_SITE);
   uint8_t channel = 0;
   KivIpmiStatus rc = lanChannel(t, &channel);
   KordiBlock block(k);
-  if (rc == KIV_IPMI_SUCCESS) rc = readPef(k, PEF_FILTER, filter, kFilterReadLength, block);
+  if (rc == KIV_IPMI_SUCCESS) rc = readPef(k, parameter, entry, length, block);
   if (rc == KIV_IPMI_SUCCESS) rc = use(k, block.get());
   return kivIpmiDone(op, rc, KORDI_SITE);
+}
+
+template <typename Use>
+KivIpmiStatus withFilter(KivIpmi* t, const char* op, uint8_t filter, bool outOk, Use use) {
+  return withPefEntry(t, op, PEF_FILTER, filter, kFilterReadLength, outOk, use);
+}
+
+template <typename Use>
+KivIpmiStatus withPolicy(KivIpmi* t, const char* op, uint8_t entry, bool outOk, Use use) {
+  return withPefEntry(t, op, PEF_POLICY, entry, kPolicyReadLength, outOk, use);
 }
 
 // Writes the filter back: data byte 1 := the filter number, 21 bytes from there.
 KivIpmiStatus writeFilter(KordiEntryTable* k, uint8_t filter, uint8_t* data) {
   data[1] = filter;
   return writePef(k, PEF_FILTER, data + 1, 21);
-}
-
-template <typename Use>
-KivIpmiStatus withPolicy(KivIpmi* t, const char* op, uint8_t entry, bool outOk, Use use) {
-  TRACE_DEBUG("KivIpmi::%s\n", op);
-  KordiEntryTable* k = kordiOf(t);
-  if (!k || !outOk) return kivIpmiDone(op, KIV_IPMI_INVALID_INPUT, KORDI_SITE);
-  uint8_t channel = 0;
-  KivIpmiStatus rc = lanChannel(t, &channel);
-  KordiBlock block(k);
-  if (rc == KIV_IPMI_SUCCESS) rc = readPef(k, PEF_POLICY, entry, kPolicyReadLength, block);
-  if (rc == KIV_IPMI_SUCCESS) rc = use(k, block.get());
-  return kivIpmiDone(op, rc, KORDI_SITE);
 }
 
 bool validDestination(uint8_t d) { return d >= 1 && d <= 4; }

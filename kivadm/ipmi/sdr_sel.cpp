@@ -81,34 +81,45 @@ KivIpmiStatus getFirstSdrRecordNum(KivIpmi* t, uint16_t* index) { return firstIn
 
 // ---------------------------------------------------------------- one entry, one record
 
-KivIpmiStatus getSel(KivIpmi* t, uint16_t index, SELEntry* entry, uint16_t* next) {
+namespace {
+
+// One item by index: attach the cache, check the index against the count
+// (it may equal it), copy `size` bytes of the library's block.
+KivIpmiStatus itemByIndex(KivIpmi* t, const char* op, uint16_t index, uint8_t* out, size_t size,
+                          KivIpmiStatus (*attach)(KivIpmiPrivateData*), uint32_t (*KordiEntryTable::*count)(void),
+                          void* (*KordiEntryTable::*byIndex)(uint32_t), uint32_t* countOut) {
   KordiEntryTable* k = kordiOf(t);
-  if (!k || !entry || !next) return KIV_IPMI_DONE("getSel", KIV_IPMI_INVALID_INPUT);
-  attachSelCache(t->pPrivateData);
-  uint32_t count = k->QZHIPMGetNumSELEntries();
-  if (count < index) return KIV_IPMI_DONE("getSel", KIV_IPMI_INVALID_INPUT);
+  attach(t->pPrivateData);
+  *countOut = (k->*count)();
+  if (*countOut < index) return kivIpmiDone(op, KIV_IPMI_INVALID_INPUT, KORDI_SITE);
   KordiBlock block(k);
-  block.reset(static_cast<uint8_t*>(k->QZHIPMGetSELEntryByIndex(index)));
-  if (!block.get()) return KIV_IPMI_DONE("getSel", KIV_IPMI_COMMAND_FAILED);
-  std::memcpy(entry->bytes, block.get(), sizeof entry->bytes);
-  TraceHexDump(TRACE_LEVEL_DEBUG, "SEL entry:\n", entry->bytes, sizeof entry->bytes);
-  *next = index == count ? 0xFFFF : uint16_t(index + 1);
+  block.reset(static_cast<uint8_t*>((k->*byIndex)(index)));
+  if (!block.get()) return kivIpmiDone(op, KIV_IPMI_COMMAND_FAILED, KORDI_SITE);
+  std::memcpy(out, block.get(), size);
+  TraceHexDump(TRACE_LEVEL_DEBUG, "Returned data:\n", out, uint32_t(size));
   return KIV_IPMI_SUCCESS;
 }
 
+}  // namespace
+
+KivIpmiStatus getSel(KivIpmi* t, uint16_t index, SELEntry* entry, uint16_t* next) {
+  if (!kordiOf(t) || !entry || !next) return KIV_IPMI_DONE("getSel", KIV_IPMI_INVALID_INPUT);
+  uint32_t count = 0;
+  KivIpmiStatus rc = itemByIndex(t, "getSel", index, entry->bytes, sizeof entry->bytes, attachSelCache,
+                                 &KordiEntryTable::QZHIPMGetNumSELEntries, &KordiEntryTable::QZHIPMGetSELEntryByIndex,
+                                 &count);
+  if (rc == KIV_IPMI_SUCCESS) *next = index == count ? 0xFFFF : uint16_t(index + 1);
+  return rc;
+}
+
 KivIpmiStatus getSdr(KivIpmi* t, uint16_t index, SDRRecord* record, uint16_t* next) {
-  KordiEntryTable* k = kordiOf(t);
-  if (!k || !record || !next) return KIV_IPMI_DONE("getSdr", KIV_IPMI_INVALID_INPUT);
-  attachSdrCache(t->pPrivateData);
-  uint32_t count = k->QZHIPMGetNumSDREntries();
-  if (count < index) return KIV_IPMI_DONE("getSdr", KIV_IPMI_INVALID_INPUT);
-  KordiBlock block(k);
-  block.reset(static_cast<uint8_t*>(k->QZHIPMGetSDRByIndex(index)));
-  if (!block.get()) return KIV_IPMI_DONE("getSdr", KIV_IPMI_COMMAND_FAILED);
-  std::memcpy(record->bytes, block.get(), sizeof record->bytes);
-  TraceHexDump(TRACE_LEVEL_DEBUG, "SDR record:\n", record->bytes, sizeof record->bytes);
-  *next = uint16_t(index + 1);
-  return KIV_IPMI_SUCCESS;
+  if (!kordiOf(t) || !record || !next) return KIV_IPMI_DONE("getSdr", KIV_IPMI_INVALID_INPUT);
+  uint32_t count = 0;
+  KivIpmiStatus rc = itemByIndex(t, "getSdr", index, record->bytes, sizeof record->bytes, attachSdrCache,
+                                 &KordiEntryTable::QZHIPMGetNumSDREntries, &KordiEntryTable::QZHIPMGetSDRByIndex,
+                                 &count);
+  if (rc == KIV_IPMI_SUCCESS) *next = uint16_t(index + 1);
+  return rc;
 }
 
 // ---------------------------------------------------------------- time and clear
