@@ -204,6 +204,7 @@ void fillOperations(KivIpmi* t) {
   t->getFirstSelRecordID = getFirstSelRecordID;
   t->getSel = getSel;
   t->clearSel = clearSel;
+  t->convertSelToString = convertSelToString;
   // platform event filters and traps
   t->setPetState = setPetState;
   t->getPetState = getPetState;

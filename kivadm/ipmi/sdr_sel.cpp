@@ -3,6 +3,7 @@
 
 #include "common/byteorder.h"
 #include "ipmi/kordi_call.h"
+#include "ipmi/selstring.h"
 
 #include <cstring>
 
@@ -149,6 +150,16 @@ KivIpmiStatus clearSel(KivIpmi* t) {
     return KIV_IPMI_DONE("clearSel", KIV_IPMI_COMMAND_FAILED);
   }
   detachSelCache(t->pPrivateData);
+  return KIV_IPMI_SUCCESS;
+}
+
+KivIpmiStatus convertSelToString(KivIpmi*, SELEntry* entry, char* description, uint16_t descriptionLength, char* date,
+                                 uint16_t dateLength, uint8_t* severity) {
+  if (!entry || !description || !date || !severity) return KIV_IPMI_DONE("convertSelToString", KIV_IPMI_INVALID_INPUT);
+  if (CSLFSELEntryToStr(entry, nullptr, date, &dateLength, description, &descriptionLength, severity, nullptr) != 0) {
+    TRACE_ERROR("CSLFSELEntryToStr failed\n");
+    return KIV_IPMI_DONE("convertSelToString", KIV_IPMI_SEL_TEXT_FAILED);
+  }
   return KIV_IPMI_SUCCESS;
 }
 

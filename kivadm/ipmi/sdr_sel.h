@@ -32,6 +32,10 @@ KivIpmiStatus getNumbOfSelEntries(KivIpmi* table, uint16_t* count);
 KivIpmiStatus getFirstSelRecordID(KivIpmi* table, uint16_t* index);
 KivIpmiStatus getSel(KivIpmi* table, uint16_t index, SELEntry* entry, uint16_t* next);
 KivIpmiStatus clearSel(KivIpmi* table);
+// The entry as text (date, description, severity): 0, 4, or 14 when the text
+// does not fit its buffers.
+KivIpmiStatus convertSelToString(KivIpmi* table, SELEntry* entry, char* description, uint16_t descriptionLength,
+                                 char* date, uint16_t dateLength, uint8_t* severity);
 
 // SDR walk callbacks registered with CSLFAttach: the records of the
 // repository in order, each valid until the next walk call.

@@ -142,9 +142,9 @@ static const std::map<std::string, std::string>& seeds() {
                                 selRecord(2, 0x6595A100, 0x04, 0x31, 0x01, 0x52, 0x05, 0x06),
                                 selRecord(3, 0x00001234, 0x08, 0x32, 0x6F, 0x01, 0xFF, 0xFF)}))},
       {"sdr.count", "3"},
-      {"sdr.record.0", hex(fullSensorRecord(1, 0x30, 0x07, 0x01, 0x01, "System Board Inlet Temp"))},
-      {"sdr.record.1", hex(fullSensorRecord(2, 0x31, 0x1D, 0x04, 0x01, "System Board Fan1"))},
-      {"sdr.record.2", hex(fullSensorRecord(3, 0x32, 0x0A, 0x08, 0x6F, "PS1 Status"))},
+      {"sdr.record.0", hex(fullSensorRecord(1, 0x30, 0x07, 0x01, 0x01, "Inlet Temp"))},
+      {"sdr.record.1", hex(fullSensorRecord(2, 0x31, 0x1D, 0x04, 0x01, "FAN1 RPM"))},
+      {"sdr.record.2", hex(fullSensorRecord(3, 0x32, 0x0A, 0x08, 0x6F, "Status"))},
   };
   return m;
 }

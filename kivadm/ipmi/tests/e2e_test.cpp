@@ -97,8 +97,8 @@ const std::set<size_t> kBuiltSlots = {
     32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47,
     // platform event filters and traps
     21, 22, 23, 24, 25, 26, 27, 28, 29, 48, 49, 50, 51, 52,
-    // SEL and SDR access (13, the SEL text, comes with the text library)
-    6, 7, 8, 9, 10, 11, 12, 14};
+    // SEL and SDR access
+    6, 7, 8, 9, 10, 11, 12, 13, 14};
 const std::set<size_t> kEmptySlots = {69, 151, 250, 256, 266, 267};
 
 }  // namespace

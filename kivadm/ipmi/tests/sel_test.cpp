@@ -98,3 +98,44 @@ TEST_F(Areas, SdrRecordsAndTheWalk) {
 
 }  // namespace
 }  // namespace areas
+
+namespace areas {
+namespace {
+
+// The SEL text end to end: entries of the simulated log named through the SDR
+// walk over the stand-in's repository.
+TEST_F(Areas, SelEntriesAsText) {
+  KivIpmi* tb = t();
+  const struct {
+    uint16_t index;
+    const char* date;
+    const char* description;
+    uint8_t severity;
+  } cases[] = {
+      {0, "20240103175720.000000", "The system board Inlet temperature is greater than the upper warning threshold.", 3},
+      {1, "20240103180136.000000", "Fan 1 RPM is operating less than the lower critical threshold.", 4},
+      {2, "System Boot", "Power supply 1 failed.", 4},
+  };
+  for (const auto& c : cases) {
+    SELEntry e;
+    uint16_t next = 0;
+    ASSERT_EQ(tb->getSel(tb, c.index, &e, &next), 0u);
+    char desc[256], date[32];
+    uint8_t sev = 0;
+    EXPECT_EQ(tb->convertSelToString(tb, &e, desc, sizeof desc, date, sizeof date, &sev), 0u) << c.index;
+    EXPECT_STREQ(date, c.date);
+    EXPECT_STREQ(desc, c.description);
+    EXPECT_EQ(sev, c.severity);
+  }
+  // A buffer too small: 14.
+  SELEntry e;
+  uint16_t next = 0;
+  ASSERT_EQ(tb->getSel(tb, 0, &e, &next), 0u);
+  char desc[8], date[32];
+  uint8_t sev = 0;
+  EXPECT_EQ(tb->convertSelToString(tb, &e, desc, sizeof desc, date, sizeof date, &sev), 14u);
+  EXPECT_EQ(tb->convertSelToString(tb, nullptr, desc, sizeof desc, date, sizeof date, &sev), 4u);
+}
+
+}  // namespace
+}  // namespace areas
