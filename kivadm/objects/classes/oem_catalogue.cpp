@@ -17,164 +17,217 @@
 namespace {
 
 const OemProviderDefinition kivProvider = {
-    "OEM_ORVO_KIV", oemKivPropertyTable, nullptr,
-    nullptr, MeGetInstance, nullptr, nullptr, nullptr, nullptr, nullptr, MeKivGetProperty, MeSetProperty, MeKivInvokeMethod};
+    "OEM_ORVO_KIV",
+    {"", oemKivPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MeGetInstance, nullptr, nullptr, nullptr, nullptr, nullptr, MeKivGetProperty, MeSetProperty, MeKivInvokeMethod}};
 const OemProviderDefinition systemProvider = {
-    "OEM_ORVO_System", oemSystemPropertyTable, nullptr,
-    nullptr, MeGetInstance, MeCreateInstance, MeDeleteInstance, MeModifyInstance, MeEnumerateInstances, MeEnumerateInstanceNames, MeGetProperty, MeSetProperty, MeSystemInvokeMethod};
+    "OEM_ORVO_System",
+    {"", oemSystemPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MeGetInstance, MeCreateInstance, MeDeleteInstance, MeModifyInstance, MeEnumerateInstances, MeEnumerateInstanceNames, MeGetProperty, MeSetProperty, MeSystemInvokeMethod}};
 const OemProviderDefinition nicProvider = {
-    "OEM_ORVO_NIC", oemNicPropertyTable, nullptr,
-    MeNicPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, MeEnumerateInstances, MeEnumerateInstanceNames, MeGetProperty, MeSetProperty, MeNicInvokeMethod};
+    "OEM_ORVO_NIC",
+    {"", oemNicPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     MeNicPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, MeEnumerateInstances, MeEnumerateInstanceNames, MeGetProperty, MeSetProperty, MeNicInvokeMethod}};
 const OemProviderDefinition dnsProvider = {
-    "OEM_ORVO_DNS", oemDnsPropertyTable, nullptr,
-    MeDnsPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeDnsInvokeMethod};
+    "OEM_ORVO_DNS",
+    {"", oemDnsPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     MeDnsPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeDnsInvokeMethod}};
 const OemProviderDefinition adProvider = {
-    "OEM_ORVO_ActiveDirectory", oemAdPropertyTable, nullptr,
-    MeADPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod};
+    "OEM_ORVO_ActiveDirectory",
+    {"", oemAdPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     MeADPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod}};
 const OemProviderDefinition lDAPProvider = {
-    "OEM_ORVO_LDAP", oemLDAPPropertyTable, nullptr,
-    nullptr, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod};
+    "OEM_ORVO_LDAP",
+    {"", oemLDAPPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod}};
 const OemProviderDefinition lDAPRoleProvider = {
-    "OEM_ORVO_LDAP_ROLE", nullptr, oemLDAPRoleGroupPropertyTable,
-    MeLdapRolePropValidate, MeLDAPRoleGroupGetInstance, nullptr, nullptr, MeLDAPRoleGroupModifyInstance, nullptr, nullptr, MeLDAPRoleGroupGetProperty, MeLDAPRoleGroupSetProperty, MeInvokeMethod};
+    "OEM_ORVO_LDAP_ROLE",
+    {"", nullptr, oemLDAPRoleGroupPropertyTable, nullptr, PROVIDER_CAPABILITY,
+     MeLdapRolePropValidate, MeLDAPRoleGroupGetInstance, nullptr, nullptr, MeLDAPRoleGroupModifyInstance, nullptr, nullptr, MeLDAPRoleGroupGetProperty, MeLDAPRoleGroupSetProperty, MeInvokeMethod}};
 const OemProviderDefinition ssadProvider = {
-    "OEM_ORVO_SSAD", nullptr, oemSsadPropertyTable,
-    nullptr, MeSsadGetInstance, nullptr, nullptr, MeSsadModifyInstance, nullptr, nullptr, MeSsadGetProperty, MeSsadSetProperty, MeInvokeMethod};
+    "OEM_ORVO_SSAD",
+    {"", nullptr, oemSsadPropertyTable, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MeSsadGetInstance, nullptr, nullptr, MeSsadModifyInstance, nullptr, nullptr, MeSsadGetProperty, MeSsadSetProperty, MeInvokeMethod}};
 const OemProviderDefinition alertProvider = {
-    "OEM_ORVO_Alert", nullptr, nullptr,
-    MeAlertPropertyValidate, MeAlertGetInstance, nullptr, nullptr, MeAlertModifyInstance, nullptr, nullptr, MeAlertGetProperty, MeAlertSetProperty, MeInvokeMethod};
+    "OEM_ORVO_Alert",
+    {"", nullptr, nullptr, nullptr, PROVIDER_CAPABILITY,
+     MeAlertPropertyValidate, MeAlertGetInstance, nullptr, nullptr, MeAlertModifyInstance, nullptr, nullptr, MeAlertGetProperty, MeAlertSetProperty, MeInvokeMethod}};
 const OemProviderDefinition bmcProvider = {
-    "OEM_ORVO_BMC", oemBmcPropertyTable, nullptr,
-    nullptr, MeGetInstance, nullptr, nullptr, MeModifyInstance, MeEnumerateInstances, MeEnumerateInstanceNames, MeGetProperty, MeSetProperty, nullptr};
+    "OEM_ORVO_BMC",
+    {"", oemBmcPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MeGetInstance, nullptr, nullptr, MeModifyInstance, MeEnumerateInstances, MeEnumerateInstanceNames, MeGetProperty, MeSetProperty, nullptr}};
 const OemProviderDefinition consredProvider = {
-    "OEM_ORVO_ConsoleRedirection", meConsredPropertyTable, nullptr,
-    MeCommonPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod};
+    "OEM_ORVO_ConsoleRedirection",
+    {"", meConsredPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     MeCommonPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod}};
 const OemProviderDefinition csrProvider = {
-    "OEM_ORVO_CSR", oemCsrPropertyTable, nullptr,
-    MeCsrPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeCsrInvokeMethod};
+    "OEM_ORVO_CSR",
+    {"", oemCsrPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     MeCsrPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeCsrInvokeMethod}};
 const OemProviderDefinition csrDataProvider = {
-    "OEM_ORVO_CSRData", oemCsrDataPropertyTable, nullptr,
-    MeCsrDataPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeCSRDataGetProperty, MeCSRDataSetProperty, MeCsrDataInvokeMethod};
+    "OEM_ORVO_CSRData",
+    {"", oemCsrDataPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     MeCsrDataPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeCSRDataGetProperty, MeCSRDataSetProperty, MeCsrDataInvokeMethod}};
 const OemProviderDefinition certProvider = {
-    "OEM_ORVO_Certificate", oemCertPropertyTable, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, MeCertInvokeMethod};
+    "OEM_ORVO_Certificate",
+    {"", oemCertPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, MeCertInvokeMethod}};
 const OemProviderDefinition pefProvider = {
-    "OEM_ORVO_PEF", nullptr, nullptr,
-    nullptr, MePefGetInstance, nullptr, nullptr, MePefModifyInstance, nullptr, nullptr, MePefGetProperty, MePefSetProperty, nullptr};
+    "OEM_ORVO_PEF",
+    {"", nullptr, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MePefGetInstance, nullptr, nullptr, MePefModifyInstance, nullptr, nullptr, MePefGetProperty, MePefSetProperty, nullptr}};
 const OemProviderDefinition petProvider = {
-    "OEM_ORVO_PET", nullptr, nullptr,
-    MePetPropertyValidate, MePetGetInstance, nullptr, nullptr, MePetModifyInstance, nullptr, nullptr, MePetGetProperty, MePetSetProperty, nullptr};
+    "OEM_ORVO_PET",
+    {"", nullptr, nullptr, nullptr, PROVIDER_CAPABILITY,
+     MePetPropertyValidate, MePetGetInstance, nullptr, nullptr, MePetModifyInstance, nullptr, nullptr, MePetGetProperty, MePetSetProperty, nullptr}};
 const OemProviderDefinition kivadmProvider = {
-    "OEM_ORVO_Kivadm", oemKivadmPropertyTable, nullptr,
-    MeCommonPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod};
+    "OEM_ORVO_Kivadm",
+    {"", oemKivadmPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     MeCommonPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod}};
 const OemProviderDefinition securityProvider = {
-    "OEM_ORVO_Security", oemSecurityPropertyTable, nullptr,
-    nullptr, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod};
+    "OEM_ORVO_Security",
+    {"", oemSecurityPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod}};
 const OemProviderDefinition sensorProvider = {
-    "OEM_ORVO_Sensor", nullptr, nullptr,
-    nullptr, MeSensorGetInstance, MeCreateInstance, MeDeleteInstance, MeModifyInstance, MeEnumerateInstances, MeEnumerateInstanceNames, MeSensorGetProperty, MeSetProperty, MeInvokeMethod};
+    "OEM_ORVO_Sensor",
+    {"", nullptr, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MeSensorGetInstance, MeCreateInstance, MeDeleteInstance, MeModifyInstance, MeEnumerateInstances, MeEnumerateInstanceNames, MeSensorGetProperty, MeSetProperty, MeInvokeMethod}};
 const OemProviderDefinition serialProvider = {
-    "OEM_ORVO_Serial", oemSerialPropertyTable, nullptr,
-    MeSerialPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod};
+    "OEM_ORVO_Serial",
+    {"", oemSerialPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     MeSerialPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod}};
 const OemProviderDefinition smclpProvider = {
-    "OEM_ORVO_SMCLP", oemSmclpPropertyTable, nullptr,
-    nullptr, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod};
+    "OEM_ORVO_SMCLP",
+    {"", oemSmclpPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod}};
 const OemProviderDefinition smtpProvider = {
-    "OEM_ORVO_SMTP", oemSmtpPropertyTable, nullptr,
-    nullptr, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod};
+    "OEM_ORVO_SMTP",
+    {"", oemSmtpPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod}};
 const OemProviderDefinition snmpProvider = {
-    "OEM_ORVO_SNMP", oemSnmpPropertyTable, nullptr,
-    nullptr, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeSnmpInvokeMethod};
+    "OEM_ORVO_SNMP",
+    {"", oemSnmpPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeSnmpInvokeMethod}};
 const OemProviderDefinition solProvider = {
-    "OEM_ORVO_SOL", oemSolPropertyTable, nullptr,
-    nullptr, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeSolInvokeMethod};
+    "OEM_ORVO_SOL",
+    {"", oemSolPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeSolInvokeMethod}};
 const OemProviderDefinition sshProvider = {
-    "OEM_ORVO_SSH", oemSshPropertyTable, nullptr,
-    MeCommonPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod};
+    "OEM_ORVO_SSH",
+    {"", oemSshPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     MeCommonPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod}};
 const OemProviderDefinition telnetProvider = {
-    "OEM_ORVO_Telnet", oemTelnetPropertyTable, nullptr,
-    MeCommonPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod};
+    "OEM_ORVO_Telnet",
+    {"", oemTelnetPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     MeCommonPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod}};
 const OemProviderDefinition userProvider = {
-    "OEM_ORVO_User", nullptr, nullptr,
-    MeUserPropertyValidate, MeUserGetInstance, MeUserCreateInstance, MeUserDeleteInstance, MeUserModifyInstance, MeUserEnumerateInstances, MeUserEnumerateInstanceNames, MeUserGetProperty, MeUserSetProperty, MeInvokeMethod};
+    "OEM_ORVO_User",
+    {"", nullptr, nullptr, nullptr, PROVIDER_CAPABILITY,
+     MeUserPropertyValidate, MeUserGetInstance, MeUserCreateInstance, MeUserDeleteInstance, MeUserModifyInstance, MeUserEnumerateInstances, MeUserEnumerateInstanceNames, MeUserGetProperty, MeUserSetProperty, MeInvokeMethod}};
 const OemProviderDefinition virtMedProvider = {
-    "OEM_ORVO_VirtualMedia", oemVirtMedPropertyTable, nullptr,
-    MeCommonPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeVirtMedSetProperty, MeVirtMedInvokeMethod};
+    "OEM_ORVO_VirtualMedia",
+    {"", oemVirtMedPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     MeCommonPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeVirtMedSetProperty, MeVirtMedInvokeMethod}};
 const OemProviderDefinition watchdogProvider = {
-    "OEM_ORVO_Watchdog", oemWatchdogPropertyTable, nullptr,
-    nullptr, MeGetInstance, nullptr, nullptr, MeModifyInstance, MeEnumerateInstances, MeEnumerateInstanceNames, MeGetProperty, MeSetProperty, MeInvokeMethod};
+    "OEM_ORVO_Watchdog",
+    {"", oemWatchdogPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MeGetInstance, nullptr, nullptr, MeModifyInstance, MeEnumerateInstances, MeEnumerateInstanceNames, MeGetProperty, MeSetProperty, MeInvokeMethod}};
 const OemProviderDefinition webServerProvider = {
-    "OEM_ORVO_Webserver", oemWebServerPropertyTable, nullptr,
-    MeCommonPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod};
+    "OEM_ORVO_Webserver",
+    {"", oemWebServerPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     MeCommonPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod}};
 const OemProviderDefinition ipmiSerialProvider = {
-    "OEM_ORVO_IPMISerial", oemIpmiSerialPropertyTable, nullptr,
-    nullptr, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod};
+    "OEM_ORVO_IPMISerial",
+    {"", oemIpmiSerialPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod}};
 const OemProviderDefinition ipmiLanProvider = {
-    "OEM_ORVO_IPMILan", oemIpmiLanPropertyTable, nullptr,
-    MeIpmiLanPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, MeEnumerateInstances, MeEnumerateInstanceNames, MeIpmiLanGetProperty, MeIpmiLanSetProperty, MeInvokeMethod};
+    "OEM_ORVO_IPMILan",
+    {"", oemIpmiLanPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     MeIpmiLanPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, MeEnumerateInstances, MeEnumerateInstanceNames, MeIpmiLanGetProperty, MeIpmiLanSetProperty, MeInvokeMethod}};
 const OemProviderDefinition messageLogProvider = {
-    "OEM_ORVO_MessageLog", nullptr, nullptr,
-    nullptr, MeMessageLogGetInstance, nullptr, nullptr, nullptr, nullptr, nullptr, MeMessageLogGetProperty, nullptr, MeMessageLogInvokeMethod};
+    "OEM_ORVO_MessageLog",
+    {"", nullptr, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MeMessageLogGetInstance, nullptr, nullptr, nullptr, nullptr, nullptr, MeMessageLogGetProperty, nullptr, MeMessageLogInvokeMethod}};
 const OemProviderDefinition logRecordProvider = {
-    "OEM_ORVO_LogRecord", nullptr, nullptr,
-    nullptr, MeLogRecordGetInstance, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    "OEM_ORVO_LogRecord",
+    {"", nullptr, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MeLogRecordGetInstance, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}};
 const OemProviderDefinition powerSupplyProvider = {
-    "OEM_ORVO_PowerSupply", nullptr, oemPowerSupplyPropTable,
-    nullptr, MePowerSupplyGetInstance, nullptr, nullptr, nullptr, nullptr, nullptr, MePowerSupplyGetProperty, nullptr, nullptr};
+    "OEM_ORVO_PowerSupply",
+    {"", nullptr, oemPowerSupplyPropTable, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MePowerSupplyGetInstance, nullptr, nullptr, nullptr, nullptr, nullptr, MePowerSupplyGetProperty, nullptr, nullptr}};
 const OemProviderDefinition iPv6Provider = {
-    "OEM_ORVO_IPv6LanNetworking", oemIpv6PropertyTable, nullptr,
-    MeIPv6PropertyValidate, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod};
+    "OEM_ORVO_IPv6LanNetworking",
+    {"", oemIpv6PropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     MeIPv6PropertyValidate, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod}};
 const OemProviderDefinition iPSecProvider = {
-    "OEM_ORVO_IPSec", nullptr, oemIpSecPropertyTable,
-    nullptr, MeIpSecGetInstance, nullptr, nullptr, MeIpSecModifyInstance, nullptr, nullptr, MeIpSecGetProperty, MeIpSecSetProperty, MeInvokeMethod};
+    "OEM_ORVO_IPSec",
+    {"", nullptr, oemIpSecPropertyTable, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MeIpSecGetInstance, nullptr, nullptr, MeIpSecModifyInstance, nullptr, nullptr, MeIpSecGetProperty, MeIpSecSetProperty, MeInvokeMethod}};
 const OemProviderDefinition ikeProvider = {
-    "OEM_ORVO_Ike", nullptr, oemIkePropertyTable,
-    nullptr, MeIkeGetInstance, nullptr, nullptr, MeIkeModifyInstance, nullptr, nullptr, MeIkeGetProperty, MeIkeSetProperty, MeInvokeMethod};
+    "OEM_ORVO_Ike",
+    {"", nullptr, oemIkePropertyTable, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MeIkeGetInstance, nullptr, nullptr, MeIkeModifyInstance, nullptr, nullptr, MeIkeGetProperty, MeIkeSetProperty, MeInvokeMethod}};
 const OemProviderDefinition iPv6URLProvider = {
-    "OEM_ORVO_IPv6URL", oemIpv6URLPropertyTable, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod};
+    "OEM_ORVO_IPv6URL",
+    {"", oemIpv6URLPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod}};
 const OemProviderDefinition udProvider = {
-    "OEM_ORVO_UserDomain", nullptr, oemUdPropertyTable,
-    nullptr, MeUdGetInstance, nullptr, nullptr, MeUdModifyInstance, nullptr, nullptr, MeUdGetProperty, MeUdSetProperty, MeInvokeMethod};
+    "OEM_ORVO_UserDomain",
+    {"", nullptr, oemUdPropertyTable, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MeUdGetInstance, nullptr, nullptr, MeUdModifyInstance, nullptr, nullptr, MeUdGetProperty, MeUdSetProperty, MeInvokeMethod}};
 const OemProviderDefinition powerProvider = {
-    "OEM_ORVO_POWER", oemPowerPropertyTable, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod};
+    "OEM_ORVO_POWER",
+    {"", oemPowerPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod}};
 const OemProviderDefinition smartCardProvider = {
-    "OEM_ORVO_SmartCard", oemSmartCardPropertyTable, nullptr,
-    nullptr, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod};
+    "OEM_ORVO_SmartCard",
+    {"", oemSmartCardPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod}};
 const OemProviderDefinition petIpv6Provider = {
-    "OEM_ORVO_PETIpv6", nullptr, nullptr,
-    nullptr, MePetIpv6GetInstance, nullptr, nullptr, MePetIpv6ModifyInstance, nullptr, nullptr, MePetIpv6GetProperty, MePetIpv6SetProperty, nullptr};
+    "OEM_ORVO_PETIpv6",
+    {"", nullptr, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MePetIpv6GetInstance, nullptr, nullptr, MePetIpv6ModifyInstance, nullptr, nullptr, MePetIpv6GetProperty, MePetIpv6SetProperty, nullptr}};
 const OemProviderDefinition remoteShrProvider = {
-    "OEM_ORVO_RemoteImage", oemVMediaSharingPropertyTable, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod};
+    "OEM_ORVO_RemoteImage",
+    {"", oemVMediaSharingPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod}};
 const OemProviderDefinition remoteSyslogProvider = {
-    "OEM_ORVO_RemoteSyslog", oemRemoteSyslogPropertyTable, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod};
+    "OEM_ORVO_RemoteSyslog",
+    {"", oemRemoteSyslogPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod}};
 const OemProviderDefinition localConfigProvider = {
-    "OEM_ORVO_LocalConfig", oemLocalConfigPropertyTable, nullptr,
-    nullptr, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod};
+    "OEM_ORVO_LocalConfig",
+    {"", oemLocalConfigPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod}};
 const OemProviderDefinition serverInfoProvider = {
-    "OEM_ORVO_ServerInfo", oemServerInfoPropertyTable, nullptr,
-    nullptr, MeGetInstance, MeCreateInstance, MeDeleteInstance, MeModifyInstance, MeEnumerateInstances, MeEnumerateInstanceNames, MeGetProperty, MeSetProperty, nullptr};
+    "OEM_ORVO_ServerInfo",
+    {"", oemServerInfoPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MeGetInstance, MeCreateInstance, MeDeleteInstance, MeModifyInstance, MeEnumerateInstances, MeEnumerateInstanceNames, MeGetProperty, MeSetProperty, nullptr}};
 const OemProviderDefinition pKSSHProvider = {
-    "OEM_ORVO_PKSSH", oemPKSSHPropertyTable, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, MePKSSHInvokeMethod};
+    "OEM_ORVO_PKSSH",
+    {"", oemPKSSHPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, MePKSSHInvokeMethod}};
 const OemProviderDefinition sensorRedundancyProvider = {
-    "OEM_ORVO_SensorRedundancy", oemSensorRedundancyPropertyTable, nullptr,
-    MeSensorRedundancyPropertyValidate, MeGetInstance, MeCreateInstance, MeDeleteInstance, MeModifyInstance, MeEnumerateInstances, MeEnumerateInstanceNames, MeGetProperty, MeSetProperty, nullptr};
+    "OEM_ORVO_SensorRedundancy",
+    {"", oemSensorRedundancyPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     MeSensorRedundancyPropertyValidate, MeGetInstance, MeCreateInstance, MeDeleteInstance, MeModifyInstance, MeEnumerateInstances, MeEnumerateInstanceNames, MeGetProperty, MeSetProperty, nullptr}};
 const OemProviderDefinition tapvolSDProvider = {
-    "OEM_ORVO_TapvolSD", oemTapvolSDPropertyTable, nullptr,
-    MeTapvolSDPropertyValidate, MeGetInstance, MeCreateInstance, MeDeleteInstance, MeModifyInstance, MeEnumerateInstances, MeEnumerateInstanceNames, MeTapvolSDGetProperty, MeTapvolSDSetProperty, MeTapvolSDInvokeMethod};
+    "OEM_ORVO_TapvolSD",
+    {"", oemTapvolSDPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     MeTapvolSDPropertyValidate, MeGetInstance, MeCreateInstance, MeDeleteInstance, MeModifyInstance, MeEnumerateInstances, MeEnumerateInstanceNames, MeTapvolSDGetProperty, MeTapvolSDSetProperty, MeTapvolSDInvokeMethod}};
 const OemProviderDefinition tapvolPartitionProvider = {
-    "OEM_ORVO_TapvolPartition", nullptr, oemTapvolPartitionPropTable,
-    nullptr, MeTapvolPartitionGetInstance, nullptr, nullptr, nullptr, nullptr, nullptr, MeTapvolPartitionGetProperty, MeTapvolPartitionSetProperty, MeTapvolPartitionInvokeMethod};
+    "OEM_ORVO_TapvolPartition",
+    {"", nullptr, oemTapvolPartitionPropTable, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MeTapvolPartitionGetInstance, nullptr, nullptr, nullptr, nullptr, nullptr, MeTapvolPartitionGetProperty, MeTapvolPartitionSetProperty, MeTapvolPartitionInvokeMethod}};
 const OemProviderDefinition kmsProfileProvider = {
-    "OEM_ORVO_KMS_Profile", nullptr, oemKMSProfileTable,
-    MeKmsProfilePropertyValidate, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, MeKmsProfileGetProperty, MeKmsProfileSetProperty, MeKmsProfileInvokeMethod};
+    "OEM_ORVO_KMS_Profile",
+    {"", nullptr, oemKMSProfileTable, nullptr, PROVIDER_CAPABILITY,
+     MeKmsProfilePropertyValidate, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, MeKmsProfileGetProperty, MeKmsProfileSetProperty, MeKmsProfileInvokeMethod}};
 const OemProviderDefinition sELLoggingProvider = {
-    "OEM_ORVO_SELLogging", oemSELLoggingPropertyTable, nullptr,
-    nullptr, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod};
+    "OEM_ORVO_SELLogging",
+    {"", oemSELLoggingPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+     nullptr, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeInvokeMethod}};
 
 }  // namespace
 

@@ -1,7 +1,5 @@
 #include "objects/classes/oem_classes.h"
 
-#include <cstring>
-
 #include "common/tracelog.h"
 #include "ipmi/kivmw.h"
 #include "ipmi/kivtype.h"
@@ -46,22 +44,7 @@ CIM_STATUS OemRemoveClass(const OemClassDefinition *definition)
 
 CIM_STATUS MeRegisterProvider(const OemProviderDefinition *definition)
 {
-    ProviderRecord record;
-    memset(&record, 0, sizeof record);
-    record.propertyTable = definition->propertyTable;
-    record.indexedTable = definition->indexedTable;
-    record.capability = PROVIDER_CAPABILITY;
-    record.PropertyValidate = definition->PropertyValidate;
-    record.GetInstance = definition->GetInstance;
-    record.CreateInstance = definition->CreateInstance;
-    record.DeleteInstance = definition->DeleteInstance;
-    record.ModifyInstance = definition->ModifyInstance;
-    record.EnumerateInstances = definition->EnumerateInstances;
-    record.EnumerateInstanceNames = definition->EnumerateInstanceNames;
-    record.GetProperty = definition->GetProperty;
-    record.SetProperty = definition->SetProperty;
-    record.InvokeMethod = definition->InvokeMethod;
-    const CIM_STATUS status = ObjMgrGetProviderInterface()->RegisterProvider(definition->className, &record);
+    const CIM_STATUS status = ObjMgrGetProviderInterface()->RegisterProvider(definition->className, &definition->record);
     if (status != CIM_STATUS_SUCCESS) {
         TRACE_ASSERT();
     }

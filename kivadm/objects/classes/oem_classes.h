@@ -29,21 +29,11 @@ struct OemClassDefinition {
     OemVariantChoice *choice;
 };
 
-// What a class's provider record carries besides its name.
+// A class's provider: its name and the record registered for it (the record's
+// own name and rights are filled by the object manager).
 struct OemProviderDefinition {
     const char *className;
-    const ProviderPropertyRow *propertyTable;
-    const IndexedPropertyRow *indexedTable;
-    ProviderPropertyValidateFn PropertyValidate;
-    ProviderGetInstanceFn GetInstance;
-    ProviderPathFn CreateInstance;
-    ProviderPathFn DeleteInstance;
-    ProviderModifyInstanceFn ModifyInstance;
-    ProviderEnumerateInstancesFn EnumerateInstances;
-    ProviderEnumerateInstanceNamesFn EnumerateInstanceNames;
-    ProviderGetPropertyFn GetProperty;
-    ProviderSetPropertyFn SetProperty;
-    ProviderInvokeMethodFn InvokeMethod;
+    ProviderRecord record;
 };
 
 // Creates the class and loads its tables (the variant chosen once).

@@ -276,4 +276,54 @@ TEST(CatalogueTest, TeardownRemovesEveryClassAndIgnoresFailures)
     EXPECT_EQ(MapUninit(), 0u);
 }
 
+// The client operations through real classes (none of them a variant class,
+// so no choice is made in this process).
+TEST(CatalogueTest, ClientRoadsThroughTheCatalogue)
+{
+    g_kind = KindDouble();
+    ASSERT_EQ(MapInit(), 0u);
+    const ObjMgrClientInterface *client = ObjMgrGetInterface();
+    ObjMgrSession *session = nullptr;
+    ASSERT_EQ(client->OpenSession(&session), CIM_STATUS_SUCCESS);
+    KivAuthContext caller = {0xFFFFFFFFu, 0, 1};
+    ASSERT_EQ(client->SetSessionContext(session, &caller), CIM_STATUS_SUCCESS);
+    char out[64];
+    uint32_t methodStatus = 5;
+    const struct {
+        const char *what;
+        CIM_STATUS got;
+        CIM_STATUS expected;
+    } cases[] = {
+        {"Webserver create", client->CreateInstance(session, "OEM_ORVO_Webserver"), CIM_STATUS_NOT_SUPPORTED},
+        {"System create", client->CreateInstance(session, "OEM_ORVO_System"), CIM_STATUS_NOT_SUPPORTED},
+        {"LogRecord write", client->SetProperty(session, "OEM_ORVO_LogRecord", "LogData", "x"),
+         CIM_STATUS_NOT_SUPPORTED},
+        {"RemoteImage password read",
+         client->GetProperty(session, "OEM_ORVO_RemoteImage", "Password", sizeof out, out), CIM_STATUS_NOT_SUPPORTED},
+        // The setter is reached; its accessor is not built yet, so it fails.
+        {"RemoteImage password write", client->SetProperty(session, "OEM_ORVO_RemoteImage", "Password", "pw"),
+         CIM_STATUS_FAILED},
+        {"LDAP bind password read",
+         client->GetProperty(session, "OEM_ORVO_LDAP", "BindPassword", sizeof out, out), CIM_STATUS_NOT_SUPPORTED},
+        {"Webserver active sessions write",
+         client->SetProperty(session, "OEM_ORVO_Webserver", "ActiveSessions", "1"), CIM_STATUS_NOT_SUPPORTED},
+        {"Webserver port read", client->GetProperty(session, "OEM_ORVO_Webserver", "HttpPortNumber", sizeof out, out),
+         CIM_STATUS_FAILED},
+        {"property without a row",
+         client->GetProperty(session, "OEM_ORVO_Webserver", "EncryptionKey", sizeof out, out), CIM_STATUS_NOT_FOUND},
+        {"DNS reset", client->InvokeMethod(session, "OEM_ORVO_DNS", "Reset", "", sizeof out, out, &methodStatus),
+         CIM_STATUS_NOT_SUPPORTED},
+        {"unknown class", client->GetProperty(session, "OEM_ORVO_Nothing", "X", sizeof out, out),
+         CIM_STATUS_INVALID_CLASS},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.got, c.expected) << c.what;
+    }
+    EXPECT_EQ(methodStatus, 0u);
+    caller.privilegeMask = 0x1;
+    EXPECT_EQ(client->CreateInstance(session, "OEM_ORVO_System"), CIM_STATUS_ACCESS_DENIED);
+    EXPECT_EQ(client->CloseSession(session), CIM_STATUS_SUCCESS);
+    EXPECT_EQ(MapUninit(), 0u);
+}
+
 }  // namespace
