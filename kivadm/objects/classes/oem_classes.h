@@ -45,4 +45,9 @@ const ClassPropertyEntry *OemChooseProperties(const OemClassDefinition *definiti
 CIM_STATUS MeRegisterProvider(const OemProviderDefinition *definition);
 CIM_STATUS MeUnregisterProvider(const OemProviderDefinition *definition);
 
+// The two named entries of a class definition unit.
+#define OEM_CLASS_ENTRIES(init, uninit, definition)                   \
+    CIM_STATUS init(void) { return OemDefineClass(&definition); }     \
+    CIM_STATUS uninit(void) { return OemRemoveClass(&definition); }
+
 #endif
