@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -157,6 +158,10 @@ void ASocket::connectTo(const std::string& host, int port) {
     err("Error: %s\n", "Unable to connect");
     throw RovError("Unable to connect");
   }
+  // Every message leaves in one write; small ones must not wait for the
+  // peer's acknowledgement.
+  int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   fd_ = fd;
   if (!quiet_) out("  Connected\n");
   state_ = Connected;

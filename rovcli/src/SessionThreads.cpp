@@ -23,7 +23,7 @@ void SendThread::send(TOSKPacket* packet) {
   }
   MonitorLock lock(monitor_);
   queue_.push_back(packet);
-  monitor_.signal();
+  monitor_.signalAll();  // the sender and a draining stopper share the condition
 }
 
 size_t SendThread::queued() {
@@ -51,13 +51,30 @@ void SendThread::run() {
     if (leave) break;
     std::unique_ptr<TOSKPacket> packet(queue_.front());
     queue_.pop_front();
+    writing_ = true;
     lock.unlock();
     try {
       writePacket(session_.getOutputStream(), *packet);
     } catch (const RovError& e) {
       trace(0, "SendThread::run Error: %s\n", e.what());
     }
+    packet.reset();
+    MonitorLock after(monitor_);
+    writing_ = false;
+    monitor_.signalAll();
   }
+}
+
+bool SendThread::drain(std::chrono::milliseconds time) {
+  if (!isStarted()) return true;
+  auto deadline = std::chrono::steady_clock::now() + time;
+  MonitorLock lock(monitor_);
+  while ((!queue_.empty() || writing_) && !stop_) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    monitor_.waitFor(left);
+  }
+  return queue_.empty() && !writing_;
 }
 
 // ---- receive ----

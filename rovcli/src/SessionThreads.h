@@ -42,11 +42,14 @@ class SendThread : public AThread {
   void run() override;
   void stopThread() override;
   size_t queued();
+  // Waits, at most for the time, until everything queued has been written.
+  bool drain(std::chrono::milliseconds time);
 
  private:
   std::deque<TOSKPacket*> queue_;
   Monitor monitor_;
   SessionLink& session_;
+  bool writing_ = false;  // under the monitor
 };
 
 class ReceiveThread : public AThread {

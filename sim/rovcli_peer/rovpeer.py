@@ -40,13 +40,15 @@ def journal(event, **fields):
 
 
 def read_exact(conn, n):
-    data = b""
-    while len(data) < n:
-        chunk = conn.recv(n - len(data))
-        if not chunk:
-            raise EOFError("peer closed after %d of %d bytes" % (len(data), n))
-        data += chunk
-    return data
+    data = bytearray(n)
+    view = memoryview(data)
+    got = 0
+    while got < n:
+        k = conn.recv_into(view[got:], n - got)
+        if not k:
+            raise EOFError("peer closed after %d of %d bytes" % (got, n))
+        got += k
+    return bytes(data)
 
 
 def server_context(cert, key):
@@ -104,9 +106,10 @@ def encode_step(step):
 class ToskReader(threading.Thread):
     """Reads the client's TOSK messages, journals each and queues it."""
 
-    def __init__(self, conn):
+    def __init__(self, conn, quiet=False):
         super().__init__(daemon=True)
         self.conn = conn
+        self.quiet = quiet
         self.messages = queue.Queue()
         self.closed = threading.Event()
 
@@ -124,7 +127,8 @@ class ToskReader(threading.Thread):
                 body = read_exact(self.conn, total - 12)
                 name = NAMES.get(msg_type, "unknown")
                 shown = body.hex() if msg_type != 0x0300 else body[:8].hex()
-                journal("recv", type="%04x" % msg_type, name=name, id=disk_id, len=total, body=shown or "-")
+                if not (self.quiet and msg_type in (0x0300, 0x0410)):
+                    journal("recv", type="%04x" % msg_type, name=name, id=disk_id, len=total, body=shown or "-")
                 self.messages.put((msg_type, disk_id, body))
         except (EOFError, OSError, ssl.SSLError) as e:
             journal("client-closed", why=str(e).replace(" ", "_") or "eof")
@@ -181,7 +185,11 @@ class Peer:
                 if replies:
                     reply = replies[min(served, len(replies) - 1)]
                     served += 1
-                    text = reply["raw"].replace("{vm_port}", str(self.vm_port()))
+                    if "body" in reply:
+                        body = reply["body"].replace("{vm_port}", str(self.vm_port()))
+                        text = "HTTP/1.0 200 OK\r\nContent-length: %d\r\n\r\n%s" % (len(body), body)
+                    else:
+                        text = reply["raw"].replace("{vm_port}", str(self.vm_port()))
                     data = text.encode("latin-1")
                     split = reply.get("split")
                     if split is not None:
@@ -212,6 +220,10 @@ class Peer:
         journal("vm-connect", port=sock.getsockname()[1])
         keep = [conn]
         try:
+            if tunr.get("skip"):
+                # A sender without the handshake (the benchmark's baseline).
+                self.run_steps(conn)
+                return
             request = read_exact(conn, 53)
             journal("tunr-request", hex=request.hex())
             caps = tunr.get("capabilities", 1)
@@ -263,7 +275,7 @@ class Peer:
             self.done.set()
 
     def run_steps(self, conn):
-        reader = ToskReader(conn)
+        reader = ToskReader(conn, self.scenario.get("quiet", False))
         reader.start()
         backlog = []
 
@@ -296,6 +308,8 @@ class Peer:
                 journal("expect", want=step["expect"], got="%04x" % msg[0] if msg else "timeout")
             elif "expect_read" in step:
                 self.check_read(step["expect_read"], wait_for)
+            elif "pull" in step:
+                self.pull(conn, step["pull"], wait_for)
             elif "sleep" in step:
                 time.sleep(step["sleep"])
             elif "wait_heartbeats" in step:
@@ -328,6 +342,33 @@ class Peer:
         # After the script: keep reading until the client goes.
         reader.closed.wait(self.scenario.get("linger", 30))
         journal("end")
+
+    def pull(self, conn, want, wait_for):
+        """Reads a whole medium with requests of one shape, one at a time."""
+        disk = want.get("disk", 0)
+        total = want["blocks"]
+        count = want.get("count", 64)
+        most = want.get("max", 16)
+        started = time.monotonic()
+        received = 0
+        failed = 0
+        block = 0
+        while block < total:
+            n = min(count, total - block)
+            conn.sendall(tosk(0x8300, disk, struct.pack(">III", block, n, most)))
+            while True:
+                msg = wait_for([0x0300, 0x0410], want.get("timeout", 20))
+                if msg is None:
+                    failed += 1
+                    break
+                if msg[0] == 0x0410:
+                    if struct.unpack(">i", msg[2][:4])[0] != 0:
+                        failed += 1
+                    break
+                received += len(msg[2]) - 8
+            block += n
+        seconds = time.monotonic() - started
+        journal("pull", seconds="%.3f" % seconds, bytes=received, failed=failed)
 
     def check_read(self, want, wait_for):
         """Collects Read Responses until the Client Status and checks the data."""

@@ -1,0 +1,164 @@
+// Test support for whole runs of rovcli: the built program as a child process
+// (pipes or a pseudo-terminal), or the application's entry in a forked child
+// with a shortened clock.
+#pragma once
+
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "rovcli/tests/PeerHarness.h"
+
+namespace rovtest {
+
+// Runs the built program with the arguments (in a child after fork).
+[[noreturn]] inline void execRovcli(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::string program = std::string(KIV_BIN_DIR) + "/rovcli";
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
+struct RunResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out, err;
+};
+
+inline int waitStatus(pid_t pid, double seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
+  int st = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pid_t r = waitpid(pid, &st, WNOHANG);
+    if (r == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &st, 0);
+  return -2;  // did not end in time
+}
+
+// A started program whose output goes to files in `dir`.
+class Child {
+ public:
+  Child(const TempDir& dir, const std::vector<std::string>& args, std::function<void()> inChild = nullptr)
+      : dir_(dir) {
+    static int serial = 0;
+    ++serial;
+    outPath_ = dir.file("out-" + std::to_string(serial));
+    errPath_ = dir.file("err-" + std::to_string(serial));
+    const std::string ca = certs().ca;  // made here, never in the child (which would leave them behind)
+    pid_ = fork();
+    if (pid_ == 0) {
+      int o = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int e = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int n = open("/dev/null", O_RDONLY);
+      dup2(o, 1);
+      dup2(e, 2);
+      dup2(n, 0);
+      if (chdir(dir_.path().c_str()) != 0) _exit(126);
+      setenv("SSL_CERT_FILE", ca.c_str(), 1);
+      if (inChild) {
+        inChild();
+        _exit(125);
+      }
+      execRovcli(args);
+    }
+  }
+  pid_t pid() const { return pid_; }
+  RunResult wait(double seconds = 30) {
+    RunResult r;
+    r.status = waitStatus(pid_, seconds);
+    r.out = readFile(outPath_);
+    r.err = readFile(errPath_);
+    return r;
+  }
+  std::string out() const { return readFile(outPath_); }
+
+ private:
+  const TempDir& dir_;
+  std::string outPath_, errPath_;
+  pid_t pid_ = -1;
+};
+
+inline RunResult runRovcli(const TempDir& dir, const std::vector<std::string>& args, double seconds = 30) {
+  Child c(dir, args);
+  return c.wait(seconds);
+}
+
+// rovcli under a pseudo-terminal: what it writes, and what the test types.
+class PtyChild {
+ public:
+  PtyChild(const TempDir& dir, const std::vector<std::string>& args) {
+    const std::string ca = certs().ca;
+    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      if (chdir(dir.path().c_str()) != 0) _exit(126);
+      setenv("SSL_CERT_FILE", ca.c_str(), 1);
+      execRovcli(args);
+    }
+  }
+  ~PtyChild() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  // Reads until the output holds `text` or the time is up.
+  bool expect(const std::string& text, double seconds = 10) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
+    while (seen_.find(text, mark_) == std::string::npos) {
+      int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+      if (left <= 0) return false;
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, left) <= 0) return false;
+      char buf[512];
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) return false;
+      seen_.append(buf, size_t(n));
+    }
+    mark_ = seen_.find(text, mark_) + text.size();
+    return true;
+  }
+  void type(const std::string& text) {
+    ssize_t r = write(master_, text.data(), text.size());
+    (void)r;
+  }
+  int wait(double seconds = 30) {
+    // Drain what is left so the child never blocks on a full terminal.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
+    int st = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 20) > 0) {
+        char buf[512];
+        ssize_t n = read(master_, buf, sizeof buf);
+        if (n > 0) seen_.append(buf, size_t(n));
+      }
+      if (waitpid(pid_, &st, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+      }
+    }
+    return -2;
+  }
+  const std::string& seen() const { return seen_; }
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+  std::string seen_;
+  size_t mark_ = 0;
+};
+
+}  // namespace rovtest
