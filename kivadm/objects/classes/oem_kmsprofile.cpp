@@ -2,6 +2,8 @@
 #include "objects/classes/oem_classes.h"
 #include "objects/classes/oem_entries.h"
 
+#include "common/tracelog.h"
+
 namespace {
 
 const QualifierEntry oemKmsProfileClassQualifierTable[] = {
@@ -44,4 +46,10 @@ const OemClassDefinition definition = {"OEM_ORVO_KMS_Profile", oemKmsProfileClas
 
 }  // namespace
 
-OEM_CLASS_ENTRIES(OemKmsProfileInit, OemKmsProfileUninit, definition)
+CIM_STATUS OemKmsProfileInit(void)
+{
+    TRACE_DEBUG("OemKmsProfileInit: defining %s\n", definition.className);
+    return OemDefineClass(&definition);
+}
+
+CIM_STATUS OemKmsProfileUninit(void) { return OemRemoveClass(&definition); }

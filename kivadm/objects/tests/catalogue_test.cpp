@@ -118,6 +118,12 @@ std::string catalogueProblems()
         }
     }
     if (pObjMgr->used[OBJMGR_RECORD_CLASS] != 53) problems.add("class records in use");
+    // The teardown removes every class once.
+    if (OemClassesUninit() != CIM_STATUS_SUCCESS) problems.add("teardown status");
+    for (const ManagedClassEntry *row = managedClassTable; row->className != nullptr; ++row) {
+        if (ObjMgrFindClass(row->className) != nullptr) problems.add(std::string(row->className) + ": not removed");
+    }
+    if (pObjMgr->used[OBJMGR_RECORD_CLASS] != 0) problems.add("class records left after the teardown");
     MapUninit();
     return problems.text;
 }
