@@ -15,6 +15,7 @@
 #include "objects/omapi.h"
 #include "objects/omprovider.h"
 #include "objects/omstate.h"
+#include "objects/provider/base_provider.h"
 #include "objects/tests/doubles.h"
 #include "objects/tests/kind_double.h"
 
@@ -326,6 +327,16 @@ TEST(CatalogueTest, ClientRoadsThroughTheCatalogue)
         EXPECT_EQ(c.got, c.expected) << c.what;
     }
     EXPECT_EQ(methodStatus, 0u);
+    // Each record carries its class's own operations.
+    ProviderRecord *dns = ObjMgrGetProviderObject("OEM_ORVO_DNS", PROVIDER_LOOKUP_MASK);
+    ASSERT_NE(dns, nullptr);
+    EXPECT_EQ(dns->InvokeMethod, &MeDnsInvokeMethod);
+    EXPECT_EQ(dns->GetProperty, &MeGetProperty);
+    EXPECT_EQ(dns->propertyTable, oemDnsPropertyTable);
+    ProviderRecord *ssad = ObjMgrGetProviderObject("OEM_ORVO_SSAD", PROVIDER_LOOKUP_MASK);
+    ASSERT_NE(ssad, nullptr);
+    EXPECT_EQ(ssad->propertyTable, nullptr);
+    EXPECT_EQ(ssad->indexedTable, oemSsadPropertyTable);
     caller.privilegeMask = 0x1;
     EXPECT_EQ(client->CreateInstance(session, "OEM_ORVO_System"), CIM_STATUS_ACCESS_DENIED);
     EXPECT_EQ(client->CloseSession(session), CIM_STATUS_SUCCESS);
