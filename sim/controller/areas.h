@@ -10,5 +10,9 @@ extern const Area kAreaSysInfo;
 extern const Area kAreaChassis;
 extern const Area kAreaOem;
 extern const Area kAreaFlash;
+extern const Area kAreaUser;
+extern const Area kAreaChannel;
+extern const Area kAreaParams;
+extern const Area kAreaSystem;
 
 }  // namespace kivsim
