@@ -18,15 +18,6 @@ namespace {
 
 const uint8_t* Bytes(const void* p) { return static_cast<const uint8_t*>(p); }
 
-std::vector<uint32_t> TakeList(void* list) {
-  std::vector<uint32_t> v;
-  if (list == nullptr) return v;
-  uint32_t n = wire::getLe32(Bytes(list));
-  v.reserve(n);
-  for (uint32_t i = 0; i < n; i++) v.push_back(wire::getLe32(Bytes(list) + 4 + 4 * static_cast<size_t>(i)));
-  SMILFreeGeneric(list);
-  return v;
-}
 
 // ---- smilgetobjtimingtest ----
 
@@ -199,7 +190,7 @@ namespace {
 
 // Is oid in the list (taken)?
 bool ListHas(void* list, uint32_t oid, bool* pEmpty) {
-  std::vector<uint32_t> v = TakeList(list);
+  std::vector<uint32_t> v = DTTakeOIDList(list);
   *pEmpty = v.empty();
   return std::find(v.begin(), v.end(), oid) != v.end();
 }
@@ -269,7 +260,7 @@ int32_t StressWalk(ReqLCtx* c, uint32_t oid, uint32_t depth, std::vector<uint32_
       ReqLErrf(c, depth, "SMILListParentOIDByType returned NULL for OID(0x%08X)\n", oid);
       return -1;
     }
-    std::vector<uint32_t> parents = TakeList(plist);
+    std::vector<uint32_t> parents = DTTakeOIDList(plist);
     if (parents.empty()) {
       ReqLErrf(c, depth, "SMILListParentOIDByType list is empty for OID(0x%08X)\n", oid);
       return -1;
@@ -308,7 +299,7 @@ int32_t StressWalk(ReqLCtx* c, uint32_t oid, uint32_t depth, std::vector<uint32_
     ReqLErrf(c, depth, "SMILListChildOID returned NULL for OID(0x%08X)\n", oid);
     return -1;
   }
-  std::vector<uint32_t> kids = TakeList(clist);
+  std::vector<uint32_t> kids = DTTakeOIDList(clist);
   if (kids.empty()) return 0;
   for (uint32_t kid : kids) {
     void* plist = SMILListParentOID(&kid);

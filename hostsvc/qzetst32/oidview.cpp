@@ -41,15 +41,6 @@ void ShowChild(UVCmdControl* pCtl, OIDView* v, const OIDViewLevel* parent, uint3
     DisplayNodeData(pCtl, v, &lv, nullptr, &oid);
 }
 
-std::vector<uint32_t> TakeList(void* list) {
-  std::vector<uint32_t> v;
-  if (list == nullptr) return v;
-  uint32_t n = wire::getLe32(Bytes(list));
-  v.reserve(n);
-  for (uint32_t i = 0; i < n; i++) v.push_back(wire::getLe32(Bytes(list) + 4 + 4 * static_cast<size_t>(i)));
-  SMILFreeGeneric(list);
-  return v;
-}
 
 int32_t DisplaySDO(UVCmdControl* pCtl, const void* bin, int depth);
 
@@ -289,7 +280,7 @@ int32_t RecurseGetChildren(UVCmdControl* pCtl, OIDView* v, OIDViewLevel* lv) {
   }
   void* list = SMILListChildOID(&lv->oid);
   if (list == nullptr) return -1;
-  std::vector<uint32_t> kids = TakeList(list);
+  std::vector<uint32_t> kids = DTTakeOIDList(list);
   v->pPath->oids.push_back(lv->oid);
   int32_t result = 0;
   for (size_t i = 0; i < kids.size(); i++) {
@@ -318,7 +309,7 @@ int32_t ListGetChildren(UVCmdControl* pCtl, OIDView* v, OIDViewLevel* lv) {
   OIDViewLevel kidsLevel = {lv->oid, lv->mask + 1, 1, 0};
   void* list = SMILListChildOID(&lv->oid);
   if (list == nullptr) return -1;
-  std::vector<uint32_t> kids = TakeList(list);
+  std::vector<uint32_t> kids = DTTakeOIDList(list);
   if (kids.empty()) return 0;
   const bool byType = (v->flags & OIDV_OBJTYPE) != 0;
   const bool byInstance = byType && (v->flags & OIDV_INSTANCE) != 0;
@@ -360,7 +351,7 @@ int32_t RecurseGetChildrenByType(UVCmdControl* pCtl, OIDView* v, OIDViewLevel* l
   OIDViewLevel kidsLevel = {lv->oid, lv->mask + 1, 1, 0};
   void* list = SMILListChildOIDByType(&lv->oid, v->objType);
   if (list == nullptr) return 256;
-  std::vector<uint32_t> kids = TakeList(list);
+  std::vector<uint32_t> kids = DTTakeOIDList(list);
   const bool byInstance = (v->flags & OIDV_INSTANCE) != 0;
   for (size_t i = 0; i < kids.size(); i++) {
     if (!DTModIsDataManagerReady(0, 0)) return -1;
@@ -380,7 +371,7 @@ int32_t RecurseGetChildrenByType(UVCmdControl* pCtl, OIDView* v, OIDViewLevel* l
 int32_t RecurseGetParentsTree(UVCmdControl* pCtl, OIDView* v, OIDViewLevel* lv) {
   void* list = SMILListParentOID(&lv->oid);
   if (list == nullptr) return -1;
-  std::vector<uint32_t> parents = TakeList(list);
+  std::vector<uint32_t> parents = DTTakeOIDList(list);
   if (parents.empty()) return -1;
   v->pPath->oids.push_back(lv->oid);
   for (size_t i = 0; i < parents.size(); i++) {
@@ -631,7 +622,7 @@ int32_t ListOIDs(const ListFace& face, UVCmdControl* pCtl, int32_t argc, char** 
     UVCmdOutf(pCtl, "%s", haveType ? face.nullByType : face.nullAll);
     return -1;
   }
-  std::vector<uint32_t> oids = TakeList(list);
+  std::vector<uint32_t> oids = DTTakeOIDList(list);
   UVCmdOutf(pCtl, face.countFmt, static_cast<uint32_t>(oids.size()));
   for (size_t i = 0; i < oids.size(); i++) UVCmdOutf(pCtl, face.entryFmt, static_cast<uint32_t>(i + 1), oids[i]);
   return 0;

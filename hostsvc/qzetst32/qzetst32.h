@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "hostsvc/framework/qzeda.h"
 #include "hostsvc/framework/qzsmil.h"
@@ -37,6 +38,8 @@ UVCMD_EXPORT int32_t ProcHelpRequest_ValidateInput_CheckDataManager(UVCmdControl
 // smiltimeout and smilping of the words (type 3; absent or invalid: 0).
 void DTReadSmilWait(int32_t argc, char** argv, int32_t* pTimeout, int32_t* pPing);
 extern const char kDMConnectFailed[];
+// The OIDs of a data-manager list, which is then freed (empty for null).
+std::vector<uint32_t> DTTakeOIDList(void* list);
 // The oid word: "0x" hexadecimal first, then decimal or hexadecimal; 0 when read.
 int32_t DTReadOID(int32_t argc, char** argv, uint32_t* pOID);
 

@@ -4,9 +4,21 @@
 #include <cstring>
 #include <string>
 
+#include "common/byteorder.h"
 #include "hostsvc/qzetst32/qzetst32.h"
 
 const char kDMConnectFailed[] = "Failed to connect to Data Manager, try later\n";
+
+std::vector<uint32_t> DTTakeOIDList(void* list) {
+  std::vector<uint32_t> v;
+  if (list == nullptr) return v;
+  const uint8_t* b = static_cast<const uint8_t*>(list);
+  uint32_t n = wire::getLe32(b);
+  v.reserve(n);
+  for (uint32_t i = 0; i < n; i++) v.push_back(wire::getLe32(b + 4 + 4 * static_cast<size_t>(i)));
+  SMILFreeGeneric(list);
+  return v;
+}
 
 void DTReadSmilWait(int32_t argc, char** argv, int32_t* pTimeout, int32_t* pPing) {
   if (SMNVPUTF8ToTypeValue(argc, argv, "smiltimeout", 1, pTimeout, 4, SM_VTYPE_S32) != 0) *pTimeout = 0;

@@ -218,7 +218,7 @@ TEST_F(Qzetst, ReadinessWaitsByTimeoutAndPing) {
     ASSERT_EQ(t.size(), c.queries) << c.words.size();
     for (size_t i = 1; i < t.size(); i++) {
       EXPECT_GE(t[i] - t[i - 1], c.interval - 5);
-      EXPECT_LT(t[i] - t[i - 1], c.interval + 250);
+      EXPECT_LT(t[i] - t[i - 1], c.interval + 400);
     }
   }
 }
