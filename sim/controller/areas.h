@@ -9,5 +9,10 @@ extern const Area kAreaDevice;
 extern const Area kAreaSysInfo;
 extern const Area kAreaChassis;
 extern const Area kAreaOem;
+extern const Area kAreaFlash;
+extern const Area kAreaUser;
+extern const Area kAreaChannel;
+extern const Area kAreaParams;
+extern const Area kAreaSystem;
 
 }  // namespace kivsim
