@@ -558,6 +558,49 @@ HV_EXPORT HV_STATUS HV_SSD_Diagnostic(uint8_t adapter, uint16_t disk, uint8_t co
 HV_EXPORT HV_STATUS HV_SSD_SmartReadData(uint8_t adapter, uint16_t disk, void* buffer532);
 HV_EXPORT HV_STATUS HV_Download_SSD_Microcode(uint8_t adapter, uint16_t disk);
 
+/* ================= events ================= */
+#define HV_EVENT_ADAPTERS 9
+#define HV_EVENT_REPLY_SIZE 388u
+#define HV_EVENT_CACHE_SIZE 4100u
+/* Longest spare-use message text, terminating NUL included. */
+#define HV_EVENT_MSG_MAX 1024u
+
+typedef struct HV_EVENT_MODULE HV_EVENT_MODULE;
+struct HV_EVENT_MODULE {
+  uint8_t adapter;          /* adapter number: the object is looked up for every read */
+  HV_MEMORY* cache;         /* 4100-byte _Event_Cache */
+  HV_API_THREAD* thread;    /* reader, every 5 s */
+  uint8_t reply[HV_EVENT_REPLY_SIZE];
+  char cacheName[32];
+  char threadName[32];
+  uint8_t active;
+  uint16_t readIndex;
+  HV_STATUS (*take)(HV_EVENT_MODULE* self, uint8_t count, uint8_t* got, void* rows);
+  void (*destroy)(HV_EVENT_MODULE* self);
+  void (*immediately)(HV_EVENT_MODULE* self);
+  void* cacheLock;          /* the cache's mutex */
+};
+
+HV_EXPORT HV_STATUS HV_EVT_GetEvent(uint8_t adapter, uint8_t count, uint8_t* got, void* rows);
+HV_EXPORT HV_STATUS HV_EVT_FlushEvent(uint8_t adapter);
+HV_EXPORT void EventManagement_Init(void);
+HV_EXPORT HV_EVENT_MODULE* EventManagement_getEvent(uint8_t adapter);
+HV_EXPORT void EventManagement_destructor(void);
+HV_EXPORT HV_EVENT_MODULE* EventFunctionModuleClassByID(uint8_t adapter, uint8_t startAtWrite);
+HV_EXPORT void readEvent(HV_EVENT_MODULE* module);
+HV_EXPORT HV_STATUS EventFunctionShare_getEvent(HV_EVENT_MODULE* module, uint8_t count, uint8_t* got, void* rows);
+HV_EXPORT void EventFunctionModule_destructor(HV_EVENT_MODULE* module);
+HV_EXPORT void EventFunctionModule_immediately(HV_EVENT_MODULE* module);
+HV_EXPORT HV_STATUS EventFunctionShare_default_getEvent(HV_EVENT_MODULE* module, uint8_t count, uint8_t* got,
+                                                         void* rows);
+HV_EXPORT void EventFunctionModule_defaut_destructor(HV_EVENT_MODULE* module);
+HV_EXPORT void fireTrigger(HV_EVENT_MODULE* module);
+HV_EXPORT HV_STATUS HV_Spare_GetCurrentInfo(uint8_t adapter, void* spareInfo);
+HV_EXPORT void Additional_EventManagement_add(uint8_t adapter, const void* eventRow);
+/* text: room for HV_EVENT_MSG_MAX bytes */
+HV_EXPORT void Additional_EventManagement_pickupMsg(uint8_t adapter, uint32_t key, char* text);
+HV_EXPORT void Additional_EventManagement_destructor(void);
+
 /* ================= OS boot-disk guard and OS device lists ================= */
 #define HV_DISKS_DIR "/dev/disks"
 HV_EXPORT HV_STATUS HV_DiskHasOS(uint8_t adapter, uint8_t kind, uint8_t count, const uint16_t* ids);

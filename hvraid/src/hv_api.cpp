@@ -94,6 +94,7 @@ void inter_HV_API_Finalize(void) {
   HV_ADAPTER_MANAGEMENT* reg = hv::registryObject();
   if (!reg) return;
   OSCheckManagement_finally();
+  EventManagement_destructor();
   DeviceListMNT_destructor();
   reg->removeAllAdapter(reg);
 }
@@ -131,6 +132,7 @@ HV_STATUS HV_API_Initialize(void) {
     init_rescan();
     return HV_OK;
   }
+  EventManagement_Init();
   HV_ADAPTER_MANAGEMENT* reg = AdapterManagementClass();
   if (!reg) return HV_OK;  // no registry: calls keep answering 187
   // The initial scan runs under the registry lock like every rescan; the

@@ -140,6 +140,9 @@ struct DiskModel {
   std::vector<uint32_t> ssdCommands;     // command words received
   std::vector<uint8_t> smart = std::vector<uint8_t>(512, 0x5B);
   std::vector<std::vector<uint8_t>> timeStamps;  // common pass-through records received
+  std::vector<std::vector<uint8_t>> events;  // queued event records (32 or 64 bytes each)
+  bool endlessEvents = false; // every event reply is full (6 events)
+  int eventRequests = 0;
   int repeatNext = -1;       // a list reply whose next index never moves
   int oversizeReturned = -1; // a list reply claiming this returned count
 };
