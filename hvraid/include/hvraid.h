@@ -596,6 +596,11 @@ HV_EXPORT HV_STATUS EventFunctionShare_default_getEvent(HV_EVENT_MODULE* module,
 HV_EXPORT void EventFunctionModule_defaut_destructor(HV_EVENT_MODULE* module);
 HV_EXPORT void fireTrigger(HV_EVENT_MODULE* module);
 HV_EXPORT HV_STATUS HV_Spare_GetCurrentInfo(uint8_t adapter, void* spareInfo);
+/* rows: _EventMessage_Row, 208 bytes each; at most count - 1 rows are filled */
+HV_EXPORT HV_STATUS HV_EVT_GetEventMessage(uint8_t adapter, uint8_t count, uint8_t* got, void* rows);
+/* eventRow: one 64-byte _Event_Row; text: 64 bytes; message: 128 bytes */
+HV_EXPORT void fill_event_time(const void* eventRow, char* text);
+HV_EXPORT void fill_event_message(const void* eventRow, char* message);
 HV_EXPORT void Additional_EventManagement_add(uint8_t adapter, const void* eventRow);
 /* text: room for HV_EVENT_MSG_MAX bytes */
 HV_EXPORT void Additional_EventManagement_pickupMsg(uint8_t adapter, uint32_t key, char* text);

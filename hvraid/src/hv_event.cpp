@@ -231,6 +231,35 @@ HV_STATUS HV_EVT_FlushEvent(uint8_t adapter) {
       HV_ERR_NOT_READY);
 }
 
+HV_STATUS HV_EVT_GetEventMessage(uint8_t adapter, uint8_t count, uint8_t* got, void* rows) {
+  if (got) *got = 0;
+  uint8_t filled = 0;
+  uint8_t* out = static_cast<uint8_t*>(rows);
+  // the same lock as HV_EVT_GetEvent, so that a finalise cannot free the module
+  underRegistryLock(
+      [&] {
+        HV_EVENT_MODULE* m = EventManagement_getEvent(adapter);
+        while (out && count > 1 && filled < count - 1) {  // count - 1 rows, as documented
+          uint8_t row[64] = {0};
+          uint8_t one = 0;
+          if (m->take(m, 1, &one, row) != HV_OK || one == 0) break;
+          uint8_t* r = out + size_t(filled) * 208;
+          std::memset(r, 0, 16);
+          std::memcpy(r, row, 4);  // class and code
+          wire::putLe32(r + 4, wire::getLe32(row + 12));
+          r[8] = row[10];
+          r[9] = row[11];
+          fill_event_time(row, reinterpret_cast<char*>(r + 16));
+          fill_event_message(row, reinterpret_cast<char*>(r + 80));
+          ++filled;
+        }
+        return HV_STATUS(HV_OK);
+      },
+      HV_OK);
+  if (got) *got = filled;
+  return HV_OK;
+}
+
 // ---------------- spare report ----------------
 
 HV_STATUS HV_Spare_GetCurrentInfo(uint8_t adapter, void* spareInfo) {

@@ -156,4 +156,15 @@ HV_STATUS readDiskById(uint8_t adapter, uint16_t id, uint8_t* list, bool plainAf
 void mapLDInfo(uint8_t* ld, uint8_t adapter);
 void mapBlockInfo(uint8_t* block);
 
+// ---- event texts ----
+
+struct EventText {
+  uint16_t cls, code;
+  const char* text;
+  const char* args;  // one letter per conversion (see hv_eventtext.cpp)
+};
+size_t eventTextCount();
+size_t eventFallbackCount();
+const EventText* eventText(uint16_t cls, uint16_t code);
+
 }  // namespace hv
