@@ -200,13 +200,24 @@ void EventManagement_destructor(void) {
   }
 }
 
-// Under the registry lock "g_ada_lock".
+// Under the registry lock "g_ada_lock", through a lock object of this
+// file's own: the registry's object is freed by a finalise running beside.
+static HV_LOCK* registryLock() {
+  static HV_LOCK* lock = [] {
+    HV_LOCK* l = HV_LOCK_Class();
+    if (l && l->initLock(l, "g_ada_lock") != 0) l->destructor(&l);
+    return l ? l : HV_D_LOCK_Class();
+  }();
+  return lock;
+}
+
 static HV_STATUS underRegistryLock(const std::function<HV_STATUS()>& body, HV_STATUS without) {
-  HV_ADAPTER_MANAGEMENT* reg = hv::registryObject();
-  if (!reg || !g_events.initialised) return without;
-  bool locked = reg->lock->lock(reg->lock) == 0;
-  HV_STATUS st = body();
-  if (locked) reg->lock->unlock(reg->lock);
+  HV_LOCK* lock = registryLock();
+  bool locked = lock->lock(lock) == 0;
+  HV_ADAPTER_MANAGEMENT* g = hv::globalRegistry();
+  bool live = g && g != DefaultAdapterManagementClass() && hv::registryObject() == g && g_events.initialised;
+  HV_STATUS st = live ? body() : without;
+  if (locked) lock->unlock(lock);
   return st;
 }
 
