@@ -125,6 +125,23 @@ struct SimVD {
   uint8_t guid[8] = {0};
   std::vector<uint16_t> blocks;
 };
+// Flash regions of one adapter: the self path (class 0xF6 blocks) and the
+// SPC-4 path (READ/WRITE BUFFER); region 0-9, image bytes as written.
+struct FlashModel {
+  std::map<uint8_t, std::vector<uint8_t>> regions;
+  uint32_t regionLength = 0;        // SPC-4 description bytes 4-6
+  uint8_t firstBufferId = 0x10;     // description byte 7
+  uint8_t highByteFlag = 0;         // description byte 11
+  uint8_t badDescription = 0;       // written to description byte 9
+  std::vector<int> replyLength;     // self download: lengths answered in turn (-1: the length sent)
+  size_t replyNext = 0;
+  std::vector<uint8_t> failStatus;  // self: adapter statuses answered in turn (0: answer normally)
+  size_t failNext = 0;
+  size_t uploadCursor = 0;
+  int writeBuffers = 0, readBuffers = 0, blocks = 0;
+  std::vector<std::vector<uint8_t>> writeCdbs;
+};
+
 struct DiskModel {
   std::vector<SimDisk> disks;
   std::vector<SimBlock> blocks;
@@ -166,6 +183,7 @@ struct Node {
   std::vector<uint8_t> rawReplyPage;         // raw 0xE1 page in place of the built one
   unsigned latencyUs = 0;                    // time each exchange takes
   std::shared_ptr<DiskModel> model;          // answered when set (after scripted replies)
+  std::shared_ptr<FlashModel> flash;         // flash regions (class 0xF6 and READ/WRITE BUFFER)
 
   // observed
   std::vector<Request> log;
@@ -230,6 +248,9 @@ Scenario& scenario();
 // Answers the requests of the adapter services from a disk model; used for
 // nodes whose model is set.
 Reply diskHandler(Node& n, const Request& q);
+Reply flashHandler(Node& n, const Request& q);
+// READ/WRITE BUFFER on the 10-byte path; false when the command is not one.
+bool flashBuffer(Node& n, const uint8_t* cdb, uint8_t* data, uint32_t length, bool fromDevice);
 
 // The genscsi directory that the shim serves, and /dev/disks.
 extern const char* const kGenscsiDir;
