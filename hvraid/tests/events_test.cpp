@@ -1,5 +1,8 @@
 // Event reader, event cache and the event API; spare report and the
 // spare-use message store.
+#include <chrono>
+#include <thread>
+
 #include "hvtest.h"
 
 using hvsim::Form;
@@ -181,6 +184,25 @@ TEST_F(EventsTest, SpareReportAndMessages) {
   EXPECT_STREQ(text, "");
   Additional_EventManagement_add(0, row);
   Additional_EventManagement_destructor();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EventsTest, ReaderThreadPicksUpANewEventWithinItsPeriod) {
+  auto m = start();
+  EXPECT_TRUE(take(1).empty());  // the module and its reader start here
+  auto begin = std::chrono::steady_clock::now();
+  m->events = {event(4000, 1, 2, 1, 0, 8)};
+  std::vector<std::vector<uint8_t>> rows;
+  while (rows.empty() && std::chrono::steady_clock::now() - begin < std::chrono::milliseconds(6500)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    rows = take(1);
+  }
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(wire::getLe32(&rows[0][4]), 4000u);
+  EXPECT_LE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(5600));
 }
 
 }  // namespace

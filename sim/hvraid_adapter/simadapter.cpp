@@ -239,7 +239,11 @@ int Scenario::sgio(int fd, sg_io_hdr* h, int* err) {
     node = it->second;
     latency = node->latencyUs;
   }
-  if (latency && h && h->cmdp && h->cmdp[0] == 0x1D) std::this_thread::sleep_for(std::chrono::microseconds(latency));
+  if (latency && h && h->cmdp && h->cmdp[0] == 0x1D) {
+    ++node->held;
+    std::this_thread::sleep_for(std::chrono::microseconds(latency));
+    --node->held;
+  }
   std::lock_guard<std::mutex> g(mu_);
   return handle(*node, h, err);
 }

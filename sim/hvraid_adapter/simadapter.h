@@ -15,6 +15,7 @@
 // symbols (ENABLE_EXPORTS) so the library's calls reach it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -182,6 +183,7 @@ struct Node {
   std::vector<uint8_t> inquiry;              // raw INQUIRY answer in place of the form's
   std::vector<uint8_t> rawReplyPage;         // raw 0xE1 page in place of the built one
   unsigned latencyUs = 0;                    // time each exchange takes
+  std::atomic<int> held{0};                  // exchanges being held by latencyUs now
   std::shared_ptr<DiskModel> model;          // answered when set (after scripted replies)
   std::shared_ptr<FlashModel> flash;         // flash regions (class 0xF6 and READ/WRITE BUFFER)
 
