@@ -85,6 +85,7 @@ void inter_HV_API_Initialize(void) {
   for (uint8_t i = 0; i < n; ++i) {
     HV_ADAPTER* a = reg->getAdapter(reg, i);
     DeviceListMNT_addAdapter(a);
+    FlashFunctionMNT_addAdapter(a);
     TimeSyncFunctionModuleClass(a);
   }
   OSCheckManagement_init();
@@ -94,6 +95,8 @@ void inter_HV_API_Finalize(void) {
   HV_ADAPTER_MANAGEMENT* reg = hv::registryObject();
   if (!reg) return;
   OSCheckManagement_finally();
+  EventManagement_destructor();
+  FlashFunctionMNT_destructor();
   DeviceListMNT_destructor();
   reg->removeAllAdapter(reg);
 }
@@ -131,6 +134,8 @@ HV_STATUS HV_API_Initialize(void) {
     init_rescan();
     return HV_OK;
   }
+  FlashFunction_Init();
+  EventManagement_Init();
   HV_ADAPTER_MANAGEMENT* reg = AdapterManagementClass();
   if (!reg) return HV_OK;  // no registry: calls keep answering 187
   // The initial scan runs under the registry lock like every rescan; the
