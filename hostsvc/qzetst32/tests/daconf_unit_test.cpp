@@ -183,4 +183,14 @@ TEST(XmlMatch, ValuesInstancesAndPairs) {
   EXPECT_EQ(FillNumber("v=%s %%", 42), "v=%s %%");
 }
 
+TEST(DataAccessor, LibraryFileNames) {
+  EXPECT_EQ(DALibraryFile(nullptr, "virod"), "libvirod.so");
+  EXPECT_EQ(DALibraryFile("/opt/da", "x"), "/opt/da/libx.so");
+  EXPECT_EQ(DALibraryFile("/opt/da/", "x"), "/opt/da//libx.so");
+  DAPluginImports p;
+  EXPECT_EQ(DAPluginImportsAlloc(&p, "/nonexistent", "VirOD"), 0);
+  EXPECT_EQ(p.hLib, nullptr);
+  EXPECT_EQ(p.pName, nullptr);
+}
+
 } // namespace
