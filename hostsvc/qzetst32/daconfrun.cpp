@@ -87,7 +87,7 @@ void ShowAnswer(DAConfObj* c, const char* label, const std::vector<std::string>&
   c->ft.column = 0;
 }
 
-// The result spec checked against an answer: pairs, or an element name.
+// The expected result checked against an answer: pairs, or an element name.
 int32_t CheckResult(DAConfObj* c, const DAConfTestCase& tc, const std::string& xml, uint32_t number, bool showDesc) {
   if (tc.result.empty()) return 0;
   if (tc.result.find('=') != std::string::npos) {
