@@ -8,6 +8,7 @@
 #include "common/tracelog.h"
 #include "ipmi/kordi.h"
 #include "ipmi/sdr_sel.h"
+#include "oem/kivoem.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -123,6 +124,7 @@ void fillOperations(KivIpmi* t) {
   t->getKivSensorRedundancyStatus = getKivSensorRedundancyStatus;
   t->getNicSelection = getNicSelection;
   t->getLOMStatus = getLOMStatus;
+  fillOemOperations(t);
 }
 
 }  // namespace
