@@ -88,7 +88,13 @@ class Controller : public ::testing::Test {
   std::string dir_, state_;
 };
 
-const std::set<size_t> kBuiltSlots = {150, 292, 293, 294, 295, 297, 298};
+const std::set<size_t> kBuiltSlots = {150, 292, 293, 294, 295, 297, 298,
+                                      // settings groups, disable switches, access security, time zone
+                                      98,  99,  100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112,
+                                      113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127,
+                                      128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142,
+                                      143, 144, 145, 146, 147, 148, 149, 152, 154, 155, 158, 159, 160, 161, 162,
+                                      163, 164, 165, 279, 280, 281, 282, 285, 286, 287, 288, 290, 291};
 const std::set<size_t> kEmptySlots = {69, 151, 250, 256, 266, 267};
 
 }  // namespace
