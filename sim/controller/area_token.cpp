@@ -140,21 +140,21 @@ Bytes defaultValue(const Field& f) {
 }
 
 // Splits a payload into its fields; false when it ends inside a field or a
-// text is longer than its field. With `partial`, a payload may end between
-// two fields (a write need not carry the fields behind the last it sets).
+// text is longer than its field. With `partial`, the payload may end anywhere:
+// a write need not carry the fields behind the last it sets, and the fields it
+// does carry are those that lie whole in it.
 bool split(const std::vector<Field>& fields, const Bytes& p, Values& out, bool partial) {
   out.clear();
   size_t at = 0;
   for (const auto& f : fields) {
-    if (partial && at == p.size()) return true;
     size_t len = f.size, head = 0;
     if (f.form == 't' || f.form == 'T') {
       head = f.form == 'T' ? 2 : 1;
-      if (at + head > p.size()) return false;
+      if (at + head > p.size()) return partial;
       len = f.form == 'T' ? size_t(p[at] | p[at + 1] << 8) : p[at];
       if (len > f.size) return false;
     }
-    if (at + head + len > p.size()) return false;
+    if (at + head + len > p.size()) return partial;
     out.emplace_back(p.begin() + long(at + head), p.begin() + long(at + head + len));
     at += head + len;
   }

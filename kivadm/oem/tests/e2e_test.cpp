@@ -256,3 +256,160 @@ TEST_F(Tokens, HeaderTimingOutThreeTimesSleepsFifteenRecordedSeconds) {
   EXPECT_EQ(countLines(j, "req=0A00000005 status=10C3"), 3u) << j;
   EXPECT_EQ(countLines(j, "unload unreleased=0"), 1u) << j;
 }
+
+namespace {
+
+// Each group's getter and setter slot, called with a byte record.
+struct GroupSlots {
+  uint8_t token;
+  KivIpmiStatus (*get)(KivIpmi*, uint8_t index, uint8_t* rec);
+  KivIpmiStatus (*set)(KivIpmi*, uint8_t index, uint16_t mask, uint8_t* rec);
+};
+
+#define PLAIN(token, getter, setter, Rec)                                                                   \
+  {token, [](KivIpmi* t, uint8_t, uint8_t* r) { return t->getter(t, reinterpret_cast<Rec*>(r)); },           \
+   [](KivIpmi* t, uint8_t, uint16_t m, uint8_t* r) { return t->setter(t, m, reinterpret_cast<Rec*>(r)); }}
+#define INDEXED(token, getter, setter, Rec)                                                                \
+  {token, [](KivIpmi* t, uint8_t i, uint8_t* r) { return t->getter(t, i, reinterpret_cast<Rec*>(r)); },      \
+   [](KivIpmi* t, uint8_t i, uint16_t m, uint8_t* r) { return t->setter(t, i, m, reinterpret_cast<Rec*>(r)); }}
+
+const GroupSlots kSlots[] = {
+    PLAIN(0x01, getKivIpv6Group, setKivIpv6Group, IPv6GroupRecord),
+    PLAIN(0x02, getKivNicLinkSetGroup, setKivNicLinkSetGroup, NicLinkSetGroupRecord),
+    PLAIN(0x03, getKivLanTuneGroup, setKivLanTuneGroup, LanTuneGroupRecord),
+    PLAIN(0x05, getKivSnmpGroup, setKivSnmpGroup, SnmpGroupRecord),
+    PLAIN(0x06, getKivDnsDdnsGroup, setKivDnsDdnsGroup, DnsDdnsGroupRecord),
+    PLAIN(0x07, getKivAdCfg, setKivAdCfg, AdCfgRecord),
+    INDEXED(0x08, getKivEmailAlertCfg, setKivEmailAlertCfg, EmailAlertCfgRecord),
+    PLAIN(0x09, getKivSslCfg, setKivSslCfg, SslCfgRecord),
+    PLAIN(0x0A, getKivSshCfg, setKivSshCfg, SshCfgRecord),
+    PLAIN(0x0B, getKivTelnetCfg, setKivTelnetCfg, TelnetCfgRecord),
+    PLAIN(0x0C, getKivWebServerCfg, setKivWebServerCfg, WebServerCfgRecord),
+    PLAIN(0x0D, getKivCrCfg, setKivCrCfg, CrCfgRecord),
+    PLAIN(0x0E, getKivVmCfg, setKivVmCfg, VmCfgRecord),
+    PLAIN(0x10, getKivFwUpdate, setKivFwUpdate, FwUpdateRecord),
+    PLAIN(0x11, getKivSerialShell, setKivSerialShell, SerialShellRecord),
+    PLAIN(0x12, getKivMisc, setKivMisc, MiscRecord),
+    PLAIN(0x13, getKivOobSecurity, setKivOobSecurity, OobSecurityRecord),
+    PLAIN(0x18, getKivNicTeamingGroup, setKivNicTeamingGroup, NicTeamingGroupRecord),
+    PLAIN(0x19, getKivTimeZoneGroup, setKivTimeZoneGroup, TimeZoneGroupRecord),
+    INDEXED(0x1B, getKivSsadCfg, setKivSsadCfg, SsadCfgRecord),
+    PLAIN(0x1E, KivGetKivPostConsRedDisable, KivSetKivPostConsRedDisable, ConsredDisableRecord),
+    PLAIN(0x20, getKivIPv6ExtGroup, setKivIPv6ExtGroup, IPv6ExtGroupRecord),
+    INDEXED(0x21, getKivIPSecGroup, setKivIPSecGroup, IPSecGroupRecord),
+    INDEXED(0x22, getKivIkeGroup, setKivIkeGroup, IkeGroupRecord),
+    PLAIN(0x23, getKivIPv6URLGroup, setKivIPv6URLGroup, IPv6URLGroupRecord),
+    INDEXED(0x24, getKivUdCfg, setKivUdCfg, UdCfgRecord),
+    PLAIN(0x25, getKivSmartCardCfg, setKivSmartCardCfg, SmartCardCfgRecord),
+    PLAIN(0x27, getKivVMediaSharingGroup, setKivVMediaSharingGroup, VMediaSharingGroupRecord),
+    PLAIN(0x28, getKivRemoteSysLogGroup, setKivRemoteSysLogGroup, RemoteSysLogGroupRecord),
+    PLAIN(0x29, getKivLDAPCfg, setKivLDAPCfg, LDAPCfgRecord),
+    INDEXED(0x2A, getKivLDAPRoleGroupCfg, setKivLDAPRoleGroupCfg, LDAPRoleGroupCfgRecord),
+    PLAIN(0x2D, getKivAdSrvLookUp, setKivAdSrvLookUp, AdSrvLookUpRecord),
+};
+#undef PLAIN
+#undef INDEXED
+
+// Fields the controller does not take from a write (its identity facts) or
+// whose bytes do not travel.
+bool comparable(const KivExtGroup& g, size_t i) {
+  const KivExtField& f = g.layout->fields[i];
+  if (!f.mask || f.form == KX_LENGTH_ONLY) return false;
+  return !(g.token == 0x10 && i < 2);
+}
+
+}  // namespace
+
+// The client's packing and the controller's own field list are written apart:
+// a record with every writable field set, written with every bit and read back
+// in a new start, comes back field for field.
+TEST_F(Tokens, EveryGroupRoundTripsThroughTheController) {
+  restart();
+  for (const auto& s : kSlots) {
+    const KivExtGroup& g = *kivExtGroupByToken(s.token);
+    const KivExtLayout& l = *g.layout;
+    uint8_t index = g.maxIndex ? 2 : 0;
+    Bytes rec(g.recordSize, 0);
+    uint16_t all = 0;
+    for (size_t i = 0; i < l.count; ++i) {
+      KivExtPlace p = kivExtPlace(l, i);
+      const KivExtField& f = l.fields[i];
+      all = uint16_t(all | f.mask);
+      if (!comparable(g, i)) continue;
+      if (p.areaSize) {
+        size_t len = f.limit ? f.limit : (p.areaSize < 255 ? p.areaSize : 255);
+        len = len > 3 ? len - 3 : len;
+        if (p.width == 2) wire::putLe16(&rec[p.offset], uint16_t(len));
+        else rec[p.offset] = uint8_t(len);
+        for (size_t k = 0; k < len; ++k) rec[p.areaOffset + k] = uint8_t('A' + (i + k) % 26);
+      } else {
+        for (uint16_t k = 0; k < p.width; ++k) rec[p.offset + k] = uint8_t(0x11 * (i + 1) + k);
+      }
+    }
+    ASSERT_EQ(s.set(t(), index, all, rec.data()), 0u) << g.name;
+  }
+  restart();
+  for (const auto& s : kSlots) {
+    const KivExtGroup& g = *kivExtGroupByToken(s.token);
+    const KivExtLayout& l = *g.layout;
+    uint8_t index = g.maxIndex ? 2 : 0;
+    Bytes back(g.recordSize, 0);
+    ASSERT_EQ(s.get(t(), index, back.data()), 0u) << g.name;
+    for (size_t i = 0; i < l.count; ++i) {
+      if (!comparable(g, i)) continue;
+      KivExtPlace p = kivExtPlace(l, i);
+      const KivExtField& f = l.fields[i];
+      size_t len = 0;
+      if (p.areaSize) {
+        len = f.limit ? f.limit : (p.areaSize < 255 ? p.areaSize : 255);
+        len = len > 3 ? len - 3 : len;
+        size_t got = p.width == 2 ? wire::getLe16(&back[p.offset]) : back[p.offset];
+        ASSERT_EQ(got, len) << g.name << ": " << f.name;
+        for (size_t k = 0; k < len; ++k)
+          ASSERT_EQ(back[p.areaOffset + k], uint8_t('A' + (i + k) % 26)) << g.name << ": " << f.name;
+      } else {
+        for (uint16_t k = 0; k < p.width; ++k)
+          ASSERT_EQ(back[p.offset + k], uint8_t(0x11 * (i + 1) + k)) << g.name << ": " << f.name;
+      }
+    }
+  }
+}
+
+// One field at a time: a write with one bit changes that field on the
+// controller and no other.
+TEST_F(Tokens, OneBitWritesChangeOneField) {
+  restart();
+  for (uint8_t token : {0x06, 0x0D, 0x29, 0x2D, 0x20}) {
+    const GroupSlots* s = nullptr;
+    for (const auto& x : kSlots)
+      if (x.token == token) s = &x;
+    ASSERT_NE(s, nullptr);
+    const KivExtGroup& g = *kivExtGroupByToken(token);
+    const KivExtLayout& l = *g.layout;
+    for (size_t i = 0; i < l.count; ++i) {
+      const KivExtField& f = l.fields[i];
+      if (!f.mask) continue;
+      Bytes before(g.recordSize);
+      restart();
+      ASSERT_EQ(s->get(t(), 0, before.data()), 0u);
+      Bytes rec(g.recordSize, 0);
+      KivExtPlace p = kivExtPlace(l, i);
+      if (p.areaSize) {
+        rec[p.offset] = 2;
+        rec[p.areaOffset] = 'Q';
+        rec[p.areaOffset + 1] = 'R';
+      } else {
+        rec[p.offset] = 0x5A;
+      }
+      ASSERT_EQ(s->set(t(), 0, f.mask, rec.data()), 0u) << g.name << ": " << f.name;
+      Bytes after(g.recordSize);
+      ASSERT_EQ(s->get(t(), 0, after.data()), 0u);
+      for (size_t k = 0; k < g.recordSize; ++k) {
+        bool inField = (k >= p.offset && k < size_t(p.offset) + p.width) ||
+                       (p.areaSize && k >= p.areaOffset && k < size_t(p.areaOffset) + p.areaSize);
+        if (inField) ASSERT_EQ(after[k], rec[k]) << g.name << ": " << f.name << " byte " << k;
+        else ASSERT_EQ(after[k], before[k]) << g.name << ": " << f.name << " changed byte " << k;
+      }
+    }
+  }
+}
