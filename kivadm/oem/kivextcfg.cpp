@@ -131,11 +131,15 @@ KivIpmiStatus getKivExtCfgParam(KivIpmiPrivateData* priv, uint8_t token, uint8_t
   uint8_t n = header.block[0];
   TraceHexDump(TRACE_LEVEL_DEBUG, "Returned data:", header.block, uint32_t(n) + 1);
   uint16_t dataLength = 0;
-  if (n != KIV_EXT_HEADER_SIZE) {
-    TRACE_ERROR("\nHeader block of %u bytes, %u asked\n\n", n, unsigned(KIV_EXT_HEADER_SIZE));
+  uint16_t total = n >= 2 ? wire::getLe16(header.block + 1) : 0;
+  if (n != KIV_EXT_HEADER_SIZE || total < KIV_EXT_HEADER_SIZE) {
+    // A header shorter than asked, or a total that does not even hold the
+    // header, gives no data length to go by.
+    TRACE_ERROR("\nHeader block of %u bytes (total length %u), %u asked\n\n", n, total,
+                unsigned(KIV_EXT_HEADER_SIZE));
     rc = KIV_IPMI_INVALID_LENGTH;
   } else {
-    dataLength = uint16_t(wire::getLe16(header.block + 1) - n);
+    dataLength = uint16_t(total - n);
     TRACE_DEBUG("Token data length: %u\n", dataLength);
     if (dataLength > capacity) rc = KIV_IPMI_BUFFER_TOO_SMALL;
   }

@@ -56,6 +56,10 @@ struct KivExtPlace {
 // The place of field i of the layout.
 KivExtPlace kivExtPlace(const KivExtLayout& layout, size_t i);
 
+// The field whose record bytes hold `offset` (of a text: its length or its
+// area), with its place; null when no field does.
+const KivExtField* kivExtFieldAt(const KivExtLayout& layout, uint16_t offset, KivExtPlace* place);
+
 // Unpacks a payload of n bytes into the record (recordSize bytes, zeroed by the
 // caller). 0, or 13 when a text is longer than its area or a field runs past
 // the payload; the record is then not valid.

@@ -234,6 +234,19 @@ KivExtPlace kivExtPlace(const KivExtLayout& layout, size_t i) {
   return p;
 }
 
+const KivExtField* kivExtFieldAt(const KivExtLayout& layout, uint16_t offset, KivExtPlace* place) {
+  for (size_t i = 0; i < layout.count; ++i) {
+    KivExtPlace p = kivExtPlace(layout, i);
+    bool atField = offset >= p.offset && offset < p.offset + p.width;
+    bool inArea = p.areaSize && offset >= p.areaOffset && offset < p.areaOffset + p.areaSize;
+    if (atField || inArea) {
+      if (place) *place = p;
+      return &layout.fields[i];
+    }
+  }
+  return nullptr;
+}
+
 // ---------------------------------------------------------------- walks
 
 KivIpmiStatus kivExtUnpack(const KivExtLayout& layout, const uint8_t* payload, size_t n, uint8_t* record) {

@@ -198,6 +198,7 @@ Values load(State& s, const TokenSpec& t, const std::vector<Field>& fields, uint
   if (!split(fields, s.getBytes(key(t.token, index)), v, false)) {
     v.clear();
     for (const auto& f : fields) v.push_back(defaultValue(f));
+    s.setBytes(key(t.token, index), join(fields, v));  // seeded on first use
   }
   auto put = [&](size_t i, const std::string& value) { v[i] = Bytes(value.begin(), value.end()); };
   if (t.token == 0x0F) {

@@ -8,6 +8,7 @@
 #include "oem/kivextcfg.h"
 #include "oem/kivextgroups.h"
 #include "sim/controller/store.h"
+#include "group_slots.h"
 
 #include <gtest/gtest.h>
 
@@ -259,57 +260,6 @@ TEST_F(Tokens, HeaderTimingOutThreeTimesSleepsFifteenRecordedSeconds) {
 
 namespace {
 
-// Each group's getter and setter slot, called with a byte record.
-struct GroupSlots {
-  uint8_t token;
-  KivIpmiStatus (*get)(KivIpmi*, uint8_t index, uint8_t* rec);
-  KivIpmiStatus (*set)(KivIpmi*, uint8_t index, uint16_t mask, uint8_t* rec);
-};
-
-#define PLAIN(token, getter, setter, Rec)                                                                   \
-  {token, [](KivIpmi* t, uint8_t, uint8_t* r) { return t->getter(t, reinterpret_cast<Rec*>(r)); },           \
-   [](KivIpmi* t, uint8_t, uint16_t m, uint8_t* r) { return t->setter(t, m, reinterpret_cast<Rec*>(r)); }}
-#define INDEXED(token, getter, setter, Rec)                                                                \
-  {token, [](KivIpmi* t, uint8_t i, uint8_t* r) { return t->getter(t, i, reinterpret_cast<Rec*>(r)); },      \
-   [](KivIpmi* t, uint8_t i, uint16_t m, uint8_t* r) { return t->setter(t, i, m, reinterpret_cast<Rec*>(r)); }}
-
-const GroupSlots kSlots[] = {
-    PLAIN(0x01, getKivIpv6Group, setKivIpv6Group, IPv6GroupRecord),
-    PLAIN(0x02, getKivNicLinkSetGroup, setKivNicLinkSetGroup, NicLinkSetGroupRecord),
-    PLAIN(0x03, getKivLanTuneGroup, setKivLanTuneGroup, LanTuneGroupRecord),
-    PLAIN(0x05, getKivSnmpGroup, setKivSnmpGroup, SnmpGroupRecord),
-    PLAIN(0x06, getKivDnsDdnsGroup, setKivDnsDdnsGroup, DnsDdnsGroupRecord),
-    PLAIN(0x07, getKivAdCfg, setKivAdCfg, AdCfgRecord),
-    INDEXED(0x08, getKivEmailAlertCfg, setKivEmailAlertCfg, EmailAlertCfgRecord),
-    PLAIN(0x09, getKivSslCfg, setKivSslCfg, SslCfgRecord),
-    PLAIN(0x0A, getKivSshCfg, setKivSshCfg, SshCfgRecord),
-    PLAIN(0x0B, getKivTelnetCfg, setKivTelnetCfg, TelnetCfgRecord),
-    PLAIN(0x0C, getKivWebServerCfg, setKivWebServerCfg, WebServerCfgRecord),
-    PLAIN(0x0D, getKivCrCfg, setKivCrCfg, CrCfgRecord),
-    PLAIN(0x0E, getKivVmCfg, setKivVmCfg, VmCfgRecord),
-    PLAIN(0x10, getKivFwUpdate, setKivFwUpdate, FwUpdateRecord),
-    PLAIN(0x11, getKivSerialShell, setKivSerialShell, SerialShellRecord),
-    PLAIN(0x12, getKivMisc, setKivMisc, MiscRecord),
-    PLAIN(0x13, getKivOobSecurity, setKivOobSecurity, OobSecurityRecord),
-    PLAIN(0x18, getKivNicTeamingGroup, setKivNicTeamingGroup, NicTeamingGroupRecord),
-    PLAIN(0x19, getKivTimeZoneGroup, setKivTimeZoneGroup, TimeZoneGroupRecord),
-    INDEXED(0x1B, getKivSsadCfg, setKivSsadCfg, SsadCfgRecord),
-    PLAIN(0x1E, KivGetKivPostConsRedDisable, KivSetKivPostConsRedDisable, ConsredDisableRecord),
-    PLAIN(0x20, getKivIPv6ExtGroup, setKivIPv6ExtGroup, IPv6ExtGroupRecord),
-    INDEXED(0x21, getKivIPSecGroup, setKivIPSecGroup, IPSecGroupRecord),
-    INDEXED(0x22, getKivIkeGroup, setKivIkeGroup, IkeGroupRecord),
-    PLAIN(0x23, getKivIPv6URLGroup, setKivIPv6URLGroup, IPv6URLGroupRecord),
-    INDEXED(0x24, getKivUdCfg, setKivUdCfg, UdCfgRecord),
-    PLAIN(0x25, getKivSmartCardCfg, setKivSmartCardCfg, SmartCardCfgRecord),
-    PLAIN(0x27, getKivVMediaSharingGroup, setKivVMediaSharingGroup, VMediaSharingGroupRecord),
-    PLAIN(0x28, getKivRemoteSysLogGroup, setKivRemoteSysLogGroup, RemoteSysLogGroupRecord),
-    PLAIN(0x29, getKivLDAPCfg, setKivLDAPCfg, LDAPCfgRecord),
-    INDEXED(0x2A, getKivLDAPRoleGroupCfg, setKivLDAPRoleGroupCfg, LDAPRoleGroupCfgRecord),
-    PLAIN(0x2D, getKivAdSrvLookUp, setKivAdSrvLookUp, AdSrvLookUpRecord),
-};
-#undef PLAIN
-#undef INDEXED
-
 // Fields the controller does not take from a write (its identity facts) or
 // whose bytes do not travel.
 bool comparable(const KivExtGroup& g, size_t i) {
@@ -325,7 +275,9 @@ bool comparable(const KivExtGroup& g, size_t i) {
 // in a new start, comes back field for field.
 TEST_F(Tokens, EveryGroupRoundTripsThroughTheController) {
   restart();
-  for (const auto& s : kSlots) {
+  for (size_t n = 0; n < kGroupSlotCount; ++n) {
+    const GroupSlots& s = kGroupSlots[n];
+    if (!writesFieldForField(s)) continue;
     const KivExtGroup& g = *kivExtGroupByToken(s.token);
     const KivExtLayout& l = *g.layout;
     uint8_t index = g.maxIndex ? 2 : 0;
@@ -349,7 +301,9 @@ TEST_F(Tokens, EveryGroupRoundTripsThroughTheController) {
     ASSERT_EQ(s.set(t(), index, all, rec.data()), 0u) << g.name;
   }
   restart();
-  for (const auto& s : kSlots) {
+  for (size_t n = 0; n < kGroupSlotCount; ++n) {
+    const GroupSlots& s = kGroupSlots[n];
+    if (!writesFieldForField(s)) continue;
     const KivExtGroup& g = *kivExtGroupByToken(s.token);
     const KivExtLayout& l = *g.layout;
     uint8_t index = g.maxIndex ? 2 : 0;
@@ -381,8 +335,8 @@ TEST_F(Tokens, OneBitWritesChangeOneField) {
   restart();
   for (uint8_t token : {0x06, 0x0D, 0x29, 0x2D, 0x20}) {
     const GroupSlots* s = nullptr;
-    for (const auto& x : kSlots)
-      if (x.token == token) s = &x;
+    for (size_t n = 0; n < kGroupSlotCount; ++n)
+      if (kGroupSlots[n].token == token) s = &kGroupSlots[n];
     ASSERT_NE(s, nullptr);
     const KivExtGroup& g = *kivExtGroupByToken(token);
     const KivExtLayout& l = *g.layout;

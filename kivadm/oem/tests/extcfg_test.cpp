@@ -198,6 +198,7 @@ TEST_F(ExtCfg, BlocksOfALengthNotAskedForEndTheReadWith10) {
       {"header of 3 bytes", {header(25, 3)}, 0},
       {"header of 0 bytes", {header(25, 0)}, 0},
       {"header of 6 bytes", {header(25, 6)}, 0},
+      {"total shorter than the header", {header(4)}, 0},
       {"0-byte chunk", {header(25), Answer{0, true, {0}}}, 0},
       {"0-byte second chunk", {header(25), Answer{0, true, Bytes(17, 16)}, Answer{0, true, {0}}}, 16},
       {"chunk of 17", {header(25), Answer{0, true, Bytes(18, 17)}}, 0},

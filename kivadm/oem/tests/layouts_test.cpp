@@ -112,6 +112,25 @@ TEST(Layouts, FieldPlacesOfTheRecords) {
   EXPECT_EQ(kivExtPlace(layoutOf(0x2D), 4).areaOffset, 5);
 }
 
+// What the accessors' field descriptors are checked against: the field at a
+// record offset, with its width and mask bit.
+TEST(Layouts, FieldAtARecordOffset) {
+  KivExtPlace p{};
+  const KivExtField* f = kivExtFieldAt(layoutOf(0x0C), 9, &p);
+  ASSERT_NE(f, nullptr);
+  EXPECT_STREQ(f->name, "HTTPS port");
+  EXPECT_EQ(f->mask, 0x20);
+  EXPECT_EQ(p.width, 2);
+  f = kivExtFieldAt(layoutOf(0x2D), 300, &p);  // inside the look-up domain name's area
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->mask, 0x4);
+  EXPECT_EQ(p.offset, 2);
+  f = kivExtFieldAt(layoutOf(0x07), 779, &p);  // the record-only reserved bytes
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->mask, 0);
+  EXPECT_EQ(kivExtFieldAt(layoutOf(0x0C), 11, &p), nullptr);
+}
+
 TEST(Pack, GoldenPayloads) {
   Bytes out;
   {
