@@ -268,6 +268,30 @@ bool comparable(const KivExtGroup& g, size_t i) {
   return !(g.token == 0x10 && i < 2);
 }
 
+// A record with every field that `comparable` names set to a pattern of its
+// own (texts 3 short of their limit), and the mask of every writable field.
+Bytes sampleRecord(const KivExtGroup& g, uint16_t* mask) {
+  const KivExtLayout& l = *g.layout;
+  Bytes rec(g.recordSize, 0);
+  *mask = 0;
+  for (size_t i = 0; i < l.count; ++i) {
+    KivExtPlace p = kivExtPlace(l, i);
+    const KivExtField& f = l.fields[i];
+    *mask = uint16_t(*mask | f.mask);
+    if (!comparable(g, i)) continue;
+    if (p.areaSize) {
+      size_t len = f.limit ? f.limit : (p.areaSize < 255 ? p.areaSize : 255);
+      len = len > 3 ? len - 3 : len;
+      if (p.width == 2) wire::putLe16(&rec[p.offset], uint16_t(len));
+      else rec[p.offset] = uint8_t(len);
+      for (size_t k = 0; k < len; ++k) rec[p.areaOffset + k] = uint8_t('A' + (i + k) % 26);
+    } else {
+      for (uint16_t k = 0; k < p.width; ++k) rec[p.offset + k] = uint8_t(0x11 * (i + 1) + k);
+    }
+  }
+  return rec;
+}
+
 }  // namespace
 
 // The client's packing and the controller's own field list are written apart:
@@ -279,52 +303,26 @@ TEST_F(Tokens, EveryGroupRoundTripsThroughTheController) {
     const GroupSlots& s = kGroupSlots[n];
     if (!writesFieldForField(s)) continue;
     const KivExtGroup& g = *kivExtGroupByToken(s.token);
-    const KivExtLayout& l = *g.layout;
-    uint8_t index = g.maxIndex ? 2 : 0;
-    Bytes rec(g.recordSize, 0);
     uint16_t all = 0;
-    for (size_t i = 0; i < l.count; ++i) {
-      KivExtPlace p = kivExtPlace(l, i);
-      const KivExtField& f = l.fields[i];
-      all = uint16_t(all | f.mask);
-      if (!comparable(g, i)) continue;
-      if (p.areaSize) {
-        size_t len = f.limit ? f.limit : (p.areaSize < 255 ? p.areaSize : 255);
-        len = len > 3 ? len - 3 : len;
-        if (p.width == 2) wire::putLe16(&rec[p.offset], uint16_t(len));
-        else rec[p.offset] = uint8_t(len);
-        for (size_t k = 0; k < len; ++k) rec[p.areaOffset + k] = uint8_t('A' + (i + k) % 26);
-      } else {
-        for (uint16_t k = 0; k < p.width; ++k) rec[p.offset + k] = uint8_t(0x11 * (i + 1) + k);
-      }
-    }
-    ASSERT_EQ(s.set(t(), index, all, rec.data()), 0u) << g.name;
+    Bytes rec = sampleRecord(g, &all);
+    ASSERT_EQ(s.set(t(), g.maxIndex ? 2 : 0, all, rec.data()), 0u) << g.name;
   }
   restart();
   for (size_t n = 0; n < kGroupSlotCount; ++n) {
     const GroupSlots& s = kGroupSlots[n];
     if (!writesFieldForField(s)) continue;
     const KivExtGroup& g = *kivExtGroupByToken(s.token);
-    const KivExtLayout& l = *g.layout;
-    uint8_t index = g.maxIndex ? 2 : 0;
+    uint16_t all = 0;
+    Bytes expected = sampleRecord(g, &all);
     Bytes back(g.recordSize, 0);
-    ASSERT_EQ(s.get(t(), index, back.data()), 0u) << g.name;
-    for (size_t i = 0; i < l.count; ++i) {
+    ASSERT_EQ(s.get(t(), g.maxIndex ? 2 : 0, back.data()), 0u) << g.name;
+    for (size_t i = 0; i < g.layout->count; ++i) {
       if (!comparable(g, i)) continue;
-      KivExtPlace p = kivExtPlace(l, i);
-      const KivExtField& f = l.fields[i];
-      size_t len = 0;
-      if (p.areaSize) {
-        len = f.limit ? f.limit : (p.areaSize < 255 ? p.areaSize : 255);
-        len = len > 3 ? len - 3 : len;
-        size_t got = p.width == 2 ? wire::getLe16(&back[p.offset]) : back[p.offset];
-        ASSERT_EQ(got, len) << g.name << ": " << f.name;
-        for (size_t k = 0; k < len; ++k)
-          ASSERT_EQ(back[p.areaOffset + k], uint8_t('A' + (i + k) % 26)) << g.name << ": " << f.name;
-      } else {
-        for (uint16_t k = 0; k < p.width; ++k)
-          ASSERT_EQ(back[p.offset + k], uint8_t(0x11 * (i + 1) + k)) << g.name << ": " << f.name;
-      }
+      KivExtPlace p = kivExtPlace(*g.layout, i);
+      const char* name = g.layout->fields[i].name;
+      for (uint16_t k = 0; k < p.width; ++k) ASSERT_EQ(back[p.offset + k], expected[p.offset + k]) << g.name << ": " << name;
+      for (uint16_t k = 0; k < p.areaSize; ++k)
+        ASSERT_EQ(back[p.areaOffset + k], expected[p.areaOffset + k]) << g.name << ": " << name;
     }
   }
 }

@@ -2,11 +2,22 @@
 
 #include "oem/kivoem.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
-// Sleeps of the code under test return at once and are counted.
+// Sleeps of the code under test (the main thread) return at once and are
+// counted; other threads (a test driver's own) really sleep.
 extern "C" unsigned int sleep(unsigned int seconds) {
+  if (syscall(SYS_gettid) != getpid()) {
+    struct timespec ts = {time_t(seconds), 0};
+    while (nanosleep(&ts, &ts) != 0) {
+    }
+    return 0;
+  }
   faketok::lib().sleeps.push_back(seconds);
   return 0;
 }
