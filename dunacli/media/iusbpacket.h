@@ -69,6 +69,12 @@ struct IUSB_SCSI_PACKET {
   void SetPayloadLength(uint32_t n) { wire::putLe32(raw + iusb::kPayloadLengthOffset, n); }
   uint32_t DataLength() const { return wire::getLe32(raw + iusb::kDataLengthOffset); }
   void SetDataLength(uint32_t n) { wire::putLe32(raw + iusb::kDataLengthOffset, n); }
+  // The data length of a finished answer, into bytes 57-60 and the caller's
+  // out-parameter.
+  void FinishData(uint32_t n, uint32_t* out) {
+    SetDataLength(n);
+    *out = n;
+  }
   // Write data bytes that came with a request: what its payload length says
   // lies beyond byte 61, bounded by the buffer.
   size_t ReceivedDataLength() const;

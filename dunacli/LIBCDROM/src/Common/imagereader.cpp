@@ -209,8 +209,7 @@ int ExecuteSCSICmd(IUSB_SCSI_PACKET* request, IUSB_SCSI_PACKET* answer, uint32_t
     CloseIsoFile(rec);
   }
   SetSenseStatus(Family::kCdrom, r, answer);
-  answer->SetDataLength(len);
-  *dataLength = len;
+  answer->FinishData(len, dataLength);
   return r;
 }
 

@@ -218,8 +218,7 @@ int CLinuxMediaReader::ExecuteSCSICmd(IUSB_SCSI_PACKET* request, IUSB_SCSI_PACKE
     CloseAfterCommand();
   }
   SetErrorStatus(r, answer);
-  answer->SetDataLength(len);
-  *dataLength = len;
+  answer->FinishData(len, dataLength);
   return r;
 }
 

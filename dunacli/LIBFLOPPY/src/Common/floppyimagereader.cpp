@@ -280,8 +280,7 @@ int ExecuteFloppyImageSCSICmd(IUSB_SCSI_PACKET* request, IUSB_SCSI_PACKET* answe
     CloseImageFile(rec);
   }
   SetSenseStatus(Family::kFloppy, r, answer);
-  answer->SetDataLength(len);
-  *dataLength = len;
+  answer->FinishData(len, dataLength);
   return r;
 }
 

@@ -250,8 +250,7 @@ int CLinuxFloppyReader::ExecuteSCSICmd(IUSB_SCSI_PACKET* request, IUSB_SCSI_PACK
     CloseAfterCommand();
   }
   SetErrorStatus(r, answer);
-  answer->SetDataLength(len);
-  *dataLength = len;
+  answer->FinishData(len, dataLength);
   return r;
 }
 

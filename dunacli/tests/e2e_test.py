@@ -1,0 +1,607 @@
+"""End-to-end tests of the dunacli program against the simulated older
+controller (sim/dunacli_peer): the web login through Debian's wget over
+HTTPS, the media service over TCP and TLS, the menu, ejects and signals."""
+
+import os
+import pty
+import re
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+SOURCE = os.environ.get("KIV_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.path.insert(0, os.path.join(SOURCE, "sim", "dunacli_peer"))
+import peer  # noqa: E402
+
+BIN = os.environ.get("DUNACLI_BIN", os.path.join(SOURCE, "build", "bin", "dunacli"))
+TOKEN = "Tok3nABCDEF12345"
+
+
+def floppy_image():
+    img = bytearray(1474560)
+    boot = img
+    boot[0:3] = b"\xEB\x3C\x90"
+    struct.pack_into("<H", boot, 11, 512)
+    boot[13] = 1
+    struct.pack_into("<H", boot, 14, 1)
+    boot[16] = 2
+    struct.pack_into("<H", boot, 19, 2880)
+    boot[21] = 0xF0
+    struct.pack_into("<H", boot, 24, 18)
+    struct.pack_into("<H", boot, 26, 2)
+    boot[38] = 0x29
+    boot[510:512] = b"\x55\xAA"
+    for n in range(1, 2880):
+        img[n * 512:n * 512 + 16] = ("fd block %05d" % n).encode().ljust(16, b".")
+    return bytes(img)
+
+
+def iso_image(blocks=64):
+    img = bytearray(blocks * 2048)
+    for n in range(blocks):
+        img[n * 2048:n * 2048 + 16] = ("cd block %05d" % n).encode().ljust(16, b".")
+    pvd = 16 * 2048
+    img[pvd:pvd + 2048] = bytes(2048)
+    img[pvd] = 1
+    img[pvd + 1:pvd + 6] = b"CD001"
+    img[pvd + 6] = 1
+    return bytes(img)
+
+
+def reads(blocks):
+    """READ(10) steps named after their first block."""
+    return [("read %d" % b, peer.cdb10(0x28, lba=b, count=n), b"") for b, n in blocks]
+
+
+class Run:
+    """One run of the program: a subprocess with piped or terminal input."""
+
+    def __init__(self, args, cwd, env, tty=False):
+        self.output = b""
+        if tty:
+            self.pid, self.fd = pty.fork()
+            if self.pid == 0:
+                os.chdir(cwd)
+                os.execve(BIN, [BIN] + args, env)
+            self.proc = None
+        else:
+            self.proc = subprocess.Popen([BIN] + args, cwd=cwd, env=env, stdin=subprocess.PIPE,
+                                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            self.fd = self.proc.stdout.fileno()
+        self.status = None
+
+    def _pump(self, timeout):
+        r, _, _ = select.select([self.fd], [], [], timeout)
+        if not r:
+            return False
+        try:
+            chunk = os.read(self.fd, 65536)
+        except OSError:
+            chunk = b""
+        if not chunk:
+            return None
+        self.output += chunk
+        return True
+
+    def expect(self, pattern, timeout=30):
+        end = time.time() + timeout
+        rx = re.compile(pattern.encode() if isinstance(pattern, str) else pattern)
+        while not rx.search(self.output):
+            left = end - time.time()
+            if left <= 0 or self._pump(left) is None:
+                raise AssertionError("did not see %r in:\n%s" % (pattern, self.text()))
+        return self.text()
+
+    def send(self, text):
+        if self.proc:
+            self.proc.stdin.write(text.encode())
+            self.proc.stdin.flush()
+        else:
+            os.write(self.fd, text.encode())
+
+    def close_input(self):
+        try:
+            self.proc.stdin.close()
+        except BrokenPipeError:
+            pass
+
+    def signal(self, sig):
+        os.kill(self.proc.pid if self.proc else self.pid, sig)
+
+    def wait(self, timeout=60):
+        end = time.time() + timeout
+        while True:
+            if self.proc:
+                rc = self.proc.poll()
+                if rc is not None:
+                    while self._pump(0.2):
+                        pass
+                    self.status = rc
+                    for f in (self.proc.stdin, self.proc.stdout):
+                        if f and not f.closed:
+                            try:
+                                f.close()
+                            except OSError:
+                                pass
+                    return rc
+            else:
+                pid, st = os.waitpid(self.pid, os.WNOHANG)
+                if pid:
+                    while self._pump(0.2):
+                        pass
+                    self.status = os.waitstatus_to_exitcode(st)
+                    os.close(self.fd)
+                    return self.status
+            if time.time() > end:
+                self.signal(signal.SIGKILL)
+                raise AssertionError("program did not end:\n" + self.text())
+            self._pump(0.1)
+
+    def text(self):
+        return self.output.decode("latin-1")
+
+
+class Controller(unittest.TestCase):
+    """A fresh folder, certificates, media files and controller per test."""
+
+    certs = None
+    certdir = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.certdir = tempfile.mkdtemp(prefix="dunacli-e2e-certs-")
+        cls.certs = peer.make_certs(cls.certdir)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.certdir, ignore_errors=True)
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="dunacli-e2e-")
+        self.tmp = os.path.join(self.dir, "tmp")
+        os.mkdir(self.tmp)
+        self.floppy = floppy_image()
+        self.iso = iso_image()
+        with open(os.path.join(self.dir, "floppy.img"), "wb") as f:
+            f.write(self.floppy)
+        with open(os.path.join(self.dir, "test.iso"), "wb") as f:
+            f.write(self.iso)
+        self.web = None
+        self.media = None
+        self.runs = []
+
+    def tearDown(self):
+        for r in self.runs:
+            if r.status is None:
+                try:
+                    r.signal(signal.SIGKILL)
+                    r.wait(5)
+                except Exception:
+                    pass
+        if self.web:
+            self.web.close()
+        if self.media:
+            self.media.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def start(self, cd=None, fd=None, switches=(), rogue=False, user="admin", password="pw", rogue_media=False,
+              host="127.0.0.1"):
+        self.media = peer.MediaService(TOKEN, self.certs, cd=cd, fd=fd, rogue=rogue_media, host=host)
+        self.web = peer.WebApp(self.certs, user=user, password=password, cd_port=self.media.plain_port,
+                               secure_port=self.media.secure_port, switches=switches, rogue=rogue, token=TOKEN,
+                               host=host)
+
+    def launch(self, args, tty=False, extra_env=None):
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TMPDIR": self.tmp, "LANG": "C"}
+        env.update(extra_env or {})
+        r = Run(args, self.dir, env, tty=tty)
+        self.runs.append(r)
+        return r
+
+    def base_args(self, *more, user="admin", password="pw"):
+        return ["-r", "127.0.0.1:%d" % self.web.port, "-u", user, "-p", password] + list(more)
+
+    def assert_work_files_gone(self):
+        self.assertEqual(os.listdir(self.tmp), [], "work folder left behind")
+        left = sorted(set(os.listdir(self.dir)) - {"floppy.img", "test.iso", "tmp", "ca.pem"})
+        self.assertEqual(left, [], "work files in the program's folder")
+
+    def assert_reads(self, medium, image, block_size, blocks):
+        for b, n in blocks:
+            ans = [e for e in self.media.of(medium, "answer") if e["name"] == "read %d" % b][0]
+            self.assertEqual(ans["sense"], (0, 0, 0, 0))
+            self.assertEqual(ans["data"], image[b * block_size:(b + n) * block_size])
+
+
+FD_READS = [(0, 1), (1, 8), (2879, 1)]
+CD_READS = [(16, 1), (20, 4), (63, 1)]
+
+
+def fd_script(end="hold"):
+    steps = [("first", peer.cdb10(0x00), b""), ("tur", peer.cdb10(0x00), b""),
+             ("capacity", peer.cdb10(0x25), b"")] + reads(FD_READS) + \
+            [("write", peer.cdb10(0x2A, lba=5, count=1), b"\xAB" * 512)]
+    return peer.MediumScript(steps, end=end)
+
+
+def cd_script(end="hold"):
+    steps = [("first", peer.cdb10(0x00), b""), ("tur", peer.cdb10(0x00), b""), ("tur2", peer.cdb10(0x00), b""),
+             ("capacity", peer.cdb10(0x25), b""),
+             ("toc", peer.cdb10(0x43, byte6=0, count=20), b"")] + reads(CD_READS)
+    return peer.MediumScript(steps, end=end)
+
+
+class MediaTests(Controller):
+    def serve_both_and_stop(self, *flags, web_host="127.0.0.1"):
+        self.start(cd=cd_script(), fd=fd_script())
+        r = self.launch(self.base_args("-c", "test.iso", "-f", "floppy.img", *flags))
+        self.media.wait_for(lambda e: e["medium"] == "cd" and e["kind"] == "script_done")
+        self.media.wait_for(lambda e: e["medium"] == "fd" and e["kind"] == "script_done")
+        r.expect(r"1\.Floppy/USB  \n2\.Cdrom/DVD  \n")
+        r.send("1\n")
+        r.expect("Stop Floppy/USB Redirection received")
+        r.expect(r"Floppy/USB is not redirected at this time \.\.\n1\.Cdrom/DVD  \n")
+        r.send("1\n")
+        self.assertEqual(r.wait(), 0, r.text())
+        out = r.text()
+        self.assertIn("Virtual Media Command Line Interface Version 2.9", out)
+        self.assertIn("Redirecting Image... test.iso", out)
+        self.assertIn("Redirecting Image... floppy.img", out)
+        self.assert_reads("fd", self.floppy, 512, FD_READS)
+        self.assert_reads("cd", self.iso, 2048, CD_READS)
+        fd = {e["name"]: e for e in self.media.of("fd", "answer")}
+        self.assertEqual(fd["first"]["sense"], (1, 6, 0x28, 0))
+        self.assertEqual(fd["capacity"]["data"], bytes.fromhex("00000b3f00000200"))
+        self.assertEqual(fd["write"]["sense"], (0, 0, 0, 0))
+        with open(os.path.join(self.dir, "floppy.img"), "rb") as f:
+            self.assertEqual(f.read()[5 * 512:6 * 512], b"\xAB" * 512)
+        cd = {e["name"]: e for e in self.media.of("cd", "answer")}
+        self.assertEqual(cd["first"]["sense"], (0, 0, 0, 0))
+        self.assertEqual(cd["tur"]["sense"], (1, 6, 0x28, 0))
+        self.assertEqual(cd["capacity"]["data"], bytes.fromhex("0000003f00000800"))
+        self.assertEqual(cd["toc"]["data"][:4], bytes.fromhex("00120101"))
+        # Each medium authenticated on its own connection with the token.
+        for m in ("cd", "fd"):
+            auth = self.media.of(m, "auth")
+            self.assertEqual(len(auth), 1)
+            self.assertEqual(auth[0]["raw"][63:79], TOKEN.encode())
+            self.media.wait_for(lambda e, m=m: e["medium"] == m and e["kind"] == "closed")
+        self.assertEqual([p.rsplit("/", 1)[1] for p in self.web.paths()],
+                         ["login.htm", "login.htm", "create.asp", "getsessiontoken.asp", "getvmediacfg.asp",
+                          "logout.asp"])
+        self.assert_work_files_gone()
+        return r, self.media.of("cd", "auth")[0]["tls"]
+
+    def test_plain_media(self):
+        r, tls = self.serve_both_and_stop()
+        self.assertFalse(tls)
+        self.assertIn("Warning (6): - The server's certificate is not verified", r.text())
+
+    def test_tls_media(self):
+        r, tls = self.serve_both_and_stop("-e")
+        self.assertTrue(tls)
+
+    def test_verified_server(self):
+        shutil.copy(self.certs["ca.pem"], os.path.join(self.dir, "ca.pem"))
+        r, tls = self.serve_both_and_stop("-e", "-S", "ca.pem")
+        self.assertTrue(tls)
+        self.assertNotIn("not verified", r.text())
+        self.assertIn("verifycert - Common Name on certificate: localhost", r.text())
+        hosts = [e["host"] for e in self.web.journal]
+        self.assertTrue(hosts[0].startswith("127.0.0.1:"), hosts)
+        self.assertTrue(all(h.startswith("localhost:") for h in hosts[1:]), hosts)
+
+    def test_verified_media_connection_refuses_another_certificate(self):
+        shutil.copy(self.certs["ca.pem"], os.path.join(self.dir, "ca.pem"))
+        self.start(cd=cd_script(), rogue_media=True)
+        r = self.launch(self.base_args("-c", "test.iso", "-e", "-S", "ca.pem"))
+        self.assertEqual(r.wait(), 4, r.text())
+        self.assertIn("Unable to create SSL socket for media redirection", r.text())
+        self.assertIn("CDROM Redirection:Unable to connect to CDROM Server", r.text())
+        self.assertEqual(self.media.of("cd", "auth"), [])
+        # Without -S the same service is used unverified.
+        r = self.launch(self.base_args("-c", "test.iso", "-e"))
+        self.media.wait_for(lambda e: e["medium"] == "cd" and e["kind"] == "script_done")
+        r.expect(r"1\.Cdrom/DVD")
+        r.send("1\n")
+        self.assertEqual(r.wait(), 0, r.text())
+
+    def test_eject_of_last_image_ends_with_status_1(self):
+        # While the menu waits (the eject watcher stops the medium), and
+        # before the menu is first shown.
+        for delay, text in ((4, "Stop CD/DVD Redirection received... "), (0, "No media is redirected")):
+            with self.subTest(delay=delay):
+                if self.media:
+                    self.media.close()
+                    self.web.close()
+                s = cd_script(end="eject")
+                s.delay = delay
+                self.start(cd=s)
+                r = self.launch(self.base_args("-c", "test.iso", "-e"))
+                self.assertEqual(r.wait(), 1, r.text())
+                self.assertIn("CD Eject command issued. Closing the CDROM Image Redirection ", r.text())
+                self.assertIn(text, r.text())
+                eject = [e for e in self.media.of("cd", "answer") if e["name"] == "eject"][0]
+                self.assertEqual(eject["sense"], (0, 0, 0, 0))
+                self.assert_work_files_gone()
+
+    def test_floppy_eject_leaves_cd_running(self):
+        self.start(cd=cd_script(), fd=fd_script(end="eject"))
+        r = self.launch(self.base_args("-c", "test.iso", "-f", "floppy.img"))
+        r.expect("Floppy Eject command issued")
+        r.expect(r"Floppy/USB is not redirected at this time \.\.\n1\.Cdrom/DVD  \n")
+        r.send("1\n")
+        self.assertEqual(r.wait(), 0, r.text())
+
+    def test_ipv6_controller(self):
+        self.start(cd=cd_script(), fd=fd_script(), host="::1")
+        for flags in ((), ("-e",)):
+            with self.subTest(flags=flags):
+                r = self.launch(["-r", "[::1]:%d" % self.web.port, "-u", "admin", "-p", "pw", "-c", "test.iso",
+                                 "-f", "floppy.img"] + list(flags))
+                self.media.wait_for(lambda e: e["medium"] == "fd" and e["kind"] == "script_done")
+                self.media.wait_for(lambda e: e["medium"] == "cd" and e["kind"] == "script_done")
+                r.expect(r"2\.Cdrom/DVD")
+                r.send("1\n")
+                r.expect(r"1\.Cdrom/DVD")
+                r.send("1\n")
+                self.assertEqual(r.wait(), 0, r.text())
+                self.assert_reads("cd", self.iso, 2048, CD_READS)
+                self.assertTrue(all(e["host"].startswith("[::1]:") for e in self.web.journal))
+                with self.media.cond:
+                    self.media.events.clear()
+
+    def test_cd_eject_while_the_floppy_runs(self):
+        s = cd_script(end="eject")
+        s.delay = 4
+        self.start(cd=s, fd=peer.MediumScript([], end="hold"))
+        r = self.launch(self.base_args("-c", "test.iso", "-f", "floppy.img"))
+        r.expect("CD Eject command issued")
+        # The eject watcher shows the menu again, with its own floppy line.
+        r.expect(r"CD/DVD is not redirected at this time \.\.\n1\.Floppy/USB \n")
+        r.send("1\n")
+        self.assertEqual(r.wait(), 0, r.text())
+        self.assertEqual(r.text().count("Enter the Media to be stopped"), 2)
+
+    def test_ram_image_mode_for_an_empty_floppy_path(self):
+        self.start(fd=peer.MediumScript([("tur", peer.cdb10(0x00), b"")], end="hold"))
+        r = self.launch(self.base_args("-f", ""))
+        r.expect(r"1\.Floppy/USB  \n")
+        # Authenticated, then nothing more is served on the connection.
+        self.media.wait_for(lambda e: e["medium"] == "fd" and e["kind"] == "auth")
+        time.sleep(0.5)
+        self.assertEqual(self.media.of("fd", "answer"), [])
+        r.send("1\n")
+        self.assertEqual(r.wait(), 0, r.text())
+        self.assertIn("Redirecting Floppy/USB drive.. ", r.text())
+
+    def blocked_in_receive(self, *flags):
+        self.start(cd=peer.MediumScript([], end="hold"))
+        r = self.launch(self.base_args("-c", "test.iso", *flags))
+        self.media.wait_for(lambda e: e["kind"] == "script_done")
+        r.expect(r"1\.Cdrom/DVD")
+        started = time.time()
+        r.send("1\n")
+        self.assertEqual(r.wait(), 0, r.text())
+        self.assertLess(time.time() - started, 10)
+        self.media.wait_for(lambda e: e["kind"] == "closed")
+
+    def test_blocked_medium_stops_over_tcp(self):
+        self.blocked_in_receive()
+
+    def test_blocked_medium_stops_over_tls(self):
+        self.blocked_in_receive("-e")
+
+    def test_end_of_input_keeps_serving_until_sigterm(self):
+        self.start(cd=cd_script(), fd=fd_script())
+        r = self.launch(self.base_args("-c", "test.iso", "-f", "floppy.img"))
+        r.close_input()
+        self.media.wait_for(lambda e: e["medium"] == "cd" and e["kind"] == "script_done")
+        self.media.wait_for(lambda e: e["medium"] == "fd" and e["kind"] == "script_done")
+        time.sleep(0.5)
+        self.assertIsNone(r.proc.poll(), "the program ended at end of input")
+        self.assertEqual(self.media.of("cd", "closed"), [])
+        r.signal(signal.SIGTERM)
+        self.assertEqual(r.wait(), 0, r.text())
+        self.assertIn("Stop CD/DVD Redirection received", r.text())
+        self.assertIn("Stop Floppy/USB Redirection received", r.text())
+        self.assert_work_files_gone()
+
+    def test_media_that_all_fail_by_themselves(self):
+        self.start(cd=peer.MediumScript(ack=2, holder=b"10.1.2.3"), fd=peer.MediumScript(ack=3))
+        r = self.launch(self.base_args("-c", "test.iso", "-f", "floppy.img"))
+        self.assertEqual(r.wait(), 4, r.text())
+        out = r.text()
+        self.assertIn("CDROM redirection is on from client with IP  :   10.1.2.3  \n", out)
+        self.assertIn("Authentication failed. USB Key/Floppy Redirection \n", out)
+        self.assertIn("No media is redirected...Quiting... ", out)
+
+    def test_oversized_and_bad_signature_packets_end_the_medium(self):
+        for end, text in (("oversize", "Oversized packet received"), ("badsig", "Wrong Signature received")):
+            with self.subTest(end=end):
+                if self.media:
+                    self.media.close()
+                    self.web.close()
+                self.start(cd=peer.MediumScript([], end=end))
+                r = self.launch(self.base_args("-c", "test.iso", "-e"))
+                r.expect(text)
+                r.expect(r"1\.Cdrom/DVD")
+                r.send("1\n")
+                self.assertEqual(r.wait(), 0, r.text())
+
+
+class LoginTests(Controller):
+    def fails(self, args, status, text, **start):
+        self.start(**start)
+        r = self.launch(args if args is not None else self.base_args("-c", "test.iso"))
+        self.assertEqual(r.wait(), status, r.text())
+        self.assertIn(text, r.text())
+        self.assert_work_files_gone()
+        return r
+
+    def test_each_login_failure(self):
+        cases = [
+            (("no_priv",), 111, "Error (1): Unable to connect to the Server : Unable to find Session Cookie Info"),
+            (("no_test_cookie",), 111, "Error (1): Unable to connect to the Server : Invalid Cookie file got"),
+            (("big_create",), 122, "Error (5): Buffer over flow during create.asp file read"),
+            (("token_no_end",), 111, "Error (1): Unable to connect to the Server : \n"),
+            (("long_token",), 122, "Error (5): Buffer over flow\n"),
+            (("no_port",), 111, "Unable to get the VMedia Configurations\n"),
+            (("refuse_login",), 111, "Error (1): Unable to connect to the Server : 127.0.0.1\n"),
+        ]
+        for switches, status, text in cases:
+            with self.subTest(switches=switches):
+                if self.web:
+                    self.web.close()
+                    self.media.close()
+                self.fails(None, status, text, switches=switches)
+
+    def test_wrong_password_and_encoded_credentials(self):
+        self.fails(None, 111, "Unable to connect to the Server : 127.0.0.1", password="other")
+        self.web.close()
+        self.media.close()
+        self.start(cd=peer.MediumScript([], end="close"), user="ad&m=n+x", password="p w%&")
+        r = self.launch(self.base_args("-c", "test.iso", user="ad&m=n+x", password="p w%&"))
+        r.expect(r"1\.Cdrom/DVD")
+        r.send("1\n")
+        self.assertEqual(r.wait(), 0, r.text())
+        login = [e for e in self.web.journal if e["path"].endswith("create.asp")][0]
+        self.assertEqual(login["content_type"], "application/x-www-form-urlencoded")
+        self.assertNotIn(b"p w", login["body"])
+
+    def test_stop_during_the_login_removes_the_work_folder(self):
+        self.start(switches=("slow_token",))
+        r = self.launch(self.base_args("-c", "test.iso"))
+        deadline = time.time() + 20
+        while not any(p.endswith("getsessiontoken.asp") for p in self.web.paths()):
+            self.assertLess(time.time(), deadline)
+            time.sleep(0.05)
+        self.assertEqual(len(os.listdir(self.tmp)), 1)
+        r.signal(signal.SIGTERM)
+        self.assertEqual(r.wait(10), 128 + signal.SIGTERM, r.text())
+        self.assert_work_files_gone()
+
+    def test_unreachable_server(self):
+        r = self.launch(["-r", "127.0.0.1:1", "-u", "a", "-p", "b", "-c", "test.iso"])
+        self.assertEqual(r.wait(), 111)
+        self.assertIn("Error (7):Could not connect to Server", r.text())
+        self.assert_work_files_gone()
+
+    def test_bad_certificate_answered_no(self):
+        shutil.copy(self.certs["ca.pem"], os.path.join(self.dir, "ca.pem"))
+        self.start(rogue=True)
+        r = self.launch(self.base_args("-c", "test.iso", "-S", "ca.pem"))
+        r.expect("Enter \"Yes\" to Continue or Any other key to quit.  ")
+        r.send("no\n")
+        self.assertEqual(r.wait(), 113, r.text())
+        self.assertIn("Quiting since Certificate Validation failed. ", r.text())
+        self.assertNotIn("create.asp", " ".join(self.web.paths()))
+        self.assert_work_files_gone()
+
+    def test_bad_certificate_answered_yes(self):
+        shutil.copy(self.certs["ca.pem"], os.path.join(self.dir, "ca.pem"))
+        self.start(rogue=True, cd=peer.MediumScript([], end="hold"))
+        r = self.launch(self.base_args("-c", "test.iso", "-S", "ca.pem", "-e"))
+        r.expect("Enter \"Yes\" to Continue")
+        r.send("yes\n")
+        r.expect("Warning \\(6\\): - The server's certificate is not verified")
+        r.expect(r"1\.Cdrom/DVD")
+        r.send("1\n")
+        self.assertEqual(r.wait(), 0, r.text())
+        hosts = [e["host"] for e in self.web.journal]
+        self.assertTrue(all(h.startswith("127.0.0.1:") for h in hosts), hosts)
+        self.assertNotIn("verifycert", r.text())
+
+
+class CommandLineTests(Controller):
+    def test_statuses_without_a_controller(self):
+        cases = [
+            ([], 2, "Error (3): Command line Error : Invalid No of Arguments\n \n\nUsage 1: dunacli"),
+            (["-v"], 0, "Virtual Media Command Line Interface Version 2.9\n"),
+            (["-h"], 0, "Usage 2: dunacli -i \n"),
+            (["-u", "x", "-h"], 0, "Description:"),
+            (["-r", "10.0.0.5:", "-u", "a", "-p", "b", "-c", "x"], 2, " Invalid IP address and port No"),
+            (["-r", "myhost", "-u", "a", "-p", "b", "-c", "x"], 2, " Invalid IP address \n"),
+            (["-r", "127.0.0.1:0", "-u", "a", "-p", "b", "-c", "x"], 2, " Invalid IP address and port No"),
+            (["-r", "127.0.0.1:70000", "-u", "a", "-p", "b", "-c", "x"], 2, " Invalid IP address and port No"),
+            (["-x"], 2, "Invalid command line arguments "),
+            (["-r"], 2, " No ip is provided "),
+        ]
+        for args, status, text in cases:
+            with self.subTest(args=args):
+                r = self.launch(args)
+                self.assertEqual(r.wait(), status, r.text())
+                self.assertIn(text, r.text())
+
+    def test_run_without_media(self):
+        shutil.copy(self.certs["ca.pem"], os.path.join(self.dir, "ca.pem"))
+        self.start()
+        r = self.launch(["-r", "127.0.0.1:%d" % self.web.port, "-u", "admin", "-p", "pw", "-S", "ca.pem"])
+        self.assertEqual(r.wait(), 0, r.text())
+        self.assertIn("No media is redirected...Quiting... ", r.text())
+        self.assertTrue(self.web.paths()[-1].endswith("logout.asp"))
+        self.assert_work_files_gone()
+
+    def test_manual_page(self):
+        manpath = os.path.join(SOURCE, "dunacli", "man")
+        r = self.launch(["-m"], extra_env={"MANPATH": manpath, "MANWIDTH": "80"})
+        self.assertEqual(r.wait(), 0, r.text())
+        self.assertIn("dunacli", r.text())
+        self.assertIn("-r", r.text())
+        t = self.launch(["-m"], tty=True, extra_env={"MANPATH": manpath, "PAGER": "cat", "MANPAGER": "cat",
+                                                   "TERM": "dumb"})
+        self.assertEqual(t.wait(), 0, t.text())
+        self.assertIn("virtual", t.text().lower())
+
+    def test_interactive_mode_under_a_terminal(self):
+        self.start(cd=cd_script())
+        r = self.launch(["-i"], tty=True)
+        r.expect("Enter the choice : ")
+        r.send("1\n")
+        r.expect("IP Address :")
+        r.send("127.0.0.1\n")
+        r.expect(r"Port Num\[Press enter for Default port\]: ")
+        r.send("%d\n" % self.web.port)
+        r.expect("Username:")
+        r.send("admin\n")
+        r.expect("Password:")
+        r.send("pw\n")
+        r.expect("4.Quit ")
+        r.send("2\n")
+        r.expect("CD/DVD Path:")
+        r.send("test.iso\n")
+        self.media.wait_for(lambda e: e["kind"] == "script_done")
+        r.expect(r"1\.Cdrom/DVD  \r?\n")
+        r.send("1\n")
+        self.assertEqual(r.wait(), 0, r.text())
+        self.assertNotIn("pw\r\n", r.text().split("Password:", 1)[1][:8])
+        self.assert_reads("cd", self.iso, 2048, CD_READS)
+        self.assert_work_files_gone()
+
+    def test_interactive_errors(self):
+        cases = [
+            ("1\n127.0.0.1\n65536\n", 2, " Invalid port Number.."),
+            ("1\nfe80::zz\n", 2, " Invalid IPv6 address "),
+            ("1\n127.0.0.1\n\n" + "u" * 40 + "\n", 2, " Invalid Username Length.."),
+            ("2\n", 0, "2.To Quit"),
+            ("1\n127.0.0.1\n\nadmin\npw\n4\n", 1, "4.Quit"),
+            ("1\n127.0.0.1\n\nadmin\npw\n2\nno-such.bin\n", 2, " Invalid drive or Image for CD "),
+            ("1\n", 2, " No input "),
+        ]
+        for text, status, out in cases:
+            with self.subTest(input=text):
+                r = self.launch(["-i"])
+                r.send(text)
+                r.close_input()
+                self.assertEqual(r.wait(), status, r.text())
+                self.assertIn(out, r.text())
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,414 @@
+"""Simulated older controller for dunacli's end-to-end tests.
+
+Two services, written from the controller's side of the protocols:
+  * WebApp: the HTTPS web application the login talks to (login page,
+    session creation with its cookies, session token, media configuration,
+    logout), with a switch for every way a login can fail.
+  * MediaService: the virtual-media service on a plain and a TLS port pair
+    (CD port, floppy port = CD port + 1): it checks the authentication
+    packet, acknowledges it, sends scripted SCSI requests per medium and
+    checks and records every answer in a journal.
+
+Everything listens on 127.0.0.1 (or ::1) with ports chosen by the system; TLS uses
+certificates made at test time with the openssl tool (make_certs).
+"""
+
+import http.server
+import os
+import socket
+import ssl
+import struct
+import subprocess
+import threading
+import time
+import urllib.parse
+
+SIGNATURE = b"IUSB    "
+HEADER = 32
+FIXED = 61
+
+
+# ---------------------------------------------------------------- certificates
+
+def make_certs(folder):
+    """A CA, a server certificate for localhost signed by it, and a rogue
+    self-signed certificate for the same name. Returns a dict of paths."""
+    p = {k: os.path.join(folder, k) for k in
+         ("ca.key", "ca.pem", "server.key", "server.csr", "server.pem", "rogue.key", "rogue.pem", "ext.cnf")}
+
+    def run(*args):
+        subprocess.run(["openssl", *args], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    run("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", p["ca.key"], "-out", p["ca.pem"],
+        "-days", "2", "-subj", "/CN=Test Controller CA")
+    with open(p["ext.cnf"], "w") as f:
+        f.write("subjectAltName=DNS:localhost,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n")
+    run("req", "-newkey", "rsa:2048", "-nodes", "-keyout", p["server.key"], "-out", p["server.csr"],
+        "-subj", "/CN=localhost")
+    run("x509", "-req", "-in", p["server.csr"], "-CA", p["ca.pem"], "-CAkey", p["ca.key"], "-CAcreateserial",
+        "-out", p["server.pem"], "-days", "2", "-extfile", p["ext.cnf"])
+    run("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", p["rogue.key"], "-out", p["rogue.pem"],
+        "-days", "2", "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1")
+    return p
+
+
+def server_context(cert, key):
+    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    ctx.load_cert_chain(cert, key)
+    return ctx
+
+
+# ---------------------------------------------------------------- web application
+
+class WebApp:
+    """The controller's web application under /Applications/orvoUI/.
+
+    switches: set of names
+      no_priv         create.asp lacks IPMI_PRIV after SESSION_COOKIE
+      no_test_cookie  the login sets no cookie named test
+      big_create      create.asp is larger than 1024 bytes
+      token_no_end    the session token is not followed by "},"
+      long_token      the session token is longer than the media packets carry
+      no_port         getvmediacfg.asp lacks the asked port
+      refuse_login    the login answers 401 whatever the credentials
+      slow_token      the session token comes after 20 s
+    """
+
+    BASE = "/Applications/orvoUI/"
+
+    def __init__(self, certs, user="admin", password="pw", cd_port=5120, secure_port=5124, switches=(),
+                 rogue=False, token="Tok3nABCDEF12345", cookie="c0ffee1234abcd", host="127.0.0.1"):
+        self.user, self.password = user, password
+        self.cd_port, self.secure_port = cd_port, secure_port
+        self.switches = set(switches)
+        self.token, self.cookie = token, cookie
+        self.journal = []
+        self.lock = threading.Lock()
+        app = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.0"
+
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                app.handle(self, "GET", b"")
+
+            def do_POST(self):
+                n = int(self.headers.get("Content-Length", "0"))
+                app.handle(self, "POST", self.rfile.read(n))
+
+        family = socket.AF_INET6 if ":" in host else socket.AF_INET
+
+        class Server(http.server.ThreadingHTTPServer):
+            address_family = family
+
+        self.server = Server((host, 0), Handler)
+        self.server.daemon_threads = True
+        cert, key = (certs["rogue.pem"], certs["rogue.key"]) if rogue else (certs["server.pem"], certs["server.key"])
+        self.server.socket = server_context(cert, key).wrap_socket(self.server.socket, server_side=True)
+        self.port = self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+    def record(self, **entry):
+        with self.lock:
+            self.journal.append(entry)
+
+    def paths(self):
+        with self.lock:
+            return [e["path"] for e in self.journal]
+
+    @staticmethod
+    def reply(h, code, body, cookies=()):
+        data = body.encode() if isinstance(body, str) else body
+        h.send_response(code)
+        h.send_header("Content-Type", "text/html")
+        h.send_header("Content-Length", str(len(data)))
+        for c in cookies:
+            h.send_header("Set-Cookie", c)
+        h.end_headers()
+        h.wfile.write(data)
+
+    def handle(self, h, method, body):
+        path = urllib.parse.urlsplit(h.path).path
+        cookies = {}
+        for part in h.headers.get("Cookie", "").split(";"):
+            if "=" in part:
+                k, v = part.strip().split("=", 1)
+                cookies[k] = v
+        self.record(method=method, path=path, host=h.headers.get("Host", ""), cookies=cookies, body=body,
+                    content_type=h.headers.get("Content-Type", ""))
+        if not path.startswith(self.BASE):
+            return self.reply(h, 404, "not found")
+        page = path[len(self.BASE):]
+        session_ok = cookies.get("SessionCookie") == self.cookie
+        if page == "login.htm" and method == "GET":
+            return self.reply(h, 200, "<html><body>login</body></html>")
+        if page == "RPC/WEBSES/create.asp" and method == "POST":
+            form = urllib.parse.parse_qs(body.decode("ascii", "replace"), keep_blank_values=True, strict_parsing=True)
+            good = (form.get("WEBVAR_USERNAME") == [self.user] and form.get("WEBVAR_PASSWORD") == [self.password]
+                    and form.get("WEBVAR_ISZUQLOGIN") == ["0"])
+            if not good or "refuse_login" in self.switches:
+                return self.reply(h, 401, "login refused")
+            text = "'SESSION_COOKIE' : '%s','IPMI_PRIV' : 4" % self.cookie
+            if "no_priv" in self.switches:
+                text = "'SESSION_COOKIE' : '%s','PRIV' : 4" % self.cookie
+            text = "//Dynamic Data Begin\n WEBVAR_JSONVAR_WEB_SESSION = { WEBVAR_STRUCTNAME_WEB_SESSION : [ { " + \
+                   text + " }, {} ], HAPI_STATUS:0 };\n//Dynamic Data End\n"
+            if "big_create" in self.switches:
+                text += " " * 1100
+            set_cookies = ["lang=EN; path=/"]
+            if "no_test_cookie" not in self.switches:
+                set_cookies.append("test=1; path=/")
+            return self.reply(h, 200, text, set_cookies)
+        if not session_ok:
+            return self.reply(h, 403, "no session")
+        if page == "RPC/getsessiontoken.asp":
+            if "slow_token" in self.switches:
+                time.sleep(20)
+            token = self.token + ("X" * 10 if "long_token" in self.switches else "")
+            end = " }" if "token_no_end" in self.switches else " },"
+            return self.reply(h, 200, "WEBVAR_JSONVAR = { WEBVAR_STRUCTNAME : [ { 'SESSION_TOKEN' : '%s'%s {} ] };"
+                              % (token, end))
+        if page == "RPC/getvmediacfg.asp":
+            fields = [] if "no_port" in self.switches else \
+                ["'V_STR_PORT' : %d" % self.cd_port, "'V_STR_SECURE_PORT' : %d" % self.secure_port]
+            return self.reply(h, 200, "WEBVAR_JSONVAR = { WEBVAR_STRUCTNAME : [ { %s, 'V_NUM_CD' : 1 }, {} ] };"
+                              % ", ".join(fields))
+        if page == "RPC/WEBSES/logout.asp":
+            return self.reply(h, 200, "{ 'LOGOUT' : 0 },")
+        return self.reply(h, 404, "not found")
+
+
+# ---------------------------------------------------------------- media service
+
+def cdb10(op, lba=0, count=0, byte1=0, byte6=0, byte9=0):
+    return bytes([op, byte1]) + struct.pack(">I", lba) + bytes([byte6]) + struct.pack(">H", count) + bytes([byte9, 0, 0])
+
+
+def request_packet(cdb, data=b"", seq=0):
+    """A request as the controller sends it: header bytes it fills as it
+    likes (the client echoes them), a context, the command, the data."""
+    cdb = cdb.ljust(12, b"\0")
+    hdr = bytearray(HEADER)
+    hdr[0:8] = SIGNATURE
+    hdr[8:11] = bytes([0x10, seq & 0xFF, 0x30])
+    hdr[11] = 0x5A
+    struct.pack_into("<I", hdr, 12, FIXED - HEADER + len(data))
+    hdr[16:19] = b"\x01\x02\x03"
+    hdr[19] = 0x00
+    hdr[20:32] = bytes(range(20, 32))
+    context = bytes([0xC0 + i for i in range(9)])
+    return bytes(hdr) + context + cdb + bytes(8) + data
+
+
+def recv_exactly(sock, n):
+    buf = b""
+    while len(buf) < n:
+        chunk = sock.recv(n - len(buf))
+        if not chunk:
+            raise ConnectionError("closed after %d of %d bytes" % (len(buf), n))
+        buf += chunk
+    return buf
+
+
+def recv_packet(sock):
+    hdr = recv_exactly(sock, HEADER)
+    (length,) = struct.unpack_from("<I", hdr, 12)
+    return hdr + recv_exactly(sock, length)
+
+
+class AnswerError(Exception):
+    pass
+
+
+def check_answer(req, ans):
+    """Checks an answer against its request; returns (status, key, asc, ascq, data)."""
+    if ans[0:8] != SIGNATURE:
+        raise AnswerError("signature")
+    if sum(ans[0:HEADER]) % 256 != 0:
+        raise AnswerError("header checksum")
+    if ans[19] != 0x80:
+        raise AnswerError("direction")
+    for i in list(range(8, 11)) + list(range(16, 19)) + list(range(20, 32)):
+        if ans[i] != req[i]:
+            raise AnswerError("header byte %d not echoed" % i)
+    if ans[32:53] != req[32:53]:
+        raise AnswerError("context or command not echoed")
+    (payload,) = struct.unpack_from("<I", ans, 12)
+    (dlen,) = struct.unpack_from("<I", ans, 57)
+    if payload != dlen + FIXED - HEADER or len(ans) != FIXED + dlen:
+        raise AnswerError("lengths: payload %d data %d size %d" % (payload, dlen, len(ans)))
+    return ans[53], ans[54], ans[55], ans[56], ans[FIXED:FIXED + dlen]
+
+
+class MediumScript:
+    """What the service does on one medium's connection.
+
+    ack: the acknowledgement result (1 accepted); holder: the text after it.
+    steps: list of (name, cdb bytes, write data) requests, in order.
+    end: "hold" (wait for the client to close), "eject" (an eject request,
+    then wait), "close" (close the connection), "oversize" (a header that
+    announces more than a packet can hold, then wait), "badsig" (a packet
+    with a wrong signature, then wait); delay: seconds before the end."""
+
+    def __init__(self, steps=(), end="hold", ack=1, holder=b"", delay=0):
+        self.steps, self.end, self.ack, self.holder, self.delay = list(steps), end, ack, holder, delay
+
+
+class MediaService:
+    def __init__(self, token, certs, cd=None, fd=None, rogue=False, host="127.0.0.1"):
+        self.token = token
+        self.host = host
+        self.scripts = {"cd": cd or MediumScript(), "fd": fd or MediumScript()}
+        self.events = []
+        self.cond = threading.Condition()
+        cert, key = (certs["rogue.pem"], certs["rogue.key"]) if rogue else (certs["server.pem"], certs["server.key"])
+        self.ctx = server_context(cert, key)
+        self.plain = self._pair()
+        self.secure = self._pair()
+        self.closing = False
+        self.threads = []
+        for tls, pair in ((False, self.plain), (True, self.secure)):
+            for medium, sock in zip(("cd", "fd"), pair):
+                t = threading.Thread(target=self._accept, args=(sock, medium, tls), daemon=True)
+                t.start()
+                self.threads.append(t)
+
+    @property
+    def plain_port(self):
+        return self.plain[0].getsockname()[1]
+
+    @property
+    def secure_port(self):
+        return self.secure[0].getsockname()[1]
+
+    def _pair(self):
+        """Two listening sockets on consecutive ports (CD, floppy)."""
+        family = socket.AF_INET6 if ":" in self.host else socket.AF_INET
+        for _ in range(200):
+            a = socket.socket(family)
+            a.bind((self.host, 0))
+            port = a.getsockname()[1]
+            b = socket.socket(family)
+            try:
+                b.bind((self.host, port + 1))
+            except OSError:
+                a.close()
+                b.close()
+                continue
+            a.listen(4)
+            b.listen(4)
+            return a, b
+        raise RuntimeError("no two free consecutive ports")
+
+    def close(self):
+        self.closing = True
+        for s in self.plain + self.secure:
+            try:
+                s.close()
+            except OSError:
+                pass
+
+    def log(self, **event):
+        with self.cond:
+            self.events.append(event)
+            self.cond.notify_all()
+
+    def wait_for(self, predicate, timeout=30):
+        with self.cond:
+            end = time.time() + timeout
+            while True:
+                hit = [e for e in self.events if predicate(e)]
+                if hit:
+                    return hit[0]
+                left = end - time.time()
+                if left <= 0:
+                    raise TimeoutError("journal: %r" % (self.events,))
+                self.cond.wait(left)
+
+    def of(self, medium, kind=None):
+        with self.cond:
+            return [e for e in self.events if e["medium"] == medium and (kind is None or e["kind"] == kind)]
+
+    def _accept(self, listener, medium, tls):
+        while not self.closing:
+            try:
+                conn, _ = listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=self._serve, args=(conn, medium, tls), daemon=True).start()
+
+    def _serve(self, conn, medium, tls):
+        try:
+            if tls:
+                conn = self.ctx.wrap_socket(conn, server_side=True)
+            conn.settimeout(60)
+            self._session(conn, medium, tls)
+        except (OSError, ConnectionError, ssl.SSLError, AnswerError) as e:
+            self.log(medium=medium, kind="error", error=repr(e))
+        finally:
+            try:
+                conn.close()
+            except OSError:
+                pass
+
+    def _session(self, conn, medium, tls):
+        script = self.scripts[medium]
+        auth = recv_packet(conn)
+        self.log(medium=medium, kind="auth", tls=tls, raw=auth)
+        expected = bytearray(161)
+        expected[0:8] = SIGNATURE
+        struct.pack_into("<I", expected, 12, 129)
+        expected[41] = 0xF2
+        token = self.token.encode()[:16]
+        expected[63:63 + len(token)] = token
+        ack_result = script.ack if bytes(expected) == auth else 3
+        ack = bytearray(request_packet(b"\xF1")) + b"\0"  # bytes 0-61
+        ack += bytes([ack_result]) + script.holder + b"\0"
+        struct.pack_into("<I", ack, 12, len(ack) - HEADER)
+        conn.sendall(bytes(ack))
+        if ack_result != 1:
+            self._wait_close(conn, medium)
+            return
+        for seq, (name, cdb, data) in enumerate(script.steps):
+            req = request_packet(cdb, data, seq)
+            conn.sendall(req)
+            ans = recv_packet(conn)
+            status, key, asc, ascq, payload = check_answer(req, ans)
+            self.log(medium=medium, kind="answer", name=name, sense=(status, key, asc, ascq), data=payload)
+        self.log(medium=medium, kind="script_done")
+        time.sleep(script.delay)
+        if script.end == "eject":
+            req = request_packet(cdb10(0x1B, lba=0x00000200), b"", 99)
+            conn.sendall(req)
+            status, key, asc, ascq, payload = check_answer(req, recv_packet(conn))
+            self.log(medium=medium, kind="answer", name="eject", sense=(status, key, asc, ascq), data=payload)
+        elif script.end == "close":
+            return
+        elif script.end == "oversize":
+            hdr = bytearray(request_packet(b"\x00")[:HEADER])
+            struct.pack_into("<I", hdr, 12, 262175)
+            conn.sendall(bytes(hdr))
+        elif script.end == "badsig":
+            bad = bytearray(request_packet(b"\x00"))
+            bad[4:8] = b"XXXX"
+            conn.sendall(bytes(bad))
+        self._wait_close(conn, medium)
+
+    def _wait_close(self, conn, medium):
+        conn.settimeout(120)
+        try:
+            while True:
+                chunk = conn.recv(4096)
+                if not chunk:
+                    break
+        except (OSError, ssl.SSLError):
+            pass
+        self.log(medium=medium, kind="closed")
