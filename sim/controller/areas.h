@@ -14,5 +14,6 @@ extern const Area kAreaUser;
 extern const Area kAreaChannel;
 extern const Area kAreaParams;
 extern const Area kAreaSystem;
+extern const Area kAreaToken;
 
 }  // namespace kivsim
