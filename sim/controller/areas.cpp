@@ -13,6 +13,7 @@ const Area* const* areaList(size_t& count) {
       &kAreaSystem,
       &kAreaPef,
       &kAreaSel,
+      &kAreaToken,
   };
   count = sizeof list / sizeof list[0];
   return list;

@@ -16,5 +16,6 @@ extern const Area kAreaParams;
 extern const Area kAreaSystem;
 extern const Area kAreaPef;
 extern const Area kAreaSel;
+extern const Area kAreaToken;
 
 }  // namespace kivsim
