@@ -11,6 +11,8 @@ const Area* const* areaList(size_t& count) {
       &kAreaChannel,
       &kAreaParams,
       &kAreaSystem,
+      &kAreaPef,
+      &kAreaSel,
       &kAreaToken,
   };
   count = sizeof list / sizeof list[0];
