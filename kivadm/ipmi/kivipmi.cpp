@@ -6,6 +6,7 @@
 #include "common/kiv_iana.h"
 #include "common/kivadmprint.h"
 #include "common/tracelog.h"
+#include "ipmi/kcspt.h"
 #include "ipmi/kordi.h"
 #include "ipmi/sdr_sel.h"
 
@@ -123,6 +124,7 @@ void fillOperations(KivIpmi* t) {
   t->getKivSensorRedundancyStatus = getKivSensorRedundancyStatus;
   t->getNicSelection = getNicSelection;
   t->getLOMStatus = getLOMStatus;
+  fillPassThroughOperations(t);
 }
 
 }  // namespace

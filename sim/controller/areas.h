@@ -9,5 +9,6 @@ extern const Area kAreaDevice;
 extern const Area kAreaSysInfo;
 extern const Area kAreaChassis;
 extern const Area kAreaOem;
+extern const Area kAreaMiddleware;
 
 }  // namespace kivsim

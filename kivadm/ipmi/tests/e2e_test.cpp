@@ -88,7 +88,7 @@ class Controller : public ::testing::Test {
   std::string dir_, state_;
 };
 
-const std::set<size_t> kBuiltSlots = {150, 292, 293, 294, 295, 297, 298};
+const std::set<size_t> kBuiltSlots = {150, 292, 293, 294, 295, 297, 298, 299, 300, 301, 302, 303};
 const std::set<size_t> kEmptySlots = {69, 151, 250, 256, 266, 267};
 
 }  // namespace
@@ -120,10 +120,6 @@ TEST_F(Controller, StartFillsEverySlotAndListsThePlaceholdersLeft) {
   }
   EXPECT_EQ(placeholders, KIV_IPMI_SLOT_COUNT - kEmptySlots.size() - 1 - kBuiltSlots.size());
   std::printf("placeholders still left (%zu): %s\n", placeholders, left.c_str());
-  // A placeholder fails with 15, never success: slot 299 is called on every local run.
-  uint32_t avail = 0;
-  EXPECT_EQ(g_pKivIpmi->KcsPtKivCheckMw(g_pKivIpmi, &avail), 15u);
-  EXPECT_EQ(g_pKivIpmi->KcsPtSetDebug(), 15u);
   EXPECT_STREQ(KivIpmiSlotName(303), "KcsPtSetDebug");
   EXPECT_EQ(g_pKivIpmi->pPrivateData->lanChannel, 1);
   EXPECT_EQ(FwcoreUninit(), 0u);

@@ -1,0 +1,99 @@
+// KMS profile accessors: group "cfgKMSProfile", indexed, quoted values.
+#include "accessors/kmsprofile.h"
+
+#include "accessors/textcmd.h"
+#include "common/strlib.h"
+#include "common/tracelog.h"
+#include "ipmi/kivtype.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+TextCommandTarget kms(const char* object, uint8_t index) { return {"cfgKMSProfile", object, true, index, true}; }
+
+const char kDevGroupObject[] = "cfgKMSProfileDeviceGroup";
+
+bool isIpv4FourGroups(const char* text) {
+  int groups = 0;
+  const char* p = text;
+  for (;;) {
+    int digits = 0, value = 0;
+    while (*p >= '0' && *p <= '9') {
+      if (++digits > 3) return false;
+      value = value * 10 + (*p - '0');
+      ++p;
+    }
+    if (digits == 0 || value > 255) return false;
+    ++groups;
+    if (*p == '\0') return groups == 4;
+    if (*p != '.' || groups == 4) return false;
+    ++p;
+  }
+}
+
+}  // namespace
+
+int KMSProfileIsAddress(const char* text) {
+  if (!text) return 0;
+  return isIpv4FourGroups(text) || StrIsValidIPv6Address(text) ? 1 : 0;
+}
+
+AccessorStatus KMSProfileGetIndex(uint8_t index, char* out, uint16_t outLen) {
+  return TextCommandIndexValue(index, out, outLen);
+}
+
+AccessorStatus KMSProfileGetIPAddress(uint8_t index, char* out, uint16_t outLen) {
+  return TextCommandRead(kms("cfgKMSProfileIPAddress", index), out, outLen);
+}
+
+AccessorStatus KMSProfileSetIPAddress(uint8_t index, const char* value) {
+  TextCommandTarget target = kms("cfgKMSProfileIPAddress", index);
+  if (!TextCommandValueAllowed(target, value) || !KMSProfileIsAddress(value)) {
+    TRACE_ASSERT();
+    return ACCESSOR_BAD_ARGUMENT;
+  }
+  return TextCommandWrite(target, value);
+}
+
+AccessorStatus KMSProfileGetPortNumber(uint8_t index, char* out, uint16_t outLen) {
+  return TextCommandRead(kms("cfgKMSProfilePortNumber", index), out, outLen);
+}
+
+AccessorStatus KMSProfileSetPortNumber(uint8_t index, const char* value) {
+  return TextCommandWrite(kms("cfgKMSProfilePortNumber", index), value);
+}
+
+AccessorStatus KMSProfileGetTimeout(uint8_t index, char* out, uint16_t outLen) {
+  return TextCommandRead(kms("cfgKMSProfileTimeout", index), out, outLen);
+}
+
+AccessorStatus KMSProfileSetTimeout(uint8_t index, const char* value) {
+  return TextCommandWrite(kms("cfgKMSProfileTimeout", index), value);
+}
+
+// A controller that does not know the device group object by its written
+// name is asked once more by the name of its kind.
+AccessorStatus KMSProfileGetDevGroup(uint8_t index, char* out, uint16_t outLen) {
+  if (!out || outLen == 0) {
+    TRACE_ASSERT();
+    return ACCESSOR_BAD_ARGUMENT;
+  }
+  char command[TEXT_COMMAND_BUFFER_SIZE];
+  char reply[TEXT_COMMAND_BUFFER_SIZE];
+  AccessorStatus rc = TextCommandBuild(kms(kDevGroupObject, index), nullptr, command);
+  if (rc == ACCESSOR_SUCCESS) rc = TextCommandExchange(command, reply);
+  if (rc == ACCESSOR_SUCCESS && TextCommandReplyContains(reply, "Invalid object name")) {
+    const char* object = getKivType() == 1 ? "cfgDevGroup" : "cfgKMSProfileDevGroup";
+    rc = TextCommandBuild(kms(object, index), nullptr, command);
+    if (rc == ACCESSOR_SUCCESS) rc = TextCommandExchange(command, reply);
+  }
+  if (rc != ACCESSOR_SUCCESS) return rc;
+  TextCommandReplyValue(reply, out, outLen);
+  return ACCESSOR_SUCCESS;
+}
+
+AccessorStatus KMSProfileSetDevGroup(uint8_t index, const char* value) {
+  return TextCommandWrite(kms(kDevGroupObject, index), value);
+}
