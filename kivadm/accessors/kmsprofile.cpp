@@ -2,11 +2,11 @@
 #include "accessors/kmsprofile.h"
 
 #include "accessors/textcmd.h"
-#include "common/strlib.h"
 #include "common/tracelog.h"
 #include "ipmi/kivtype.h"
 
-#include <cstdio>
+#include <arpa/inet.h>
+
 #include <cstring>
 
 namespace {
@@ -37,7 +37,8 @@ bool isIpv4FourGroups(const char* text) {
 
 int KMSProfileIsAddress(const char* text) {
   if (!text) return 0;
-  return isIpv4FourGroups(text) || StrIsValidIPv6Address(text) ? 1 : 0;
+  in6_addr v6;
+  return isIpv4FourGroups(text) || inet_pton(AF_INET6, text, &v6) == 1 ? 1 : 0;
 }
 
 AccessorStatus KMSProfileGetIndex(uint8_t index, char* out, uint16_t outLen) {
