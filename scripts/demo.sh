@@ -31,6 +31,9 @@ if [ -f "$sim/qzhipm/libqzhipm.so.9" ]; then
   fi
   echo
 fi
+# The remote mode against the simulated controller web service.
+here=$(cd "$(dirname "$0")/.." && pwd)
+[ -x "$here/sim/webservice/demo.sh" ] && "$here/sim/webservice/demo.sh" "$build" && echo
 echo "\$ kivadm        (no host IPMI library on the library path)"
 "$bin/kivadm"
 true

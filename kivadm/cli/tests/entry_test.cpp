@@ -168,12 +168,18 @@ const std::string kNoBmcNote =
 
 TEST_F(EntryTest, LocalSubcommandWithoutController)
 {
-    for (const char *sub : {"getsysinfo", "help", "-d"}) {
+    for (const char *sub : {"getsysinfo", "help"}) {
         ProgramResult r = run(kKivadm, {sub});
         EXPECT_EQ(r.status, 16) << sub;
         EXPECT_EQ(r.out, kNoBmcNote) << sub;
         EXPECT_EQ(r.err, kNoLocalConfig) << sub;
     }
+    // -d, read by the remote entry, also turns the trace on for the local mode.
+    ProgramResult r = run(kKivadm, {"-d"});
+    EXPECT_EQ(r.status, 16);
+    EXPECT_NE(r.out.find(kNoBmcNote), std::string::npos);
+    EXPECT_NE(r.out.find(" ERROR: "), std::string::npos);
+    EXPECT_EQ(r.err, kNoLocalConfig);
 }
 
 TEST_F(EntryTest, BannerWithoutController)

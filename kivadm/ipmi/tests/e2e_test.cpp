@@ -88,7 +88,15 @@ class Controller : public ::testing::Test {
   std::string dir_, state_;
 };
 
-const std::set<size_t> kBuiltSlots = {150, 292, 293, 294, 295, 297, 298, 299, 300, 301, 302, 303};
+const std::set<size_t> kBuiltSlots = {
+    150, 292, 293, 294, 295, 297, 298,
+    // the standard IPMI areas: system interface, LAN, serial, SOL, users
+    0, 1, 2, 3, 4, 5, 15, 16, 283, 284, 17, 18, 19, 20, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68,
+    30, 31, 70, 71, 72, 73, 74, 75, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89,
+    76, 77, 90, 91, 92, 93, 94, 95, 96, 97,
+    32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47,
+    // the pass-through channel
+    299, 300, 301, 302, 303};
 const std::set<size_t> kEmptySlots = {69, 151, 250, 256, 266, 267};
 
 }  // namespace

@@ -104,10 +104,10 @@ TEST_F(StandIn, ConstantArgumentsAndUnknownChannelsAndPendingAreas) {
   EXPECT_EQ(status, 0x10CCu);
   EXPECT_EQ(getChannelInfo(0, 2, &status, 320), nullptr);  // no channel 2 in the default state
   EXPECT_EQ(status, 0x10CCu);
-  EXPECT_EQ(sym<Pending>("QZHIPMChassisControl")(), 0x10C1u);
+  EXPECT_EQ(sym<Pending>("QZHIPMResetToDefaultConfig")(), 0x10C1u);
   std::string j = kivsim::journalRead(state_);
   EXPECT_NE(j.find("last argument 321"), std::string::npos) << j;
-  EXPECT_NE(j.find("QZHIPMChassisControl refused status=10C1 not simulated"), std::string::npos) << j;
+  EXPECT_NE(j.find("QZHIPMResetToDefaultConfig refused status=10C1 not simulated"), std::string::npos) << j;
 }
 
 TEST_F(StandIn, ExtendedConfigurationChecksItsFixedValues) {

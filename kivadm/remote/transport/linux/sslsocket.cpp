@@ -1,0 +1,494 @@
+// TCP and TLS client sockets of the remote mode.
+#include "remote/transport/linux/sslsocket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include "common/tracelog.h"
+
+OpenSslInterface *pSsl = nullptr;
+void *pSslLib = nullptr;
+
+// libssl.so.3 is the name of the current library generation; it is tried
+// before the unversioned name, which only a development install provides.
+const char *const kSslLibraryNames[] = {
+    "libssl.so.4", "libssl.so.2", "libssl.so.0.9.7", "libssl.so.6", "libssl.so.0.9.8",
+    "libssl.so.1.0.0", "libssl.so.3", "libssl.so", nullptr,
+};
+
+// SSL_library_init and SSL_load_error_strings are both OPENSSL_init_ssl now,
+// SSLv23_method is TLS_method and SSLv23_client_method is TLS_client_method.
+// The libcrypto names resolve through the libssl handle (its dependency).
+const char *const kSslEntryNames[OPENSSL_INTERFACE_ENTRIES] = {
+    "OPENSSL_init_ssl",
+    "SSL_CTX_new",
+    "SSL_CTX_use_certificate_chain_file",
+    "SSL_CTX_set_default_passwd_cb",
+    "SSL_CTX_use_PrivateKey_file",
+    "SSL_CTX_load_verify_locations",
+    "SSL_CTX_free",
+    "SSL_new",
+    "SSL_connect",
+    "SSL_read",
+    "SSL_write",
+    "SSL_free",
+    "TLS_method",
+    "TLS_client_method",
+    "SSL_set_bio",
+    "SSL_shutdown",
+    "SSL_get_error",
+    "ERR_get_error",
+    "BIO_new_socket",
+    "OPENSSL_init_ssl",
+    "SSL_CTX_set_verify",
+    "SSL_CTX_set_verify_depth",
+    "X509_STORE_CTX_get_error",
+    "X509_verify_cert_error_string",
+    "X509_get_default_cert_file",
+    "SSL_CTX_set_default_verify_paths",
+    "SSL_get0_param",
+    "X509_VERIFY_PARAM_set1_host",
+    "X509_VERIFY_PARAM_set1_ip_asc",
+    "SSL_pending",
+};
+
+namespace {
+
+OpenSslInterface g_interface;
+
+// Certificate verification record, process-wide.
+struct {
+    long errorNumber;
+    int recorded;
+    int mark;
+} g_verify = {0, 0, 0};
+
+void initLibrary()
+{
+    pSsl->libraryInit(0, nullptr);
+    pSsl->loadErrorStrings(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
+}
+
+int setBlocking(int fd, bool blocking)
+{
+    int flags = fcntl(fd, F_GETFL, 0);
+    if (flags < 0) return -1;
+    flags = blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
+    return fcntl(fd, F_SETFL, flags);
+}
+
+// Waits until fd is readable (read) or writable (!read) for at most the
+// timeout in whole seconds: 1 ready, 0 timed out, -1 failed. An interrupted
+// wait is started again with the full time.
+int waitReady(int fd, bool read, uint32_t timeoutMs)
+{
+    for (;;) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(fd, &set);
+        struct timeval tv;
+        tv.tv_sec = static_cast<time_t>(timeoutMs / 1000);
+        tv.tv_usec = 0;
+        int n = read ? select(fd + 1, &set, nullptr, nullptr, &tv) : select(fd + 1, nullptr, &set, nullptr, &tv);
+        if (n < 0 && errno == EINTR) continue;
+        return n < 0 ? -1 : (n == 0 ? 0 : 1);
+    }
+}
+
+void setIoTimeouts(int fd)
+{
+    struct timeval tv;
+    tv.tv_sec = SSL_SOCKET_IO_TIMEOUT_MS / 1000;
+    tv.tv_usec = (SSL_SOCKET_IO_TIMEOUT_MS % 1000) * 1000;
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+bool isAddressText(const char *host)
+{
+    unsigned char buffer[sizeof(struct in6_addr)];
+    return inet_pton(AF_INET, host, buffer) == 1 || inet_pton(AF_INET6, host, buffer) == 1;
+}
+
+}  // namespace
+
+int LoadSSLLibraryFrom(const char *const *names)
+{
+    if (pSslLib == nullptr) {
+        for (const char *const *name = names; *name != nullptr; ++name) {
+            pSslLib = dlopen(*name, RTLD_NOW);
+            if (pSslLib != nullptr) {
+                TRACE_DEBUG("Loaded SSL library: %s\n", *name);
+                break;
+            }
+        }
+        if (pSslLib == nullptr) {
+            TRACE_ERROR("Failed to load SSL library: libssl.so\n");
+            return 0;
+        }
+    }
+    memset(&g_interface, 0, sizeof g_interface);
+    void **slots = reinterpret_cast<void **>(&g_interface);
+    for (uint32_t i = 0; i < OPENSSL_INTERFACE_ENTRIES; ++i) {
+        slots[i] = dlsym(pSslLib, kSslEntryNames[i]);
+        if (slots[i] == nullptr) {
+            TRACE_ERROR("Missing SSL entry point: %s\n", kSslEntryNames[i]);
+            dlclose(pSslLib);
+            pSslLib = nullptr;
+            pSsl = nullptr;
+            TRACE_ERROR("Failed to load SSL Library interface\n");
+            return 0;
+        }
+    }
+    pSsl = &g_interface;
+    initLibrary();
+    return 1;
+}
+
+int LoadSSLLibrary(void) { return LoadSSLLibraryFrom(kSslLibraryNames); }
+
+int UnloadSSLLibrary(void)
+{
+    if (pSslLib != nullptr) dlclose(pSslLib);
+    pSslLib = nullptr;
+    pSsl = nullptr;
+    return 1;
+}
+
+TcpSocket *SocketConnect(const char *host, uint16_t port, uint32_t timeoutMs)
+{
+    if (host == nullptr) {
+        TRACE_ASSERT();
+        return nullptr;
+    }
+    char portText[16];
+    snprintf(portText, sizeof portText, "%u", port);
+    struct addrinfo *list = nullptr;
+    if (getaddrinfo(host, portText, nullptr, &list) != 0 || list == nullptr) {
+        TRACE_ERROR("Error: getaddrinfo returned NULL ....\n");
+        if (list != nullptr) freeaddrinfo(list);
+        return nullptr;
+    }
+    TcpSocket *result = nullptr;
+    for (struct addrinfo *a = list; a != nullptr && result == nullptr; a = a->ai_next) {
+        if (a->ai_socktype != 0 && a->ai_socktype != SOCK_STREAM) continue;
+        int fd = socket(a->ai_family, SOCK_STREAM, IPPROTO_TCP);
+        if (fd < 0) {
+            TRACE_ERROR("Failed to create socket\n");
+            continue;
+        }
+        setBlocking(fd, false);
+        if (connect(fd, a->ai_addr, a->ai_addrlen) != 0 && errno != EINPROGRESS) {
+            TRACE_ERROR("connect failed: %s\n", strerror(errno));
+            perror("connect failed");
+            close(fd);
+            continue;
+        }
+        // A connect that is still pending when the wait ends, or that ended
+        // with an error, fails this address.
+        int ready = waitReady(fd, false, timeoutMs);
+        int soError = 0;
+        socklen_t soLength = sizeof soError;
+        if (ready <= 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &soLength) != 0 || soError != 0) {
+            TRACE_ERROR("connect to %s port %u failed (%s)\n", host, port,
+                        ready == 0 ? "timed out" : strerror(soError != 0 ? soError : errno));
+            close(fd);
+            continue;
+        }
+        setBlocking(fd, true);
+        setIoTimeouts(fd);
+        result = static_cast<TcpSocket *>(calloc(1, sizeof(TcpSocket)));
+        if (result == nullptr) {
+            TRACE_ERROR("Failed to allocate memory for socket object\n");
+            close(fd);
+            break;
+        }
+        result->descriptor = fd;
+        result->port = port;
+    }
+    freeaddrinfo(list);
+    return result;
+}
+
+int SocketClose(TcpSocket *socket)
+{
+    if (socket != nullptr && socket->descriptor >= 0) {
+        close(socket->descriptor);
+        socket->descriptor = -1;
+    }
+    return 0;
+}
+
+int ssl_socket_connect_callback(int verdict, X509_STORE_CTX *store)
+{
+    if (verdict == 0 && pSsl != nullptr) {
+        g_verify.errorNumber = pSsl->storeCtxGetError(store);
+        g_verify.recorded = 1;
+        TRACE_ERROR("Certificate verification failed: %ld\n", g_verify.errorNumber);
+        sslCertificateError(0, -1);
+    }
+    return verdict;
+}
+
+const char *SSLCertErrorStr(void)
+{
+    if (!g_verify.recorded || pSsl == nullptr) return nullptr;
+    return pSsl->verifyCertErrorString(g_verify.errorNumber);
+}
+
+int sslCertificateError(int flag, int value)
+{
+    if (flag == 0) {
+        g_verify.mark = value;
+        TRACE_DEBUG("certificate error mark = %d\n", value);
+    }
+    return g_verify.mark;
+}
+
+namespace {
+
+void freeAttempt(SSL *session, SSL_CTX *context, TcpSocket *tcp)
+{
+    if (session != nullptr) pSsl->sslFree(session);
+    if (context != nullptr) pSsl->ctxFree(context);
+    SocketClose(tcp);
+    free(tcp);
+}
+
+}  // namespace
+
+SslSocket *SSLSocketConnect(const char *host, uint16_t port, uint32_t timeoutMs)
+{
+    if (host == nullptr || *host == '\0') {
+        TRACE_ERROR("Invalid IP Address\n");
+        return nullptr;
+    }
+    if (strlen(host) > SSL_SOCKET_HOST_MAX) {
+        TRACE_ERROR("IP Address specified is too long\n");
+        return nullptr;
+    }
+    if (pSsl == nullptr) {
+        TRACE_ERROR("SSL Library not loaded!\n");
+        return nullptr;
+    }
+    initLibrary();
+    TcpSocket *tcp = SocketConnect(host, port, timeoutMs);
+    if (tcp == nullptr) return nullptr;
+    SSL_CTX *context = pSsl->ctxNew(pSsl->clientMethod());
+    if (context == nullptr) {
+        TRACE_ERROR("Failed to initialize SSL context\n");
+        freeAttempt(nullptr, nullptr, tcp);
+        return nullptr;
+    }
+    // The library's default trust store, which honours SSL_CERT_FILE and
+    // SSL_CERT_DIR as for every program built on it.
+    if (pSsl->ctxSetDefaultVerifyPaths(context) != 1) {
+        TRACE_ERROR("Failed to load the default certificate locations\n");
+    }
+    pSsl->ctxSetVerify(context, SSL_VERIFY_PEER, ssl_socket_connect_callback);
+    pSsl->ctxSetVerifyDepth(context, 10);
+    SSL *session = pSsl->sslNew(context);
+    if (session == nullptr) {
+        TRACE_ERROR("Failed to create new SSL object\n");
+        freeAttempt(nullptr, context, tcp);
+        return nullptr;
+    }
+    // The certificate must name the host the connection was asked for.
+    X509_VERIFY_PARAM *param = pSsl->get0Param(session);
+    int named = isAddressText(host) ? pSsl->verifyParamSet1IpAsc(param, host)
+                                    : pSsl->verifyParamSet1Host(param, host, 0);
+    if (named != 1) {
+        TRACE_ERROR("Failed to set the host name to verify\n");
+        freeAttempt(session, context, tcp);
+        return nullptr;
+    }
+    BIO *bio = pSsl->bioNewSocket(tcp->descriptor, BIO_NOCLOSE);
+    if (bio == nullptr) {
+        TRACE_ERROR("Failed to create new SSL BIO object\n");
+        freeAttempt(session, context, tcp);
+        return nullptr;
+    }
+    pSsl->setBio(session, bio, bio);
+    int rc = pSsl->sslConnect(session);
+    if (rc <= 0) {
+        TRACE_ERROR("SSL_connect failed: rc = %d, error = %d, queue = %lu\n", rc, pSsl->getError(session, rc),
+                    pSsl->errGetError());
+        freeAttempt(session, context, tcp);
+        return nullptr;
+    }
+    SslSocket *socket = static_cast<SslSocket *>(calloc(1, sizeof(SslSocket)));
+    if (socket == nullptr) {
+        TRACE_ERROR("Failed to allocate memory for socket object\n");
+        freeAttempt(session, context, tcp);
+        return nullptr;
+    }
+    socket->bio = bio;
+    socket->context = context;
+    socket->session = session;
+    socket->port = port;
+    snprintf(socket->host, sizeof socket->host, "%s", host);
+    socket->tcp = tcp;
+    return socket;
+}
+
+int SSLSocketClose(SslSocket *socket)
+{
+    if (socket == nullptr) return 0;
+    if (pSsl != nullptr) {
+        if (socket->session != nullptr) pSsl->sslFree(socket->session);
+        if (socket->context != nullptr) pSsl->ctxFree(socket->context);
+        socket->session = nullptr;
+        socket->bio = nullptr;
+        socket->context = nullptr;
+        SocketClose(socket->tcp);
+    }
+    free(socket->tcp);
+    socket->tcp = nullptr;
+    free(socket);
+    return 0;
+}
+
+int SSLSocketSetRequestInfo(SslSocket *socket, const char *method, const char *path, const char *version)
+{
+    if (socket == nullptr || method == nullptr || path == nullptr || version == nullptr) {
+        TRACE_ASSERT();
+        return 0;
+    }
+    if (strlen(method) + strlen(path) + strlen(version) + 3 > SSL_SOCKET_HEADER_AREA) {
+        TRACE_ERROR("HTTP Header start strings too long, %s %s %s\n", method, path, version);
+        return 0;
+    }
+    memset(socket->header, 0, sizeof socket->header);
+    int n = snprintf(socket->header, sizeof socket->header, "%s %s%s%s\r\nUser-Agent: libkiv\r\n", method, path,
+                     *path != '\0' ? " " : "", version);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof socket->header) {
+        memset(socket->header, 0, sizeof socket->header);
+        return 0;
+    }
+    char host[SSL_SOCKET_HOST_MAX + 32];
+    snprintf(host, sizeof host, "Host: %s:%d\r\n", socket->host, socket->port);
+    SSLSocketAddRequestHeaders(socket, host);
+    return 1;
+}
+
+int SSLSocketAddRequestHeaders(SslSocket *socket, const char *header)
+{
+    if (socket == nullptr || header == nullptr) {
+        TRACE_ASSERT();
+        return 0;
+    }
+    size_t used = strlen(socket->header);
+    if (used > SSL_SOCKET_HEADER_TEXT_MAX || strlen(header) + 1 > SSL_SOCKET_HEADER_TEXT_MAX - used) {
+        TRACE_ERROR("Header string too long\n");
+        return 0;
+    }
+    memcpy(socket->header + used, header, strlen(header) + 1);
+    return 1;
+}
+
+uint32_t SSLSocketWrite(SslSocket *socket, const void *body, uint32_t length)
+{
+    if (pSsl == nullptr) {
+        TRACE_ERROR("SSL Library not loaded!\n");
+        return 0;
+    }
+    if (socket == nullptr || socket->session == nullptr) {
+        TRACE_ERROR("Invalid SSL object!\n");
+        return 0;
+    }
+    if (body == nullptr) length = 0;
+    char *area = static_cast<char *>(calloc(SSL_SOCKET_SEND_AREA, 1));
+    if (area == nullptr) return 0;
+    size_t headerLength = 0;
+    if (socket->header[0] != '\0') {
+        headerLength = strlen(socket->header) + 2;
+    }
+    if (headerLength + length > SSL_SOCKET_SEND_AREA) {
+        TRACE_ERROR("buffer length too large (%zu), MAX = %d bytes\n", headerLength + length, SSL_SOCKET_SEND_AREA);
+        free(area);
+        return 0;
+    }
+    if (headerLength != 0) {
+        memcpy(area, socket->header, headerLength - 2);
+        memcpy(area + headerLength - 2, "\r\n", 2);
+    }
+    if (length != 0) memcpy(area + headerLength, body, length);
+    int total = static_cast<int>(headerLength + length);
+    int written = pSsl->sslWrite(socket->session, area, total);
+    int error = pSsl->getError(socket->session, written);
+    free(area);
+    if (error == SSL_ERROR_NONE && written == total) return length;
+    if (error == SSL_ERROR_ZERO_RETURN || error == SSL_ERROR_SYSCALL) {
+        TRACE_ERROR("SSL_write: the peer closed the connection\n");
+    } else {
+        TRACE_ERROR("SSL_write failed: written = %d, error = %d\n", written, error);
+    }
+    return 0;
+}
+
+uint32_t SSLSocketRead(SslSocket *socket, void *buffer, uint32_t length, uint32_t timeoutMs)
+{
+    if (socket == nullptr || buffer == nullptr || length == 0) return 0;
+    memset(buffer, 0, length);
+    if (pSsl == nullptr || socket->session == nullptr || socket->tcp == nullptr) return 0;
+    uint32_t total = 0;
+    while (total < length) {
+        // Bytes the TLS layer has already decrypted are taken at once;
+        // otherwise the socket must become readable within the timeout.
+        if (pSsl->sslPending(socket->session) == 0) {
+            int ready = waitReady(socket->tcp->descriptor, true, timeoutMs);
+            if (ready == 0) {
+                TRACE_DEBUG("SSLSocketRead: timed out after %u bytes\n", total);
+                return total;
+            }
+        }
+        int want = static_cast<int>(length - total);
+        int n = pSsl->sslRead(socket->session, static_cast<char *>(buffer) + total, want);
+        int error = pSsl->getError(socket->session, n);
+        if (error == SSL_ERROR_NONE && n > 0) {
+            total += static_cast<uint32_t>(n);
+            continue;
+        }
+        if (error == SSL_ERROR_ZERO_RETURN) {
+            TRACE_DEBUG("SSLSocketRead: the peer ended the TLS session\n");
+        } else {
+            TRACE_ERROR("SSLSocketRead: rc = %d, error = %d, queue = %lu\n", n, error, pSsl->errGetError());
+        }
+        return total;
+    }
+    return total;
+}
+
+int SSLSocketReadHttpHeaders(SslSocket *socket, char *buffer, uint32_t size)
+{
+    if (socket == nullptr || buffer == nullptr || size == 0) {
+        TRACE_ASSERT();
+        return 0;
+    }
+    memset(buffer, 0, size);
+    uint32_t count = 0;
+    while (count < size - 1) {
+        char c;
+        if (SSLSocketRead(socket, &c, 1, 5000) != 1) {
+            buffer[count] = '\0';
+            TRACE_ERROR("Failed to read data for HTTP headers (possible timeout or server closed socket)\n");
+            return 0;
+        }
+        buffer[count++] = c;
+        if (count >= 5 && memcmp(buffer + count - 4, "\r\n\r\n", 4) == 0) return 1;
+    }
+    buffer[size - 1] = '\0';
+    TRACE_ERROR("Buffer overflow!\n");
+    return 0;
+}

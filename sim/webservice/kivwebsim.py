@@ -1,0 +1,475 @@
+#!/usr/bin/env python3
+"""Simulated controller web service for kivadm's remote mode.
+
+An HTTPS server on a loopback address that answers the requests under
+/cgi-bin/ (discover, login, ssn_stat, exec, putfile, logout) the way the
+controller's web service does, with scripted replies and faults per test.
+
+Certificates are made at start with the openssl tool in the work folder: a
+test CA (ca.pem, the file a client trusts) and a server certificate for the
+listening address (or, by --cert-mode, one for another host, or a self-signed
+one). Every request goes to a journal (journal.jsonl, one JSON object per
+line); putfile chunks are reassembled into uploads/<name>.
+
+On start it prints "ADDR <address>", "PORT <port>", "ALT <address>" (with
+--alt) and "READY" on standard output. It stops on SIGTERM, when its standard
+input ends, or after --lifetime seconds.
+
+Script (JSON, --script): {"users": {"name": "password"}, "tls": "silent",
+"discover": [reply, ...], "login": [...], "ssn_stat": [...], "exec": [...],
+"putfile": [...], "logout": [...]}. Each list gives the replies of the
+successive requests of that kind; the last one repeats. A reply holds any of:
+  status, reason      HTTP status line (default 200 OK)
+  location            adds a Location header
+  content_length      "missing" | "negative" | "nondigit" | a number to announce
+  body                the whole body text, instead of the built one
+  rc, cmdrc, cmdoutput, sid, state, endpointtype, endpointver, protocoltype,
+  protocolver         tag texts of the built body (null leaves the tag out)
+  word                putfile reply word
+  refresh             login reply is an HTTPS refresh to the --alt address
+  pad_header          adds a header line of that many characters
+  close_after         closes the connection after the reply
+  silent              read the request and never answer
+  drop                read the request and close the connection
+"""
+
+import argparse
+import json
+import os
+import random
+import re
+import secrets
+import signal
+import socket
+import socketserver
+import ssl
+import struct
+import subprocess
+import sys
+import threading
+import time
+
+DEFAULT_USERS = {"admin": "kiv-test-pw"}
+
+DEFAULT_EXEC_OUTPUT = {
+    "getconfig -g cfgSerial": "cfgSerialBaudRate=115200\ncfgSerialConsoleEnable=1\n# cfgSerialHistorySize=8192",
+    "getsysinfo": "KIV Information:\nFirmware Version = 9.10",
+}
+
+ENTITIES = [("&quot;", '"'), ("&lt;", "<"), ("&gt;", ">"), ("&apos;", "'"), ("&amp;", "&")]
+
+
+def xml_decode(text):
+    out = []
+    i = 0
+    while i < len(text):
+        if text[i] == "&":
+            for ent, ch in ENTITIES:
+                if text.startswith(ent, i):
+                    out.append(ch)
+                    i += len(ent)
+                    break
+            else:
+                out.append("&")
+                i += 1
+        else:
+            out.append(text[i])
+            i += 1
+    return "".join(out)
+
+
+def xml_encode(text):
+    return (text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+            .replace('"', "&quot;").replace("'", "&apos;"))
+
+
+def tag(text, name):
+    m = re.search("<%s>(.*?)</%s>" % (name, name), text, re.S)
+    return m.group(1) if m else None
+
+
+def run_openssl(args, cwd):
+    subprocess.run(["openssl"] + args, cwd=cwd, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def san_for(host):
+    try:
+        socket.inet_pton(socket.AF_INET, host)
+        return "IP:" + host
+    except OSError:
+        pass
+    try:
+        socket.inet_pton(socket.AF_INET6, host)
+        return "IP:" + host
+    except OSError:
+        return "DNS:" + host
+
+
+def make_ca(workdir):
+    if os.path.exists(os.path.join(workdir, "ca.pem")):
+        return
+    run_openssl(["req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                 "-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Kiv Test CA",
+                 "-addext", "basicConstraints=critical,CA:TRUE",
+                 "-addext", "keyUsage=critical,keyCertSign,cRLSign"], workdir)
+
+
+def make_leaf(workdir, name, host, mode):
+    """Makes name.pem / name.key for host; returns the two paths."""
+    key, pem = name + ".key", name + ".pem"
+    san = san_for(host) if mode != "wronghost" else "IP:127.254.254.254,DNS:other-host.invalid"
+    if mode == "selfsigned":
+        run_openssl(["req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                     "-keyout", key, "-out", pem, "-days", "2", "-subj", "/CN=" + host,
+                     "-addext", "subjectAltName=" + san], workdir)
+    else:
+        run_openssl(["req", "-x509", "-CA", "ca.pem", "-CAkey", "ca.key", "-newkey", "ec",
+                     "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out", pem,
+                     "-days", "2", "-subj", "/CN=" + host, "-set_serial", str(random.randrange(1, 1 << 62)),
+                     "-addext", "subjectAltName=" + san, "-addext", "basicConstraints=CA:FALSE",
+                     "-addext", "extendedKeyUsage=serverAuth"], workdir)
+    return os.path.join(workdir, pem), os.path.join(workdir, key)
+
+
+def random_loopback():
+    return "127.%d.%d.%d" % (random.randrange(1, 255), random.randrange(0, 256), random.randrange(2, 255))
+
+
+class State:
+    def __init__(self, args, script):
+        self.args = args
+        self.script = script
+        self.users = script.get("users", DEFAULT_USERS)
+        self.lock = threading.Lock()
+        self.counters = {}
+        self.sessions = set()
+        self.connections = 0
+        self.uploads = {}
+        self.journal = open(os.path.join(args.workdir, "journal.jsonl"), "a")
+        self.alt_addr = None
+        self.port = None
+        os.makedirs(os.path.join(args.workdir, "uploads"), exist_ok=True)
+
+    def next_reply(self, kind):
+        replies = self.script.get(kind) or [{}]
+        with self.lock:
+            n = self.counters.get(kind, 0)
+            self.counters[kind] = n + 1
+        return dict(replies[min(n, len(replies) - 1)])
+
+    def log(self, entry):
+        with self.lock:
+            self.journal.write(json.dumps(entry) + "\n")
+            self.journal.flush()
+
+    def new_connection(self):
+        with self.lock:
+            self.connections += 1
+            return self.connections
+
+
+class Handler(socketserver.BaseRequestHandler):
+    def setup(self):
+        self.state = self.server.state
+        self.conn_id = self.state.new_connection()
+        self.request.settimeout(30)
+
+    def handle(self):
+        if self.state.script.get("tls") == "silent":
+            try:
+                while self.request.recv(4096):
+                    pass
+            except OSError:
+                pass
+            return
+        try:
+            self.tls = self.server.context.wrap_socket(self.request, server_side=True)
+        except (ssl.SSLError, OSError) as e:
+            self.state.log({"listener": self.server.name, "conn": self.conn_id, "tls_error": str(e)})
+            return
+        self.buffer = b""
+        try:
+            while self.serve_one():
+                pass
+        except (ssl.SSLError, OSError, ValueError) as e:
+            self.state.log({"listener": self.server.name, "conn": self.conn_id, "error": str(e)})
+        finally:
+            try:
+                self.tls.close()
+            except OSError:
+                pass
+
+    def read_until(self, marker, limit=16384):
+        while marker not in self.buffer:
+            if len(self.buffer) > limit:
+                raise ValueError("request headers too long")
+            data = self.tls.recv(65536)
+            if not data:
+                return None
+            self.buffer += data
+        head, self.buffer = self.buffer.split(marker, 1)
+        return head
+
+    def read_exact(self, n):
+        while len(self.buffer) < n:
+            data = self.tls.recv(65536)
+            if not data:
+                raise ValueError("connection closed inside a request body")
+            self.buffer += data
+        body, self.buffer = self.buffer[:n], self.buffer[n:]
+        return body
+
+    def serve_one(self):
+        head = self.read_until(b"\r\n\r\n")
+        if head is None:
+            return False
+        lines = head.decode("latin-1").split("\r\n")
+        request_line = lines[0]
+        parts = request_line.split(" ")
+        method, path, version = (parts + ["", "", ""])[:3]
+        headers = {}
+        header_lines = []
+        for line in lines[1:]:
+            header_lines.append(line)
+            if ":" in line:
+                k, v = line.split(":", 1)
+                headers[k.strip().lower()] = v.strip()
+        length = int(headers.get("content-length", "0") or "0")
+        body = self.read_exact(length) if length > 0 else b""
+        entry = {"listener": self.server.name, "conn": self.conn_id, "method": method, "path": path,
+                 "version": version, "headers": header_lines, "body_len": len(body)}
+        sid = None
+        m = re.search(r"sid=([^;]*)", headers.get("cookie", ""))
+        if m:
+            sid = m.group(1)
+        entry["sid_valid"] = sid in self.state.sessions if sid is not None else None
+        kind = path[len("/cgi-bin/"):] if path.startswith("/cgi-bin/") else path
+        reply = self.state.next_reply(kind) if kind in ("discover", "login", "ssn_stat", "exec", "putfile",
+                                                        "logout") else {"status": 404, "body": ""}
+        if kind == "putfile":
+            entry["chunk"] = self.take_chunk(body, sid, reply)
+        else:
+            text = body.decode("latin-1")
+            entry["nul_terminated"] = text.endswith("\0")
+            text = text.rstrip("\0")
+            if kind == "login":
+                entry["body"] = re.sub("<PASSWORD>.*?</PASSWORD>", "<PASSWORD>***</PASSWORD>", text)
+            else:
+                entry["body"] = text
+            if kind == "exec":
+                cmd = tag(text, "CMDINPUT")
+                entry["command"] = xml_decode(cmd) if cmd is not None else None
+        self.state.log(entry)
+        if reply.get("silent"):
+            time.sleep(float(reply.get("silent_seconds", 20)))
+            return False
+        if reply.get("drop"):
+            return False
+        close = headers.get("connection", "").lower() == "close"
+        keep = self.send_reply(kind, reply, body, sid)
+        return keep and not close
+
+    def take_chunk(self, body, sid, reply):
+        if len(body) < 40:
+            reply.setdefault("word", 2)
+            return {"error": "short chunk", "length": len(body)}
+        name = body[:32].split(b"\0", 1)[0].decode("latin-1")
+        n = struct.unpack("<I", body[32:36])[0]
+        flag = body[36]
+        data = body[40:]
+        info = {"name": name, "n": n, "flag": flag, "data_len": len(data)}
+        if n != len(data) or sid not in self.state.sessions:
+            reply.setdefault("word", 2)
+            return info
+        if reply.get("word", 0) != 0:
+            return info
+        path = os.path.join(self.state.args.workdir, "uploads", os.path.basename(name) or "unnamed")
+        with self.state.lock:
+            mode = "wb" if flag in (0, 1) else "ab"
+            with open(path, mode) as f:
+                f.write(data)
+        return info
+
+    def built_body(self, kind, reply, body, sid):
+        def tags(pairs):
+            return "".join("<%s>%s</%s>" % (k, v, k) for k, v in pairs if v is not None)
+
+        def pick(key, default):
+            return reply[key] if key in reply else default
+
+        text = body.decode("latin-1").rstrip("\0")
+        if kind == "discover":
+            return "<?xml version='1.0'?><DISCOVER><RESP>%s</RESP></DISCOVER>" % tags([
+                ("RC", pick("rc", "0x0")), ("ENDPOINTTYPE", pick("endpointtype", "Nokiv")),
+                ("ENDPOINTVER", pick("endpointver", "1.50")), ("PROTOCOLTYPE", pick("protocoltype", "HTTPS")),
+                ("PROTOCOLVER", pick("protocolver", "2.0"))])
+        if kind == "login":
+            if reply.get("refresh") and self.state.alt_addr:
+                return ('<HTML><HEAD><META HTTP-EQUIV="refresh" CONTENT="0;URL=https://%s:%d/cgi-bin/login">'
+                        "</HEAD></HTML>" % (self.state.alt_addr, self.state.port))
+            user = xml_decode(tag(text, "USERNAME") or "")
+            password = xml_decode(tag(text, "PASSWORD") or "")
+            if user not in self.state.users:
+                rc = "0x140004"
+            elif self.state.users[user] != password:
+                rc = "0x140005"
+            else:
+                rc = "0x0"
+            rc = pick("rc", rc)
+            new_sid = None
+            if rc == "0x0" or "sid" in reply:
+                new_sid = pick("sid", secrets.token_hex(16))
+                if new_sid is not None:
+                    with self.state.lock:
+                        self.state.sessions.add(new_sid)
+            return "<?xml version='1.0'?><LOGIN><RESP>%s</RESP></LOGIN>" % tags([
+                ("RC", rc), ("SID", new_sid), ("STATE", pick("state", "0x0"))])
+        if kind == "ssn_stat":
+            return "<?xml version='1.0'?><SSNSTAT><RESP>%s</RESP></SSNSTAT>" % tags([
+                ("STATE", pick("state", "0x0" if sid in self.state.sessions else "0x2"))])
+        if kind == "exec":
+            command = xml_decode(tag(text, "CMDINPUT") or "")
+            words = command.split(" ", 1)
+            known = DEFAULT_EXEC_OUTPUT.get(words[1] if len(words) > 1 else "", "")
+            valid = sid in self.state.sessions
+            return "<?xml version='1.0'?><EXEC><RESP>%s</RESP></EXEC>" % tags([
+                ("RC", pick("rc", "0x0" if valid else "0x140003")), ("CMDRC", pick("cmdrc", "0x0")),
+                ("CMDOUTPUT", xml_encode(pick("cmdoutput", known)) if pick("cmdoutput", known) is not None
+                 else None)])
+        if kind == "logout":
+            valid = sid in self.state.sessions
+            if valid:
+                with self.state.lock:
+                    self.state.sessions.discard(sid)
+            return "<?xml version='1.0'?><LOGOUT><RESP>%s</RESP></LOGOUT>" % tags([
+                ("RC", pick("rc", "0x0" if valid else "0x1"))])
+        return ""
+
+    def send_reply(self, kind, reply, body, sid):
+        status = int(reply.get("status", 200))
+        reason = reply.get("reason", {200: "OK", 302: "Found", 403: "Forbidden", 404: "Not Found",
+                                      407: "Proxy Authentication Required",
+                                      500: "Internal Server Error"}.get(status, "Status"))
+        if "body" in reply:
+            payload = reply["body"].encode("latin-1")
+        elif kind == "putfile":
+            payload = struct.pack("<I", int(reply.get("word", 0)))
+        else:
+            payload = self.built_body(kind, reply, body, sid).encode("latin-1")
+        content_type = "application/octet-stream" if kind == "putfile" else "text/xml"
+        lines = ["HTTP/1.1 %d %s" % (status, reason), "Content-Type: %s" % content_type]
+        if "location" in reply:
+            lines.append("Location: %s" % reply["location"])
+        cl = reply.get("content_length")
+        if cl is None:
+            lines.append("Content-Length: %d" % len(payload))
+        elif cl == "negative":
+            lines.append("Content-Length: -%d" % max(len(payload), 1))
+        elif cl == "nondigit":
+            lines.append("Content-Length: 12ab")
+        elif cl != "missing":
+            lines.append("Content-Length: %s" % cl)
+        if "pad_header" in reply:
+            lines.append("X-Pad: " + "a" * int(reply["pad_header"]))
+        lines.append("Connection: keep-alive")
+        self.tls.sendall(("\r\n".join(lines) + "\r\n\r\n").encode("latin-1") + payload)
+        return not reply.get("close_after")
+
+
+class Server(socketserver.ThreadingMixIn, socketserver.TCPServer):
+    daemon_threads = True
+    allow_reuse_address = False
+
+    def __init__(self, addr, port, name, state, context):
+        family = socket.AF_INET6 if ":" in addr else socket.AF_INET
+        self.address_family = family
+        self.name = name
+        self.state = state
+        self.context = context
+        super().__init__((addr, port), Handler)
+
+
+def context_for(pem, key):
+    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    ctx.load_cert_chain(pem, key)
+    return ctx
+
+
+def main():
+    p = argparse.ArgumentParser(description="simulated controller web service")
+    p.add_argument("--workdir", required=True)
+    p.add_argument("--addr", default="auto", help="listening address; auto picks a 127.0.0.0/8 address")
+    p.add_argument("--alt", action="store_true", help="a second listener (refresh target) on the same port")
+    p.add_argument("--cert-mode", default="good", choices=["good", "wronghost", "selfsigned"])
+    p.add_argument("--script", help="JSON file of scripted replies and faults")
+    p.add_argument("--lifetime", type=float, default=180)
+    p.add_argument("--watch-stdin", action="store_true", help="stop when standard input ends")
+    args = p.parse_args()
+    os.makedirs(args.workdir, exist_ok=True)
+    script = {}
+    if args.script:
+        with open(args.script) as f:
+            script = json.load(f)
+    state = State(args, script)
+    make_ca(args.workdir)
+
+    server = None
+    for _ in range(50):
+        addr = random_loopback() if args.addr == "auto" else args.addr
+        try:
+            pem, key = make_leaf(args.workdir, "server", addr, args.cert_mode)
+            server = Server(addr, 0, "primary", state, context_for(pem, key))
+            break
+        except OSError:
+            if args.addr != "auto":
+                raise
+    state.port = server.server_address[1]
+    alt = None
+    if args.alt:
+        for _ in range(50):
+            alt_addr = random_loopback()
+            try:
+                pem, key = make_leaf(args.workdir, "alt", alt_addr, "good")
+                alt = Server(alt_addr, state.port, "alt", state, context_for(pem, key))
+                state.alt_addr = alt_addr
+                break
+            except OSError:
+                continue
+        if alt is None:
+            sys.exit("no alternate address could be bound")
+
+    for s in (server, alt):
+        if s is not None:
+            threading.Thread(target=s.serve_forever, daemon=True).start()
+
+    print("ADDR %s" % server.server_address[0])
+    print("PORT %d" % state.port)
+    if alt is not None:
+        print("ALT %s" % state.alt_addr)
+    print("READY", flush=True)
+
+    stop = threading.Event()
+    signal.signal(signal.SIGTERM, lambda *_: stop.set())
+
+    def watch_stdin():
+        try:
+            while os.read(0, 4096):
+                pass
+        except OSError:
+            pass
+        stop.set()
+
+    if args.watch_stdin:
+        threading.Thread(target=watch_stdin, daemon=True).start()
+    stop.wait(args.lifetime)
+    for s in (server, alt):
+        if s is not None:
+            s.shutdown()
+            s.server_close()
+    state.journal.close()
+    os._exit(0)
+
+
+if __name__ == "__main__":
+    main()
