@@ -3,6 +3,8 @@
 #include "fake_kordi.h"
 #include "ipmi/kcspt.h"
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>

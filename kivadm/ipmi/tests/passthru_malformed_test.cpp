@@ -5,6 +5,7 @@
 #include "ipmi/kcspt.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
