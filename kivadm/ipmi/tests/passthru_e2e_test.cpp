@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -509,4 +510,35 @@ TEST_F(PassThrough, TheDumpShowsHeaderFieldsOnly) {
   EXPECT_EQ(out.find(" 5a\n"), std::string::npos) << "no key byte";
   EXPECT_EQ(out.find(" 6b\n"), std::string::npos) << "no file byte";
   EXPECT_NE(out.find("Checking the Kiv Middleware Availablility\n"), std::string::npos);
+}
+
+TEST_F(PassThrough, TheControlProgramSetsRepliesFilesAndFaults) {
+  const std::string ctl = std::string(KIV_SIM_DIR) + "/kivsimctl --state '" + state_ + "' ";
+  const std::string file = dir_ + "/server.csr";
+  {
+    FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("-----BEGIN CERTIFICATE REQUEST-----\n", f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(std::system((ctl + "mw-reply 'kivadm getversion' 'Version 2\\r\\n'").c_str()), 0);
+  ASSERT_EQ(std::system((ctl + "mw-file-put 6 '" + file + "'").c_str()), 0);
+  ASSERT_EQ(std::system((ctl + "mw-fault poll_busy 2").c_str()), 0);
+  EXPECT_NE(std::system((ctl + "mw-fault no_such_fault 1 2>/dev/null").c_str()), 0);
+  std::string reply;
+  EXPECT_EQ(process("kivadm getversion -f", reply), 0u);
+  EXPECT_EQ(reply, "Version 2\r\n");
+  EXPECT_EQ(sleeps(100000), 2u);
+  std::vector<uint8_t> csr(32768, 0);
+  EXPECT_EQ(KcsPtReceiveFile(csr.data(), KCS_PT_FILE_CSR, uint32_t(csr.size()), nullptr), 0u);
+  EXPECT_STREQ(reinterpret_cast<char*>(csr.data()), "-----BEGIN CERTIFICATE REQUEST-----\n");
+  // Unknown subcommands are answered as the front end expects.
+  EXPECT_EQ(process("kivadm frobnicate", reply), 0u);
+  EXPECT_NE(reply.find("Invalid subcommand specified"), std::string::npos) << reply;
+  FILE* p = popen((ctl + "mw-log").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[4096] = "";
+  size_t n = std::fread(buf, 1, sizeof buf - 1, p);
+  pclose(p);
+  EXPECT_EQ(std::string(buf, n), "20 kivadm getversion -f\n17 kivadm frobnicate\n");
 }
