@@ -1,50 +1,25 @@
 // The text-command accessors end to end: through the pass-through channel,
 // the stand-in libqzhipm.so.9 and the simulated controller's middleware, whose
 // log of command texts is checked.
+#include "../../ipmi/tests/middleware_fixture.h"
+
 #include "accessors/csrdata.h"
 #include "accessors/kmsprofile.h"
-#include "accessors/syscore.h"
 #include "accessors/textcmd.h"
 #include "ipmi/kivipmi.h"
-#include "sim/controller/middleware.h"
-#include "sim/controller/store.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
-class TextCommandE2e : public ::testing::Test {
+class TextCommandE2e : public MiddlewareFixture {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/kivtcXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    state_ = dir_ + "/controller.state";
-    setenv("KIV_SIM_STATE", state_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (g_pKivIpmi) FwcoreUninit();
-    std::string rm = "rm -rf '" + dir_ + "'";
-    if (std::system(rm.c_str()) != 0) ADD_FAILURE() << rm;
-  }
-  template <typename F>
-  void edit(F f) {
-    kivsim::Session s(state_);
-    f(s.state());
-  }
-  void start() { ASSERT_EQ(FwcoreInit(), 0u); }
   std::vector<std::string> sent() {
     std::vector<std::string> out;
-    edit([&](kivsim::State& s) {
-      for (const auto& c : kivsim::middlewareLog(s)) out.push_back(c.text);
-    });
+    for (const auto& c : log()) out.push_back(c.text);
     return out;
   }
-  std::string dir_, state_;
 };
 
 }  // namespace

@@ -2,40 +2,20 @@
 // over the stand-in libqzhipm.so.9 and the simulated controller's command
 // middleware. Requests are read back from the controller's journal; sleeps
 // are recorded by the preloaded sleep recorder.
-#include "accessors/syscore.h"
+#include "middleware_fixture.h"
+
 #include "common/tracelog.h"
 #include "ipmi/kcspt.h"
 #include "ipmi/kivmw.h"
-#include "sim/controller/middleware.h"
-#include "sim/controller/store.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string l;
-  while (std::getline(in, l)) out.push_back(l);
-  return out;
-}
-
-size_t countLines(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (const auto& l : lines(text))
-    if (l.find(part) != std::string::npos) ++n;
-  return n;
-}
 
 uint32_t fnv1a(const std::string& text) {
   uint32_t h = 2166136261u;
@@ -55,7 +35,7 @@ struct Seen {
 
 std::vector<Seen> passThroughRequests(const std::string& journal) {
   std::vector<Seen> out;
-  for (const auto& l : lines(journal)) {
+  for (const auto& l : textLines(journal)) {
     if (l.find("netfn=30 cmd=D2") == std::string::npos) continue;
     size_t at = l.find(" req=");
     size_t end = l.find(' ', at + 5);
@@ -90,26 +70,12 @@ void forgetMiddleware(kivsim::State& s) {
   }
 }
 
-class PassThrough : public ::testing::Test {
+class PassThrough : public MiddlewareFixture {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/kivptXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    state_ = dir_ + "/controller.state";
-    setenv("KIV_SIM_STATE", state_.c_str(), 1);
-    ASSERT_EQ(FwcoreInit(), 0u);
+    MiddlewareFixture::SetUp();
+    start();
     clearJournal();
-  }
-  void TearDown() override {
-    if (g_pKivIpmi) FwcoreUninit();
-    std::string rm = "rm -rf '" + dir_ + "'";
-    if (std::system(rm.c_str()) != 0) ADD_FAILURE() << rm;
-  }
-  template <typename F>
-  void edit(F f) {
-    kivsim::Session s(state_);
-    f(s.state());
   }
   void mwFault(const char* name, uint32_t value) {
     edit([&](kivsim::State& s) { s.setU(std::string("mw.fault.") + name, value); });
@@ -119,16 +85,6 @@ class PassThrough : public ::testing::Test {
     ASSERT_TRUE(kivsim::Fault::fromText(plan, f)) << plan;
     edit([&](kivsim::State& s) { s.faults.push_back(f); });
   }
-  void canned(const std::string& prefix, const std::string& reply) {
-    edit([&](kivsim::State& s) { kivsim::middlewareAddCanned(s, prefix, reply); });
-  }
-  std::vector<kivsim::LoggedCommand> log() {
-    std::vector<kivsim::LoggedCommand> out;
-    edit([&](kivsim::State& s) { out = kivsim::middlewareLog(s); });
-    return out;
-  }
-  std::string journal() { return kivsim::journalRead(state_); }
-  void clearJournal() { kivsim::journalClear(state_); }
   size_t sleeps(unsigned us) { return countLines(journal(), "sleep us=" + std::to_string(us)); }
 
   // Runs a command through the front end's entry point.
@@ -138,8 +94,6 @@ class PassThrough : public ::testing::Test {
     reply.assign(buf.data());
     return rc;
   }
-
-  std::string dir_, state_;
 };
 
 }  // namespace
@@ -218,7 +172,7 @@ TEST_F(PassThrough, ChunksAndOffsetsOnTheWire) {
   EXPECT_EQ(r[4].data, (Bytes{0x01, 0, 0, 0, 0, id}));  // poll
   EXPECT_EQ(r[5].data, (Bytes{0x01, 30, 0, 0, 0, id}));
   EXPECT_EQ(r[6].data, (Bytes{0x01, 11, 0, 29, 0, id}));
-  for (const auto& l : lines(journal()))
+  for (const auto& l : textLines(journal()))
     if (l.find("cmd=D2") != std::string::npos && l.find("req=01") != std::string::npos) {
       EXPECT_NE(l.find(l.find("req=0100") != std::string::npos ? "rsplen=9 " : "rsplen=39 "), std::string::npos) << l;
     }
@@ -482,7 +436,7 @@ TEST_F(PassThrough, TheDumpShowsHeaderFieldsOnly) {
   TraceLogSetLevel(0);
 
   // Each dump block: netfn, command and the header fields, nothing more.
-  std::vector<std::string> l = lines(out);
+  std::vector<std::string> l = textLines(out);
   size_t blocks = 0;
   for (size_t i = 0; i < l.size(); ++i) {
     bool request = l[i].find("Request data = ") != std::string::npos;
