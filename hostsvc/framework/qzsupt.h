@@ -117,6 +117,12 @@ int SMsnprintf(char* buf, size_t size, const char* fmt, ...) __attribute__((form
 int sprintf_s(char* buf, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 int SMvsnprintf(char* buf, size_t size, const char* fmt, va_list ap);
 char* SMUTF8Strdup(const char* text);
+// Lower-cases the text in place and returns it.
+char* SMUTF8StrLowerCase(char* text);
+// Removes leading and trailing blanks in place and returns the text.
+char* SMUTF8trim(char* text);
+// A copy of an environment variable's value (free with SMFreeGeneric), or null.
+char* SMEnvDup(const char* name, int32_t reserved);
 char* SMUTF8ConvertXSVToYSV(const char* text, int32_t xsep, int32_t ysep, int32_t r1, int32_t r2);
 
 // INI files. A null key lists the keys of the section and a null section the
@@ -128,6 +134,11 @@ int32_t SMReadINIPathFileValue(const char* section, const char* key, int32_t typ
 int32_t SMWriteINIPathFileValue(const char* section, const char* key, int32_t type,
                                 const void* value, uint32_t size, const char* pathFile,
                                 int32_t flags);
+
+// An INI text value (a null key: the section's keys; null section and key:
+// the file's sections, as double-NUL lists), allocated; null when missing.
+char* SMReadINISectionKeyUTF8Value(const char* section, const char* key, int32_t r1, int32_t r2,
+                                   const char* pathFile, int32_t flags);
 
 // Product paths.
 char* SMMakePathFileNameByPIDAndType(int32_t productId, int32_t pathType, const char* subDir,

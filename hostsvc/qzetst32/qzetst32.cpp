@@ -6,6 +6,8 @@ UVCmdCDTEntry cdt[] = {
     {"oidview", CMDOIDView},
     {"listchildoid", CMDListChildOID},
     {"listparentoid", CMDListParentOID},
+    {"datest", CMDDATest},
+    {"daconftest", CMDDAConfTest},
     {"ndxtest", CMDNDXTest},
     {"smilgetobjtimingtest", CMDSMILGetObjTimingTest},
     {"steventlistener", CMDSTEventListener},

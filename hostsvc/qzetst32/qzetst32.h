@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "hostsvc/framework/qzeda.h"
@@ -167,6 +168,28 @@ UVCMD_EXPORT int32_t SamConEventListener(const void* pEvent);
 // The listener's text of one event record, written to out.
 void SamConPrintEvent(FILE* out, const void* pEvent);
 UVCMD_EXPORT const char* GetEventSourceString(uint16_t type);
+
+// ---- data accessors ----
+typedef char* (*DASendCmdFn)(int32_t count, char** words);
+typedef void (*DAFreeDataFn)(char* text);
+typedef void (*DADestroyFn)(void);
+struct DAPluginImports {
+  void* hLib;
+  char* pName; // lower case
+  DASendCmdFn sendCmd;
+  DAFreeDataFn freeData;
+  DADestroyFn destroy;
+  char* pSendCmdName;
+  char* pFreeDataName;
+  char* pDestroyName;
+};
+UVCMD_EXPORT int32_t DAPluginImportsAlloc(DAPluginImports* p, const char* pathPrefix, const char* name);
+UVCMD_EXPORT void DAPluginImportsFree(DAPluginImports* p);
+// The library file of a data accessor: [prefix "/"] "lib" name ".so" (the name
+// as given; callers pass it in lower case).
+std::string DALibraryFile(const char* pathPrefix, const char* name);
+QZETST_HANDLER(CMDDATest);
+QZETST_HANDLER(CMDDAConfTest);
 
 // Thread ids print as the low 32 bits of the support library's id.
 inline uint32_t DTThreadIdLow32(void) {

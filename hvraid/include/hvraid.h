@@ -558,6 +558,90 @@ HV_EXPORT HV_STATUS HV_SSD_Diagnostic(uint8_t adapter, uint16_t disk, uint8_t co
 HV_EXPORT HV_STATUS HV_SSD_SmartReadData(uint8_t adapter, uint16_t disk, void* buffer532);
 HV_EXPORT HV_STATUS HV_Download_SSD_Microcode(uint8_t adapter, uint16_t disk);
 
+/* ================= events ================= */
+#define HV_EVENT_ADAPTERS 9
+#define HV_EVENT_REPLY_SIZE 388u
+#define HV_EVENT_CACHE_SIZE 4100u
+/* Longest spare-use message text, terminating NUL included. */
+#define HV_EVENT_MSG_MAX 1024u
+
+typedef struct HV_EVENT_MODULE HV_EVENT_MODULE;
+struct HV_EVENT_MODULE {
+  uint8_t adapter;          /* adapter number: the object is looked up for every read */
+  HV_MEMORY* cache;         /* 4100-byte _Event_Cache */
+  HV_API_THREAD* thread;    /* reader, every 5 s */
+  uint8_t reply[HV_EVENT_REPLY_SIZE];
+  char cacheName[32];
+  char threadName[32];
+  uint8_t active;
+  uint16_t readIndex;
+  HV_STATUS (*take)(HV_EVENT_MODULE* self, uint8_t count, uint8_t* got, void* rows);
+  void (*destroy)(HV_EVENT_MODULE* self);
+  void (*immediately)(HV_EVENT_MODULE* self);
+  void* cacheLock;          /* the cache's mutex */
+};
+
+HV_EXPORT HV_STATUS HV_EVT_GetEvent(uint8_t adapter, uint8_t count, uint8_t* got, void* rows);
+HV_EXPORT HV_STATUS HV_EVT_FlushEvent(uint8_t adapter);
+HV_EXPORT void EventManagement_Init(void);
+HV_EXPORT HV_EVENT_MODULE* EventManagement_getEvent(uint8_t adapter);
+HV_EXPORT void EventManagement_destructor(void);
+HV_EXPORT HV_EVENT_MODULE* EventFunctionModuleClassByID(uint8_t adapter, uint8_t startAtWrite);
+HV_EXPORT void readEvent(HV_EVENT_MODULE* module);
+HV_EXPORT HV_STATUS EventFunctionShare_getEvent(HV_EVENT_MODULE* module, uint8_t count, uint8_t* got, void* rows);
+HV_EXPORT void EventFunctionModule_destructor(HV_EVENT_MODULE* module);
+HV_EXPORT void EventFunctionModule_immediately(HV_EVENT_MODULE* module);
+HV_EXPORT HV_STATUS EventFunctionShare_default_getEvent(HV_EVENT_MODULE* module, uint8_t count, uint8_t* got,
+                                                         void* rows);
+HV_EXPORT void EventFunctionModule_defaut_destructor(HV_EVENT_MODULE* module);
+HV_EXPORT void fireTrigger(HV_EVENT_MODULE* module);
+HV_EXPORT HV_STATUS HV_Spare_GetCurrentInfo(uint8_t adapter, void* spareInfo);
+/* rows: _EventMessage_Row, 208 bytes each; at most count - 1 rows are filled */
+HV_EXPORT HV_STATUS HV_EVT_GetEventMessage(uint8_t adapter, uint8_t count, uint8_t* got, void* rows);
+/* eventRow: one 64-byte _Event_Row; text: 64 bytes; message: 128 bytes */
+HV_EXPORT void fill_event_time(const void* eventRow, char* text);
+HV_EXPORT void fill_event_message(const void* eventRow, char* message);
+HV_EXPORT void Additional_EventManagement_add(uint8_t adapter, const void* eventRow);
+/* text: room for HV_EVENT_MSG_MAX bytes */
+HV_EXPORT void Additional_EventManagement_pickupMsg(uint8_t adapter, uint32_t key, char* text);
+HV_EXPORT void Additional_EventManagement_destructor(void);
+
+/* ================= firmware flash ================= */
+typedef struct HV_FLASH_MODULE HV_FLASH_MODULE;
+struct HV_FLASH_MODULE {
+  uint8_t adapter;            /* adapter number */
+  HV_FILE_HANDLE* scsi;       /* SPC-4: SCSI handle over the adapter's device */
+  uint8_t detail[24];         /* SPC-4: the cached _HV_Buffer_Detail */
+  uint8_t regionIndex;        /* 255 until the first call */
+  uint16_t chunkCounter;
+  uint32_t fill;              /* staging fill level */
+  uint32_t chunkSize;
+  uint8_t* staging;           /* 4096 bytes, made once */
+  uint8_t started;            /* the descriptor was read */
+  HV_STATUS (*flash)(HV_FLASH_MODULE* self, uint8_t type, uint8_t index, void* piece);
+  void (*destroy)(HV_FLASH_MODULE* self);
+};
+HV_EXPORT HV_STATUS HV_Flash_Bin(uint8_t adapter, uint8_t type, uint8_t index, void* piece);
+HV_EXPORT HV_STATUS HV_Flash_Erase(uint8_t adapter, uint8_t eraseType);
+HV_EXPORT HV_STATUS HV_Flash_Byte(uint8_t adapter, uint8_t direction, void* flashByte);
+HV_EXPORT HV_STATUS HV_Flash_NVSRAM(uint8_t adapter, uint8_t direction, void* nvsram);
+HV_EXPORT HV_STATUS HV_Flash_PreData(uint8_t adapter, void* preData);
+HV_EXPORT HV_STATUS HV_Flash_GetHeaderInfo2(const char* path, void* imageInfo16);
+HV_EXPORT HV_STATUS HV_Flash_GetHeaderInfo(const char* path, uint8_t* type, void* version8, uint16_t* id);
+/* length: documented as not used */
+HV_EXPORT HV_STATUS HV_Flash_GetVersion(const void* image, uint32_t length, uint8_t kind, uint16_t version[4],
+                                        uint16_t* id);
+HV_EXPORT int HV_Flash_HeadCheck(const void* trailer, uint8_t type);
+HV_EXPORT HV_STATUS interGetFirmwareVersion(const void* trailer, uint16_t version[4], uint16_t* id, uint8_t type);
+HV_EXPORT HV_STATUS inter_Flash_Bin_Self(HV_FLASH_MODULE* m, uint8_t type, uint8_t index, void* piece);
+HV_EXPORT HV_STATUS inter_Flash_Bin_SPC4(HV_FLASH_MODULE* m, uint8_t type, uint8_t index, void* piece);
+HV_EXPORT void FlashSelf_destructor(HV_FLASH_MODULE* m);
+HV_EXPORT void FlashSPC4_destructor(HV_FLASH_MODULE* m);
+HV_EXPORT void FlashFunction_Init(void);
+HV_EXPORT void FlashFunctionMNT_addAdapter(HV_ADAPTER* adapter);
+HV_EXPORT HV_FLASH_MODULE* FlashFunctionMNT_getFlash(uint8_t adapter);
+HV_EXPORT void FlashFunctionMNT_destructor(void);
+
 /* ================= OS boot-disk guard and OS device lists ================= */
 #define HV_DISKS_DIR "/dev/disks"
 HV_EXPORT HV_STATUS HV_DiskHasOS(uint8_t adapter, uint8_t kind, uint8_t count, const uint16_t* ids);

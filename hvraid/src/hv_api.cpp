@@ -36,14 +36,20 @@ HV_STATUS HV_Adapter_GetInfo(uint8_t adapter, uint8_t* count, _Adapter_Info* inf
   uint8_t n = reg ? reg->getCount(reg) : 0;
   HV_STATUS st = HV_OK;
   uint8_t* out = reinterpret_cast<uint8_t*>(info);
+  // A rescan that begins during this call clears the ready flag, and the
+  // adapters counted before it then answer as the null adapter. Such a call
+  // answers as one made while the rescan is pending (no adapters), never with
+  // the null adapter's zeroed record in place of a counted adapter's.
+  HV_ADAPTER* nul = AdapterDefaultDataClass();
   if (adapter == 255) {
-    for (uint8_t i = 0; i < n; ++i) {
-      HV_ADAPTER* a = reg->getAdapter(reg, i);
-      std::memcpy(out + size_t(i) * HV_ADAPTER_INFO_SIZE, a->info, HV_ADAPTER_INFO_SIZE);
+    uint8_t copied = 0;
+    for (; copied < n; ++copied) {
+      HV_ADAPTER* a = reg->getAdapter(reg, copied);
+      if (a == nul) break;
+      std::memcpy(out + size_t(copied) * HV_ADAPTER_INFO_SIZE, a->info, HV_ADAPTER_INFO_SIZE);
     }
-    *count = n;
-  } else if (adapter < n) {
-    HV_ADAPTER* a = reg->getAdapter(reg, adapter);
+    *count = copied == n ? n : 0;
+  } else if (HV_ADAPTER* a = adapter < n ? reg->getAdapter(reg, adapter) : nul; a != nul) {
     std::memcpy(out, a->info, HV_ADAPTER_INFO_SIZE);
     *count = 1;
   } else {
@@ -85,6 +91,7 @@ void inter_HV_API_Initialize(void) {
   for (uint8_t i = 0; i < n; ++i) {
     HV_ADAPTER* a = reg->getAdapter(reg, i);
     DeviceListMNT_addAdapter(a);
+    FlashFunctionMNT_addAdapter(a);
     TimeSyncFunctionModuleClass(a);
   }
   OSCheckManagement_init();
@@ -94,6 +101,8 @@ void inter_HV_API_Finalize(void) {
   HV_ADAPTER_MANAGEMENT* reg = hv::registryObject();
   if (!reg) return;
   OSCheckManagement_finally();
+  EventManagement_destructor();
+  FlashFunctionMNT_destructor();
   DeviceListMNT_destructor();
   reg->removeAllAdapter(reg);
 }
@@ -131,6 +140,8 @@ HV_STATUS HV_API_Initialize(void) {
     init_rescan();
     return HV_OK;
   }
+  FlashFunction_Init();
+  EventManagement_Init();
   HV_ADAPTER_MANAGEMENT* reg = AdapterManagementClass();
   if (!reg) return HV_OK;  // no registry: calls keep answering 187
   // The initial scan runs under the registry lock like every rescan; the

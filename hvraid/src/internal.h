@@ -156,4 +156,22 @@ HV_STATUS readDiskById(uint8_t adapter, uint16_t id, uint8_t* list, bool plainAf
 void mapLDInfo(uint8_t* ld, uint8_t adapter);
 void mapBlockInfo(uint8_t* block);
 
+// ---- flash images ----
+
+// The "HV_FLASH" trailer ending the got bytes of one block: its offset, or -1.
+long findTrailer(const uint8_t* block, size_t got);
+// The PCI subsystem ids in the first bytes of an image with id 0x4857.
+bool pciSubsystem(const uint8_t* head, size_t got, uint16_t* subsystem, uint16_t* vendor);
+
+// ---- event texts ----
+
+struct EventText {
+  uint16_t cls, code;
+  const char* text;
+  const char* args;  // one letter per conversion (see hv_eventtext.cpp)
+};
+size_t eventTextCount();
+size_t eventFallbackCount();
+const EventText* eventText(uint16_t cls, uint16_t code);
+
 }  // namespace hv

@@ -123,4 +123,21 @@ TEST(EndToEnd, AdapterServicesWithBootDiskAndFilter) {
   EXPECT_EQ(lineWith(r.out, "protocol-errors"), "protocol-errors 0");
 }
 
+TEST(EndToEnd, EventsFlashAndLifecycle) {
+  char tmpl[] = "/tmp/hvt_e2e_XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  std::string root = tmpl;
+  Outcome r = run("events-flash " + root);
+  (void)!std::system(("rm -rf " + root).c_str());
+  ASSERT_EQ(r.status, 0) << r.out;
+  // ten queued, two filtered: three as rows, the other five as messages (count - 1 = 9 allowed)
+  EXPECT_EQ(lineWith(r.out, "events"), "events 3 5 Physical disk 4 is plugged in");
+  EXPECT_EQ(lineWith(r.out, "trailer"), "trailer 0 2 00ab");
+  EXPECT_EQ(lineWith(r.out, "self "), "self 0 1");
+  EXPECT_EQ(lineWith(r.out, "spc4"), "spc4 0 1");
+  EXPECT_EQ(lineWith(r.out, "selffail"), "selffail 1");
+  EXPECT_EQ(lineWith(r.out, "hotplug"), "hotplug 2 0 3");
+  EXPECT_EQ(lineWith(r.out, "reinit"), "reinit 3");
+}
+
 }  // namespace

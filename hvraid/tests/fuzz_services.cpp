@@ -1,6 +1,7 @@
 // Fuzz target over the adapter services' parsers of outside input: the ESXi
 // program output (boot UUID and device map), unit serial pages, the
-// configuration file reader, and the block and virtual-disk normalisation.
+// configuration file reader, the block and virtual-disk normalisation and
+// the event texts.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,5 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> ld(312, 0);
   std::memcpy(ld.data(), data, size < ld.size() ? size : ld.size());
   hv::mapLDInfo(ld.data(), 3);
+
+  // an event row as the cache delivers it: message and time texts
+  uint8_t row[64] = {0};
+  std::memcpy(row, data, size < sizeof row ? size : sizeof row);
+  char message[128], when[64];
+  fill_event_message(row, message);
+  if (!std::memchr(message, 0, sizeof message)) __builtin_trap();
+  fill_event_time(row, when);
   return 0;
 }

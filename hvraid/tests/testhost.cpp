@@ -8,6 +8,7 @@
 //   hvraid_testhost LIB shm NAME SIZE     find (or create) a shared allocation; waits for a line on stdin
 //   hvraid_testhost LIB packages          drive both package kinds against the simulator
 //   hvraid_testhost LIB services ROOT     the adapter services, platform paths served from ROOT
+//   hvraid_testhost LIB events-flash ROOT events, flash image and lifecycle
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -283,6 +284,100 @@ int cmdServices(const char* root) {
   return 0;
 }
 
+// Events and flash through the bound names: ten queued events (two of them
+// filtered), an image file with its trailer moved through the self module on
+// one adapter and the SPC-4 module on the other, a failing self flash,
+// hot-plug and a second initialise.
+int cmdEventsFlash(const char* root) {
+  hvsim::scenario().reset(root);
+  hvsim::InfoSpec self;
+  auto a = hvsim::scenario().addAdapter("sg0", hvsim::Form::Havrest48xx, self);
+  a->model = std::make_shared<hvsim::DiskModel>();
+  a->flash = std::make_shared<hvsim::FlashModel>();
+  for (uint32_t i = 0; i < 10; ++i) {
+    std::vector<uint8_t> e(32, 0);
+    wire::putLe32(&e[0], i == 3 ? 5 : 1000 + i);   // event 3: time stamp too small
+    wire::putLe32(&e[4], i);
+    wire::putLe32(&e[8], i == 7 ? 0x2003B : (2u << 16) | 1);  // event 7: filtered id
+    wire::putLe16(&e[14], uint16_t(i));
+    a->model->events.push_back(e);
+  }
+  hvsim::InfoSpec spc;
+  spc.features = 0x80;
+  auto b = hvsim::scenario().addAdapter("sg1", hvsim::Form::Console, spc);
+  b->flash = std::make_shared<hvsim::FlashModel>();
+
+  BIND(HV_API_Initialize);
+  BIND(HV_API_Finalize);
+  BIND(HV_API_RescanAdapter);
+  BIND(HV_Adapter_GetCount);
+  BIND(HV_EVT_GetEvent);
+  BIND(HV_EVT_GetEventMessage);
+  BIND(HV_Flash_GetHeaderInfo2);
+  BIND(HV_Flash_Bin);
+  HV_API_Initialize_();
+
+  uint8_t rows[64 * 3], got = 0;
+  HV_EVT_GetEvent_(0, 3, &got, rows);
+  unsigned viaRows = got;
+  std::vector<uint8_t> msgs(208 * 10);
+  HV_EVT_GetEventMessage_(0, 10, &got, msgs.data());
+  std::printf("events %u %u %s\n", viaRows, got, reinterpret_cast<char*>(&msgs[80]));
+
+  std::vector<uint8_t> img(70000);
+  for (size_t i = 0; i < img.size(); ++i) img[i] = uint8_t(i * 7 + (i >> 9));
+  const char tr[] = "HV_FLASH";
+  std::memcpy(&img[img.size() - 72], tr, 8);
+  img[img.size() - 72 + 8] = 2;
+  wire::putLe16(&img[img.size() - 72 + 18], 0x00AB);
+  std::string path = std::string(root) + "/image.bin";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(img.data(), 1, img.size(), f);
+  std::fclose(f);
+  uint8_t info[16] = {0};
+  HV_STATUS st = HV_Flash_GetHeaderInfo2_(path.c_str(), info);
+  std::printf("trailer %u %u %04x\n", st, info[8], wire::getLe16(info + 10));
+
+  b->flash->regionLength = uint32_t(img.size());
+  for (uint8_t adapter = 0; adapter < 2; ++adapter) {
+    std::vector<uint8_t> piece(12 + 32768);
+    HV_STATUS down = 0;
+    for (size_t at = 0, no = 0; at < img.size() && down == 0; at += 32768, ++no) {
+      size_t n = std::min<size_t>(32768, img.size() - at);
+      std::fill(piece.begin(), piece.end(), 0);
+      wire::putLe32(&piece[0], uint32_t(n));
+      wire::putLe16(&piece[4], uint16_t(no));
+      piece[6] = at + n == img.size();
+      std::memcpy(&piece[12], &img[at], n);
+      down = HV_Flash_Bin_(adapter, 0x0F, 0, piece.data());
+    }
+    std::vector<uint8_t> back;
+    for (uint16_t no = 0; no < 8; ++no) {
+      std::fill(piece.begin(), piece.end(), 0);
+      wire::putLe16(&piece[4], no);
+      if (HV_Flash_Bin_(adapter, 0xF0, 0, piece.data()) != 0) break;
+      back.insert(back.end(), piece.begin() + 12, piece.begin() + 12 + wire::getLe32(&piece[0]));
+      if (piece[6]) break;
+    }
+    std::printf("%s %u %d\n", adapter == 0 ? "self" : "spc4", down, back == img ? 1 : 0);
+  }
+  a->flash->failStatus.assign(20, 1);
+  std::vector<uint8_t> piece(12 + 32768, 0);
+  wire::putLe32(&piece[0], 100);
+  piece[6] = 1;
+  std::printf("selffail %u\n", HV_Flash_Bin_(0, 0x0F, 0, piece.data()));
+
+  unsigned before = HV_Adapter_GetCount_();
+  hvsim::scenario().addAdapter("sg2", hvsim::Form::QB30xx);
+  HV_STATUS re = HV_API_RescanAdapter_();
+  std::printf("hotplug %u %u %u\n", before, re, HV_Adapter_GetCount_());
+  HV_API_Finalize_();
+  HV_API_Initialize_();
+  std::printf("reinit %u\n", HV_Adapter_GetCount_());
+  HV_API_Finalize_();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -303,6 +398,7 @@ int main(int argc, char** argv) {
   else if (cmd == "shm" && argc >= 5) rc = cmdShm(argv[3], uint32_t(std::strtoul(argv[4], nullptr, 10)));
   else if (cmd == "packages") rc = cmdPackages();
   else if (cmd == "services" && argc >= 4) rc = cmdServices(argv[3]);
+  else if (cmd == "events-flash" && argc >= 4) rc = cmdEventsFlash(argv[3]);
   std::fflush(stdout);
   return rc;
 }

@@ -14,6 +14,7 @@
 #include "ipmi/sol.h"
 #include "ipmi/system.h"
 #include "ipmi/user.h"
+#include "oem/kivoem.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -210,6 +211,7 @@ void fillOperations(KivIpmi* t) {
   t->getUserIpmiSolState = getUserIpmiSolState;
   t->getMaxActiveSessions = getMaxActiveSessions;
   t->getNumbActiveSessions = getNumbActiveSessions;
+  fillOemOperations(t);
   fillPassThroughOperations(t);
 }
 

@@ -11,6 +11,7 @@ const Area* const* areaList(size_t& count) {
       &kAreaChannel,
       &kAreaParams,
       &kAreaSystem,
+      &kAreaToken,
       &kAreaMiddleware,
   };
   count = sizeof list / sizeof list[0];

@@ -190,6 +190,19 @@ Reply diskHandler(Node& n, const Request& q) {
       return r;
     }
     case 0xFD00: m.timeStamps.push_back(q.data); return r;
+    case 0xF400: {
+      ++m.eventRequests;
+      r.data.assign(388, 0);
+      size_t n = 0, at = 4;
+      while (n < 6 && !m.events.empty() && at + m.events.front().size() <= 388) {
+        std::memcpy(&r.data[at], m.events.front().data(), m.events.front().size());
+        at += m.events.front().size();
+        if (!m.endlessEvents) m.events.erase(m.events.begin());
+        ++n;
+      }
+      r.data[0] = uint8_t(n);
+      return r;
+    }
     case 0xFB00: case 0xFB01: r.data = q.data; if (r.data.size() > 20) r.data[20] = 0xAA; return r;
     case 0xF500: case 0xF502: case 0xF501: case 0xF503: case 0xF506: case 0xF509:
       r.data = q.data;

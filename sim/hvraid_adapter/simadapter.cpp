@@ -239,7 +239,11 @@ int Scenario::sgio(int fd, sg_io_hdr* h, int* err) {
     node = it->second;
     latency = node->latencyUs;
   }
-  if (latency && h && h->cmdp && h->cmdp[0] == 0x1D) std::this_thread::sleep_for(std::chrono::microseconds(latency));
+  if (latency && h && h->cmdp && h->cmdp[0] == 0x1D) {
+    ++node->held;
+    std::this_thread::sleep_for(std::chrono::microseconds(latency));
+    --node->held;
+  }
   std::lock_guard<std::mutex> g(mu_);
   return handle(*node, h, err);
 }
@@ -264,6 +268,12 @@ int Scenario::handle(Node& n, sg_io_hdr* h, int* err) {
     std::vector<uint8_t> cdb(h->cmdp, h->cmdp + 10);
     n.cdb10Log.push_back(cdb);
     if (h->timeout != 60000) n.protocolErrors.push_back("10-byte CDB timeout");
+    if (n.flash && (op == 0x3B || op == 0x3C)) {
+      if (!flashBuffer(n, h->cmdp, static_cast<uint8_t*>(h->dxferp), h->dxfer_len,
+                       h->dxfer_direction == SG_DXFER_FROM_DEV))
+        checkCondition(h, 0x05, 0x24);
+      return 0;
+    }
     auto it = n.cdb10.find(op);
     if (it == n.cdb10.end()) { checkCondition(h, 0x05, 0x20); return 0; }
     const Cdb10Reply& r = it->second;
@@ -363,6 +373,8 @@ int Scenario::diagSend(Node& n, sg_io_hdr* h) {
   } else if (key == 0xF001) {
     reply.status = n.infoStatus;
     reply.data = n.info;
+  } else if (n.flash && q.cdb[0] == 0xF6) {
+    reply = flashHandler(n, q);
   } else if (n.model) {
     reply = diskHandler(n, q);
   } else {

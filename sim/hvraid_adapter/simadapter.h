@@ -15,6 +15,7 @@
 // symbols (ENABLE_EXPORTS) so the library's calls reach it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -125,6 +126,23 @@ struct SimVD {
   uint8_t guid[8] = {0};
   std::vector<uint16_t> blocks;
 };
+// Flash regions of one adapter: the self path (class 0xF6 blocks) and the
+// SPC-4 path (READ/WRITE BUFFER); region 0-9, image bytes as written.
+struct FlashModel {
+  std::map<uint8_t, std::vector<uint8_t>> regions;
+  uint32_t regionLength = 0;        // SPC-4 description bytes 4-6
+  uint8_t firstBufferId = 0x10;     // description byte 7
+  uint8_t highByteFlag = 0;         // description byte 11
+  uint8_t badDescription = 0;       // written to description byte 9
+  std::vector<int> replyLength;     // self download: lengths answered in turn (-1: the length sent)
+  size_t replyNext = 0;
+  std::vector<uint8_t> failStatus;  // self: adapter statuses answered in turn (0: answer normally)
+  size_t failNext = 0;
+  size_t uploadCursor = 0;
+  int writeBuffers = 0, readBuffers = 0, blocks = 0;
+  std::vector<std::vector<uint8_t>> writeCdbs;
+};
+
 struct DiskModel {
   std::vector<SimDisk> disks;
   std::vector<SimBlock> blocks;
@@ -140,6 +158,9 @@ struct DiskModel {
   std::vector<uint32_t> ssdCommands;     // command words received
   std::vector<uint8_t> smart = std::vector<uint8_t>(512, 0x5B);
   std::vector<std::vector<uint8_t>> timeStamps;  // common pass-through records received
+  std::vector<std::vector<uint8_t>> events;  // queued event records (32 or 64 bytes each)
+  bool endlessEvents = false; // every event reply is full (6 events)
+  int eventRequests = 0;
   int repeatNext = -1;       // a list reply whose next index never moves
   int oversizeReturned = -1; // a list reply claiming this returned count
 };
@@ -162,7 +183,9 @@ struct Node {
   std::vector<uint8_t> inquiry;              // raw INQUIRY answer in place of the form's
   std::vector<uint8_t> rawReplyPage;         // raw 0xE1 page in place of the built one
   unsigned latencyUs = 0;                    // time each exchange takes
+  std::atomic<int> held{0};                  // exchanges being held by latencyUs now
   std::shared_ptr<DiskModel> model;          // answered when set (after scripted replies)
+  std::shared_ptr<FlashModel> flash;         // flash regions (class 0xF6 and READ/WRITE BUFFER)
 
   // observed
   std::vector<Request> log;
@@ -227,6 +250,9 @@ Scenario& scenario();
 // Answers the requests of the adapter services from a disk model; used for
 // nodes whose model is set.
 Reply diskHandler(Node& n, const Request& q);
+Reply flashHandler(Node& n, const Request& q);
+// READ/WRITE BUFFER on the 10-byte path; false when the command is not one.
+bool flashBuffer(Node& n, const uint8_t* cdb, uint8_t* data, uint32_t length, bool fromDevice);
 
 // The genscsi directory that the shim serves, and /dev/disks.
 extern const char* const kGenscsiDir;

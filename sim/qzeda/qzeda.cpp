@@ -6,7 +6,21 @@
 //   vary=1      every conversion adds its call number, so results differ;
 //   ns=1        OIDs that are even get the namespace "Root/Obj<OID hex>".
 // The four calls never made by the tools answer 2.
+//
+// As a data accessor (qzeda_sendCmd, qzeda_freeData, qzeda_destroy) it answers
+// from $QZSIM_ROOT/sim/qzeda.rules, lines "WORD ... => ANSWER": the first rule
+// whose words are all in the request gives the answer, in which {NAME} is the
+// value last stored for NAME. A request whose bvacmd begins with "set" stores
+// its last NAME=value word. bvacmd=getobject ons=Root/MainSystemChassis/
+// ChassisProps1Obj answers machineID (switch machineid, default 0x1A2B; 254
+// adds systemIDExt from the switch systemidext; -1 leaves it out). Switch
+// null=1 makes every request answer null.
 #include <atomic>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -126,3 +140,76 @@ EXPORT void VUVNamespaceFree(VUVNamespace* ns) {
   free(ns->pText);
   free(ns);
 }
+
+// ---- the data accessor ----
+namespace {
+
+std::mutex gStoreLock;
+std::map<std::string, std::string> gStored;
+
+std::string Root() {
+  const char* r = getenv("QZSIM_ROOT");
+  return (r && *r) ? r : "/opt/orvo/hostsvc";
+}
+
+char* Answer(const std::string& s) { return strdup(s.c_str()); }
+
+} // namespace
+
+EXPORT char* qzeda_sendCmd(int32_t count, char** words) {
+  if (Switch("null")) return nullptr;
+  std::vector<std::string> req;
+  for (int32_t i = 0; i < count; i++)
+    if (words && words[i]) req.push_back(words[i]);
+  auto has = [&](const std::string& w) {
+    for (const std::string& r : req)
+      if (r == w) return true;
+    return false;
+  };
+  if (has("bvacmd=getobject") && has("ons=Root/MainSystemChassis/ChassisProps1Obj")) {
+    long id = qzsim::Setting(Root(), "qzeda.ini", "machineid", 0x1A2B);
+    std::string a = "<ObjCount>1</ObjCount>";
+    if (id >= 0) a += "<machineID>" + std::to_string(id) + "</machineID>";
+    if (id == 254) a += "<systemIDExt>" + std::to_string(qzsim::Setting(Root(), "qzeda.ini", "systemidext", 0)) + "</systemIDExt>";
+    return Answer("<root>" + a + "</root>");
+  }
+  for (const std::string& r : req)
+    if (r.compare(0, 10, "bvacmd=set") == 0 && !req.empty()) {
+      const std::string& last = req.back();
+      size_t eq = last.find('=');
+      if (eq != std::string::npos) {
+        std::lock_guard<std::mutex> g(gStoreLock);
+        gStored[last.substr(0, eq)] = last.substr(eq + 1);
+      }
+      break;
+    }
+  std::ifstream in(Root() + "/sim/qzeda.rules");
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t arrow = line.find("=>");
+    if (line.empty() || line[0] == '#' || arrow == std::string::npos) continue;
+    std::istringstream ws(line.substr(0, arrow));
+    std::string w;
+    bool all = true;
+    while (ws >> w) all = all && has(w);
+    if (!all) continue;
+    std::string ans = line.substr(arrow + 2);
+    while (!ans.empty() && ans[0] == ' ') ans.erase(0, 1);
+    std::string out;
+    for (size_t i = 0; i < ans.size(); i++) {
+      size_t close = ans[i] == '{' ? ans.find('}', i) : std::string::npos;
+      if (close == std::string::npos) {
+        out += ans[i];
+        continue;
+      }
+      std::lock_guard<std::mutex> g(gStoreLock);
+      out += gStored[ans.substr(i + 1, close - i - 1)];
+      i = close;
+    }
+    return Answer(out);
+  }
+  return Answer("<root><SMStatus>2</SMStatus></root>");
+}
+
+EXPORT void qzeda_freeData(char* text) { free(text); }
+EXPORT void qzeda_destroy(void) {}

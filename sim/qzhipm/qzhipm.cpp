@@ -415,7 +415,10 @@ uint32_t QZHIPMSetKIVExtendedConfigParameter(uint8_t zero, uint8_t channel, uint
   req.data[2] = uint8_t(length);
   req.data[3] = uint8_t(length >> 8);
   if (length) std::memcpy(req.data.data() + 4, image, length);
-  return kivsim::runTyped(session, entry, req).status;
+  // Tokens that carry passwords or keys are journaled without their data.
+  const uint8_t secretTokens[] = {0x16, 0x1C, 0x27, 0x29, 0x2B};
+  bool secret = std::memchr(secretTokens, token, sizeof secretTokens) != nullptr;
+  return kivsim::runTyped(session, entry, req, secret ? 4 + 5 : SIZE_MAX).status;
 }
 
 // ---- entry points whose areas come later: they answer C1h ----

@@ -64,7 +64,7 @@ class Qzetst : public ::testing::Test {
 TEST_F(Qzetst, CommandListAndHelpOfEveryCommand) {
   RunResult r = Run({"command=?"});
   EXPECT_EQ(r.exitCode, 0);
-  const char* names[] = {"dirlist", "listchildoid", "listparentoid", "ndxtest", "oidview",
+  const char* names[] = {"daconftest", "datest", "dirlist", "listchildoid", "listparentoid", "ndxtest", "oidview",
                          "smilgetobjtimingtest", "steventlistener", "streqsegfault", "streqstresstest"};
   std::string expected = "\nCOMMANDS:\n";
   for (const char* n : names) expected += std::string("  command=") + n + "\n";

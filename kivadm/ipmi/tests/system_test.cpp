@@ -19,7 +19,6 @@ std::string chars(size_t n, char first = 'a') {
 }
 
 TEST_F(Areas, StringReaderBlockCounts) {
-  KivIpmi* tb = t();
   const struct {
     const char* name;
     uint8_t parameter;
@@ -58,7 +57,7 @@ TEST_F(Areas, StringReaderBlockCounts) {
     uint32_t enc = 9;
     char text[256];
     std::memset(text, 'Q', sizeof text);
-    EXPECT_EQ(c.get(tb, &enc, text), 0u) << c.name;
+    EXPECT_EQ(c.get(t(), &enc, text), 0u) << c.name;
     EXPECT_EQ(enc, 0u) << c.name;
     EXPECT_EQ(std::string(text), c.text) << c.name;
     Strs reqs = requests(kGet);
@@ -76,16 +75,16 @@ TEST_F(Areas, StringReaderBlockCounts) {
   uint32_t enc = 0;
   char text[256];
   std::memset(text, 'Q', sizeof text);
-  EXPECT_EQ(tb->getBiosVersion(tb, &enc, text), 0u);
+  EXPECT_EQ(t()->getBiosVersion(t(), &enc, text), 0u);
   EXPECT_EQ(enc, 1u);
   EXPECT_EQ(Bytes(text, text + 4), (Bytes{0xC3, 0xA9, 'x', 0x00}));
   EXPECT_EQ(text[253], 0);
   // A failed block: 11, and the parameter not supported: 11.
   fault("typed 06 59 - cc C9 1");
-  EXPECT_EQ(tb->getHostname(tb, &enc, text), 11u);
+  EXPECT_EQ(t()->getHostname(t(), &enc, text), 11u);
   set("sysinfo.str.4", "-");
-  EXPECT_EQ(tb->getOsName(tb, &enc, text), 11u);
-  EXPECT_EQ(tb->getOsName(tb, &enc, nullptr), 4u);
+  EXPECT_EQ(t()->getOsName(t(), &enc, text), 11u);
+  EXPECT_EQ(t()->getOsName(t(), &enc, nullptr), 4u);
 }
 
 TEST_F(Areas, CopyStringStaysInsideItsBuffer) {
@@ -138,9 +137,8 @@ TEST_F(Areas, FruFieldDecoding) {
 }
 
 TEST_F(Areas, SystemInformationRecord) {
-  KivIpmi* tb = t();
   SysInfoRecord rec;
-  EXPECT_EQ(tb->getSysInfo(tb, &rec), 0u);
+  EXPECT_EQ(t()->getSysInfo(t(), &rec), 0u);
   EXPECT_STREQ(rec.productManufacturer, "Nokiv");
   EXPECT_STREQ(rec.description, "Rack server K2");
   EXPECT_EQ(rec.descriptionEncoding, 0);
@@ -159,28 +157,28 @@ TEST_F(Areas, SystemInformationRecord) {
              {0x03, {'b', 'i', 'n'}, "bin"}};
   for (const auto& f : fru) {
     setBytes("fru.0", kivsim::fruImage(f.typeLength, f.field));
-    EXPECT_EQ(tb->getSysInfo(tb, &rec), 0u) << f.text;
+    EXPECT_EQ(t()->getSysInfo(t(), &rec), 0u) << f.text;
     EXPECT_STREQ(rec.productManufacturer, f.text);
   }
   expectNoBlockLeft("fru encodings");
   // A system tag length byte of 9 stores only 7 characters.
   setBytes("sysinfo.tag", {0x09, 'A', 'B', 'C', 'D', 'E', 'F', 'G'});
-  EXPECT_EQ(tb->getSysInfo(tb, &rec), 0u);
+  EXPECT_EQ(t()->getSysInfo(t(), &rec), 0u);
   EXPECT_EQ(std::string(rec.systemTag, 7), "ABCDEFG");
   EXPECT_EQ(rec.systemRevision, 1);  // the field after the tag is untouched
   // F4h failing: revision FFh, still 0.
   set("sysinfo.revision", "-");
-  EXPECT_EQ(tb->getSysInfo(tb, &rec), 0u);
+  EXPECT_EQ(t()->getSysInfo(t(), &rec), 0u);
   EXPECT_EQ(rec.systemRevision, 0xFF);
   // C5h failing: the reader's 11, manufacturer and description already there.
   set("sysinfo.tag", "-");
-  EXPECT_EQ(tb->getSysInfo(tb, &rec), 11u);
+  EXPECT_EQ(t()->getSysInfo(t(), &rec), 11u);
   EXPECT_STREQ(rec.productManufacturer, "bin");
   EXPECT_STREQ(rec.description, "Rack server K2");
   EXPECT_EQ(rec.systemTag[0], 0);
   // The FRU read fails: 11 and the record all zero.
   fault("typed 0A 11 - cc C1 1");
-  EXPECT_EQ(tb->getSysInfo(tb, &rec), 11u);
+  EXPECT_EQ(t()->getSysInfo(t(), &rec), 11u);
   SysInfoRecord zero;
   std::memset(&zero, 0, sizeof zero);
   EXPECT_EQ(std::memcmp(&rec, &zero, sizeof rec), 0);
@@ -190,13 +188,12 @@ TEST_F(Areas, SystemInformationRecord) {
   noArea[7] = uint8_t(noArea[7] + 1);
   setBytes("fru.0", noArea);
   set("sysinfo.tag", kivsim::toHex({0x01, 'T', 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(tb->getSysInfo(tb, &rec), 0u);
+  EXPECT_EQ(t()->getSysInfo(t(), &rec), 0u);
   EXPECT_STREQ(rec.productManufacturer, "");
-  EXPECT_EQ(tb->getSysInfo(tb, nullptr), 4u);
+  EXPECT_EQ(t()->getSysInfo(t(), nullptr), 4u);
 }
 
 TEST_F(Areas, Ipv6AlertDestinationLayouts) {
-  KivIpmi* tb = t();
   const struct {
     size_t length;
     Strs writes;  // parameter, set, block, data
@@ -211,13 +208,13 @@ TEST_F(Areas, Ipv6AlertDestinationLayouts) {
   for (const auto& c : cases) {
     std::string address(c.length, '1');
     clearJournal();
-    EXPECT_EQ(tb->setPetIpv6AlertDest(tb, 2, address.c_str()), 0u) << c.length;
+    EXPECT_EQ(t()->setPetIpv6AlertDest(t(), 2, address.c_str()), 0u) << c.length;
     EXPECT_EQ(requests(kSet), c.writes) << c.length;
     EXPECT_EQ(stored("sysinfo.ipv6alert.2"), Bytes(address.begin(), address.end()));
     char out[40];
     std::memset(out, 0, sizeof out);
     out[0] = c.length ? 0 : 'K';  // an empty address leaves the buffer as it was
-    EXPECT_EQ(tb->getPetIpv6AlertDest(tb, 2, out), 0u) << c.length;
+    EXPECT_EQ(t()->getPetIpv6AlertDest(t(), 2, out), 0u) << c.length;
     EXPECT_EQ(std::string(out), c.length ? address : "K");
     Strs reads = requests(kGet);
     EXPECT_EQ(reads.size(), c.reads) << c.length;
@@ -230,56 +227,55 @@ TEST_F(Areas, Ipv6AlertDestinationLayouts) {
   }
   // A real address round trip, and destinations kept apart.
   const char v6[] = "fe80::21e:c9ff:fe12:3456";
-  EXPECT_EQ(tb->setPetIpv6AlertDest(tb, 4, v6), 0u);
+  EXPECT_EQ(t()->setPetIpv6AlertDest(t(), 4, v6), 0u);
   char out[40] = {};
-  EXPECT_EQ(tb->getPetIpv6AlertDest(tb, 4, out), 0u);
+  EXPECT_EQ(t()->getPetIpv6AlertDest(t(), 4, out), 0u);
   EXPECT_STREQ(out, v6);
   std::memset(out, 0, sizeof out);
-  EXPECT_EQ(tb->getPetIpv6AlertDest(tb, 2, out), 0u);
+  EXPECT_EQ(t()->getPetIpv6AlertDest(t(), 2, out), 0u);
   EXPECT_EQ(std::strlen(out), 39u);
   // A failing write: 11.
   fault("typed 06 58 - status 10D5 1");
-  EXPECT_EQ(tb->setPetIpv6AlertDest(tb, 3, v6), 11u);
-  EXPECT_EQ(tb->setPetIpv6AlertDest(tb, 3, nullptr), 4u);
-  EXPECT_EQ(tb->getPetIpv6AlertDest(tb, 3, nullptr), 4u);
+  EXPECT_EQ(t()->setPetIpv6AlertDest(t(), 3, v6), 11u);
+  EXPECT_EQ(t()->setPetIpv6AlertDest(t(), 3, nullptr), 4u);
+  EXPECT_EQ(t()->getPetIpv6AlertDest(t(), 3, nullptr), 4u);
 }
 
 TEST_F(Areas, BmcWatchdogAndChassis) {
-  KivIpmi* tb = t();
   BmcInfoRecord bmc;
-  EXPECT_EQ(tb->getBmcInfo(tb, &bmc), 0u);
+  EXPECT_EQ(t()->getBmcInfo(t(), &bmc), 0u);
   EXPECT_EQ(bmc.deviceId, 0x20);
   EXPECT_EQ(bmc.firmwareRevision1, 0x02);
   EXPECT_EQ(bmc.firmwareRevision2, 0x10);
   EXPECT_EQ(bmc.ipmiVersion, 0x02);
   WatchdogTimerRecord wd;
   setBytes("watchdog", {0x44, 0x13, 0x0A, 0x10, 0x58, 0x02, 0x2C, 0x01});
-  EXPECT_EQ(tb->getWatchdogTimer(tb, &wd), 0u);
+  EXPECT_EQ(t()->getWatchdogTimer(t(), &wd), 0u);
   EXPECT_EQ(wd.timerActions, 0x13);
   EXPECT_EQ(wd.initialCountdown[0] | (wd.initialCountdown[1] << 8), 600);
   EXPECT_EQ(wd.presentCountdown[0] | (wd.presentCountdown[1] << 8), 300);
   ChassisStatusRecord cs;
-  EXPECT_EQ(tb->getChassisStatus(tb, &cs), 0u);
+  EXPECT_EQ(t()->getChassisStatus(t(), &cs), 0u);
   EXPECT_EQ(cs.powerState & 1, 1);
-  EXPECT_EQ(tb->executeChassisCtrl(tb, 2), 0u);
-  EXPECT_EQ(tb->executeChassisCtrl(tb, 0), 0u);
+  EXPECT_EQ(t()->executeChassisCtrl(t(), 2), 0u);
+  EXPECT_EQ(t()->executeChassisCtrl(t(), 0), 0u);
   EXPECT_EQ(stored("chassis.controls"), (Bytes{0x02, 0x00}));
-  EXPECT_EQ(tb->getChassisStatus(tb, &cs), 0u);
+  EXPECT_EQ(t()->getChassisStatus(t(), &cs), 0u);
   EXPECT_EQ(cs.powerState & 1, 0);
   // Any byte goes out unchanged; the controller refuses an unknown control.
   clearJournal();
-  EXPECT_EQ(tb->executeChassisCtrl(tb, 0x37), 11u);
+  EXPECT_EQ(t()->executeChassisCtrl(t(), 0x37), 11u);
   EXPECT_EQ(requests("QZHIPMChassisControl"), Strs{"37"});
   // A time-out on every attempt: 11 after four calls.
   g_sleeps = 0;
   fault("typed 00 02 - timeout 0 4");
-  EXPECT_EQ(tb->executeChassisCtrl(tb, 1), 11u);
+  EXPECT_EQ(t()->executeChassisCtrl(t(), 1), 11u);
   EXPECT_EQ(requests("QZHIPMChassisControl").size(), 5u);
   EXPECT_EQ(g_sleeps, 4u);
   fault("typed 06 25 - cc C0 1");
-  EXPECT_EQ(tb->getWatchdogTimer(tb, &wd), 11u);
-  EXPECT_EQ(tb->getBmcInfo(tb, nullptr), 4u);
-  EXPECT_EQ(tb->getWatchdogTimer(nullptr, &wd), 4u);
+  EXPECT_EQ(t()->getWatchdogTimer(t(), &wd), 11u);
+  EXPECT_EQ(t()->getBmcInfo(t(), nullptr), 4u);
+  EXPECT_EQ(t()->getWatchdogTimer(nullptr, &wd), 4u);
 }
 
 }  // namespace

@@ -17,7 +17,6 @@ using Strs = std::vector<std::string>;
 Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 TEST_F(Areas, PasswordFormsAndValidation) {
-  KivIpmi* tb = t();
   const struct {
     const char* password;
     std::string request;
@@ -31,7 +30,7 @@ TEST_F(Areas, PasswordFormsAndValidation) {
   };
   for (const auto& f : forms) {
     clearJournal();
-    EXPECT_EQ(tb->setPassword(tb, 3, f.password), 0u) << f.password;
+    EXPECT_EQ(t()->setPassword(t(), 3, f.password), 0u) << f.password;
     EXPECT_EQ(requests(kPassword), Strs{f.request}) << f.password;
     Bytes want = text(f.password);
     want.resize(f.storedLength);  // zero-padded, cut after the twentieth character
@@ -54,30 +53,29 @@ TEST_F(Areas, PasswordFormsAndValidation) {
       {"short1", "oper", "short1", 15, {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(tb->setPassword(tb, 3, c.set), 0u);
+    EXPECT_EQ(t()->setPassword(t(), 3, c.set), 0u);
     clearJournal();
-    EXPECT_EQ(tb->validateUser(tb, 3, c.name, c.test), c.rc) << c.set << " " << c.name << " " << c.test;
+    EXPECT_EQ(t()->validateUser(t(), 3, c.name, c.test), c.rc) << c.set << " " << c.name << " " << c.test;
     EXPECT_EQ(requests(kPassword), c.tests) << c.set << " " << c.test;
     expectNoBlockLeft(c.test);
   }
   // The name cannot be read: 11, no password test.
   fault("typed 06 46 - cc C1 1");
-  EXPECT_EQ(tb->validateUser(tb, 3, "operator", "short1"), 11u);
+  EXPECT_EQ(t()->validateUser(t(), 3, "operator", "short1"), 11u);
   EXPECT_EQ(requests(kPassword).size(), 0u);
-  EXPECT_EQ(tb->validateUser(tb, 3, nullptr, "x"), 4u);
-  EXPECT_EQ(tb->setPassword(tb, 3, nullptr), 4u);
+  EXPECT_EQ(t()->validateUser(t(), 3, nullptr, "x"), 4u);
+  EXPECT_EQ(t()->setPassword(t(), 3, nullptr), 4u);
 }
 
 TEST_F(Areas, NoPasswordByteInTheTrace) {
-  KivIpmi* tb = t();
   const char secret[] = "Zq7-Secret-Pw#19xyz";  // 19 characters: the 20-byte form
   TraceLogSetLevel(TRACE_LEVEL_ALL);
   TraceLogSetComponent(0xFFFFFFFFu);
   TraceLogSetTarget(TRACE_TARGET_STDOUT);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(tb->setPassword(tb, 2, secret), 0u);
-  EXPECT_EQ(tb->validateUser(tb, 2, "root", secret), 0u);
-  EXPECT_EQ(tb->validateUser(tb, 2, "root", "Zq7-wrong"), 15u);
+  EXPECT_EQ(t()->setPassword(t(), 2, secret), 0u);
+  EXPECT_EQ(t()->validateUser(t(), 2, "root", secret), 0u);
+  EXPECT_EQ(t()->validateUser(t(), 2, "root", "Zq7-wrong"), 15u);
   std::string trace = testing::internal::GetCapturedStdout();
   TraceLogSetLevel(0);
   EXPECT_NE(trace.find("QZHIPMSetUserPassword(0, user 0x82, operation 2, length 20)"), std::string::npos) << trace;
@@ -174,43 +172,42 @@ TEST_F(Areas, UserAccessReadModifyWrite) {
 }
 
 TEST_F(Areas, UserNamesPayloadAndSessions) {
-  KivIpmi* tb = t();
-  EXPECT_EQ(tb->setUsername(tb, 6, "exactly16charsXY"), 0u);
+  EXPECT_EQ(t()->setUsername(t(), 6, "exactly16charsXY"), 0u);
   EXPECT_EQ(stored("user.6.name"), text("exactly16charsXY"));
   char name[17] = {};
-  EXPECT_EQ(tb->getUsername(tb, 6, name), 0u);
+  EXPECT_EQ(t()->getUsername(t(), 6, name), 0u);
   EXPECT_EQ(std::string(name, 16), "exactly16charsXY");
-  EXPECT_EQ(tb->setUsername(tb, 6, "bob"), 0u);
+  EXPECT_EQ(t()->setUsername(t(), 6, "bob"), 0u);
   EXPECT_EQ(stored("user.6.name"), kivsim::textField("bob", 16));
-  EXPECT_EQ(tb->setUsername(tb, 6, "a-name-longer-than-sixteen"), 0u);
+  EXPECT_EQ(t()->setUsername(t(), 6, "a-name-longer-than-sixteen"), 0u);
   EXPECT_EQ(stored("user.6.name"), text("a-name-longer-th"));
   EXPECT_EQ(requests("QZHIPMSetUserName").back(), "06" + hex(text("a-name-longer-th")));
-  EXPECT_EQ(tb->setUsername(tb, 6, nullptr), 4u);
-  EXPECT_EQ(tb->getUsername(tb, 6, nullptr), 4u);
+  EXPECT_EQ(t()->setUsername(t(), 6, nullptr), 4u);
+  EXPECT_EQ(t()->getUsername(t(), 6, nullptr), 4u);
 
   clearJournal();
   uint32_t v = 0;
-  EXPECT_EQ(tb->setUserIpmiSolState(tb, 6, 1), 0u);
-  EXPECT_EQ(tb->getUserIpmiSolState(tb, 6, &v), 0u);
+  EXPECT_EQ(t()->setUserIpmiSolState(t(), 6, 1), 0u);
+  EXPECT_EQ(t()->getUserIpmiSolState(t(), 6, &v), 0u);
   EXPECT_EQ(v, 1u);
-  EXPECT_EQ(tb->setUserIpmiSolState(tb, 6, 0), 0u);
-  EXPECT_EQ(tb->getUserIpmiSolState(tb, 6, &v), 0u);
+  EXPECT_EQ(t()->setUserIpmiSolState(t(), 6, 0), 0u);
+  EXPECT_EQ(t()->getUserIpmiSolState(t(), 6, &v), 0u);
   EXPECT_EQ(v, 0u);
   EXPECT_EQ(requests("QZHIPMSetUserPayloadAccessData"), (Strs{"010602000000", "014602000000"}));
   EXPECT_EQ(requests("QZHIPMGetUserPayloadAccessData"), (Strs{"0106", "0106"}));
-  EXPECT_EQ(tb->setUserIpmiSolState(nullptr, 6, 1), 4u);
+  EXPECT_EQ(t()->setUserIpmiSolState(nullptr, 6, 1), 4u);
 
   setBytes("session.info", {0x00, 0xC5, 0x42});
-  EXPECT_EQ(tb->getMaxActiveSessions(tb, &v), 0u);
+  EXPECT_EQ(t()->getMaxActiveSessions(t(), &v), 0u);
   EXPECT_EQ(v, 5u);
-  EXPECT_EQ(tb->getNumbActiveSessions(tb, &v), 0u);
+  EXPECT_EQ(t()->getNumbActiveSessions(t(), &v), 0u);
   EXPECT_EQ(v, 2u);
   EXPECT_EQ(requests("QZHIPMGetSessionInfo"), (Strs{"00", "00"}));
   fault("typed 06 3D - cc D4 1");
   v = 77;
-  EXPECT_EQ(tb->getNumbActiveSessions(tb, &v), 11u);
+  EXPECT_EQ(t()->getNumbActiveSessions(t(), &v), 11u);
   EXPECT_EQ(v, 77u);
-  EXPECT_EQ(tb->getMaxActiveSessions(tb, nullptr), 4u);
+  EXPECT_EQ(t()->getMaxActiveSessions(t(), nullptr), 4u);
 }
 
 }  // namespace
