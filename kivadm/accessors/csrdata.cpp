@@ -5,24 +5,24 @@
 
 namespace {
 
-TextCommandTarget csr(const char* object, uint8_t index) { return {"cfgKivSecurityData", object, true, index, true}; }
+TextCommandTarget csr(const char* object, uint32_t index) { return {"cfgKivSecurityData", object, true, index, true}; }
 
-AccessorStatus csrWrite(const char* object, uint8_t index, const char* value) {
+AccessorStatus csrWrite(const char* object, uint32_t index, const char* value) {
   if (value && value[0] == '\0') return ACCESSOR_SUCCESS;  // nothing to change
   return TextCommandWrite(csr(object, index), value);
 }
 
 }  // namespace
 
-AccessorStatus CsrDataGetIndex(uint8_t index, char* out, uint16_t outLen) {
+AccessorStatus CsrDataGetIndex(uint32_t index, char* out, uint16_t outLen) {
   return TextCommandIndexValue(index, out, outLen);
 }
 
 #define CSR_DATA_ROW(Name, object)                                               \
-  AccessorStatus CsrDataGet##Name(uint8_t index, char* out, uint16_t outLen) { \
+  AccessorStatus CsrDataGet##Name(uint32_t index, char* out, uint16_t outLen) { \
     return TextCommandRead(csr(object, index), out, outLen);                   \
   }                                                                            \
-  AccessorStatus CsrDataSet##Name(uint8_t index, const char* value) { return csrWrite(object, index, value); }
+  AccessorStatus CsrDataSet##Name(uint32_t index, const char* value) { return csrWrite(object, index, value); }
 
 CSR_DATA_ROW(KeySize, "cfgKivSecCsrKeySize")
 CSR_DATA_ROW(CommonName, "cfgKivSecCsrCommonName")

@@ -8,11 +8,13 @@
 
 #include <cstdint>
 
-AccessorStatus CsrDataGetIndex(uint8_t index, char* out, uint16_t outLen);
+// Indexed shapes as the KMS profile accessors (kmsprofile.h).
+
+AccessorStatus CsrDataGetIndex(uint32_t index, char* out, uint16_t outLen);
 
 #define CSR_DATA_ACCESSORS(Name)                                                \
-  AccessorStatus CsrDataGet##Name(uint8_t index, char* out, uint16_t outLen); \
-  AccessorStatus CsrDataSet##Name(uint8_t index, const char* value);
+  AccessorStatus CsrDataGet##Name(uint32_t index, char* out, uint16_t outLen); \
+  AccessorStatus CsrDataSet##Name(uint32_t index, const char* value);
 CSR_DATA_ACCESSORS(KeySize)
 CSR_DATA_ACCESSORS(CommonName)
 CSR_DATA_ACCESSORS(OrgName)

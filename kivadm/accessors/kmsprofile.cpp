@@ -11,7 +11,7 @@
 
 namespace {
 
-TextCommandTarget kms(const char* object, uint8_t index) { return {"cfgKMSProfile", object, true, index, true}; }
+TextCommandTarget kms(const char* object, uint32_t index) { return {"cfgKMSProfile", object, true, index, true}; }
 
 const char kDevGroupObject[] = "cfgKMSProfileDeviceGroup";
 
@@ -41,15 +41,15 @@ int KMSProfileIsAddress(const char* text) {
   return isIpv4FourGroups(text) || inet_pton(AF_INET6, text, &v6) == 1 ? 1 : 0;
 }
 
-AccessorStatus KMSProfileGetIndex(uint8_t index, char* out, uint16_t outLen) {
+AccessorStatus KMSProfileGetIndex(uint32_t index, char* out, uint16_t outLen) {
   return TextCommandIndexValue(index, out, outLen);
 }
 
-AccessorStatus KMSProfileGetIPAddress(uint8_t index, char* out, uint16_t outLen) {
+AccessorStatus KMSProfileGetIPAddress(uint32_t index, char* out, uint16_t outLen) {
   return TextCommandRead(kms("cfgKMSProfileIPAddress", index), out, outLen);
 }
 
-AccessorStatus KMSProfileSetIPAddress(uint8_t index, const char* value) {
+AccessorStatus KMSProfileSetIPAddress(uint32_t index, const char* value) {
   TextCommandTarget target = kms("cfgKMSProfileIPAddress", index);
   if (!TextCommandValueAllowed(target, value) || !KMSProfileIsAddress(value)) {
     TRACE_ASSERT();
@@ -58,25 +58,25 @@ AccessorStatus KMSProfileSetIPAddress(uint8_t index, const char* value) {
   return TextCommandWrite(target, value);
 }
 
-AccessorStatus KMSProfileGetPortNumber(uint8_t index, char* out, uint16_t outLen) {
+AccessorStatus KMSProfileGetPortNumber(uint32_t index, char* out, uint16_t outLen) {
   return TextCommandRead(kms("cfgKMSProfilePortNumber", index), out, outLen);
 }
 
-AccessorStatus KMSProfileSetPortNumber(uint8_t index, const char* value) {
+AccessorStatus KMSProfileSetPortNumber(uint32_t index, const char* value) {
   return TextCommandWrite(kms("cfgKMSProfilePortNumber", index), value);
 }
 
-AccessorStatus KMSProfileGetTimeout(uint8_t index, char* out, uint16_t outLen) {
+AccessorStatus KMSProfileGetTimeout(uint32_t index, char* out, uint16_t outLen) {
   return TextCommandRead(kms("cfgKMSProfileTimeout", index), out, outLen);
 }
 
-AccessorStatus KMSProfileSetTimeout(uint8_t index, const char* value) {
+AccessorStatus KMSProfileSetTimeout(uint32_t index, const char* value) {
   return TextCommandWrite(kms("cfgKMSProfileTimeout", index), value);
 }
 
 // A controller that does not know the device group object by its written
 // name is asked once more by the name of its kind.
-AccessorStatus KMSProfileGetDevGroup(uint8_t index, char* out, uint16_t outLen) {
+AccessorStatus KMSProfileGetDevGroup(uint32_t index, char* out, uint16_t outLen) {
   if (!out || outLen == 0) {
     TRACE_ASSERT();
     return ACCESSOR_BAD_ARGUMENT;
@@ -95,6 +95,6 @@ AccessorStatus KMSProfileGetDevGroup(uint8_t index, char* out, uint16_t outLen) 
   return ACCESSOR_SUCCESS;
 }
 
-AccessorStatus KMSProfileSetDevGroup(uint8_t index, const char* value) {
+AccessorStatus KMSProfileSetDevGroup(uint32_t index, const char* value) {
   return TextCommandWrite(kms(kDevGroupObject, index), value);
 }

@@ -7,15 +7,19 @@
 
 #include <cstdint>
 
-AccessorStatus KMSProfileGetIndex(uint8_t index, char* out, uint16_t outLen);
-AccessorStatus KMSProfileGetIPAddress(uint8_t index, char* out, uint16_t outLen);
-AccessorStatus KMSProfileSetIPAddress(uint8_t index, const char* value);
-AccessorStatus KMSProfileGetPortNumber(uint8_t index, char* out, uint16_t outLen);
-AccessorStatus KMSProfileSetPortNumber(uint8_t index, const char* value);
-AccessorStatus KMSProfileGetTimeout(uint8_t index, char* out, uint16_t outLen);
-AccessorStatus KMSProfileSetTimeout(uint8_t index, const char* value);
-AccessorStatus KMSProfileGetDevGroup(uint8_t index, char* out, uint16_t outLen);
-AccessorStatus KMSProfileSetDevGroup(uint8_t index, const char* value);
+// The shapes of an indexed property table: the instance index (1 or 2; the
+// controller's index is an 8-bit number, a larger one is refused with 2)
+// comes first.
+
+AccessorStatus KMSProfileGetIndex(uint32_t index, char* out, uint16_t outLen);
+AccessorStatus KMSProfileGetIPAddress(uint32_t index, char* out, uint16_t outLen);
+AccessorStatus KMSProfileSetIPAddress(uint32_t index, const char* value);
+AccessorStatus KMSProfileGetPortNumber(uint32_t index, char* out, uint16_t outLen);
+AccessorStatus KMSProfileSetPortNumber(uint32_t index, const char* value);
+AccessorStatus KMSProfileGetTimeout(uint32_t index, char* out, uint16_t outLen);
+AccessorStatus KMSProfileSetTimeout(uint32_t index, const char* value);
+AccessorStatus KMSProfileGetDevGroup(uint32_t index, char* out, uint16_t outLen);
+AccessorStatus KMSProfileSetDevGroup(uint32_t index, const char* value);
 
 // 1 for an IPv4 address of exactly four dotted groups of one to three digits,
 // each 0 to 255, or an IPv6 address in its text form.

@@ -23,12 +23,12 @@ AccessorStatus TextCommandBuild(const TextCommandTarget& target, const char* val
     return ACCESSOR_BAD_ARGUMENT;
   }
   std::memset(command, 0, TEXT_COMMAND_BUFFER_SIZE);
-  if (value && !TextCommandValueAllowed(target, value)) {
+  if ((value && !TextCommandValueAllowed(target, value)) || (target.indexed && target.index > 0xFF)) {
     TRACE_ASSERT();
     return ACCESSOR_BAD_ARGUMENT;
   }
   char index[16] = "";
-  if (target.indexed) std::snprintf(index, sizeof index, " -i %d", target.index);
+  if (target.indexed) std::snprintf(index, sizeof index, " -i %u", target.index);
   const char* quote = target.quoted ? "\"" : "";
   int n;
   if (value) {
@@ -108,11 +108,11 @@ AccessorStatus TextCommandRead(const TextCommandTarget& target, char* out, uint1
   return ACCESSOR_SUCCESS;
 }
 
-AccessorStatus TextCommandIndexValue(uint8_t index, char* out, uint16_t outLen) {
+AccessorStatus TextCommandIndexValue(uint32_t index, char* out, uint16_t outLen) {
   if (!out || outLen == 0) {
     TRACE_ASSERT();
     return ACCESSOR_BAD_ARGUMENT;
   }
-  std::snprintf(out, outLen, "%d", index);
+  std::snprintf(out, outLen, "%u", index);
   return ACCESSOR_SUCCESS;
 }

@@ -25,7 +25,7 @@ struct TextCommandTarget {
   const char* group;   // such as "cfgKMSProfile"
   const char* object;  // such as "cfgKMSProfilePortNumber"
   bool indexed;        // "-i <index>" follows the group
-  uint8_t index;       // written in decimal
+  uint32_t index;      // an 8-bit number, written in decimal
   bool quoted;         // the value goes between double quotes
 };
 
@@ -35,7 +35,8 @@ int TextCommandValueAllowed(const TextCommandTarget& target, const char* value);
 
 // Builds the command line into `command` (TEXT_COMMAND_BUFFER_SIZE bytes,
 // zeroed first): a write when `value` is not null, else a read. 0, or 2 for a
-// value that is not allowed or a line longer than TEXT_COMMAND_MAX_LENGTH.
+// value that is not allowed, an index above 255 or a line longer than
+// TEXT_COMMAND_MAX_LENGTH.
 AccessorStatus TextCommandBuild(const TextCommandTarget& target, const char* value, char* command);
 
 // Sends a built command through slot 300; `reply` (TEXT_COMMAND_BUFFER_SIZE
@@ -58,7 +59,7 @@ AccessorStatus TextCommandWrite(const TextCommandTarget& target, const char* val
 
 // The index getter of an indexed family: the index in decimal, bounded by
 // outLen; 0, or 2 for a missing buffer. No command is sent.
-AccessorStatus TextCommandIndexValue(uint8_t index, char* out, uint16_t outLen);
+AccessorStatus TextCommandIndexValue(uint32_t index, char* out, uint16_t outLen);
 
 // A read: 0 with the reply's value in `out` (whatever the reply says); 2 for a
 // missing buffer or a zero length (nothing sent); 11 when the slot fails

@@ -5,6 +5,7 @@
 #include "accessors/syscore.h"
 #include "accessors/textcmd.h"
 #include "ipmi/kivipmi.h"
+#include "objects/omprovider.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +50,9 @@ class TextCommand : public ::testing::Test {
   KivIpmi table_;
 };
 
-using Setter = AccessorStatus (*)(uint8_t, const char*);
-using Getter = AccessorStatus (*)(uint8_t, char*, uint16_t);
+// The accessors fit the object layer's indexed property rows.
+using Setter = IndexedPropertySetter;
+using Getter = IndexedPropertyGetter;
 
 }  // namespace
 
@@ -88,6 +90,12 @@ TEST_F(TextCommand, EveryPropertyNamesItsGroupIndexAndObject) {
     EXPECT_EQ(g_sent[1], std::string("kivadm getconfig -g ") + r.group + " -i 1 -o " + r.object);
     EXPECT_EQ(g_capacity, 512u);
   }
+  // The controller's index is 8 bits: a larger one is refused.
+  g_sent.clear();
+  char none[8] = "";
+  EXPECT_EQ(KMSProfileSetTimeout(256, "30"), 2u);
+  EXPECT_EQ(CsrDataGetCommonName(300, none, sizeof none), 2u);
+  EXPECT_TRUE(g_sent.empty());
   // The index getters send nothing.
   g_sent.clear();
   char out[8] = "";
