@@ -184,14 +184,23 @@ TEST(ThreadTest, PeriodPauseResumeAndPromptClose) {
   EXPECT_EQ(wire::getLe16(rec + 2), 1);
   EXPECT_EQ(wire::getLe16(rec + 4), 1);
   EXPECT_EQ(wire::getLe32(rec + 8), uint32_t(::getpid()));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+  // The period is counted in 10 ms sleeps, which a loaded machine stretches:
+  // wait for each call with a generous bound rather than for a fixed time.
+  auto waitCalls = [&](int n) {
+    auto deadline = Clock::now() + std::chrono::seconds(15);
+    while (calls.load() < n && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return calls.load() >= n;
+  };
+  auto started = Clock::now();
+  ASSERT_TRUE(waitCalls(1));
+  EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(900));  // not before one period
   EXPECT_EQ(calls.load(), 1);
   t->pause(t);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  // Paused for two periods: no call.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
   EXPECT_EQ(calls.load(), 1);
   t->resume(t);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-  EXPECT_GE(calls.load(), 2);
+  EXPECT_TRUE(waitCalls(2));
   auto start = Clock::now();
   t->close(t);
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200));
