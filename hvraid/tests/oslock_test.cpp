@@ -175,6 +175,7 @@ void countCall(void* arg) {
 
 TEST(ThreadTest, PeriodPauseResumeAndPromptClose) {
   std::atomic<int> calls{0};
+  auto started = Clock::now();
   HV_API_THREAD* t = APIThreadClass("tester", 1, countCall, &calls);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->owner, 1);
@@ -191,8 +192,7 @@ TEST(ThreadTest, PeriodPauseResumeAndPromptClose) {
     while (calls.load() < n && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return calls.load() >= n;
   };
-  auto started = Clock::now();
-  ASSERT_TRUE(waitCalls(1));
+  EXPECT_TRUE(waitCalls(1));  // not ASSERT: the thread is closed below in any case
   EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(900));  // not before one period
   EXPECT_EQ(calls.load(), 1);
   t->pause(t);
