@@ -36,30 +36,35 @@
 typedef KivIpmiStatus (*AccSlotCall)(uint8_t index, uint16_t mask, uint8_t* record);
 
 // accSlot<&KivIpmi::member>: the slot of g_pKivIpmi (looked up at call time)
-// with the record handed as the slot's record type.
+// with the record handed as the slot's record type. Without a bound table the
+// call fails like a controller that is not ready.
 template <auto Slot>
 struct AccSlotAdapter;
 template <typename Rec, KivIpmiStatus (*KivIpmi::*Slot)(KivIpmi*, Rec*)>
 struct AccSlotAdapter<Slot> {
   static KivIpmiStatus call(uint8_t, uint16_t, uint8_t* r) {
+    if (!g_pKivIpmi) return KIV_IPMI_INTERFACE_NOT_READY;
     return (g_pKivIpmi->*Slot)(g_pKivIpmi, reinterpret_cast<Rec*>(r));
   }
 };
 template <typename Rec, KivIpmiStatus (*KivIpmi::*Slot)(KivIpmi*, uint16_t, Rec*)>
 struct AccSlotAdapter<Slot> {
   static KivIpmiStatus call(uint8_t, uint16_t mask, uint8_t* r) {
+    if (!g_pKivIpmi) return KIV_IPMI_INTERFACE_NOT_READY;
     return (g_pKivIpmi->*Slot)(g_pKivIpmi, mask, reinterpret_cast<Rec*>(r));
   }
 };
 template <typename Rec, KivIpmiStatus (*KivIpmi::*Slot)(KivIpmi*, uint8_t, Rec*)>
 struct AccSlotAdapter<Slot> {
   static KivIpmiStatus call(uint8_t index, uint16_t, uint8_t* r) {
+    if (!g_pKivIpmi) return KIV_IPMI_INTERFACE_NOT_READY;
     return (g_pKivIpmi->*Slot)(g_pKivIpmi, index, reinterpret_cast<Rec*>(r));
   }
 };
 template <typename Rec, KivIpmiStatus (*KivIpmi::*Slot)(KivIpmi*, uint8_t, uint16_t, Rec*)>
 struct AccSlotAdapter<Slot> {
   static KivIpmiStatus call(uint8_t index, uint16_t mask, uint8_t* r) {
+    if (!g_pKivIpmi) return KIV_IPMI_INTERFACE_NOT_READY;
     return (g_pKivIpmi->*Slot)(g_pKivIpmi, index, mask, reinterpret_cast<Rec*>(r));
   }
 };

@@ -41,7 +41,7 @@ AccessorStatus sdFlag(KivIpmiStatus (*KivIpmi::*slot)(KivIpmi*, uint32_t*, uint3
   uint32_t flag = 0, status = 0;
   if (!buffer || length < 2) {
     rc = ACCESSOR_BAD_ARGUMENT;
-  } else if ((g_pKivIpmi->*slot)(g_pKivIpmi, &flag, &status) != 0) {
+  } else if (!g_pKivIpmi || (g_pKivIpmi->*slot)(g_pKivIpmi, &flag, &status) != 0) {
     rc = ACCESSOR_INTERFACE_FAILED;
   } else {
     rc = AccPutText(buffer, length, status == 0 && flag == 1 ? "1" : "0", 1, ACCESSOR_BAD_ARGUMENT);
@@ -84,7 +84,7 @@ ACC_SETTER(LCDriveEnable, kLCDrive)
 AccessorStatus VirtMedKeyEnable(const char* value) {
   if (!value) return traced(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   uint32_t request = AccDecimal(value) & 0xFFu, status = 0;
-  if (g_pKivIpmi->setKivTapvolSDEnable(g_pKivIpmi, &request, &status) != 0)
+  if (!g_pKivIpmi || g_pKivIpmi->setKivTapvolSDEnable(g_pKivIpmi, &request, &status) != 0)
     return traced(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   if (status == 0) return ACCESSOR_SUCCESS;
   uint32_t answer = status >> 16;
@@ -103,14 +103,14 @@ AccessorStatus VirtMedSDCardRWStatus(char* buffer, uint16_t length) {
 AccessorStatus VirtMedResetKey(uint32_t* statusWord) {
   if (!statusWord) return traced(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   uint32_t request = kKeyInitialise, status = 0;
-  if (g_pKivIpmi->setKivTapvolSDEnable(g_pKivIpmi, &request, &status) != 0)
+  if (!g_pKivIpmi || g_pKivIpmi->setKivTapvolSDEnable(g_pKivIpmi, &request, &status) != 0)
     return traced(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   *statusWord = status;
   return ACCESSOR_SUCCESS;
 }
 
 AccessorStatus VirtMedDisconnectDevices(void) {
-  if (g_pKivIpmi->kivVmDisconnect(g_pKivIpmi) != 0) return traced(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
+  if (!g_pKivIpmi || g_pKivIpmi->kivVmDisconnect(g_pKivIpmi) != 0) return traced(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   return ACCESSOR_SUCCESS;
 }
 

@@ -562,4 +562,20 @@ TEST_F(Accessors, ThePasswordNeverReachesTheTrace) {
   EXPECT_EQ(out.find(hexOf("Zq7")), std::string::npos) << out;
 }
 
+// Called while no table is bound, an accessor fails as with a controller that
+// is not ready instead of following a null table.
+TEST(AccessorsUnbound, FailWithoutATable) {
+  ASSERT_EQ(g_pKivIpmi, nullptr);
+  Buffer b(300);
+  EXPECT_EQ(WebserverGetHttpPortNumber(b.data(), b.length), 11u);
+  EXPECT_EQ(VMediaSharingSetPassword("pw"), 11u);
+  EXPECT_EQ(BbbCfgDisable("1"), 11u);
+  EXPECT_EQ(VirtMedKeyEnabled(b.data(), b.length), 11u);
+  EXPECT_EQ(VirtMedKeyEnable("1"), 11u);
+  EXPECT_EQ(VirtMedDisconnectDevices(), 11u);
+  uint32_t word = 0;
+  EXPECT_EQ(VirtMedResetKey(&word), 11u);
+  EXPECT_TRUE(b.untouched());
+}
+
 }  // namespace
