@@ -78,17 +78,12 @@ struct Fake<M, Slot> {
 
 #define FAKE(member, slot) g_state->table.member = Fake<&KivIpmi::member, slot>::fn
 
-KivIpmiStatus sdEnabled(KivIpmi* t, uint32_t* flag, uint32_t* status) {
+// Slots 254 and 257: the flag named by Flag and the status word.
+template <uint32_t Sd::*Flag>
+KivIpmiStatus sdFlag(KivIpmi* t, uint32_t* flag, uint32_t* status) {
   if (!checkTable(t)) return KIV_IPMI_INVALID_INPUT;
   if (g_state->sd.rc) return g_state->sd.rc;
-  *flag = g_state->sd.enabled;
-  *status = g_state->sd.status;
-  return 0;
-}
-KivIpmiStatus sdWriteProtect(KivIpmi* t, uint32_t* flag, uint32_t* status) {
-  if (!checkTable(t)) return KIV_IPMI_INVALID_INPUT;
-  if (g_state->sd.rc) return g_state->sd.rc;
-  *flag = g_state->sd.writeProtect;
+  *flag = g_state->sd.*Flag;
   *status = g_state->sd.status;
   return 0;
 }
@@ -160,8 +155,8 @@ void install() {
   FAKE(KivGetKivLocalConfigDisable, 288);
   FAKE(setKivSerialShell, 158);
   FAKE(getKivSerialShell, 159);
-  g_state->table.getKivTapvolSDEnabled = sdEnabled;
-  g_state->table.getKivTapvolSDWriteProtect = sdWriteProtect;
+  g_state->table.getKivTapvolSDEnabled = sdFlag<&Sd::enabled>;
+  g_state->table.getKivTapvolSDWriteProtect = sdFlag<&Sd::writeProtect>;
   g_state->table.setKivTapvolSDEnable = sdEnable;
   g_state->table.kivVmDisconnect = vmDisconnect;
   g_pKivIpmi = &g_state->table;
