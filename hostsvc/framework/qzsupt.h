@@ -67,6 +67,7 @@ enum {
   SM_VTYPE_U32 = 7,
   SM_VTYPE_U64 = 8,
   SM_VTYPE_D64 = 9,
+  SM_VTYPE_HEX_TEXT = 12, // hexadecimal text, two characters a byte
   SM_VTYPE_STRING = 13,
   SM_VTYPE_BINARY = 268, // a byte buffer, shown as a hexadecimal dump
   SM_VTYPE_HEX_FLAG = 0x400,
@@ -178,6 +179,22 @@ uint64_t SMRefTicksGet(void);
 // Milliseconds from start to now into *pElapsed; 0 on success.
 int32_t SMRefTicksDiffCheckTimer(uint64_t start, uint64_t now, int32_t r1, int32_t r2,
                                  uint64_t* pElapsed, int32_t r3, int32_t r4);
+
+// Network and OS functions. Families: 0 any, 1 IPv4, 2 IPv6. 16 with the size
+// or count needed when a buffer or entry array is short.
+enum { SM_INET_ADDR_ENTRY_SIZE = 260, SM_IP_ADDR_ENTRY_SIZE = 16 };
+int32_t SMGetInetAddrStrList(int32_t family, uint32_t* pCount, void* entries);
+int32_t SMGetIPAddrStrList(const char* hostName, uint32_t* pCount, void* entries);
+int32_t SMInetAddrNetworkToUTF8(int32_t family, const void* addr, uint32_t addrSize, char* buf,
+                                uint32_t* pSize);
+int32_t SMInetAddrUTF8ToNetwork(int32_t family, const char* text, void* buf, uint32_t* pSize);
+int32_t SMIPAddrNetworkToASCII(uint32_t addr, char* buf, uint32_t* pSize);
+int32_t SMIPAddrASCIIToNetwork(const char* text, uint32_t* pAddr);
+int32_t SMGetDNSSuffixNameName(char* buf, uint32_t* pSize);
+int32_t SMGetIPHostName(char* buf, uint32_t* pSize);
+int32_t SMUCS2GetIPHostName(void* buf, uint32_t* pSize);
+// 1 when the shutdown was started.
+int16_t SMOSShutdown(int32_t force, int32_t restart);
 
 // Libraries loaded by name.
 void* SMLibLoad(const char* name);

@@ -23,6 +23,16 @@ QZETST_HANDLER(CMDSTEventListener);
 QZETST_HANDLER(CMDSTReqStressTest);
 QZETST_HANDLER(CMDSTReqSegFault);
 QZETST_HANDLER(CMDDirList);
+QZETST_HANDLER(CMDSMGetDNSSuffixName);
+QZETST_HANDLER(CMDSMGetInetAddrList);
+QZETST_HANDLER(CMDSMGetIPAddrList);
+QZETST_HANDLER(CMDSMGetIPHostName);
+QZETST_HANDLER(CMDSMInetAddrUTF8ToNetwork);
+QZETST_HANDLER(CMDSMInetAddrNetworkToUTF8);
+QZETST_HANDLER(CMDSMIPAddrASCIIToNetwork);
+QZETST_HANDLER(CMDSMIPAddrNetworkToASCII);
+QZETST_HANDLER(CMDSMOSShutdown);
+QZETST_HANDLER(CMDSMUCS2GetIPHostName);
 
 // The opening of every handler: help answered, or a bad word refused.
 #define QZETST_OPENING(help)                                   \

@@ -5,6 +5,7 @@
 // Its data lives below a simulated install folder, $QZSIM_ROOT (default
 // /opt/orvo/hostsvc), so that every test can place its own.
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cinttypes>
 #include <climits>
@@ -113,6 +114,19 @@ EXPORT int32_t SMXLTUTF8ToTypeValue(const char* text, void* value, uint32_t size
     size_t len = strlen(text) + 1;
     if (len > size) return SM_STATUS_BUFFER_TOO_SMALL;
     memcpy(value, text, len);
+    return 0;
+  }
+  if (base == SM_VTYPE_HEX_TEXT) {
+    size_t n = strlen(text);
+    if (n == 0 || n % 2) return SM_STATUS_INVALID_PARAMETER;
+    if (n / 2 > size) return SM_STATUS_BUFFER_TOO_SMALL;
+    for (size_t i = 0; i < n; i++)
+      if (!isxdigit(static_cast<unsigned char>(text[i]))) return SM_STATUS_INVALID_PARAMETER;
+    uint8_t* out = static_cast<uint8_t*>(value);
+    for (size_t i = 0; i < n; i += 2) {
+      char two[3] = {text[i], text[i + 1], 0};
+      out[i / 2] = static_cast<uint8_t>(strtoul(two, nullptr, 16));
+    }
     return 0;
   }
   if (base == SM_VTYPE_BOOLEAN) {

@@ -65,7 +65,10 @@ TEST_F(Qzetst, CommandListAndHelpOfEveryCommand) {
   RunResult r = Run({"command=?"});
   EXPECT_EQ(r.exitCode, 0);
   const char* names[] = {"daconftest", "datest", "dirlist", "listchildoid", "listparentoid", "ndxtest", "oidview",
-                         "smilgetobjtimingtest", "steventlistener", "streqsegfault", "streqstresstest"};
+                         "smgetdnssuffixname", "smgetinetaddrlist", "smgetipaddrlist", "smgetiphostname",
+                         "smilgetobjtimingtest", "sminetaddrnettoutf8", "sminetaddrutf8tonet", "smipaddrasciitonet",
+                         "smipaddrnettoascii", "smosshutdown", "smucs2getiphostname", "steventlistener",
+                         "streqsegfault", "streqstresstest"};
   std::string expected = "\nCOMMANDS:\n";
   for (const char* n : names) expected += std::string("  command=") + n + "\n";
   EXPECT_NE(r.out.find(expected + "\nOPTIONS:"), std::string::npos) << r.out;
