@@ -196,6 +196,20 @@ int32_t SMUCS2GetIPHostName(void* buf, uint32_t* pSize);
 // 1 when the shutdown was started.
 int16_t SMOSShutdown(int32_t force, int32_t restart);
 
+// Hash IDs: a table of one bit per ID from 1 to the highest ID, owned by the
+// caller. Acquire: type 0 the lowest free ID, type 1 one above the highest ID
+// in use; 0 when none can be had. Find first/next walk the IDs in use.
+enum { SM_HASH_TYPE_LOWEST_AVAILABLE = 0, SM_HASH_TYPE_HIGHEST_AVAILABLE = 1 };
+uint32_t SMHashTableBytesNeeded(uint32_t highestID);
+int32_t SMClearHashTable(void* table, uint32_t size);
+uint32_t SMAcquireHashID(void* table, uint32_t size, int32_t type);
+int32_t SMVerifyHashID(const void* table, uint32_t size, uint32_t id);
+int32_t SMReleaseHashID(void* table, uint32_t size, uint32_t id);
+uint32_t SMFindFirstHashID(const void* table, uint32_t size, uint32_t* pPos, uint32_t* pPos2);
+uint32_t SMFindNextHashID(const void* table, uint32_t size, uint32_t* pPos, uint32_t* pPos2);
+uint32_t SMGetMinInUseID(const void* table, uint32_t size);
+uint32_t SMGetMaxInUseID(const void* table, uint32_t size);
+
 // Libraries loaded by name.
 void* SMLibLoad(const char* name);
 void* SMLibLinkToExportFN(void* lib, const char* name);

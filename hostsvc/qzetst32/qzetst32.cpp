@@ -23,6 +23,12 @@ UVCmdCDTEntry cdt[] = {
     {"steventlistener", CMDSTEventListener},
     {"streqstresstest", CMDSTReqStressTest},
     {"streqsegfault", CMDSTReqSegFault},
+    {"suptinilistsections", CMDSuptINIListSections},
+    {"suptinilistseckeys", CMDSuptINIListSecKeys},
+    {"suptinitest", CMDSuptINITest},
+    {"suptgetpathtest", CMDSuptGetPathTest},
+    {"suptxmlbuftest", CMDSuptXMLBufTest},
+    {"supthashid", CMDSuptHashID},
     {"dirlist", CMDDirList},
 };
 

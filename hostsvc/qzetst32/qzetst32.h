@@ -33,6 +33,12 @@ QZETST_HANDLER(CMDSMIPAddrASCIIToNetwork);
 QZETST_HANDLER(CMDSMIPAddrNetworkToASCII);
 QZETST_HANDLER(CMDSMOSShutdown);
 QZETST_HANDLER(CMDSMUCS2GetIPHostName);
+QZETST_HANDLER(CMDSuptINIListSections);
+QZETST_HANDLER(CMDSuptINIListSecKeys);
+QZETST_HANDLER(CMDSuptINITest);
+QZETST_HANDLER(CMDSuptGetPathTest);
+QZETST_HANDLER(CMDSuptXMLBufTest);
+QZETST_HANDLER(CMDSuptHashID);
 
 // The opening of every handler: help answered, or a bad word refused.
 #define QZETST_OPENING(help)                                   \

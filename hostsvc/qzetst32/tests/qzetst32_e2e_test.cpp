@@ -68,7 +68,8 @@ TEST_F(Qzetst, CommandListAndHelpOfEveryCommand) {
                          "smgetdnssuffixname", "smgetinetaddrlist", "smgetipaddrlist", "smgetiphostname",
                          "smilgetobjtimingtest", "sminetaddrnettoutf8", "sminetaddrutf8tonet", "smipaddrasciitonet",
                          "smipaddrnettoascii", "smosshutdown", "smucs2getiphostname", "steventlistener",
-                         "streqsegfault", "streqstresstest"};
+                         "streqsegfault", "streqstresstest", "suptgetpathtest", "supthashid",
+                         "suptinilistseckeys", "suptinilistsections", "suptinitest", "suptxmlbuftest"};
   std::string expected = "\nCOMMANDS:\n";
   for (const char* n : names) expected += std::string("  command=") + n + "\n";
   EXPECT_NE(r.out.find(expected + "\nOPTIONS:"), std::string::npos) << r.out;
