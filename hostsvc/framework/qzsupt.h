@@ -171,6 +171,8 @@ typedef void (*SMThreadFunc)(void* arg);
 void* SMThreadStart(SMThreadFunc fn, void* arg);
 int32_t SMThreadStop(void* thread); // waits for the thread to end
 void SMThreadYield(void);
+// Starts a thread nobody joins; 0 on success.
+int32_t SMThreadStartAndRelease(SMThreadFunc fn, void* arg);
 // The calling thread's identifier (opaque).
 void* SMThreadGetID(void);
 

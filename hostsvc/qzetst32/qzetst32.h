@@ -39,6 +39,13 @@ QZETST_HANDLER(CMDSuptINITest);
 QZETST_HANDLER(CMDSuptGetPathTest);
 QZETST_HANDLER(CMDSuptXMLBufTest);
 QZETST_HANDLER(CMDSuptHashID);
+QZETST_HANDLER(CMDSuptMemoryTest);
+QZETST_HANDLER(CMDSuptThreadTest);
+QZETST_HANDLER(CMDSuptThreadStartAndReleaseTest);
+QZETST_HANDLER(CMDSuptThreadYield);
+QZETST_HANDLER(CMDSuptLibTest);
+QZETST_HANDLER(CMDDataTypeInfo);
+QZETST_HANDLER(CMDSysDebugSet);
 
 // The opening of every handler: help answered, or a bad word refused.
 #define QZETST_OPENING(help)                                   \

@@ -613,6 +613,38 @@ EXPORT int32_t SMThreadStop(void* thread) {
 
 EXPORT void SMThreadYield(void) { sched_yield(); }
 
+namespace {
+struct Detached {
+  SMThreadFunc fn;
+  void* arg;
+};
+void* DetachedMain(void* p) {
+  Detached d = *static_cast<Detached*>(p);
+  free(p);
+  d.fn(d.arg);
+  return nullptr;
+}
+} // namespace
+
+EXPORT int32_t SMThreadStartAndRelease(SMThreadFunc fn, void* arg) {
+  if (fn == nullptr) return SM_STATUS_INVALID_PARAMETER;
+  Detached* d = static_cast<Detached*>(malloc(sizeof(Detached)));
+  if (d == nullptr) return SM_STATUS_NO_MEMORY;
+  d->fn = fn;
+  d->arg = arg;
+  pthread_t t;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  int r = pthread_create(&t, &attr, DetachedMain, d);
+  pthread_attr_destroy(&attr);
+  if (r != 0) {
+    free(d);
+    return -1;
+  }
+  return 0;
+}
+
 EXPORT void* SMThreadGetID(void) { return reinterpret_cast<void*>(pthread_self()); }
 
 // ---- reference ticks ----

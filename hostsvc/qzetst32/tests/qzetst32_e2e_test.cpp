@@ -64,12 +64,14 @@ class Qzetst : public ::testing::Test {
 TEST_F(Qzetst, CommandListAndHelpOfEveryCommand) {
   RunResult r = Run({"command=?"});
   EXPECT_EQ(r.exitCode, 0);
-  const char* names[] = {"daconftest", "datest", "dirlist", "listchildoid", "listparentoid", "ndxtest", "oidview",
-                         "smgetdnssuffixname", "smgetinetaddrlist", "smgetipaddrlist", "smgetiphostname",
-                         "smilgetobjtimingtest", "sminetaddrnettoutf8", "sminetaddrutf8tonet", "smipaddrasciitonet",
-                         "smipaddrnettoascii", "smosshutdown", "smucs2getiphostname", "steventlistener",
-                         "streqsegfault", "streqstresstest", "suptgetpathtest", "supthashid",
-                         "suptinilistseckeys", "suptinilistsections", "suptinitest", "suptxmlbuftest"};
+  const char* names[] = {"daconftest", "datatypeinfo", "datest", "dirlist", "listchildoid", "listparentoid",
+                         "ndxtest", "oidview", "smgetdnssuffixname", "smgetinetaddrlist", "smgetipaddrlist",
+                         "smgetiphostname", "smilgetobjtimingtest", "sminetaddrnettoutf8", "sminetaddrutf8tonet",
+                         "smipaddrasciitonet", "smipaddrnettoascii", "smosshutdown", "smucs2getiphostname",
+                         "steventlistener", "streqsegfault", "streqstresstest", "suptgetpathtest", "supthashid",
+                         "suptinilistseckeys", "suptinilistsections", "suptinitest", "suptlibtest",
+                         "suptmemorytest", "suptthreadsandrtest", "suptthreadtest", "suptthreadyield",
+                         "suptxmlbuftest", "sysdebugset"};
   std::string expected = "\nCOMMANDS:\n";
   for (const char* n : names) expected += std::string("  command=") + n + "\n";
   EXPECT_NE(r.out.find(expected + "\nOPTIONS:"), std::string::npos) << r.out;
