@@ -120,6 +120,8 @@ int SMvsnprintf(char* buf, size_t size, const char* fmt, va_list ap);
 char* SMUTF8Strdup(const char* text);
 // Lower-cases the text in place and returns it.
 char* SMUTF8StrLowerCase(char* text);
+// Upper-cases the text in place and returns it.
+char* SMUTF8StrUpperCase(char* text);
 // Removes leading and trailing blanks in place and returns the text.
 char* SMUTF8trim(char* text);
 // A copy of an environment variable's value (free with SMFreeGeneric), or null.

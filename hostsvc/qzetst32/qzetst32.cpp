@@ -34,8 +34,10 @@ UVCmdCDTEntry cdt[] = {
     {"suptthreadyield", CMDSuptThreadYield},
     {"supthashid", CMDSuptHashID},
     {"suptlibtest", CMDSuptLibTest},
+    {"suptflibtest", CMDSuptFLibTest},
     {"datatypeinfo", CMDDataTypeInfo},
     {"sysdebugset", CMDSysDebugSet},
+    {"svclibtest", CMDSvcLibTest},
     {"dirlist", CMDDirList},
 };
 

@@ -46,6 +46,8 @@ QZETST_HANDLER(CMDSuptThreadYield);
 QZETST_HANDLER(CMDSuptLibTest);
 QZETST_HANDLER(CMDDataTypeInfo);
 QZETST_HANDLER(CMDSysDebugSet);
+QZETST_HANDLER(CMDSuptFLibTest);
+QZETST_HANDLER(CMDSvcLibTest);
 
 // The opening of every handler: help answered, or a bad word refused.
 #define QZETST_OPENING(help)                                   \

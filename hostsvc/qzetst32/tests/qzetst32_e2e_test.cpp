@@ -68,10 +68,10 @@ TEST_F(Qzetst, CommandListAndHelpOfEveryCommand) {
                          "ndxtest", "oidview", "smgetdnssuffixname", "smgetinetaddrlist", "smgetipaddrlist",
                          "smgetiphostname", "smilgetobjtimingtest", "sminetaddrnettoutf8", "sminetaddrutf8tonet",
                          "smipaddrasciitonet", "smipaddrnettoascii", "smosshutdown", "smucs2getiphostname",
-                         "steventlistener", "streqsegfault", "streqstresstest", "suptgetpathtest", "supthashid",
+                         "steventlistener", "streqsegfault", "streqstresstest", "suptflibtest", "suptgetpathtest", "supthashid",
                          "suptinilistseckeys", "suptinilistsections", "suptinitest", "suptlibtest",
                          "suptmemorytest", "suptthreadsandrtest", "suptthreadtest", "suptthreadyield",
-                         "suptxmlbuftest", "sysdebugset"};
+                         "suptxmlbuftest", "svclibtest", "sysdebugset"};
   std::string expected = "\nCOMMANDS:\n";
   for (const char* n : names) expected += std::string("  command=") + n + "\n";
   EXPECT_NE(r.out.find(expected + "\nOPTIONS:"), std::string::npos) << r.out;
