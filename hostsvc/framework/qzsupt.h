@@ -67,7 +67,10 @@ enum {
   SM_VTYPE_U32 = 7,
   SM_VTYPE_U64 = 8,
   SM_VTYPE_D64 = 9,
-  SM_VTYPE_HEX_TEXT = 12, // hexadecimal text, two characters a byte
+  SM_VTYPE_LANGID = 10,   // language identifier (u32)
+  SM_VTYPE_TIME = 11,     // 32-bit seconds
+  SM_VTYPE_HEX_TEXT = 12, // hexadecimal text, two characters a byte (0x40C: list form)
+  SM_VTYPE_UCS2 = 14,     // UCS-2 text; as a value's size, a count of 16-bit characters
   SM_VTYPE_STRING = 13,
   SM_VTYPE_BINARY = 268, // a byte buffer, shown as a hexadecimal dump
   SM_VTYPE_HEX_FLAG = 0x400,
@@ -118,6 +121,13 @@ int SMsnprintf(char* buf, size_t size, const char* fmt, ...) __attribute__((form
 int sprintf_s(char* buf, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 int SMvsnprintf(char* buf, size_t size, const char* fmt, va_list ap);
 char* SMUTF8Strdup(const char* text);
+// Characters of a UCS-2 text before its terminator.
+uint32_t SMUCS2Strlen(const void* text);
+// Appends one record for a data object to the XML log file of that name (in
+// the log folder); 0 on success.
+int32_t SMAppendToXMLLog(const char* logName, int32_t r1, int32_t r2, uint32_t oid, const char* userInfo,
+                         const char* label1, const char* label2, int32_t r3, const void* obj, uint32_t objSize,
+                         uint32_t flags);
 // Lower-cases the text in place and returns it.
 char* SMUTF8StrLowerCase(char* text);
 // Upper-cases the text in place and returns it.

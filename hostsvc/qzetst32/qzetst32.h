@@ -48,6 +48,8 @@ QZETST_HANDLER(CMDDataTypeInfo);
 QZETST_HANDLER(CMDSysDebugSet);
 QZETST_HANDLER(CMDSuptFLibTest);
 QZETST_HANDLER(CMDSvcLibTest);
+QZETST_HANDLER(CMDSuptXLTConvertTest);
+QZETST_HANDLER(CMDSuptXMLLogTest);
 
 // The opening of every handler: help answered, or a bad word refused.
 #define QZETST_OPENING(help)                                   \

@@ -1,7 +1,10 @@
 // Support-library tests: INI lists and the INI test, install paths, XML
 // buffers and hash IDs.
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "hostsvc/qzetst32/qzetst32.h"
 
@@ -320,4 +323,185 @@ int32_t CMDSuptHashID(UVCmdControl* pCtl, int32_t argc, char** argv) {
   SMFreeMem(table);
   UVCmdOutf(pCtl, "\nDone\n");
   return 0;
+}
+
+// ---- conversions ----
+
+namespace {
+
+const UVCmdHelpDesc kXltHelp = {"Basal tests for QZSUPT XLT Convertion API", nullptr, nullptr, 0};
+const UVCmdParamDesc kXmlLogParams[] = {{"numiterate", SMNATIVE_s32, 0, "(opt.) number of iterations"},
+                                        {"poid", SMNATIVE_u32, 0, "the parent oid, defaults to ROOT"}};
+const UVCmdHelpDesc kXmlLogHelp = {"XML logging API test",
+                                   "Range for numiterate [1...-1], default (1), and (-N) indicates infinite",
+                                   kXmlLogParams, 2};
+
+// "Hello, uWorld" as UCS-2.
+const uint16_t gXLTUstrTest[] = {'H', 'e', 'l', 'l', 'o', ',', ' ', 'u', 'W', 'o', 'r', 'l', 'd', 0};
+
+struct Xlt {
+  FTestData* ft;
+  char* text;
+  int32_t st = 0;
+  // One call into the text buffer; false when the chain stops.
+  bool To(const void* v, uint32_t size, int32_t type, uint32_t* pSize) {
+    *pSize = 256;
+    st = SMXLTTypeValueToUTF8(v, size, text, pSize, type);
+    return st == 0;
+  }
+  bool From(void* v, uint32_t size, int32_t type, uint32_t* pSize) {
+    *pSize = size;
+    st = SMXLTUTF8ToTypeValue(text, v, size, type);
+    return st == 0;
+  }
+};
+
+template <typename T>
+bool Typed(Xlt& x, T value, int32_t type, const char* toFmt, const char* fromFmt) {
+  uint32_t size = 0;
+  bool ok = x.To(&value, sizeof value, type, &size);
+  FTestOutf(x.ft, toFmt, size, x.text);
+  if (!ok) return false;
+  T back{};
+  ok = x.From(&back, sizeof back, type, &size);
+  if (std::is_floating_point<T>::value)
+    FTestOutf(x.ft, fromFmt, size, static_cast<double>(back));
+  else if (std::is_signed<T>::value)
+    FTestOutf(x.ft, fromFmt, size, static_cast<int>(back));
+  else
+    FTestOutf(x.ft, fromFmt, size, static_cast<unsigned long>(back));
+  return ok;
+}
+
+struct XmlLog {
+  UVCmdControl* pCtl;
+  std::vector<uint32_t> kids;
+};
+
+} // namespace
+
+int32_t CMDSuptXLTConvertTest(UVCmdControl* pCtl, int32_t argc, char** argv) {
+  QZETST_OPENING(kXltHelp);
+  FTestData ft;
+  FTestDataInit(&ft, pCtl);
+  char* text = static_cast<char*>(SMAllocMem(256));
+  uint8_t* wide = static_cast<uint8_t*>(SMAllocMem(256));
+  uint8_t* bin = static_cast<uint8_t*>(SMAllocMem(256));
+  if (text == nullptr || wide == nullptr || bin == nullptr) {
+    SMFreeMem(text);
+    SMFreeMem(wide);
+    SMFreeMem(bin);
+    return 272;
+  }
+  memset(text, 0, 256);
+  memset(wide, 0, 256);
+  memset(bin, 0, 256);
+  Xlt x;
+  x.ft = &ft;
+  x.text = text;
+  FTestOutf(&ft, "Test begin\n\n");
+  static const char kHello[] = "Hello, aWorld";
+  uint32_t size = 0;
+  auto chain = [&]() -> bool {
+    bool ok = x.To(gXLTUstrTest, SMUCS2Strlen(gXLTUstrTest), SM_VTYPE_UCS2, &size);
+    FTestOutf(&ft, "  ustr->astr size(%u)  val(%s)\n", size, text);
+    if (!ok) return false;
+    size = 256;
+    x.st = SMXLTUTF8ToTypeValue(kHello, wide, size, SM_VTYPE_UCS2);
+    FTestOutf(&ft, "  astr->ustr size(%u)", size);
+    if (x.st != 0) return false;
+    uint32_t lang = 1028;
+    ok = x.To(&lang, 4, SM_VTYPE_LANGID, &size);
+    FTestOutf(&ft, "  langid->astr size(%u)  val(%s)\n", size, text);
+    if (!ok) return false;
+    lang = 0;
+    ok = x.From(&lang, 4, SM_VTYPE_LANGID, &size);
+    FTestOutf(&ft, "  astr->langid size(%u)  val(%u)\n", size, lang);
+    if (!ok) return false;
+    uint32_t now = static_cast<uint32_t>(time(nullptr));
+    ok = x.To(&now, 4, SM_VTYPE_TIME, &size);
+    FTestOutf(&ft, "  timet->astr size(%u)  val(%s)\n", size, text);
+    if (!ok) return false;
+    ok = x.To(kHello, sizeof kHello, SM_VTYPE_HEX_TEXT | SM_VTYPE_HEX_FLAG, &size);
+    ft.flags |= FTEST_FLAG_RAW;
+    FTestOutf(&ft, "  binary_hexlist->astr size(%u)  val:\n%s\n", size, text);
+    if (!ok) return false;
+    ok = x.From(bin, 256, SM_VTYPE_HEX_TEXT | SM_VTYPE_HEX_FLAG, &size);
+    FTestOutf(&ft, "  astr->binary_hex_list size(%u)  val(%s)\n", size, reinterpret_cast<char*>(bin));
+    if (!ok) return false;
+    memset(text, 0, 256);
+    memset(bin, 0, 256);
+    ok = x.To(kHello, sizeof kHello, SM_VTYPE_HEX_TEXT, &size);
+    FTestOutf(&ft, "  binary_hex->astr size(%u)  val:\n%s\n", size, text);
+    if (!ok) return false;
+    ok = x.From(bin, 256, SM_VTYPE_HEX_TEXT, &size);
+    FTestOutf(&ft, "  astr->binary_hex size(%u)  val(%s)\n", size, reinterpret_cast<char*>(bin));
+    if (!ok) return false;
+    ok = x.To(kHello, sizeof kHello, SM_VTYPE_BINARY, &size);
+    ft.flags |= FTEST_FLAG_RAW;
+    FTestOutf(&ft, "  binary_hexdump->astr size(%u)  val:\n%s", size, text);
+    if (!ok) return false;
+    FTestOutf(&ft, "  astr->binary_hex_dump !NOT YET SUPPORTED!\n");
+    return Typed<int16_t>(x, 1, SM_VTYPE_BOOLEAN, "  booln->astr size(%u)  val(%s)\n", "  astr->booln size(%u)  val(%lu)\n") &&
+           Typed<int8_t>(x, -8, SM_VTYPE_S8, "  s8->astr size(%u)  val(%s)\n", "  astr->s8 size(%u)  val(%d)\n") &&
+           Typed<int16_t>(x, -16, SM_VTYPE_S16, "  s16->astr size(%u)  val(%s)\n", "  astr->s16 size(%u)  val(%d)\n") &&
+           Typed<int32_t>(x, -32, SM_VTYPE_S32, "  s32->astr size(%u)  val(%s)\n", "  astr->s32 size(%u)  val(%d)\n") &&
+           Typed<int64_t>(x, -64, SM_VTYPE_S64, "  s64->astr size(%u)  val(%s)\n", "  astr->s64 size(%u)  val(%d)\n") &&
+           Typed<uint8_t>(x, 8, SM_VTYPE_U8, "  u8->astr size(%u)  val(%s)\n", "  astr->u8 size(%u)  val(%lu)\n") &&
+           Typed<uint16_t>(x, 16, SM_VTYPE_U16, "  u16->astr size(%u)  val(%s)\n", "  astr->u16 size(%u)  val(%lu)\n") &&
+           Typed<uint32_t>(x, 32, SM_VTYPE_U32, "  u32->astr size(%u)  val(%s)\n", "  astr->u32 size(%u)  val(%lu)\n") &&
+           Typed<uint64_t>(x, 64, SM_VTYPE_U64, "  u64->astr size(%u)  val(%s)\n", "  astr->u64 size(%u)  val(%lu)\n") &&
+           Typed<double>(x, 6.4, SM_VTYPE_D64, "  d64->astr size(%u)  val(%s)\n", "  astr->d64 size(%u)  val(%f)\n");
+  };
+  chain();
+  FTestOutf(&ft, "\n");
+  FTestEndOutf(&ft, x.st);
+  SMFreeMem(text);
+  SMFreeMem(wide);
+  SMFreeMem(bin);
+  return x.st;
+}
+
+UVCMD_EXPORT int32_t XMLLogTestIterator(void* pArg, int32_t, int32_t) {
+  XmlLog* l = static_cast<XmlLog*>(pArg);
+  UVCmdOutf(l->pCtl, ".");
+  for (uint32_t oid : l->kids) {
+    void* obj = SMILGetObjByOID(&oid);
+    if (obj == nullptr) {
+      UVCmdErrf(l->pCtl, "Error: failed to get object for oid: %u\n", oid);
+      return 256;
+    }
+    const uint8_t* b = static_cast<const uint8_t*>(obj);
+    uint32_t size = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    uint32_t id = size >= 8 ? (b[4] | (b[5] << 8) | (b[6] << 16) | (static_cast<uint32_t>(b[7]) << 24)) : oid;
+    char label[256];
+    SMsnprintf(label, sizeof label, "OID(0x%08X)", id);
+    int32_t st = SMAppendToXMLLog("xlogtst.xml", 12, 1, id, "uvtst32", label, label, 0, obj, size, 0x8000);
+    SMILFreeGeneric(obj);
+    if (st != 0) return st;
+  }
+  return 0;
+}
+
+int32_t CMDSuptXMLLogTest(UVCmdControl* pCtl, int32_t argc, char** argv) {
+  QZETST_OPENING(kXmlLogHelp);
+  UVCmdOutf(pCtl, "XML Log API test begin\n");
+  uint32_t poid = 1;
+  if (SMNVPUTF8ToTypeValue(argc, argv, "poid", 1, &poid, 4, SM_VTYPE_U32) != 0 &&
+      SMNVPUTF8ToTypeValue(argc, argv, "poid", 1, &poid, 4, SM_VTYPE_HEX_FLAG | SM_VTYPE_U32) != 0)
+    poid = 1;
+  void* list = SMILListChildOID(&poid);
+  if (list == nullptr) {
+    UVCmdErrf(pCtl, "Error: failed to get child objects for oid: %u\n", poid);
+    return 256;
+  }
+  XmlLog l = {pCtl, DTTakeOIDList(list)};
+  int32_t st = 0;
+  UVCmdFunctionIterator(pCtl, argc, argv, XMLLogTestIterator, &l, &st, 1, 0, 1);
+  if (st == 0) {
+    UVCmdOutf(pCtl, "\nXML Log API test success\n");
+    return 0;
+  }
+  UVCmdErrf(pCtl, "\nXML Log API test failed status: %d\n", st);
+  return st;
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <strings.h>
 #include <vector>
+#include <ctime>
 
 #include "hostsvc/framework/qzsupt.h"
 #include "sim/qzsupt/qzsupt_sim.h"
@@ -78,6 +79,9 @@ EXPORT void SMSSUTF8StrFree(SMSSUTF8Str* s) {
 }
 
 // ---- typed conversions ----
+namespace {
+bool QZSimNoLangId();
+}
 static bool ParseBool(const char* t, int16_t* out) {
   if (strcasecmp(t, "true") == 0 || strcmp(t, "1") == 0) {
     *out = 1;
@@ -114,6 +118,49 @@ EXPORT int32_t SMXLTUTF8ToTypeValue(const char* text, void* value, uint32_t size
     size_t len = strlen(text) + 1;
     if (len > size) return SM_STATUS_BUFFER_TOO_SMALL;
     memcpy(value, text, len);
+    return 0;
+  }
+  if (type == (SM_VTYPE_HEX_TEXT | SM_VTYPE_HEX_FLAG)) { // list form: "48,65,..."
+    std::vector<uint8_t> bytes;
+    for (const char* p = text; *p;) {
+      if (*p == ',' || *p == ' ') {
+        p++;
+        continue;
+      }
+      if (!isxdigit(static_cast<unsigned char>(p[0])) || !isxdigit(static_cast<unsigned char>(p[1])))
+        return SM_STATUS_INVALID_PARAMETER;
+      char two[3] = {p[0], p[1], 0};
+      bytes.push_back(static_cast<uint8_t>(strtoul(two, nullptr, 16)));
+      p += 2;
+    }
+    if (bytes.size() > size) return SM_STATUS_BUFFER_TOO_SMALL;
+    if (!bytes.empty()) memcpy(value, bytes.data(), bytes.size());
+    return 0;
+  }
+  if (type == SM_VTYPE_LANGID) {
+    if (QZSimNoLangId()) return SM_STATUS_INVALID_PARAMETER;
+    unsigned long v = 0;
+    if (sscanf(text, "langid-%lx", &v) != 1 || size < 4) return SM_STATUS_INVALID_PARAMETER;
+    uint32_t id = static_cast<uint32_t>(v);
+    memcpy(value, &id, 4);
+    return 0;
+  }
+  if (type == SM_VTYPE_TIME) {
+    struct tm tm;
+    memset(&tm, 0, sizeof tm);
+    if (strptime(text, "%Y-%m-%d %H:%M:%S", &tm) == nullptr || size < 4) return SM_STATUS_INVALID_PARAMETER;
+    uint32_t t = static_cast<uint32_t>(timegm(&tm));
+    memcpy(value, &t, 4);
+    return 0;
+  }
+  if (type == SM_VTYPE_UCS2) { // into size bytes of 16-bit characters, terminator included
+    size_t n = strlen(text);
+    if ((n + 1) * 2 > size) return SM_STATUS_BUFFER_TOO_SMALL;
+    uint8_t* o = static_cast<uint8_t*>(value);
+    for (size_t i = 0; i <= n; i++) {
+      o[2 * i] = i < n ? static_cast<uint8_t>(text[i]) : 0;
+      o[2 * i + 1] = 0;
+    }
     return 0;
   }
   if (base == SM_VTYPE_HEX_TEXT) {
@@ -176,13 +223,75 @@ EXPORT int32_t SMXLTUTF8ToTypeValue(const char* text, void* value, uint32_t size
   return 0;
 }
 
+namespace {
+int32_t PutXlt(const std::string& text, char* buf, uint32_t* pBufSize) {
+  uint32_t need = static_cast<uint32_t>(text.size() + 1);
+  if (buf == nullptr || *pBufSize < need) {
+    *pBufSize = need;
+    return SM_STATUS_BUFFER_TOO_SMALL;
+  }
+  memcpy(buf, text.c_str(), need);
+  *pBufSize = need;
+  return 0;
+}
+// The fault switch nolangid=1 in $QZSIM_ROOT/sim/xlt.ini: no language identifiers.
+bool QZSimNoLangId() { return qzsim::Setting(qzsim::Root(), "xlt.ini", "nolangid", 0) != 0; }
+} // namespace
+
 EXPORT int32_t SMXLTTypeValueToUTF8(const void* data, uint32_t size, char* buf, uint32_t* pBufSize,
                                     int32_t type) {
   if (pBufSize == nullptr || (data == nullptr && size != 0)) return SM_STATUS_INVALID_PARAMETER;
   std::string text;
   const unsigned char* b = static_cast<const unsigned char*>(data);
   char tmp[64];
+  if (type == (SM_VTYPE_HEX_TEXT | SM_VTYPE_HEX_FLAG)) { // list form
+    for (uint32_t i = 0; i < size; i++) {
+      snprintf(tmp, sizeof tmp, "%s%02X", i ? "," : "", b[i]);
+      text += tmp;
+    }
+    return PutXlt(text, buf, pBufSize);
+  }
   switch (type & ~SM_VTYPE_HEX_FLAG) {
+    case SM_VTYPE_HEX_TEXT:
+      for (uint32_t i = 0; i < size; i++) {
+        snprintf(tmp, sizeof tmp, "%02X", b[i]);
+        text += tmp;
+      }
+      break;
+    case SM_VTYPE_D64: {
+      double d = 0;
+      if (size < sizeof d) return SM_STATUS_INVALID_PARAMETER;
+      memcpy(&d, data, sizeof d);
+      snprintf(tmp, sizeof tmp, "%g", d);
+      text = tmp;
+      break;
+    }
+    case SM_VTYPE_LANGID: {
+      uint32_t id = 0;
+      if (QZSimNoLangId() || size < 4) return SM_STATUS_INVALID_PARAMETER;
+      memcpy(&id, data, 4);
+      snprintf(tmp, sizeof tmp, "langid-%04X", id);
+      text = tmp;
+      break;
+    }
+    case SM_VTYPE_TIME: {
+      uint32_t secs = 0;
+      if (size < 4) return SM_STATUS_INVALID_PARAMETER;
+      memcpy(&secs, data, 4);
+      time_t t = static_cast<time_t>(secs); // 32-bit seconds widened explicitly
+      struct tm tm;
+      if (gmtime_r(&t, &tm) == nullptr) return SM_STATUS_INVALID_PARAMETER;
+      strftime(tmp, sizeof tmp, "%Y-%m-%d %H:%M:%S", &tm);
+      text = tmp;
+      break;
+    }
+    case SM_VTYPE_UCS2: // size counts 16-bit characters
+      for (uint32_t i = 0; i < size; i++) {
+        uint16_t c = static_cast<uint16_t>(b[2 * i] | (b[2 * i + 1] << 8));
+        if (c == 0) break;
+        text += c < 0x80 ? static_cast<char>(c) : '?';
+      }
+      break;
     case SM_VTYPE_BINARY:
       for (uint32_t i = 0; i < size; i++) {
         snprintf(tmp, sizeof tmp, "%02X", b[i]);
@@ -229,14 +338,15 @@ EXPORT int32_t SMXLTTypeValueToUTF8(const void* data, uint32_t size, char* buf, 
     default:
       return SM_STATUS_INVALID_PARAMETER;
   }
-  uint32_t need = static_cast<uint32_t>(text.size() + 1);
-  if (buf == nullptr || *pBufSize < need) {
-    *pBufSize = need;
-    return SM_STATUS_BUFFER_TOO_SMALL;
-  }
-  memcpy(buf, text.c_str(), need);
-  *pBufSize = need;
-  return 0;
+  return PutXlt(text, buf, pBufSize);
+}
+
+EXPORT uint32_t SMUCS2Strlen(const void* text) {
+  if (text == nullptr) return 0;
+  const uint8_t* b = static_cast<const uint8_t*>(text);
+  uint32_t n = 0;
+  while (b[2 * n] | b[2 * n + 1]) n++;
+  return n;
 }
 
 EXPORT int SMsnprintf(char* buf, size_t size, const char* fmt, ...) {

@@ -71,7 +71,7 @@ TEST_F(Qzetst, CommandListAndHelpOfEveryCommand) {
                          "steventlistener", "streqsegfault", "streqstresstest", "suptflibtest", "suptgetpathtest", "supthashid",
                          "suptinilistseckeys", "suptinilistsections", "suptinitest", "suptlibtest",
                          "suptmemorytest", "suptthreadsandrtest", "suptthreadtest", "suptthreadyield",
-                         "suptxmlbuftest", "svclibtest", "sysdebugset"};
+                         "suptxltapitest", "suptxmlbuftest", "suptxmllogtest", "svclibtest", "sysdebugset"};
   std::string expected = "\nCOMMANDS:\n";
   for (const char* n : names) expected += std::string("  command=") + n + "\n";
   EXPECT_NE(r.out.find(expected + "\nOPTIONS:"), std::string::npos) << r.out;

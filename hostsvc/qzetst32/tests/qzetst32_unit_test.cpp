@@ -353,10 +353,10 @@ TEST(ObjectLine, MalformedObjects) {
 TEST(Shell, TableAndReadinessMessages) {
   int32_t n = 0;
   UVCmdCDTEntry* t = NVPCmdGetCDT(&n);
-  ASSERT_EQ(n, 36);
+  ASSERT_EQ(n, 38);
   EXPECT_STREQ(t[0].pCmdName, "oidview");
   EXPECT_STREQ(t[3].pCmdName, "datest");
-  EXPECT_STREQ(t[35].pCmdName, "dirlist");
+  EXPECT_STREQ(t[37].pCmdName, "dirlist");
   TempDir dir;
   mkdir((dir / "dm").c_str(), 0755);
   setenv("QZSIM_ROOT", dir.path().c_str(), 1);

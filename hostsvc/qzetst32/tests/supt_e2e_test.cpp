@@ -97,4 +97,35 @@ TEST_F(SuptTests, PathsXmlBuffersAndHashIds) {
   EXPECT_EQ(r.out, "Start testing hash id generation\nThis may take a while\n\nDone\n");
 }
 
+TEST_F(SuptTests, ConversionChainAndXmlLog) {
+  RunResult r = Run({"command=suptxltapitest"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  for (const char* line : {"  ustr->astr size(14)  val(Hello, uWorld)\n", "  astr->langid size(4)  val(1028)\n",
+                           "  binary_hexlist->astr size(42)  val:\n48,65,6C,6C,6F,2C,20,61,57,6F,72,6C,64,00\n",
+                           "  astr->binary_hex size(256)  val(Hello, aWorld)\n", "  astr->s64 size(8)  val(-64)\n",
+                           "  astr->u16 size(2)  val(16)\n", "  astr->d64 size(8)  val(6.400000)\n",
+                           "  astr->binary_hex_dump !NOT YET SUPPORTED!\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line;
+  EXPECT_NE(r.out.find("\n\n" + std::string(69, '.') + "[  OK  ]\n"), std::string::npos);
+  // Without language identifiers the chain stops at the langid line.
+  WriteFile(dir_ / "sim/xlt.ini", "nolangid=1\n");
+  r = Run({"command=suptxltapitest"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.out.find("  langid->astr size("), std::string::npos);
+  EXPECT_EQ(r.out.find("astr->langid"), std::string::npos);
+  EXPECT_NE(r.out.find("[FAILED]\n"), std::string::npos);
+  // The XML log: one record per child of the parent, per iteration.
+  mkdir((dir_ / "dm").c_str(), 0755);
+  WriteFile(dir_ / "dm/tree.txt", "1 0 1 2\n2 1 17 2\n3 2 224 2\n4 2 225 2\n");
+  r = Run({"command=suptxmllogtest", "poid=0x2", "numiterate=2"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "XML Log API test begin\n..\nXML Log API test success\n");
+  std::string log = ReadFile(dir_ / "log/xlogtst.xml");
+  EXPECT_EQ(Count(log, "<record "), 4u);
+  EXPECT_EQ(log.rfind("<record oid=\"0x00000003\" user=\"uvtst32\" label=\"OID(0x00000003)\" size=\"80\">", 0), 0u) << log;
+  r = Run({"command=suptxmllogtest", "poid=99"});
+  EXPECT_EQ(r.exitCode, 1); // 256
+  EXPECT_EQ(r.err, "Error: failed to get child objects for oid: 99\n");
+}
+
 } // namespace
