@@ -179,6 +179,26 @@ void* SMSemaphoreCreate(const char* name, int32_t initialCount);
 int32_t SMSemaphoreAcquireWait(void* sem, int32_t msecs); // nonzero on timeout
 int32_t SMSemaphoreRelease(void* sem, int32_t count, int32_t* pPrevCount);
 void SMSemaphoreDestroy(void* sem);
+// Named objects (a name) are shared between processes; access is an
+// attribute word of the _s forms. Open finds an object another holder created.
+void* SMSemaphoreCreate_s(const char* name, int32_t initialCount, uint32_t access);
+void* SMSemaphoreOpen(const char* name);
+void* SMMutexCreate_s(const char* name, uint32_t access);
+void* SMMutexOpen(const char* name);
+// Events: manual or automatic reset; wait 0 when signalled, 3 on time-out.
+void* SMEventCreate(const char* name, int32_t manualReset, int32_t initialState);
+void* SMEventOpen(const char* name);
+int32_t SMEventWait(void* event, int32_t msecs);
+int32_t SMEventSet(void* event);
+int32_t SMEventReset(void* event);
+void SMEventDestroy(void* event);
+// Read/write locks.
+void* SMRWLCreate(int32_t reserved);
+int32_t SMRWLReadLockGet(void* lock, int32_t msecs);
+int32_t SMRWLWriteLockGet(void* lock, int32_t msecs);
+int32_t SMRWLReadLockRelease(void* lock);
+int32_t SMRWLWriteLockRelease(void* lock);
+void SMRWLDestroy(void* lock);
 typedef void (*SMThreadFunc)(void* arg);
 void* SMThreadStart(SMThreadFunc fn, void* arg);
 int32_t SMThreadStop(void* thread); // waits for the thread to end

@@ -50,6 +50,14 @@ QZETST_HANDLER(CMDSuptFLibTest);
 QZETST_HANDLER(CMDSvcLibTest);
 QZETST_HANDLER(CMDSuptXLTConvertTest);
 QZETST_HANDLER(CMDSuptXMLLogTest);
+QZETST_HANDLER(CMDSuptMtxCreate);
+QZETST_HANDLER(CMDSuptMtxOpen);
+QZETST_HANDLER(CMDSuptMTXTest);
+QZETST_HANDLER(CMDSuptGlobalSMPTest);
+QZETST_HANDLER(CMDSuptSemCreate);
+QZETST_HANDLER(CMDSuptSemOpen);
+QZETST_HANDLER(CMDSuptEVTTest);
+QZETST_HANDLER(CMDSuptRWLTest);
 
 // The opening of every handler: help answered, or a bad word refused.
 #define QZETST_OPENING(help)                                   \
@@ -217,6 +225,9 @@ UVCMD_EXPORT void DAPluginImportsFree(DAPluginImports* p);
 std::string DALibraryFile(const char* pathPrefix, const char* name);
 QZETST_HANDLER(CMDDATest);
 QZETST_HANDLER(CMDDAConfTest);
+
+// The hold of the event and mutex tests in iteration i: 7 x i ms, at least 7, at most 1000.
+uint32_t DTObjTestSleepMs(int32_t iteration);
 
 // Thread ids print as the low 32 bits of the support library's id.
 inline uint32_t DTThreadIdLow32(void) {

@@ -578,9 +578,11 @@ EXPORT void SMResetExportContext(SMECISaveArea* pSave) {
 // ---- locks and semaphores ----
 namespace {
 struct SimMutex {
+  uint32_t magic;
   pthread_mutex_t mu;
 };
 struct SimSem {
+  uint32_t magic;
   pthread_mutex_t mu;
   pthread_cond_t cv;
   int64_t count;
@@ -598,15 +600,22 @@ struct timespec Deadline(int32_t msecs, clockid_t clock) {
 }
 } // namespace
 
+// Named objects live in qzsupt_sync.cpp; the handles here are local ones.
 EXPORT void* SMMutexCreate(const char* name) {
-  (void)name; // names are process-local in this stand-in
+  if (name && *name) return qzsim::NamedCreate(name, true, 1, true);
   SimMutex* m = static_cast<SimMutex*>(malloc(sizeof(SimMutex)));
   if (m == nullptr) return nullptr;
-  pthread_mutex_init(&m->mu, nullptr);
+  m->magic = qzsim::kLocalMagic;
+  pthread_mutexattr_t a;
+  pthread_mutexattr_init(&a);
+  if (qzsim::SyncSwitch("recursive")) pthread_mutexattr_settype(&a, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutex_init(&m->mu, &a);
+  pthread_mutexattr_destroy(&a);
   return m;
 }
 
 EXPORT int32_t SMMutexLock(void* mutex, int32_t msecs) {
+  if (qzsim::IsNamed(mutex)) return qzsim::NamedAcquire(mutex, msecs);
   SimMutex* m = static_cast<SimMutex*>(mutex);
   if (m == nullptr) return SM_STATUS_INVALID_PARAMETER;
   if (msecs < 0) return pthread_mutex_lock(&m->mu) == 0 ? 0 : -1;
@@ -615,12 +624,14 @@ EXPORT int32_t SMMutexLock(void* mutex, int32_t msecs) {
 }
 
 EXPORT int32_t SMMutexUnLock(void* mutex) {
+  if (qzsim::IsNamed(mutex)) return qzsim::NamedRelease(mutex, 1, nullptr);
   SimMutex* m = static_cast<SimMutex*>(mutex);
   if (m == nullptr) return SM_STATUS_INVALID_PARAMETER;
   return pthread_mutex_unlock(&m->mu) == 0 ? 0 : -1;
 }
 
 EXPORT void SMMutexDestroy(void* mutex) {
+  if (qzsim::IsNamed(mutex)) return qzsim::NamedClose(mutex);
   SimMutex* m = static_cast<SimMutex*>(mutex);
   if (m == nullptr) return;
   pthread_mutex_destroy(&m->mu);
@@ -628,9 +639,10 @@ EXPORT void SMMutexDestroy(void* mutex) {
 }
 
 EXPORT void* SMSemaphoreCreate(const char* name, int32_t initialCount) {
-  (void)name;
+  if (name && *name) return qzsim::NamedCreate(name, false, initialCount, true);
   SimSem* s = static_cast<SimSem*>(malloc(sizeof(SimSem)));
   if (s == nullptr) return nullptr;
+  s->magic = qzsim::kLocalMagic;
   pthread_mutex_init(&s->mu, nullptr);
   pthread_condattr_t ca;
   pthread_condattr_init(&ca);
@@ -642,6 +654,7 @@ EXPORT void* SMSemaphoreCreate(const char* name, int32_t initialCount) {
 }
 
 EXPORT int32_t SMSemaphoreAcquireWait(void* sem, int32_t msecs) {
+  if (qzsim::IsNamed(sem)) return qzsim::NamedAcquire(sem, msecs);
   SimSem* s = static_cast<SimSem*>(sem);
   if (s == nullptr) return SM_STATUS_INVALID_PARAMETER;
   pthread_mutex_lock(&s->mu);
@@ -661,8 +674,10 @@ EXPORT int32_t SMSemaphoreAcquireWait(void* sem, int32_t msecs) {
 }
 
 EXPORT int32_t SMSemaphoreRelease(void* sem, int32_t count, int32_t* pPrev) {
+  if (qzsim::IsNamed(sem)) return qzsim::NamedRelease(sem, count, pPrev);
   SimSem* s = static_cast<SimSem*>(sem);
-  if (s == nullptr || count <= 0) return SM_STATUS_INVALID_PARAMETER;
+  if (s == nullptr) return SM_STATUS_INVALID_PARAMETER;
+  if (count <= 0) return (count == -1 && qzsim::SyncSwitch("acceptneg")) ? 0 : SM_STATUS_INVALID_PARAMETER;
   pthread_mutex_lock(&s->mu);
   if (pPrev) *pPrev = static_cast<int32_t>(s->count);
   s->count += count;
@@ -672,6 +687,7 @@ EXPORT int32_t SMSemaphoreRelease(void* sem, int32_t count, int32_t* pPrev) {
 }
 
 EXPORT void SMSemaphoreDestroy(void* sem) {
+  if (qzsim::IsNamed(sem)) return qzsim::NamedClose(sem);
   SimSem* s = static_cast<SimSem*>(sem);
   if (s == nullptr) return;
   pthread_cond_destroy(&s->cv);

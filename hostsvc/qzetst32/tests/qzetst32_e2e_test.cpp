@@ -68,9 +68,11 @@ TEST_F(Qzetst, CommandListAndHelpOfEveryCommand) {
                          "ndxtest", "oidview", "smgetdnssuffixname", "smgetinetaddrlist", "smgetipaddrlist",
                          "smgetiphostname", "smilgetobjtimingtest", "sminetaddrnettoutf8", "sminetaddrutf8tonet",
                          "smipaddrasciitonet", "smipaddrnettoascii", "smosshutdown", "smucs2getiphostname",
-                         "steventlistener", "streqsegfault", "streqstresstest", "suptflibtest", "suptgetpathtest", "supthashid",
+                         "steventlistener", "streqsegfault", "streqstresstest", "suptevttest", "suptflibtest",
+                         "suptgetpathtest", "suptglbsmptest", "supthashid",
                          "suptinilistseckeys", "suptinilistsections", "suptinitest", "suptlibtest",
-                         "suptmemorytest", "suptthreadsandrtest", "suptthreadtest", "suptthreadyield",
+                         "suptmemorytest", "suptmtxcreate", "suptmtxopen", "suptmtxtest", "suptrwltest",
+                         "suptsemcreate", "suptsemopen", "suptthreadsandrtest", "suptthreadtest", "suptthreadyield",
                          "suptxltapitest", "suptxmlbuftest", "suptxmllogtest", "svclibtest", "sysdebugset"};
   std::string expected = "\nCOMMANDS:\n";
   for (const char* n : names) expected += std::string("  command=") + n + "\n";
