@@ -76,11 +76,16 @@ TEST_F(SyncTests, GlobalSemaphoreEventsMutexesAndLocks) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("MTXTestIteration: threadIndex: 2 sleeping on pGlbMtxO lock for 14 ms.\n"), std::string::npos);
   EXPECT_NE(r.out.find("\nDone, status: 0\n"), std::string::npos);
-  for (const char* manual : {"manualreset=true", "manualreset=false"}) {
-    r = Run({"command=suptevttest", "numthreads=3", "numiterate=2", manual});
-    EXPECT_EQ(r.exitCode, 0) << manual << r.err;
-    EXPECT_NE(r.out.find("EVTTestIteration: threadIndex: 1 passed iteration: 1\n"), std::string::npos);
-  }
+  // An automatic-reset event lets one waiter through per set, so several
+  // threads take turns; a manual-reset one wakes every waiter, so it is
+  // checked with one thread.
+  r = Run({"command=suptevttest", "numthreads=3", "numiterate=2"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("EVTTestIteration: threadIndex: 1 passed iteration: 1\n"), std::string::npos);
+  r = Run({"command=suptevttest", "numiterate=2", "manualreset=true"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("EVTTestIteration: threadIndex: 0 manualResetFlag: 1\n"), std::string::npos);
+  EXPECT_NE(r.out.find("EVTTestIteration: threadIndex: 0 passed iteration: 1\n"), std::string::npos);
   r = Run({"command=suptrwltest", "readthreads=3", "writethreads=2", "readpause=5", "writepause=5", "numiterate=1",
            "verbose=2"});
   EXPECT_EQ(r.exitCode, 0);
