@@ -587,17 +587,6 @@ struct SimSem {
   pthread_cond_t cv;
   int64_t count;
 };
-struct timespec Deadline(int32_t msecs, clockid_t clock) {
-  struct timespec ts;
-  clock_gettime(clock, &ts);
-  ts.tv_sec += msecs / 1000;
-  ts.tv_nsec += static_cast<long>(msecs % 1000) * 1000000L;
-  if (ts.tv_nsec >= 1000000000L) {
-    ts.tv_sec++;
-    ts.tv_nsec -= 1000000000L;
-  }
-  return ts;
-}
 } // namespace
 
 // Named objects live in qzsupt_sync.cpp; the handles here are local ones.
@@ -619,7 +608,7 @@ EXPORT int32_t SMMutexLock(void* mutex, int32_t msecs) {
   SimMutex* m = static_cast<SimMutex*>(mutex);
   if (m == nullptr) return SM_STATUS_INVALID_PARAMETER;
   if (msecs < 0) return pthread_mutex_lock(&m->mu) == 0 ? 0 : -1;
-  struct timespec ts = Deadline(msecs, CLOCK_REALTIME);
+  struct timespec ts = qzsim::Deadline(msecs, CLOCK_REALTIME);
   return pthread_mutex_timedlock(&m->mu, &ts) == 0 ? 0 : 3;
 }
 
@@ -658,7 +647,7 @@ EXPORT int32_t SMSemaphoreAcquireWait(void* sem, int32_t msecs) {
   SimSem* s = static_cast<SimSem*>(sem);
   if (s == nullptr) return SM_STATUS_INVALID_PARAMETER;
   pthread_mutex_lock(&s->mu);
-  struct timespec ts = Deadline(msecs < 0 ? 0 : msecs, CLOCK_MONOTONIC);
+  struct timespec ts = qzsim::Deadline(msecs < 0 ? 0 : msecs, CLOCK_MONOTONIC);
   int32_t result = 0;
   while (s->count == 0) {
     if (msecs < 0) {

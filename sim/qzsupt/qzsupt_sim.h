@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,6 +25,9 @@ inline long Setting(const std::string& root, const std::string& file, const std:
   }
   return def;
 }
+
+// An absolute time msecs from now on the given clock.
+struct timespec Deadline(int32_t msecs, clockid_t clock);
 
 // Synchronisation objects (qzsupt_sync.cpp). Every handle begins with a magic
 // word telling local handles from named ones.

@@ -81,6 +81,10 @@ struct Event {
 };
 std::map<std::string, Event*> gEvents; // named events of the process
 
+} // namespace
+
+namespace qzsim {
+
 struct timespec Deadline(int32_t msecs, clockid_t clock) {
   struct timespec ts;
   clock_gettime(clock, &ts);
@@ -92,10 +96,6 @@ struct timespec Deadline(int32_t msecs, clockid_t clock) {
   }
   return ts;
 }
-
-} // namespace
-
-namespace qzsim {
 
 bool SyncSwitch(const char* name) { return Setting(Root(), "sync.ini", name, 0) != 0; }
 
@@ -144,7 +144,7 @@ int32_t NamedAcquire(void* handle, int32_t msecs) {
     do r = sem_wait(h->sem);
     while (r != 0 && errno == EINTR);
   } else {
-    struct timespec ts = Deadline(msecs, CLOCK_REALTIME);
+    struct timespec ts = qzsim::Deadline(msecs, CLOCK_REALTIME);
     do r = sem_timedwait(h->sem, &ts);
     while (r != 0 && errno == EINTR);
   }
@@ -245,7 +245,7 @@ EXPORT int32_t SMEventWait(void* event, int32_t msecs) {
   Event* e = static_cast<Event*>(event);
   if (e == nullptr) return SM_STATUS_INVALID_PARAMETER;
   pthread_mutex_lock(&e->mu);
-  struct timespec ts = Deadline(msecs < 0 ? 0 : msecs, CLOCK_MONOTONIC);
+  struct timespec ts = qzsim::Deadline(msecs < 0 ? 0 : msecs, CLOCK_MONOTONIC);
   int32_t r = 0;
   while (!e->signalled) {
     if (msecs < 0) {

@@ -7,29 +7,24 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include "hostsvc/tests/tool_runner.h"
+#include "hostsvc/qzetst32/tests/qzetst_fixture.h"
 
 using namespace hostsvc_test;
+using qzetst_test::kTool;
 
 namespace {
 
-const std::string kTool = std::string(KIV_BIN_DIR) + "/qzetst32";
 const std::string kLibs = std::string(KIV_SIM_DIR) + "/svclibs";
 
-class LibTests : public ::testing::Test {
+class LibTests : public qzetst_test::ToolTest {
  protected:
   void SetUp() override {
-    for (const char* d : {"dm", "sim", "ulvane", "ulvane/lib", "ulvane/lib/brovane"}) mkdir((dir_ / d).c_str(), 0755);
-  }
-  std::string Path() { return SimLibPath({"qzsupt", "qzsmil", "qzsgen"}); }
-  RunResult Run(const std::vector<std::string>& args) {
-    Child c(kTool, args, dir_.path(), Path(), {}, dir_.path());
-    return c.Wait();
+    ToolTest::SetUp();
+    for (const char* d : {"ulvane", "ulvane/lib", "ulvane/lib/brovane"}) mkdir((dir_ / d).c_str(), 0755);
   }
   void Place(const std::string& svc) {
     ASSERT_EQ(symlink((kLibs + "/lib" + svc + ".so").c_str(), (dir_ / ("ulvane/lib/brovane/lib" + svc + ".so")).c_str()), 0);
   }
-  TempDir dir_;
 };
 
 TEST_F(LibTests, FileLibraryLoadsRunsAndUnloads) {
@@ -62,7 +57,7 @@ TEST_F(LibTests, ServiceLibrariesUntilCtrlC) {
   Place("kep_tr_eventmgr");
   Place("kep_tr_snmp");
   WriteFile(dir_ / "sim/svclib.ini", "KEP_TR_SNMP=1\n"); // its attach fails
-  Child c(kTool, {"command=svclibtest"}, dir_.path(), Path(), {}, dir_.path());
+  Child c(kTool, {"command=svclibtest"}, dir_.path(), Libs(), {}, dir_.path());
   ASSERT_TRUE(c.WaitForOutput("Press Ctrl-C to unload service libraries and terminate...\n\n"));
   kill(c.pid(), SIGINT);
   RunResult r = c.Wait(10000);

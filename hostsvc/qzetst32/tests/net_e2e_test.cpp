@@ -4,26 +4,20 @@
 
 #include <sys/stat.h>
 
-#include "hostsvc/tests/tool_runner.h"
+#include "hostsvc/qzetst32/tests/qzetst_fixture.h"
 
 using namespace hostsvc_test;
+using qzetst_test::kTool;
 
 namespace {
 
-const std::string kTool = std::string(KIV_BIN_DIR) + "/qzetst32";
-
-class NetTests : public ::testing::Test {
+class NetTests : public qzetst_test::ToolTest {
  protected:
   void SetUp() override {
-    for (const char* d : {"dm", "sim"}) mkdir((dir_ / d).c_str(), 0755);
+    ToolTest::SetUp();
     WriteFile(dir_ / "sim/net.txt", "hostname=node7\ndnssuffix=lab.example\naddr=ipv4 192.0.2.10\n"
                                     "addr=ipv6 2001:db8::10\naddr=ipv4 198.51.100.4\n");
   }
-  RunResult Run(const std::vector<std::string>& args) {
-    Child c(kTool, args, dir_.path(), SimLibPath({"qzsupt", "qzsmil", "qzsgen"}), {}, dir_.path());
-    return c.Wait();
-  }
-  TempDir dir_;
 };
 
 TEST_F(NetTests, WrappersAgainstTheFixture) {

@@ -4,29 +4,14 @@
 
 #include <sys/stat.h>
 
-#include "hostsvc/tests/tool_runner.h"
+#include "hostsvc/qzetst32/tests/qzetst_fixture.h"
 
 using namespace hostsvc_test;
+using qzetst_test::kTool;
 
 namespace {
 
-const std::string kTool = std::string(KIV_BIN_DIR) + "/qzetst32";
-
-class SuptTests : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* d : {"dm", "sim"}) mkdir((dir_ / d).c_str(), 0755);
-  }
-  RunResult Run(const std::vector<std::string>& args) {
-    Child c(kTool, args, dir_.path(), SimLibPath({"qzsupt", "qzsmil", "qzsgen"}), {}, dir_.path());
-    return c.Wait();
-  }
-  size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-    return n;
-  }
-  TempDir dir_;
+class SuptTests : public qzetst_test::ToolTest {
 };
 
 TEST_F(SuptTests, IniTestWritesThenReads) {

@@ -6,25 +6,14 @@
 #include <chrono>
 #include <sys/stat.h>
 
-#include "hostsvc/tests/tool_runner.h"
+#include "hostsvc/qzetst32/tests/qzetst_fixture.h"
 
 using namespace hostsvc_test;
+using qzetst_test::kTool;
 
 namespace {
 
-const std::string kTool = std::string(KIV_BIN_DIR) + "/qzetst32";
-
-class SyncTests : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* d : {"dm", "sim"}) mkdir((dir_ / d).c_str(), 0755);
-  }
-  std::string Libs() { return SimLibPath({"qzsupt", "qzsmil", "qzsgen"}); }
-  RunResult Run(const std::vector<std::string>& args) {
-    Child c(kTool, args, dir_.path(), Libs(), {}, dir_.path());
-    return c.Wait();
-  }
-  TempDir dir_;
+class SyncTests : public qzetst_test::ToolTest {
 };
 
 TEST_F(SyncTests, NamedObjectsHeldAcrossProcesses) {
