@@ -4,6 +4,7 @@
 #ifndef HOSTSVC_QZSUPT_H
 #define HOSTSVC_QZSUPT_H
 
+#include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -69,6 +70,14 @@ enum {
   SM_VTYPE_STRING = 13,
   SM_VTYPE_BINARY = 268, // a byte buffer, shown as a hexadecimal dump
   SM_VTYPE_HEX_FLAG = 0x400,
+  // Either form: decimal or "0x" hexadecimal (the tools' fallback after 0x400).
+  SM_VTYPE_ANY_RADIX_FLAG = 0x300,
+};
+
+// Statuses of the name=value lookup.
+enum {
+  SM_STATUS_NVP_NOT_FOUND = 256, // no word of that name
+  SM_STATUS_NVP_INVALID = 271,   // the word's value does not convert
 };
 
 // Memory.
@@ -106,7 +115,14 @@ int32_t SMXLTTypeValueToUTF8(const void* data, uint32_t size, char* buf, uint32_
                              int32_t type);
 int SMsnprintf(char* buf, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 int sprintf_s(char* buf, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+int SMvsnprintf(char* buf, size_t size, const char* fmt, va_list ap);
 char* SMUTF8Strdup(const char* text);
+// Lower-cases the text in place and returns it.
+char* SMUTF8StrLowerCase(char* text);
+// Removes leading and trailing blanks in place and returns the text.
+char* SMUTF8trim(char* text);
+// A copy of an environment variable's value (free with SMFreeGeneric), or null.
+char* SMEnvDup(const char* name, int32_t reserved);
 char* SMUTF8ConvertXSVToYSV(const char* text, int32_t xsep, int32_t ysep, int32_t r1, int32_t r2);
 
 // INI files. A null key lists the keys of the section and a null section the
@@ -118,6 +134,11 @@ int32_t SMReadINIPathFileValue(const char* section, const char* key, int32_t typ
 int32_t SMWriteINIPathFileValue(const char* section, const char* key, int32_t type,
                                 const void* value, uint32_t size, const char* pathFile,
                                 int32_t flags);
+
+// An INI text value (a null key: the section's keys; null section and key:
+// the file's sections, as double-NUL lists), allocated; null when missing.
+char* SMReadINISectionKeyUTF8Value(const char* section, const char* key, int32_t r1, int32_t r2,
+                                   const char* pathFile, int32_t flags);
 
 // Product paths.
 char* SMMakePathFileNameByPIDAndType(int32_t productId, int32_t pathType, const char* subDir,
@@ -149,12 +170,50 @@ typedef void (*SMThreadFunc)(void* arg);
 void* SMThreadStart(SMThreadFunc fn, void* arg);
 int32_t SMThreadStop(void* thread); // waits for the thread to end
 void SMThreadYield(void);
+// The calling thread's identifier (opaque).
+void* SMThreadGetID(void);
+
+// Millisecond reference ticks (monotonic).
+uint64_t SMRefTicksGet(void);
+// Milliseconds from start to now into *pElapsed; 0 on success.
+int32_t SMRefTicksDiffCheckTimer(uint64_t start, uint64_t now, int32_t r1, int32_t r2,
+                                 uint64_t* pElapsed, int32_t r3, int32_t r4);
 
 // Libraries loaded by name.
 void* SMLibLoad(const char* name);
 void* SMLibLinkToExportFN(void* lib, const char* name);
 void SMLibUnLinkFromExportFN(void* lib, const char* name);
 void SMLibUnLoad(void* lib);
+// Libraries loaded on first use under an owner tag and unloaded by that tag.
+void* SMFLibLinkToExportFN(const char* ownerTag, const char* libFile, const char* fnName);
+int32_t SMFLibUnLoad(const char* ownerTag, const char* libFile);
+
+// XML buffers: the first field is the XML text built so far.
+typedef struct SMXGBuf {
+  char* pText;
+  uint32_t size;
+  uint32_t len;
+  uint32_t flags;
+} SMXGBuf;
+// Value options of an attribute or value: 0x400 in the first word asks for the
+// "0x" hexadecimal form of numbers.
+typedef struct SMXGValOpts {
+  uint16_t flags;
+  uint16_t reserved;
+} SMXGValOpts;
+SMXGBuf* SMXGBufAlloc(uint32_t initSize, int32_t flag);
+void SMXGBufFree(SMXGBuf* buf);
+// Empties the buffer and gives it size bytes again.
+int32_t SMXGBufReInit(SMXGBuf* buf, uint32_t size);
+int32_t SMXGBufCatAttribute(SMXGBuf* attr, const char* name, const void* value, uint32_t size,
+                            int32_t type, const SMXGValOpts* opts);
+int32_t SMXGBufCatBeginNode(SMXGBuf* buf, const char* name, const SMXGBuf* attr);
+int32_t SMXGBufCatEndNode(SMXGBuf* buf, const char* name);
+int32_t SMXGBufCatNodeValue(SMXGBuf* buf, const void* value, uint32_t size, int32_t type,
+                            int32_t reserved);
+int32_t SMXGBufCatNode(SMXGBuf* buf, const char* name, const SMXGBuf* attr, const void* value,
+                       uint32_t size, int32_t type, int32_t reserved);
+int32_t SMXGBufCatEmptyNode(SMXGBuf* buf, const char* name, int32_t reserved);
 
 #ifdef __cplusplus
 }

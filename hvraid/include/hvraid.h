@@ -388,8 +388,16 @@ struct HV_RESCAN_NOTIFY {
   void (*close)(HV_RESCAN_NOTIFY* self);
   void (*disable)(HV_RESCAN_NOTIFY* self);
   void (*enable)(HV_RESCAN_NOTIFY* self);
+  unsigned long watcher;  /* the watcher thread */
+  uint8_t watcherStarted;
 };
 HV_EXPORT HV_RESCAN_NOTIFY* CreateDefaultReScanNotify(void);
+HV_EXPORT HV_RESCAN_NOTIFY* CreateReScanNotify(const char* name);
+HV_EXPORT void HV_NOTIFY_disable(HV_RESCAN_NOTIFY* notifier);
+HV_EXPORT void HV_NOTIFY_enable(HV_RESCAN_NOTIFY* notifier);
+HV_EXPORT void* Vmware_Scan_wait(void* notifier);
+HV_EXPORT void init_rescan(void);
+
 
 /* ---- adapters and the registry ---- */
 #define HV_MAX_ADAPTERS 8
@@ -463,6 +471,195 @@ HV_EXPORT uint16_t HV_API_GetRescanCount(uint8_t clear);
 HV_EXPORT void inter_HV_API_Initialize(void);
 HV_EXPORT void inter_HV_API_Finalize(void);
 HV_EXPORT HV_STATUS inter_HV_API_RescanAdapter(void);
+
+/* ================= time synchronisation and clock mode ================= */
+HV_EXPORT extern uint32_t UTCStatus; /* 2 at load; the library never changes it */
+HV_EXPORT void TimeSyncFunctionModuleClass(HV_ADAPTER* adapter);
+HV_EXPORT uint64_t inter_HV_Get_NOW(void);
+HV_EXPORT uint32_t UTCStatus_Init(void);
+HV_EXPORT uint32_t ScanUTCStatus(void);
+#define HV_CLOCK_FILE "/etc/sysconfig/clock"
+
+/* ================= configuration file, device filter, file access ================= */
+#define HV_CONFIG_DIR "/etc/havrest/cli/"
+#define HV_CONFIG_NAME "hvcli.ini"
+
+typedef struct HV_CONFIG_FILE HV_CONFIG_FILE;
+struct HV_CONFIG_FILE {
+  HV_LOCK* lock;          /* "HvApiConfigFile" */
+  char path[64];
+  void* stream;           /* FILE*, null without a stream */
+  long sectionPos;        /* just after the current section's header line */
+  long linePos;           /* the line being examined */
+  int (*gotoSection)(HV_CONFIG_FILE* self, const char* key, const char* id);
+  int (*getKeyInt)(HV_CONFIG_FILE* self, const char* name, uint32_t* value);
+  int (*setKeyInt)(HV_CONFIG_FILE* self, const char* name, uint32_t value);
+  int (*getKeyStr)(HV_CONFIG_FILE* self, const char* name, char* buffer, uint32_t size);
+  void (*destructor)(HV_CONFIG_FILE* self);
+  char section[256];      /* the current section, found again by name */
+};
+HV_EXPORT HV_CONFIG_FILE* ConfigFileClass(void);
+
+typedef struct HV_GLOBAL_SETTING HV_GLOBAL_SETTING;
+struct HV_GLOBAL_SETTING {
+  uint32_t type;          /* 0 no filter, 1 pass only listed, 2 pass all but listed */
+  uint8_t vendorCount;
+  uint8_t deviceCount;
+  uint16_t vendors[16];
+  uint16_t devices[16];
+  int (*pass)(HV_GLOBAL_SETTING* self, uint16_t vendor, uint32_t device);
+  void (*destructor)(HV_GLOBAL_SETTING** self);
+};
+HV_EXPORT HV_GLOBAL_SETTING* GlobalSettingClass(void);
+HV_EXPORT int isInList(uint32_t count, uint32_t value, const uint16_t* list);
+HV_EXPORT void inter_MapRateWhenInit(uint8_t flag, uint8_t* out, uint8_t a, uint8_t b, uint8_t c, uint8_t d);
+HV_EXPORT int64_t APIGetFileLen(int fd);
+HV_EXPORT int64_t APIFileSeek(int fd, int64_t offset, int whence);
+HV_EXPORT int APIReadFromFile(int fd, void* buffer, uint32_t length, int64_t* count);
+
+/* ================= adapter-level API ================= */
+HV_EXPORT HV_STATUS HV_Adapter_GetConfig(uint8_t adapter, uint8_t* count, void* config64);
+HV_EXPORT HV_STATUS HV_Adapter_SetConfig(uint8_t adapter, void* config64);
+HV_EXPORT HV_STATUS HV_BBU_GetInfo(uint8_t adapter, void* bbuInfo);
+HV_EXPORT HV_STATUS HV_BBU_SetThreshold(uint8_t adapter, uint8_t a, uint16_t b, uint16_t c);
+HV_EXPORT HV_STATUS HV_BBU_ChangePower(uint8_t adapter, uint8_t a);
+HV_EXPORT HV_STATUS HV_BBU_SetStatus(uint8_t adapter, uint8_t a);
+HV_EXPORT HV_STATUS HV_AdapterMute(uint8_t adapter);
+HV_EXPORT HV_STATUS HV_Adapter_Read_Register(uint8_t adapter, uint8_t a, uint32_t address, void* value16);
+HV_EXPORT HV_STATUS HV_Adapter_Write_Register(uint8_t adapter, uint8_t a, uint32_t address, void* value16);
+HV_EXPORT HV_STATUS HV_Adapter_Get_OEM_Data(uint8_t adapter, void* oemData);
+HV_EXPORT HV_STATUS HV_Adapter_Set_OEM_Data(uint8_t adapter, void* oemData);
+HV_EXPORT HV_STATUS HV_Adapter_Get_SensorData(uint8_t adapter, void* sensor128);
+HV_EXPORT HV_STATUS HV_Adapter_Get_OEM_Info(uint8_t adapter, void* oemInfo);
+/* lists: _RequestHeader followed by the entries */
+HV_EXPORT HV_STATUS HV_BLK_GetInfo(uint8_t adapter, void* list);
+HV_EXPORT HV_STATUS HV_BLK_GetHDBlock(uint8_t adapter, void* list);
+HV_EXPORT void inter_MapBlockInfo(void* blockInfo);
+HV_EXPORT HV_STATUS HV_DBG_PDWR(uint8_t adapter, uint16_t disk, uint8_t read, void* dbgData);
+HV_EXPORT HV_STATUS HV_DBG_Map(uint8_t adapter, void* buffer56);
+HV_EXPORT HV_STATUS HV_DBG_LDWR(uint8_t adapter, uint16_t vd, uint8_t read, void* dbgData);
+HV_EXPORT HV_STATUS HV_DBG_RCT(uint8_t adapter, uint16_t disk, uint8_t type, void* header16);
+HV_EXPORT HV_STATUS HV_DBG_ErrorInjection(uint8_t adapter, uint16_t disk, uint8_t type, void* buffer);
+
+/* ================= disk state reads ================= */
+HV_EXPORT HV_STATUS HV_PD_GetHDInfo(uint8_t adapter, void* list);
+HV_EXPORT HV_STATUS HV_PD_GetHDInfo_Ext(uint8_t adapter, void* list);
+HV_EXPORT HV_STATUS HV_PD_GetConfig(uint8_t adapter, void* list);
+HV_EXPORT HV_STATUS HV_PD_GetHDRaidStatus(uint8_t adapter, void* list);
+HV_EXPORT HV_STATUS HV_AES_GetPortConfig(uint8_t adapter, void* list);
+HV_EXPORT HV_STATUS HV_LD_GetInfo(uint8_t adapter, void* list);
+
+/* ================= pass-through and SSD ================= */
+HV_EXPORT HV_STATUS HV_PassThrough_Common(uint8_t adapter, void* record);
+HV_EXPORT HV_STATUS HV_PassThrough_ATA(uint8_t adapter, void* pataRegs, uint16_t disk);
+HV_EXPORT HV_STATUS HV_PassThrough_SCSI(uint8_t adapter, uint16_t disk, void* passThroughCmd);
+HV_EXPORT HV_STATUS HV_SSD_Diagnostic(uint8_t adapter, uint16_t disk, uint8_t command, uint8_t protocol,
+                                      uint32_t argument, uint16_t count, void* data, uint8_t* done);
+HV_EXPORT HV_STATUS HV_SSD_SmartReadData(uint8_t adapter, uint16_t disk, void* buffer532);
+HV_EXPORT HV_STATUS HV_Download_SSD_Microcode(uint8_t adapter, uint16_t disk);
+
+/* ================= events ================= */
+#define HV_EVENT_ADAPTERS 9
+#define HV_EVENT_REPLY_SIZE 388u
+#define HV_EVENT_CACHE_SIZE 4100u
+/* Longest spare-use message text, terminating NUL included. */
+#define HV_EVENT_MSG_MAX 1024u
+
+typedef struct HV_EVENT_MODULE HV_EVENT_MODULE;
+struct HV_EVENT_MODULE {
+  uint8_t adapter;          /* adapter number: the object is looked up for every read */
+  HV_MEMORY* cache;         /* 4100-byte _Event_Cache */
+  HV_API_THREAD* thread;    /* reader, every 5 s */
+  uint8_t reply[HV_EVENT_REPLY_SIZE];
+  char cacheName[32];
+  char threadName[32];
+  uint8_t active;
+  uint16_t readIndex;
+  HV_STATUS (*take)(HV_EVENT_MODULE* self, uint8_t count, uint8_t* got, void* rows);
+  void (*destroy)(HV_EVENT_MODULE* self);
+  void (*immediately)(HV_EVENT_MODULE* self);
+  void* cacheLock;          /* the cache's mutex */
+};
+
+HV_EXPORT HV_STATUS HV_EVT_GetEvent(uint8_t adapter, uint8_t count, uint8_t* got, void* rows);
+HV_EXPORT HV_STATUS HV_EVT_FlushEvent(uint8_t adapter);
+HV_EXPORT void EventManagement_Init(void);
+HV_EXPORT HV_EVENT_MODULE* EventManagement_getEvent(uint8_t adapter);
+HV_EXPORT void EventManagement_destructor(void);
+HV_EXPORT HV_EVENT_MODULE* EventFunctionModuleClassByID(uint8_t adapter, uint8_t startAtWrite);
+HV_EXPORT void readEvent(HV_EVENT_MODULE* module);
+HV_EXPORT HV_STATUS EventFunctionShare_getEvent(HV_EVENT_MODULE* module, uint8_t count, uint8_t* got, void* rows);
+HV_EXPORT void EventFunctionModule_destructor(HV_EVENT_MODULE* module);
+HV_EXPORT void EventFunctionModule_immediately(HV_EVENT_MODULE* module);
+HV_EXPORT HV_STATUS EventFunctionShare_default_getEvent(HV_EVENT_MODULE* module, uint8_t count, uint8_t* got,
+                                                         void* rows);
+HV_EXPORT void EventFunctionModule_defaut_destructor(HV_EVENT_MODULE* module);
+HV_EXPORT void fireTrigger(HV_EVENT_MODULE* module);
+HV_EXPORT HV_STATUS HV_Spare_GetCurrentInfo(uint8_t adapter, void* spareInfo);
+/* rows: _EventMessage_Row, 208 bytes each; at most count - 1 rows are filled */
+HV_EXPORT HV_STATUS HV_EVT_GetEventMessage(uint8_t adapter, uint8_t count, uint8_t* got, void* rows);
+/* eventRow: one 64-byte _Event_Row; text: 64 bytes; message: 128 bytes */
+HV_EXPORT void fill_event_time(const void* eventRow, char* text);
+HV_EXPORT void fill_event_message(const void* eventRow, char* message);
+HV_EXPORT void Additional_EventManagement_add(uint8_t adapter, const void* eventRow);
+/* text: room for HV_EVENT_MSG_MAX bytes */
+HV_EXPORT void Additional_EventManagement_pickupMsg(uint8_t adapter, uint32_t key, char* text);
+HV_EXPORT void Additional_EventManagement_destructor(void);
+
+/* ================= firmware flash ================= */
+typedef struct HV_FLASH_MODULE HV_FLASH_MODULE;
+struct HV_FLASH_MODULE {
+  uint8_t adapter;            /* adapter number */
+  HV_FILE_HANDLE* scsi;       /* SPC-4: SCSI handle over the adapter's device */
+  uint8_t detail[24];         /* SPC-4: the cached _HV_Buffer_Detail */
+  uint8_t regionIndex;        /* 255 until the first call */
+  uint16_t chunkCounter;
+  uint32_t fill;              /* staging fill level */
+  uint32_t chunkSize;
+  uint8_t* staging;           /* 4096 bytes, made once */
+  uint8_t started;            /* the descriptor was read */
+  HV_STATUS (*flash)(HV_FLASH_MODULE* self, uint8_t type, uint8_t index, void* piece);
+  void (*destroy)(HV_FLASH_MODULE* self);
+};
+HV_EXPORT HV_STATUS HV_Flash_Bin(uint8_t adapter, uint8_t type, uint8_t index, void* piece);
+HV_EXPORT HV_STATUS HV_Flash_Erase(uint8_t adapter, uint8_t eraseType);
+HV_EXPORT HV_STATUS HV_Flash_Byte(uint8_t adapter, uint8_t direction, void* flashByte);
+HV_EXPORT HV_STATUS HV_Flash_NVSRAM(uint8_t adapter, uint8_t direction, void* nvsram);
+HV_EXPORT HV_STATUS HV_Flash_PreData(uint8_t adapter, void* preData);
+HV_EXPORT HV_STATUS HV_Flash_GetHeaderInfo2(const char* path, void* imageInfo16);
+HV_EXPORT HV_STATUS HV_Flash_GetHeaderInfo(const char* path, uint8_t* type, void* version8, uint16_t* id);
+/* length: documented as not used */
+HV_EXPORT HV_STATUS HV_Flash_GetVersion(const void* image, uint32_t length, uint8_t kind, uint16_t version[4],
+                                        uint16_t* id);
+HV_EXPORT int HV_Flash_HeadCheck(const void* trailer, uint8_t type);
+HV_EXPORT HV_STATUS interGetFirmwareVersion(const void* trailer, uint16_t version[4], uint16_t* id, uint8_t type);
+HV_EXPORT HV_STATUS inter_Flash_Bin_Self(HV_FLASH_MODULE* m, uint8_t type, uint8_t index, void* piece);
+HV_EXPORT HV_STATUS inter_Flash_Bin_SPC4(HV_FLASH_MODULE* m, uint8_t type, uint8_t index, void* piece);
+HV_EXPORT void FlashSelf_destructor(HV_FLASH_MODULE* m);
+HV_EXPORT void FlashSPC4_destructor(HV_FLASH_MODULE* m);
+HV_EXPORT void FlashFunction_Init(void);
+HV_EXPORT void FlashFunctionMNT_addAdapter(HV_ADAPTER* adapter);
+HV_EXPORT HV_FLASH_MODULE* FlashFunctionMNT_getFlash(uint8_t adapter);
+HV_EXPORT void FlashFunctionMNT_destructor(void);
+
+/* ================= OS boot-disk guard and OS device lists ================= */
+#define HV_DISKS_DIR "/dev/disks"
+HV_EXPORT HV_STATUS HV_DiskHasOS(uint8_t adapter, uint8_t kind, uint8_t count, const uint16_t* ids);
+HV_EXPORT void OSCheckManagement_init(void);
+HV_EXPORT void OSCheckManagement_finally(void);
+HV_EXPORT HV_STATUS OSCheckManagement_checkVD(uint8_t adapter, uint8_t count, const uint16_t* ids);
+HV_EXPORT HV_STATUS OSCheckManagement_checkHD(uint8_t adapter, uint8_t count, const uint16_t* ids);
+HV_EXPORT HV_STATUS inter_OSCheckManagement_checkFreeHD(uint8_t adapter, uint16_t id);
+HV_EXPORT HV_STATUS inter_OSCheckManagement_checkMemberHD(uint8_t adapter, uint16_t id);
+HV_EXPORT int inter_isFreeDisk(uint8_t adapter, uint16_t id);
+HV_EXPORT uint8_t get_serial_num_of_SATA_SAS_disk(int fd, char* raw, uint32_t rawSize);
+HV_EXPORT void DeviceListMNT_addAdapter(HV_ADAPTER* adapter);
+HV_EXPORT void DeviceListMNT_HDChange(uint8_t adapter);
+HV_EXPORT void DeviceListMNT_VDChange(uint8_t adapter);
+/* entries: room for 32 entries of 132 bytes (u16 disk id, 128-character path, NUL) */
+HV_EXPORT HV_STATUS DeviceListMNT_getHDDeviceMaps(HV_ADAPTER* adapter, void* entries, uint8_t* count);
+HV_EXPORT HV_STATUS DeviceListMNT_getVDDeviceMaps(HV_ADAPTER* adapter, void* entries, uint8_t* count);
+HV_EXPORT void DeviceListMNT_destructor(void);
 
 /* ================= byte-order converters ================= */
 #define HV_SWAP_LIST(X) \

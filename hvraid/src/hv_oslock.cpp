@@ -11,6 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
+#include <mutex>
+
 #include "internal.h"
 
 namespace hv {
@@ -75,8 +78,39 @@ static int semStep(HV_LOCK* self, short delta) {
   do { rc = ::semop(self->semid, &op, 1); } while (rc != 0 && errno == EINTR);
   return rc;
 }
-static int lockLock(HV_LOCK* self) { return semStep(self, -1); }
-static int lockUnlock(HV_LOCK* self) { return semStep(self, 1); }
+
+// The threads of this process also queue on a mutex per semaphore set, so
+// that thread checkers see the exclusion the semaphore gives.
+static std::mutex& processMutex(int semid) {
+  static std::mutex guard;
+  static std::map<int, std::mutex*>* mutexes = new std::map<int, std::mutex*>;
+  static pid_t owner = ::getpid();
+  std::lock_guard<std::mutex> g(guard);
+  if (::getpid() != owner) {
+    // a forked child: the parent's mutexes may have been held at the fork
+    mutexes = new std::map<int, std::mutex*>;
+    owner = ::getpid();
+  }
+  std::mutex*& m = (*mutexes)[semid];
+  if (!m) m = new std::mutex;
+  return *m;
+}
+
+static int lockLock(HV_LOCK* self) {
+  if (!self || self->semid < 0) return 0;
+  std::mutex& m = processMutex(self->semid);
+  m.lock();
+  int rc = semStep(self, -1);
+  if (rc != 0) m.unlock();
+  return rc;
+}
+
+static int lockUnlock(HV_LOCK* self) {
+  if (!self || self->semid < 0) return 0;
+  int rc = semStep(self, 1);
+  processMutex(self->semid).unlock();
+  return rc;
+}
 static void lockDestroy(HV_LOCK** self) {
   if (!self || !*self) return;
   std::free(*self);

@@ -358,6 +358,12 @@ HV_ADAPTER_MANAGEMENT* acquire() {
 
 void release() { inter_am.refs.fetch_sub(1); }
 
+bool Capability::refuses(const uint8_t* info) const {
+  if (offset < 0) return false;
+  bool set = (wire::getLe32(info + offset) & mask) != 0;
+  return mustBeClear ? set : !set;
+}
+
 HV_STATUS request(uint8_t adapter, const uint8_t* cdb16, void* buffer, uint64_t length, uint8_t direction,
                   const RoadOptions& o) {
   HV_ADAPTER_MANAGEMENT* reg = acquire();
@@ -367,16 +373,81 @@ HV_STATUS request(uint8_t adapter, const uint8_t* cdb16, void* buffer, uint64_t 
     if (g != DefaultAdapterManagementClass() && !o.refusedUsesNullAdapter) return o.refusedStatus;
     // The null objects answer: count 0, a zero information record.
     if (o.checkCount) return HV_ERR_NO_ADAPTER;
-    if (o.capabilityBit >= 0) return HV_ERR_NOT_SUPPORTED;
+    if (o.capability.refuses(AdapterDefaultDataClass()->info)) return HV_ERR_NOT_SUPPORTED;
     return HV_ERR_NO_ADAPTER;
   }
   HV_STATUS st;
   HV_ADAPTER* a = reg->getAdapter(reg, adapter);
   if (o.checkCount && adapter >= reg->getCount(reg)) st = HV_ERR_NO_ADAPTER;
-  else if (o.capabilityBit >= 0 && !(wire::getLe32(a->info + 80) & (1u << o.capabilityBit))) st = HV_ERR_NOT_SUPPORTED;
+  else if (o.capability.refuses(a->info)) st = HV_ERR_NOT_SUPPORTED;
   else st = a->process(a, cdb16, buffer, length, direction);
   release();
   return st;
+}
+
+HV_STATUS listRequest(uint8_t adapter, uint8_t* list, uint32_t entrySize, uint8_t* cdb16, uint8_t direction,
+                      uint16_t* asked, const std::function<HV_STATUS()>& beforeSend) {
+  if (asked) *asked = 0;
+  if (!list) return HV_ERR_MISSING;
+  if (!loadGlobal()) return HV_ERR_NOT_READY;
+  HV_ADAPTER_MANAGEMENT* reg = acquire();
+  HV_ADAPTER* a = reg ? reg->getAdapter(reg, adapter) : AdapterDefaultDataClass();
+  HV_DATA_PACKAGE local = *a->package;  // this call's own copy
+  uint64_t total = uint64_t(wire::getLe16(list + 4)) * entrySize + 16;
+  local.addData(&local, list, total, cdb16);
+  HV_STATUS st = local.checkMemorySize(&local, entrySize);
+  if (asked) *asked = wire::getLe16(list + 4);
+  if (st == HV_OK && beforeSend) st = beforeSend();
+  if (st == HV_OK) st = local.process(&local, direction);
+  if (reg) release();
+  return st;
+}
+
+HV_STATUS listStart(uint8_t adapter, uint8_t* list, AdapterFacts* f) {
+  if (!loadGlobal()) return HV_ERR_NOT_READY;
+  if (!list) return HV_ERR_MISSING;
+  wire::putLe16(list + 6, 0);
+  return adapterFacts(adapter, f) ? HV_STATUS(HV_OK) : HV_STATUS(HV_ERR_NO_ADAPTER);
+}
+
+uint16_t compactList(uint8_t* list, uint32_t entrySize, uint32_t walk, const std::function<bool(uint8_t*)>& keep,
+                     uint32_t maxKept) {
+  uint16_t kept = 0;
+  for (uint32_t i = 0; i < walk && kept < maxKept; ++i) {
+    uint8_t* e = list + 16 + size_t(i) * entrySize;
+    if (!keep(e)) continue;
+    if (kept != i) std::memmove(list + 16 + size_t(kept) * entrySize, e, entrySize);
+    ++kept;
+  }
+  wire::putLe16(list + 6, kept);
+  return kept;
+}
+
+uint32_t walkCount(const uint8_t* list, uint16_t asked) {
+  uint16_t r = wire::getLe16(list + 6);
+  return r < asked ? r : asked;
+}
+
+std::vector<uint8_t> byIdList(uint32_t entrySize, uint16_t id) {
+  std::vector<uint8_t> b(16 + entrySize, 0);
+  b[1] = 2;
+  wire::putLe16(&b[2], id);
+  wire::putLe16(&b[4], 1);
+  return b;
+}
+
+bool adapterFacts(uint8_t adapter, AdapterFacts* f) {
+  HV_ADAPTER_MANAGEMENT* reg = acquire();
+  if (!reg) return false;
+  f->count = reg->getCount(reg);
+  HV_ADAPTER* a = reg->getAdapter(reg, adapter);
+  bool found = adapter < f->count && a != AdapterDefaultDataClass();
+  if (found) {
+    std::memcpy(f->info, a->info, HV_ADAPTER_INFO_SIZE);
+    f->maxBlock = a->getMaxBlock(a);
+  }
+  release();
+  return found;
 }
 
 }  // namespace hv

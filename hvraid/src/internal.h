@@ -3,6 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 #include <sys/types.h>
 
 #include "common/byteorder.h"
@@ -60,18 +63,115 @@ void release();
 
 // The common road of one fixed-record request: optional adapter-number and
 // capability checks, reference held for the whole run.
+struct Capability {
+  int offset = -1;        // u32 of _Adapter_Info read at this byte; -1: no test
+  uint32_t mask = 0;
+  bool mustBeClear = false;  // 19 when the bits are set (else 19 when they are clear)
+  bool refuses(const uint8_t* info) const;
+};
+inline Capability featureBit(int bit) { return Capability{80, 1u << bit, false}; }
+
 struct RoadOptions {
   bool checkCount = false;      // 13 when the number is not below the count
-  int capabilityBit = -1;       // bit of the feature word at byte 80 (19 when clear)
+  Capability capability;        // 19 when refused
   HV_STATUS refusedStatus = HV_ERR_NOT_READY;  // while a rescan is pending
   bool refusedUsesNullAdapter = false;         // the Parts give this call no reference
 };
 HV_STATUS request(uint8_t adapter, const uint8_t* cdb16, void* buffer, uint64_t length, uint8_t direction,
                   const RoadOptions& options);
 
+// A list request through the adapter's request package, under one registry
+// reference and on a copy of the package (concurrent calls never share its
+// stored buffer). asked receives the header's count after the package clamp.
+// beforeSend, when given, runs after the package checks and may refuse.
+HV_STATUS listRequest(uint8_t adapter, uint8_t* list, uint32_t entrySize, uint8_t* cdb16, uint8_t direction,
+                      uint16_t* asked, const std::function<HV_STATUS()>& beforeSend = {});
+
+// Adapter facts while a reference is held by the caller's request; false
+// when there is no such adapter.
+struct AdapterFacts {
+  uint8_t count = 0;
+  uint8_t info[HV_ADAPTER_INFO_SIZE] = {0};
+  uint16_t maxBlock = 0;
+};
+bool adapterFacts(uint8_t adapter, AdapterFacts* facts);
+
+// The common start of a list function with the adapter-number check: 187
+// before initialisation, 4 without a list, 13 for a number without adapter;
+// the returned count is cleared first.
+HV_STATUS listStart(uint8_t adapter, uint8_t* list, AdapterFacts* facts);
+
+// Keeps, in order, those of the first walk entries for which keep answers
+// true (moved up), at most maxKept; sets and answers the returned count.
+uint16_t compactList(uint8_t* list, uint32_t entrySize, uint32_t walk, const std::function<bool(uint8_t*)>& keep,
+                     uint32_t maxKept = 0xFFFF);
+
+// The entries to walk: the returned count, never more than were asked for.
+uint32_t walkCount(const uint8_t* list, uint16_t askedAfterClamp);
+
+// A list of one entry asked for by id (type 2, count 1).
+std::vector<uint8_t> byIdList(uint32_t entrySize, uint16_t id);
+
 // Registry internals used by the lifecycle.
 HV_ADAPTER_MANAGEMENT* registryObject();  // the live registry object, or null
 void registryMarkNotReady();
 bool registryWaitIdle(unsigned maxSleeps);  // maxSleeps 0: wait without bound
+
+// ---- programs and page walks ----
+
+// Starts path with one argument (no shell), its standard output read through
+// a pipe into out (at most limit bytes kept); answers the exit status, -1
+// when it could not be started or did not exit.
+int runProgram(const char* path, const char* arg, std::string* out, size_t limit);
+
+// Most pages a walk that follows a reply's next index reads for perPage
+// entries a page: as many as 65536 entries need.
+unsigned maxPages(uint32_t perPage);
+
+// ESXi program output: the boot UUID (first line of esxcfg-info -b) and the
+// boot device name from esxcfg-scsidevs -f ("" when none).
+std::string bootUuid(const std::string& infoOutput);
+std::string bootDevice(const std::string& uuid, const std::string& mapOutput);
+
+// A unit serial page (0x80) of length bytes into the raw serial (at most 33
+// characters) and the serial number; answers the serial's length, -1 when
+// the page is not a serial page.
+int serialFromPage(const uint8_t* page, size_t length, char raw[81], char serial[33]);
+
+// The value of a key of a configuration text's section, or false.
+bool configValue(const std::string& text, const std::string& section, const std::string& name, bool asText,
+                 std::string* value);
+
+// ---- lifecycle ----
+
+// The watcher's rescan: under the registry lock, and only while the
+// notifier still runs and is enabled.
+void rescanFromWatcher(HV_RESCAN_NOTIFY* notifier);
+
+// ---- disk state and blocks ----
+
+// One disk read by id (extended form, then the plain form when that fails;
+// after 55 only when plainAfter55): list receives header and one _HD_Info.
+HV_STATUS readDiskById(uint8_t adapter, uint16_t id, uint8_t* list, bool plainAfter55);
+void mapLDInfo(uint8_t* ld, uint8_t adapter);
+void mapBlockInfo(uint8_t* block);
+
+// ---- flash images ----
+
+// The "HV_FLASH" trailer ending the got bytes of one block: its offset, or -1.
+long findTrailer(const uint8_t* block, size_t got);
+// The PCI subsystem ids in the first bytes of an image with id 0x4857.
+bool pciSubsystem(const uint8_t* head, size_t got, uint16_t* subsystem, uint16_t* vendor);
+
+// ---- event texts ----
+
+struct EventText {
+  uint16_t cls, code;
+  const char* text;
+  const char* args;  // one letter per conversion (see hv_eventtext.cpp)
+};
+size_t eventTextCount();
+size_t eventFallbackCount();
+const EventText* eventText(uint16_t cls, uint16_t code);
 
 }  // namespace hv

@@ -94,4 +94,50 @@ TEST(EndToEnd, TwoProcessesShareTheNamedLock) {
   ::unlink(path.c_str());
 }
 
+TEST(EndToEnd, AdapterServicesWithBootDiskAndFilter) {
+  char tmpl[] = "/tmp/hvt_e2e_XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  std::string root = tmpl;
+  std::string setup = "mkdir -p " + root + "/sbin " + root + "/etc/havrest/cli && cd " + root +
+                      " && printf '#!/bin/sh\\necho 5f3a-boot-uuid\\n' > sbin/esxcfg-info"
+                      " && printf '#!/bin/sh\\necho \"naa.other:1 x other\"\\necho \"naa.boot:2 x 5f3a-boot-uuid\"\\n'"
+                      " > sbin/esxcfg-scsidevs && chmod 755 sbin/* && printf '[Filter-]\\nType=1\\nVendor=e7d3\\n'"
+                      " > etc/havrest/cli/hvcli.ini";
+  ASSERT_EQ(std::system(setup.c_str()), 0);
+  Outcome r = run("services " + root);
+  std::system(("rm -rf " + root).c_str());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(lineWith(r.out, "bbu"), "bbu 0 4242");
+  EXPECT_EQ(lineWith(r.out, "config"), "config 0 2");
+  EXPECT_EQ(lineWith(r.out, "register"), "register 0 ffffffef");
+  EXPECT_EQ(lineWith(r.out, "sensor"), "sensor 0");
+  EXPECT_EQ(lineWith(r.out, "blocks"), "blocks 0 1 2048");
+  EXPECT_EQ(lineWith(r.out, "pd "), "pd 0 5");
+  // disk 4 is not in the adapter's RAID list (added with 0x01); disk 1 (port not
+  // encrypting, configuration bit 0) and disk 3 (encrypting port, bits clear) get the mark
+  EXPECT_EQ(lineWith(r.out, "raid"), "raid 0 1:08 3:08 5:00 6:00 4:01");
+  EXPECT_EQ(lineWith(r.out, "boot"), "boot 159 0");
+  EXPECT_EQ(lineWith(r.out, "timestamps"), "timestamps 1 0");
+  EXPECT_EQ(lineWith(r.out, "ssd"), "ssd 0 1 2");
+  EXPECT_EQ(lineWith(r.out, "filter"), "filter 1 1 0");
+  EXPECT_EQ(lineWith(r.out, "protocol-errors"), "protocol-errors 0");
+}
+
+TEST(EndToEnd, EventsFlashAndLifecycle) {
+  char tmpl[] = "/tmp/hvt_e2e_XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  std::string root = tmpl;
+  Outcome r = run("events-flash " + root);
+  (void)!std::system(("rm -rf " + root).c_str());
+  ASSERT_EQ(r.status, 0) << r.out;
+  // ten queued, two filtered: three as rows, the other five as messages (count - 1 = 9 allowed)
+  EXPECT_EQ(lineWith(r.out, "events"), "events 3 5 Physical disk 4 is plugged in");
+  EXPECT_EQ(lineWith(r.out, "trailer"), "trailer 0 2 00ab");
+  EXPECT_EQ(lineWith(r.out, "self "), "self 0 1");
+  EXPECT_EQ(lineWith(r.out, "spc4"), "spc4 0 1");
+  EXPECT_EQ(lineWith(r.out, "selffail"), "selffail 1");
+  EXPECT_EQ(lineWith(r.out, "hotplug"), "hotplug 2 0 3");
+  EXPECT_EQ(lineWith(r.out, "reinit"), "reinit 3");
+}
+
 }  // namespace

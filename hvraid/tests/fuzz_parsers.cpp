@@ -1,6 +1,6 @@
 // Fuzz target over the adapter input the library parses: INQUIRY
-// identification, the adapter information normalisation, reply pages and
-// the byte-order converters of the records read back.
+// identification, the adapter information normalisation, reply pages, the
+// flash image trailer and versions, and the byte-order converters.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -30,6 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(page.data(), p, n < pageSize ? n : pageSize);
   std::vector<uint8_t> out(dataLength + 1);
   (void)hv::readReceivePage(page.data(), pageSize, uint64_t(selector) * 16, out.data(), dataLength, selector & 1);
+
+  // the image trailer in a block of the fuzzed bytes, PCI ids and versions
+  long at = hv::findTrailer(p, n);
+  if (at >= 0 && size_t(at) + 72 > n) __builtin_trap();
+  uint16_t sub = 0, vendor = 0, version[4];
+  (void)hv::pciSubsystem(p, n, &sub, &vendor);
+  if (n >= 72) (void)interGetFirmwareVersion(p + n - 72, version, &sub, p[n - 64]);
+  if (n >= 36) (void)HV_Flash_GetVersion(p, uint32_t(n), 2, version, &sub);
 
   std::vector<uint8_t> rec(1024, 0);
   std::memcpy(rec.data(), p, n < rec.size() ? n : rec.size());

@@ -354,6 +354,17 @@ TEST_F(RegistryTest, LocksThatCannotBeMadeLeaveObjectsOut) {
     // both usable again
     HV_API_Initialize();
     bad += HV_Adapter_GetCount() != 1;
+    // the SSD dialogue without its lock: 1, nothing sent
+    ::mkdir("/tmp/HV_SSD_Diagnostic", 0700);
+    size_t sent = n->log.size();
+    uint8_t done = 0;
+    bad += HV_SSD_Diagnostic(0, 1, 1, 7, 0, 0, nullptr, &done) != 1;
+    bad += n->log.size() != sent;
+    // the configuration file without its lock: an object without a stream
+    ::mkdir("/tmp/HvApiConfigFile", 0700);
+    HV_CONFIG_FILE* c = ConfigFileClass();
+    bad += c == nullptr || c->stream != nullptr || c->gotoSection(c, "A", "1") != 1;
+    if (c) c->destructor(c);
     HV_API_Finalize();
     return bad;
   });

@@ -25,6 +25,14 @@ TEST_F(StressTest, RescansDuringRequests) {
   auto b = sim().addAdapter("sg1", Form::Console, fixed);
   sim().addForeign("sg2");
   for (auto& n : {a, b}) {
+    n->model = std::make_shared<hvsim::DiskModel>();
+    for (uint32_t i = 0; i < 8; ++i) {
+      std::vector<uint8_t> e(32, 0);
+      wire::putLe32(&e[0], 1000 + i);
+      wire::putLe32(&e[8], 0x00010001);
+      n->model->events.push_back(e);
+    }
+    n->model->endlessEvents = true;
     hvsim::Reply r;
     r.data.assign(16 + 4 * 248, 0x3C);
     wire::putLe16(&r.data[6], 4);
@@ -72,6 +80,10 @@ TEST_F(StressTest, RescansDuringRequests) {
            (id & 1) ? "paged" : "fixed");
       p->destructor(p);
       HV_API_GetRescanCount(0);
+      uint8_t rows[64 * 4], got = 0;
+      note(HV_EVT_GetEvent(uint8_t(id & 1), 4, &got, rows), {0, 13}, "events");
+      if (got > 4) fail("event rows");
+      if (id == 0) note(HV_EVT_FlushEvent(1), {0, 187}, "flush");
       ++requests;
     }
   };

@@ -7,7 +7,13 @@
 #include "common/kivadmprint.h"
 #include "common/tracelog.h"
 #include "ipmi/kordi.h"
+#include "ipmi/lan.h"
 #include "ipmi/sdr_sel.h"
+#include "ipmi/serial.h"
+#include "ipmi/sol.h"
+#include "ipmi/system.h"
+#include "ipmi/user.h"
+#include "oem/kivoem.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -123,6 +129,88 @@ void fillOperations(KivIpmi* t) {
   t->getKivSensorRedundancyStatus = getKivSensorRedundancyStatus;
   t->getNicSelection = getNicSelection;
   t->getLOMStatus = getLOMStatus;
+  // system interface
+  t->getSysInfo = getSysInfo;
+  t->getBiosVersion = getBiosVersion;
+  t->getHostname = getHostname;
+  t->getOsName = getOsName;
+  t->getBmcInfo = getBmcInfo;
+  t->getWatchdogTimer = getWatchdogTimer;
+  t->getChassisStatus = getChassisStatus;
+  t->executeChassisCtrl = executeChassisCtrl;
+  t->getPetIpv6AlertDest = getPetIpv6AlertDest;
+  t->setPetIpv6AlertDest = setPetIpv6AlertDest;
+  // LAN channel
+  t->setLanChanState = setLanChanState;
+  t->getLanChanState = getLanChanState;
+  t->setLanChanPrivLimit = setLanChanPrivLimit;
+  t->getLanChanPrivLimit = getLanChanPrivLimit;
+  t->setNicGateway = setNicGateway;
+  t->getNicGateway = getNicGateway;
+  t->setNicIpAddr = setNicIpAddr;
+  t->getNicIpAddr = getNicIpAddr;
+  t->getNicMacAddr = getNicMacAddr;
+  t->setNicSubnetMask = setNicSubnetMask;
+  t->getNicSubnetMask = getNicSubnetMask;
+  t->setNicUseDhcpState = setNicUseDhcpState;
+  t->getNicUseDhcpState = getNicUseDhcpState;
+  t->setNicVlanState = setNicVlanState;
+  t->getNicVlanState = getNicVlanState;
+  t->setNicVlanID = setNicVlanID;
+  t->getNicVlanID = getNicVlanID;
+  t->setNicVlanPriority = setNicVlanPriority;
+  t->getNicVlanPriority = getNicVlanPriority;
+  t->setChanSecurityKey = setChanSecurityKey;
+  t->setSerialChanPrivLimit = setSerialChanPrivLimit;
+  t->getSerialChanPrivLimit = getSerialChanPrivLimit;
+  // serial channel
+  t->setSerialEchoCtrlState = setSerialEchoCtrlState;
+  t->getSerialEchoCtrlState = getSerialEchoCtrlState;
+  t->setSerialHandshakeState = setSerialHandshakeState;
+  t->getSerialHandshakeState = getSerialHandshakeState;
+  t->setSerialLineEditState = setSerialLineEditState;
+  t->getSerialLineEditState = getSerialLineEditState;
+  t->setSerialBaudRate = setSerialBaudRate;
+  t->getSerialBaudRate = getSerialBaudRate;
+  t->setSerialConnectMode = setSerialConnectMode;
+  t->getSerialConnectMode = getSerialConnectMode;
+  t->setSerialDelBkspState = setSerialDelBkspState;
+  t->getSerialDelBkspState = getSerialDelBkspState;
+  t->setSerialFlowCtrl = setSerialFlowCtrl;
+  t->getSerialFlowCtrl = getSerialFlowCtrl;
+  t->setSerialInputNewLineSeq = setSerialInputNewLineSeq;
+  t->getSerialInputNewLineSeq = getSerialInputNewLineSeq;
+  t->setSerialNewLineSeq = setSerialNewLineSeq;
+  t->getSerialNewLineSeq = getSerialNewLineSeq;
+  t->setSolState = setSolState;
+  t->getSolState = getSolState;
+  // serial over LAN
+  t->setSolAccumInterval = setSolAccumInterval;
+  t->getSolAccumInterval = getSolAccumInterval;
+  t->setSolBaudRate = setSolBaudRate;
+  t->getSolBaudRate = getSolBaudRate;
+  t->setSolMinReqPriv = setSolMinReqPriv;
+  t->getSolMinReqPriv = getSolMinReqPriv;
+  t->setSolSendThld = setSolSendThld;
+  t->getSolSendThld = getSolSendThld;
+  t->setUserIpmiLanState = setUserIpmiLanState;
+  t->getUserIpmiLanState = getUserIpmiLanState;
+  // IPMI users
+  t->setUserIpmiLanPriv = setUserIpmiLanPriv;
+  t->getUserIpmiLanPriv = getUserIpmiLanPriv;
+  t->setUserIpmiSerialPriv = setUserIpmiSerialPriv;
+  t->getUserIpmiSerialPriv = getUserIpmiSerialPriv;
+  t->setUsername = setUsername;
+  t->getUsername = getUsername;
+  t->setPassword = setPassword;
+  t->validateUser = validateUser;
+  t->setUserState = setUserState;
+  t->getUserState = getUserState;
+  t->setUserIpmiSolState = setUserIpmiSolState;
+  t->getUserIpmiSolState = getUserIpmiSolState;
+  t->getMaxActiveSessions = getMaxActiveSessions;
+  t->getNumbActiveSessions = getNumbActiveSessions;
+  fillOemOperations(t);
 }
 
 }  // namespace

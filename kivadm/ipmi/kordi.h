@@ -33,7 +33,7 @@ struct KordiEntryTable {
   void (*QZHIPMIFreeGeneric)(void* block);
   KordiUntypedFn QZHIPMCommandRetry;
   int16_t (*QZHIPMCommand)(KordiCmdBuffer* request, KordiCmdBuffer* response);
-  KordiUntypedFn QZHIPMGetWatchdogTimer;
+  uint8_t* (*QZHIPMGetWatchdogTimer)(uint8_t zero, uint32_t* status, uint32_t flag);
   uint8_t (*QZHIPMGetBMCSlaveAddress)(void);
   KordiUntypedFn QZHIPMGetIPMIVersion;
   uint8_t* (*QZHIPMGetDeviceID)(uint8_t rsSA, uint8_t channel, uint32_t* status, uint32_t flag);
@@ -51,32 +51,41 @@ struct KordiEntryTable {
   uint8_t* (*QZHIPMGetSELTime)(uint8_t zero, uint32_t* status, uint32_t flag);
   uint32_t (*QZHIPMClearSEL)(uint8_t action, uint8_t* completion);
   uint8_t* (*QZHIPMGetSensorReading)(uint8_t rsSA, uint8_t channel, uint8_t sensor, uint32_t* status, uint32_t flag);
-  KordiUntypedFn QZHIPMChassisControl;
-  KordiUntypedFn QZHIPMGetChassisStatus;
-  KordiUntypedFn QZHIPMReadFRUData;
-  KordiUntypedFn QZHIPMGetSerialConfigurationParameter;
-  KordiUntypedFn QZHIPMSetSerialConfigurationParameter;
-  KordiUntypedFn QZHIPMGetLANConfigurationParameter;
-  KordiUntypedFn QZHIPMSetLANConfigurationParameter;
-  KordiUntypedFn QZHIPMGetUserName;
-  KordiUntypedFn QZHIPMSetUserName;
-  KordiUntypedFn QZHIPMSetUserPassword;
-  KordiUntypedFn QZHIPMGetUserAccessInfo;
-  KordiUntypedFn QZHIPMSetUserAccessInfo;
+  uint32_t (*QZHIPMChassisControl)(uint8_t zero, uint8_t control, uint32_t flag);
+  uint8_t* (*QZHIPMGetChassisStatus)(uint8_t zero, uint32_t* status, uint32_t flag);
+  uint8_t* (*QZHIPMReadFRUData)(uint8_t rsSA, uint8_t channel, uint8_t device, uint8_t areaType, uint8_t recordId,
+                                uint32_t* status, uint32_t flag);
+  uint8_t* (*QZHIPMGetSerialConfigurationParameter)(uint8_t zero, uint8_t channel, uint8_t parameter, uint8_t set,
+                                                    uint8_t block, uint32_t* status, uint32_t length, uint32_t flag);
+  uint32_t (*QZHIPMSetSerialConfigurationParameter)(uint8_t zero, uint8_t channel, uint8_t parameter,
+                                                    const uint8_t* data, uint32_t length, uint32_t flag);
+  uint8_t* (*QZHIPMGetLANConfigurationParameter)(uint8_t zero, uint8_t channel, uint8_t parameter, uint8_t set,
+                                                 uint8_t block, uint32_t* status, uint32_t length, uint32_t flag);
+  uint32_t (*QZHIPMSetLANConfigurationParameter)(uint8_t zero, uint8_t channel, uint8_t parameter,
+                                                 const uint8_t* data, uint32_t length, uint32_t flag);
+  uint8_t* (*QZHIPMGetUserName)(uint8_t zero, uint8_t user, uint32_t* status, uint32_t flag);
+  uint32_t (*QZHIPMSetUserName)(uint8_t zero, uint8_t user, const uint8_t* name16, uint32_t flag);
+  uint32_t (*QZHIPMSetUserPassword)(uint8_t zero, uint8_t user, uint8_t operation, uint8_t length,
+                                   const uint8_t* password, uint32_t flag);
+  uint8_t* (*QZHIPMGetUserAccessInfo)(uint8_t zero, uint8_t channel, uint8_t user, uint32_t* status, uint32_t flag);
+  uint32_t (*QZHIPMSetUserAccessInfo)(uint8_t zero, uint8_t request1, uint8_t user, uint8_t limits, uint32_t flag);
   uint8_t* (*QZHIPMGetChannelAccessInfo)(uint8_t zero, uint8_t channel, uint8_t selector, uint32_t* status,
                                          uint32_t flag);
   uint8_t* (*QZHIPMGetChannelInfo)(uint8_t zero, uint8_t channel, uint32_t* status, uint32_t flag);
   KordiUntypedFn QZHIPMGetSystemGUID;
   uint32_t (*QZHIPMSetChannelAccessInfo)(uint8_t zero, uint8_t channel, uint8_t access, uint8_t limits,
                                          uint32_t flag);
-  KordiUntypedFn QZHIPMGetSessionInfo;
+  uint8_t* (*QZHIPMGetSessionInfo)(uint8_t zero, uint8_t index, const uint8_t* additional, uint32_t additionalLength,
+                                   uint32_t* status, uint32_t infoLength, uint32_t flag);
   KordiUntypedFn QZHIPMGetPEFCapabilities;
   uint8_t* (*QZHIPMGetPEFConfiguration)(uint8_t zero, uint8_t parameter, uint8_t set, uint8_t block,
                                         uint32_t* status, uint32_t length, uint32_t flag);
   uint32_t (*QZHIPMSetPEFConfiguration)(uint8_t zero, uint8_t parameter, uint8_t* data, uint32_t length,
                                         uint32_t flag);
-  KordiUntypedFn QZHIPMGetSOLConfigurationParameter;
-  KordiUntypedFn QZHIPMSetSOLConfigurationParameter;
+  uint8_t* (*QZHIPMGetSOLConfigurationParameter)(uint8_t zero, uint8_t channel, uint8_t parameter, uint8_t set,
+                                                 uint8_t block, uint32_t* status, uint32_t length, uint32_t flag);
+  uint32_t (*QZHIPMSetSOLConfigurationParameter)(uint8_t zero, uint8_t channel, uint8_t parameter,
+                                                 const uint8_t* data, uint32_t length, uint32_t flag);
   KordiUntypedFn QZHIPMGetOEMSOLConfigurationParameter;
   KordiUntypedFn QZHIPMSetOEMSOLConfigurationParameter;
   KordiUntypedFn QZHIPMResetToDefaultConfig;
@@ -89,11 +98,17 @@ struct KordiEntryTable {
                                                   const uint8_t* iana, uint16_t reservation, uint8_t token,
                                                   uint8_t index, uint16_t offset, uint16_t length, uint16_t* unused,
                                                   uint32_t zero2, const uint8_t* image, uint32_t flag);
-  KordiUntypedFn QZHIPMGetSystemInfoParameter;
-  KordiUntypedFn QZHIPMSetSystemInfoParameter;
-  KordiUntypedFn QZHIPMSetChannelSecurityKeys;
-  KordiUntypedFn QZHIPMGetUserPayloadAccessData;
-  KordiUntypedFn QZHIPMSetUserPayloadAccessData;
+  // The system information read takes the response length before the status.
+  uint8_t* (*QZHIPMGetSystemInfoParameter)(uint8_t zero, uint8_t getRevision, uint8_t parameter, uint8_t set,
+                                           uint8_t block, uint32_t length, uint32_t* status, uint32_t flag);
+  uint32_t (*QZHIPMSetSystemInfoParameter)(uint8_t zero, uint8_t parameter, uint32_t length, const uint8_t* block,
+                                           uint32_t flag);
+  // The key write has no leading 0 and hands back a block (released unread).
+  uint8_t* (*QZHIPMSetChannelSecurityKeys)(uint8_t channel, uint8_t operation, uint8_t keyId, const uint8_t* key,
+                                           uint32_t length, uint32_t* status, uint32_t flag);
+  uint8_t* (*QZHIPMGetUserPayloadAccessData)(uint8_t channel, uint8_t user, uint32_t* status, uint32_t flag);
+  uint32_t (*QZHIPMSetUserPayloadAccessData)(uint8_t channel, uint8_t operationAndUser, const uint8_t* data4,
+                                             uint32_t flag);
   uint32_t (*QZHIPMAlertImmediate)(uint8_t channel, uint8_t destination, uint8_t alertString, uint8_t* out,
                                    uint32_t flag);
 };

@@ -74,6 +74,18 @@ struct ProviderPropertyRow {
     ProviderPropertySetter setter;
 };
 
+// Accessor shapes of an indexed table: the 1-based object index comes first.
+typedef uint32_t (*IndexedPropertyGetter)(uint32_t index, char *buffer, uint16_t size);
+typedef uint32_t (*IndexedPropertySetter)(uint32_t index, const char *value);
+
+// Row of an indexed provider property table (the indexed providers take the
+// index from the object path).
+struct IndexedPropertyRow {
+    const char *name;
+    IndexedPropertyGetter getter;
+    IndexedPropertySetter setter;
+};
+
 typedef CIM_STATUS (*ProviderPropertyValidateFn)(ProviderRecord *record, const char *className, const char *property,
                                                  const char *value, const ProviderPropertyRow *table);
 typedef CIM_STATUS (*ProviderGetInstanceFn)(ProviderRecord *record, const char *path, const char *filter,
@@ -104,6 +116,7 @@ enum : uint32_t {
 struct ProviderRecord {
     char className[PROVIDER_NAME_SIZE];
     const ProviderPropertyRow *propertyTable;  // or null
+    const IndexedPropertyRow *indexedTable;    // the table of an indexed class, or null
     KivAuthContext *rights;
     uint8_t capability;
     ProviderPropertyValidateFn PropertyValidate;

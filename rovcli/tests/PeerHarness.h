@@ -171,6 +171,18 @@ class Peer {
     }
     return journal().find(text) != std::string::npos;
   }
+  // The first journal line of `event`, waited for up to `seconds`; "" when
+  // none came. The peer journals some events only after the bytes that the
+  // client already acts on went out (its reply, an accepted connection).
+  std::string firstLine(const std::string& event, double seconds = 10) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
+    for (;;) {
+      std::vector<std::string> l = lines(event);
+      if (!l.empty()) return l[0];
+      if (std::chrono::steady_clock::now() >= deadline) return "";
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
   // Waits for the peer to end by itself (true) within the time.
   bool waitExit(double seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));

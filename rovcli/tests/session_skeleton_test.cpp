@@ -21,7 +21,13 @@ namespace {
 
 class Skeleton : public SessionLink, public PacketProcessor {
  public:
-  ~Skeleton() override { stopSession(); }
+  ~Skeleton() override {
+    stopSession();
+    // When the receive thread began the stop (the peer closed), the call
+    // above returns at once: wait for that thread, which still uses the
+    // other threads and the stream, before the members go.
+    receiver.join();
+  }
 
   // Returns false when the handshake gave no stream.
   bool connect(int port, bool stopOnCertError = false) {
@@ -224,16 +230,19 @@ TEST_F(Session, TunrNewPortAndSessionIdLengths) {
     ASSERT_TRUE(s.connect(peer->vmPort()));
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "       connecting to 127.0.0.1\n  Connected\n");  // the second socket is not quiet
-    ASSERT_EQ(peer->lines("vm-reconnect").size(), 1u);
+    ASSERT_NE(peer->firstLine("vm-reconnect", 5), "");  // journaled once the peer took the connection
+    EXPECT_EQ(peer->lines("vm-reconnect").size(), 1u);
     EXPECT_TRUE(s.handshake && s.handshake->isConnected());  // the first connection stays open
     // No session id in the reply: the 32 initial random bytes, never sent.
     EXPECT_EQ(s.sessionId, s.initialId);
     ASSERT_EQ(s.sessionId.size(), 32u);
-    std::string nonce = field(peer->lines("tunr-request")[0], "hex").substr(42, 64);
+    std::string nonce = field(peer->firstLine("tunr-request"), "hex");
+    ASSERT_EQ(nonce.size(), 106u);
+    nonce = nonce.substr(42, 64);
     EXPECT_NE(nonce, rovtest::hex(s.sessionId.data(), 32));
     s.login();
     ASSERT_TRUE(peer->waitFor("name=login", 5));
-    std::string body = field(peer->lines("recv")[0], "body");
+    std::string body = field(peer->firstLine("recv"), "body");
     EXPECT_EQ(body.substr(97 * 2, 64), rovtest::hex(s.sessionId.data(), 32));
   }
   {
@@ -241,7 +250,8 @@ TEST_F(Session, TunrNewPortAndSessionIdLengths) {
     Skeleton s;
     ASSERT_TRUE(s.connect(peer->vmPort()));
     EXPECT_EQ(s.sessionId.size(), 16u);
-    EXPECT_EQ(rovtest::hex(s.sessionId.data(), 16), field(peer->lines("tunr-reply")[0], "session_id"));
+    // The peer journals its reply after sending it: the line may come a little after connect.
+    EXPECT_EQ(rovtest::hex(s.sessionId.data(), 16), field(peer->firstLine("tunr-reply"), "session_id"));
     EXPECT_EQ(peer->lines("vm-reconnect").size(), 0u);
   }
 }

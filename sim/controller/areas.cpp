@@ -5,7 +5,14 @@ namespace kivsim {
 // Every area module of the controller, searched in this order. A later area
 // adds its table here.
 const Area* const* areaList(size_t& count) {
-  static const Area* const list[] = {&kAreaDevice, &kAreaSysInfo, &kAreaChassis, &kAreaOem};
+  static const Area* const list[] = {
+      &kAreaDevice, &kAreaSysInfo, &kAreaChassis, &kAreaOem, &kAreaFlash,
+      &kAreaUser,
+      &kAreaChannel,
+      &kAreaParams,
+      &kAreaSystem,
+      &kAreaToken,
+  };
   count = sizeof list / sizeof list[0];
   return list;
 }

@@ -9,5 +9,11 @@ extern const Area kAreaDevice;
 extern const Area kAreaSysInfo;
 extern const Area kAreaChassis;
 extern const Area kAreaOem;
+extern const Area kAreaFlash;
+extern const Area kAreaUser;
+extern const Area kAreaChannel;
+extern const Area kAreaParams;
+extern const Area kAreaSystem;
+extern const Area kAreaToken;
 
 }  // namespace kivsim

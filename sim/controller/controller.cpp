@@ -45,7 +45,12 @@ static std::string fmt(const char* format, unsigned a, unsigned b) {
   return buf;
 }
 
-TypedAnswer runTyped(Session& session, const char* entry, const Request& req) {
+static std::string shownRequest(const Bytes& data, size_t secretFrom) {
+  if (secretFrom >= data.size()) return toHex(data);
+  return toHex(data.data(), secretFrom) + "+secret" + std::to_string(data.size() - secretFrom);
+}
+
+TypedAnswer runTyped(Session& session, const char* entry, const Request& req, size_t secretFrom) {
   State& s = session.state();
   TypedAnswer ans;
   Fault f;
@@ -65,7 +70,7 @@ TypedAnswer runTyped(Session& session, const char* entry, const Request& req) {
   char st[16];
   std::snprintf(st, sizeof st, "%X", ans.status);
   session.journal(std::string("typed ") + entry + fmt(" netfn=%02X cmd=%02X", req.netfn, req.cmd) +
-                  " req=" + toHex(req.data) + " status=" + st + " rsp=" + toHex(ans.data) + note);
+                  " req=" + shownRequest(req.data, secretFrom) + " status=" + st + " rsp=" + toHex(ans.data) + note);
   return ans;
 }
 

@@ -62,7 +62,9 @@ struct TypedAnswer {
   uint32_t status = 0;
   Bytes data;  // valid when status is 0
 };
-TypedAnswer runTyped(Session& session, const char* entry, const Request& req);
+// A request that carries a secret (a password, a key) from data byte
+// `secretFrom` on is journaled with the secret's length only.
+TypedAnswer runTyped(Session& session, const char* entry, const Request& req, size_t secretFrom = SIZE_MAX);
 
 // Journals a typed call that was refused before it reached a handler (a wrong
 // constant argument, an entry point whose area is not simulated).

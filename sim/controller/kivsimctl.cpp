@@ -13,6 +13,7 @@
 //
 // The state file is --state, else $KIV_SIM_STATE, else the default one beside
 // the stand-in libraries.
+#include "sim/controller/area_defaults.h"
 #include "sim/controller/store.h"
 
 #include <cstdio>
@@ -56,11 +57,12 @@ int main(int argc, char** argv) {
     session.reset();
     journalClear(path);
   } else if (cmd == "get" && args.size() == 2) {
-    if (!s.has(args[1])) {
+    std::string value = areaGet(s, args[1], "\n");  // a seeded key reads as its seeded value
+    if (value == "\n") {
       std::fprintf(stderr, "kivsimctl: no key %s\n", args[1].c_str());
       return 1;
     }
-    std::printf("%s\n", s.get(args[1]).c_str());
+    std::printf("%s\n", value.c_str());
   } else if (cmd == "set" && args.size() == 3) {
     s.set(args[1], args[2]);
   } else if (cmd == "dump" && args.size() == 1) {

@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <mutex>
 #include <scsi/sg.h>
+#include <spawn.h>
+#include <cstdio>
 #include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -24,20 +26,31 @@ F real(const char* name) {
   return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
 }
 
-// The node name of a path inside the genscsi directory, or "" for any other path.
-std::string nodeName(const char* path) {
+// The node name of a path inside one served directory, or "".
+std::string nodeIn(const char* path, const char* dirPath) {
   if (!path) return std::string();
-  size_t n = std::strlen(hvsim::kGenscsiDir);
-  if (std::strncmp(path, hvsim::kGenscsiDir, n) != 0 || path[n] != '/' || !path[n + 1]) return std::string();
+  size_t n = std::strlen(dirPath);
+  if (std::strncmp(path, dirPath, n) != 0 || path[n] != '/' || !path[n + 1]) return std::string();
   std::string rest(path + n + 1);
   return rest.find('/') == std::string::npos ? rest : std::string();
 }
 
-bool isGenscsiDir(const char* path) {
-  if (!path) return false;
+// Which served directory a path names a node of ("genscsi", "disks" or "").
+std::string nodeName(const char* path, std::string* dir) {
+  std::string name = nodeIn(path, hvsim::kGenscsiDir);
+  if (!name.empty()) { *dir = "genscsi"; return name; }
+  name = nodeIn(path, hvsim::kDisksDir);
+  if (!name.empty()) { *dir = "disks"; return name; }
+  return std::string();
+}
+
+std::string servedDir(const char* path) {
+  if (!path) return std::string();
   std::string p(path);
   while (p.size() > 1 && p.back() == '/') p.pop_back();
-  return p == hvsim::kGenscsiDir;
+  if (p == hvsim::kGenscsiDir) return "genscsi";
+  if (p == hvsim::kDisksDir) return "disks";
+  return std::string();
 }
 
 // A listing of the simulated directory handed out as a DIR*.
@@ -58,14 +71,22 @@ FakeDir* fake(DIR* d) {
 }
 
 int simOpen(const char* path, int* handled) {
-  std::string name = nodeName(path);
+  std::string dir;
+  std::string name = nodeName(path, &dir);
   *handled = !name.empty();
   if (name.empty()) return -1;
   int err = 0;
-  int fd = hvsim::scenario().open(name, &err);
+  int fd = hvsim::scenario().open(dir, name, &err);
   if (fd < 0) errno = err;
   return fd;
 }
+
+// The path to use: a fixed platform path moved under the test's root.
+struct Path {
+  explicit Path(const char* p) : moved(hvsim::scenario().redirect(p)), use(moved.empty() ? p : moved.c_str()) {}
+  std::string moved;
+  const char* use;
+};
 
 mode_t modeArg(int flags, va_list ap) {
   return (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(ap, int)) : 0;
@@ -76,9 +97,10 @@ mode_t modeArg(int flags, va_list ap) {
 extern "C" {
 
 DIR* opendir(const char* path) {
-  if (isGenscsiDir(path)) {
+  std::string dir = servedDir(path);
+  if (!dir.empty()) {
     FakeDir* f = new FakeDir;
-    f->names = hvsim::scenario().listing();
+    f->names = hvsim::scenario().listing(dir);
     std::lock_guard<std::mutex> g(g_dirs);
     g_open.push_back(f);
     return reinterpret_cast<DIR*>(f);
@@ -120,10 +142,11 @@ int closedir(DIR* d) {
 }
 
 ssize_t readlink(const char* path, char* buf, size_t size) {
-  std::string name = nodeName(path);
+  std::string dir;
+  std::string name = nodeName(path, &dir);
   if (!name.empty()) {
     int err = 0;
-    long n = hvsim::scenario().readLink(name, buf, size, &err);
+    long n = hvsim::scenario().readLink(dir, name, buf, size, &err);
     if (n < 0) errno = err;
     return ssize_t(n);
   }
@@ -141,7 +164,8 @@ ssize_t readlink(const char* path, char* buf, size_t size) {
     int fd = simOpen(path, &handled);                                      \
     if (handled) return fd;                                                \
     static auto fn = real<int (*)(const char*, int, ...)>(#fname);         \
-    return fn(path, flags, mode);                                          \
+    Path p(path);                                                          \
+    return fn(p.use, flags, mode);                                         \
   }
 HVSIM_OPEN(open)
 HVSIM_OPEN(open64)
@@ -157,7 +181,8 @@ HVSIM_OPEN(open64)
     int fd = simOpen(path, &handled);                                      \
     if (handled) return fd;                                                \
     static auto fn = real<int (*)(int, const char*, int, ...)>(#fname);    \
-    return fn(dirfd, path, flags, mode);                                   \
+    Path p(path);                                                          \
+    return fn(dirfd, p.use, flags, mode);                                  \
   }
 HVSIM_OPENAT(openat)
 HVSIM_OPENAT(openat64)
@@ -168,7 +193,8 @@ int __open_2(const char* path, int flags) {
   int fd = simOpen(path, &handled);
   if (handled) return fd;
   static auto fn = real<int (*)(const char*, int)>("__open_2");
-  return fn(path, flags);
+  Path p(path);
+  return fn(p.use, flags);
 }
 
 int __open64_2(const char* path, int flags) {
@@ -176,7 +202,8 @@ int __open64_2(const char* path, int flags) {
   int fd = simOpen(path, &handled);
   if (handled) return fd;
   static auto fn = real<int (*)(const char*, int)>("__open64_2");
-  return fn(path, flags);
+  Path p(path);
+  return fn(p.use, flags);
 }
 
 int ioctl(int fd, unsigned long request, ...) {
@@ -193,6 +220,32 @@ int ioctl(int fd, unsigned long request, ...) {
   }
   static auto fn = real<int (*)(int, unsigned long, ...)>("ioctl");
   return fn(fd, request, arg);
+}
+
+FILE* fopen(const char* path, const char* mode) {
+  static auto fn = real<FILE* (*)(const char*, const char*)>("fopen");
+  Path p(path);
+  return fn(p.use, mode);
+}
+
+FILE* fopen64(const char* path, const char* mode) {
+  static auto fn = real<FILE* (*)(const char*, const char*)>("fopen64");
+  Path p(path);
+  return fn(p.use, mode);
+}
+
+int mkdir(const char* path, mode_t mode) {
+  static auto fn = real<int (*)(const char*, mode_t)>("mkdir");
+  Path p(path);
+  return fn(p.use, mode);
+}
+
+int posix_spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
+                const posix_spawnattr_t* attr, char* const argv[], char* const envp[]) {
+  static auto fn = real<int (*)(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
+                                char* const*, char* const*)>("posix_spawn");
+  Path p(path);
+  return fn(pid, p.use, actions, attr, argv, envp);
 }
 
 int close(int fd) {

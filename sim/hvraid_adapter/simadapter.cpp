@@ -14,6 +14,8 @@
 namespace hvsim {
 
 const char* const kGenscsiDir = "/vmfs/devices/genscsi";
+const char* const kDisksDir = "/dev/disks";
+const char* const kEsxiProgramDir = HVRAID_ESXI_PROGRAM_DIR;
 
 Scenario& scenario() {
   // Never destroyed: close() may still be called while the process exits.
@@ -77,6 +79,7 @@ std::vector<uint8_t> infoRecord(const InfoSpec& s) {
   w.le32(s.major).le32(0).le32(13).le32(1079);
   for (int i = 0; i < 3; ++i) w.le16(s.componentMajor[i]).le16(1).le16(2).le16(3);
   w.seek(68); w.le16(s.firmwareLevel);
+  w.seek(75); w.u8(s.alarm);
   w.seek(77); w.u8(s.maxPdPerVd);
   w.seek(80); w.le32(s.features);
   w.seek(86); w.u8(s.byte86).u8(s.maxDg).u8(s.maxBlock8).u8(0).u8(s.maxPd8).u8(s.maxExp).u8(s.maxPm).u8(s.maxVd);
@@ -125,6 +128,37 @@ std::shared_ptr<Node> Scenario::addLink(const std::string& name, const std::stri
   return n;
 }
 
+std::shared_ptr<Node> Scenario::addOsDisk(const std::string& name, const std::string& serial) {
+  auto n = std::make_shared<Node>();
+  n->name = name;
+  n->dir = "disks";
+  n->form = Form::Foreign;
+  n->serialPage.assign(4 + serial.size(), 0);
+  n->serialPage[1] = 0x80;
+  n->serialPage[3] = uint8_t(serial.size());
+  std::memcpy(&n->serialPage[4], serial.data(), serial.size());
+  std::lock_guard<std::mutex> g(mu_);
+  nodes_.push_back(n);
+  return n;
+}
+
+std::string Scenario::redirect(const char* path) {
+  std::lock_guard<std::mutex> g(mu_);
+  if (root_.empty() || !path) return std::string();
+  static const char* const fixed[] = {"/etc/havrest", "/etc/sysconfig/clock", "/proc/devices"};
+  std::string p(path);
+  for (const char* f : fixed) {
+    size_t n = std::strlen(f);
+    if (p.compare(0, n, f) == 0 && (p.size() == n || p[n] == '/')) return root_ + p;
+  }
+  std::string esxi = std::string(kEsxiProgramDir) + "/esxcfg-";
+  if (p.compare(0, esxi.size(), esxi) == 0) {
+    runs_.push_back(p);
+    return root_ + p;
+  }
+  return std::string();
+}
+
 std::shared_ptr<Node> Scenario::find(const std::string& name) {
   std::lock_guard<std::mutex> g(mu_);
   for (auto& n : nodes_)
@@ -137,18 +171,19 @@ std::vector<std::shared_ptr<Node>> Scenario::nodes() {
   return nodes_;
 }
 
-std::vector<std::string> Scenario::listing() {
+std::vector<std::string> Scenario::listing(const std::string& dir) {
   std::lock_guard<std::mutex> g(mu_);
   std::vector<std::string> names;
-  for (auto& n : nodes_) names.push_back(n->name);
+  for (auto& n : nodes_)
+    if (n->dir == dir) names.push_back(n->name);
   return names;
 }
 
-long Scenario::readLink(const std::string& name, char* buf, size_t size, int* err) {
+long Scenario::readLink(const std::string& dir, const std::string& name, char* buf, size_t size, int* err) {
   std::lock_guard<std::mutex> g(mu_);
   ++linkTests_;
   for (auto& n : nodes_) {
-    if (n->name != name) continue;
+    if (n->name != name || n->dir != dir) continue;
     if (!n->isLink) { *err = EINVAL; return -1; }
     size_t k = std::min(size, n->linkTarget.size());
     std::memcpy(buf, n->linkTarget.data(), k);
@@ -158,11 +193,11 @@ long Scenario::readLink(const std::string& name, char* buf, size_t size, int* er
   return -1;
 }
 
-int Scenario::open(const std::string& name, int* err) {
+int Scenario::open(const std::string& dir, const std::string& name, int* err) {
   std::lock_guard<std::mutex> g(mu_);
   std::shared_ptr<Node> node;
   for (auto& n : nodes_)
-    if (n->name == name) node = n;
+    if (n->name == name && n->dir == dir) node = n;
   if (!node) { *err = ENOENT; return -1; }
   ++node->opens;
   if (node->isLink) {  // opening a link reaches its target
@@ -204,7 +239,11 @@ int Scenario::sgio(int fd, sg_io_hdr* h, int* err) {
     node = it->second;
     latency = node->latencyUs;
   }
-  if (latency && h && h->cmdp && h->cmdp[0] == 0x1D) std::this_thread::sleep_for(std::chrono::microseconds(latency));
+  if (latency && h && h->cmdp && h->cmdp[0] == 0x1D) {
+    ++node->held;
+    std::this_thread::sleep_for(std::chrono::microseconds(latency));
+    --node->held;
+  }
   std::lock_guard<std::mutex> g(mu_);
   return handle(*node, h, err);
 }
@@ -229,6 +268,12 @@ int Scenario::handle(Node& n, sg_io_hdr* h, int* err) {
     std::vector<uint8_t> cdb(h->cmdp, h->cmdp + 10);
     n.cdb10Log.push_back(cdb);
     if (h->timeout != 60000) n.protocolErrors.push_back("10-byte CDB timeout");
+    if (n.flash && (op == 0x3B || op == 0x3C)) {
+      if (!flashBuffer(n, h->cmdp, static_cast<uint8_t*>(h->dxferp), h->dxfer_len,
+                       h->dxfer_direction == SG_DXFER_FROM_DEV))
+        checkCondition(h, 0x05, 0x24);
+      return 0;
+    }
     auto it = n.cdb10.find(op);
     if (it == n.cdb10.end()) { checkCondition(h, 0x05, 0x20); return 0; }
     const Cdb10Reply& r = it->second;
@@ -248,6 +293,16 @@ int Scenario::handle(Node& n, sg_io_hdr* h, int* err) {
   if (h->cmd_len != 6) { checkCondition(h, 0x05, 0x20); return 0; }
   switch (op) {
     case 0x12: {
+      if (h->cmdp[1] == 0x01) {  // vital product data: the unit serial page
+        static const uint8_t vpd[6] = {0x12, 0x01, 0x80, 0x00, 0xFC, 0x00};
+        if (std::memcmp(h->cmdp, vpd, 6) != 0 || h->dxfer_len != 252 || h->timeout != 60000)
+          n.protocolErrors.push_back("serial page request");
+        if (n.serialPage.empty()) { checkCondition(h, 0x05, 0x24); return 0; }
+        size_t k = std::min<size_t>(h->dxfer_len, n.serialPage.size());
+        if (h->dxferp) std::memcpy(h->dxferp, n.serialPage.data(), k);
+        h->resid = int(h->dxfer_len - k);
+        return 0;
+      }
       static const uint8_t want[6] = {0x12, 0, 0, 0, 0xFF, 0};
       if (std::memcmp(h->cmdp, want, 6) != 0 || h->dxfer_direction != SG_DXFER_FROM_DEV || h->dxfer_len < 96 ||
           !h->dxferp)
@@ -318,6 +373,10 @@ int Scenario::diagSend(Node& n, sg_io_hdr* h) {
   } else if (key == 0xF001) {
     reply.status = n.infoStatus;
     reply.data = n.info;
+  } else if (n.flash && q.cdb[0] == 0xF6) {
+    reply = flashHandler(n, q);
+  } else if (n.model) {
+    reply = diskHandler(n, q);
   } else {
     reply.status = 19;
   }

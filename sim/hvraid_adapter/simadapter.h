@@ -15,6 +15,7 @@
 // symbols (ENABLE_EXPORTS) so the library's calls reach it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -55,6 +56,7 @@ struct InfoSpec {
   uint8_t maxBlock8 = 16;            // byte 88
   uint8_t maxVd = 64, maxDg = 32, maxExp = 4, maxPm = 2, maxPdPerVd = 0;
   uint8_t byte86 = 0, byte112 = 0, byte113 = 0;
+  uint8_t alarm = 0;                 // byte 75
   uint8_t tag = 0;                   // byte 120: tells adapters apart in tests
 };
 std::vector<uint8_t> infoRecord(const InfoSpec& spec);
@@ -87,8 +89,86 @@ struct Fault {
   uint8_t scsiStatus = 0;
 };
 
+// Disk model of one adapter, answered by diskHandler(). Records are the
+// adapter's own byte layouts, built by the simulator.
+struct SimDisk {
+  uint16_t id = 0;
+  uint8_t port = 0;
+  bool present = true;
+  bool hiddenState = false;   // byte 71 = 13
+  bool hiddenFlag = false;    // bit 5 of byte 66
+  bool unusable = false;      // bit 3 of byte 66 (stays listed)
+  bool ssd = false;           // byte 184
+  uint8_t kind = 0;           // byte 70
+  uint64_t blocks = 2048;     // u64 at 144
+  uint32_t blockSize = 512;   // u32 at 164
+  std::string serial;         // bytes 116-135
+  uint8_t raidFlags = 0;      // _HD_RAID_Status byte 4
+  bool inRaidList = true;     // reported by the RAID status request
+  uint8_t configFlags = 0;    // _HD_Config byte 4
+  std::vector<uint16_t> blockIds;  // _HD_Block_Info
+};
+struct SimBlock {
+  uint16_t id = 0;
+  uint16_t disk = 0;          // u16 at 2
+  uint16_t vd = 0xFFFF;       // u16 at 6
+  uint16_t sector = 512;      // u16 at 10
+  uint32_t amount = 0;        // u32 at 12
+  uint64_t position = 0, size = 0;
+  bool empty = false;         // u16 at 4 = 0
+};
+struct SimVD {
+  uint16_t id = 0;
+  uint8_t state = 1, subState = 0, level = 5, members = 0;
+  uint16_t stripe = 128;
+  uint64_t size = 0;
+  uint32_t blockSize = 512;
+  uint8_t guid[8] = {0};
+  std::vector<uint16_t> blocks;
+};
+// Flash regions of one adapter: the self path (class 0xF6 blocks) and the
+// SPC-4 path (READ/WRITE BUFFER); region 0-9, image bytes as written.
+struct FlashModel {
+  std::map<uint8_t, std::vector<uint8_t>> regions;
+  uint32_t regionLength = 0;        // SPC-4 description bytes 4-6
+  uint8_t firstBufferId = 0x10;     // description byte 7
+  uint8_t highByteFlag = 0;         // description byte 11
+  uint8_t badDescription = 0;       // written to description byte 9
+  std::vector<int> replyLength;     // self download: lengths answered in turn (-1: the length sent)
+  size_t replyNext = 0;
+  std::vector<uint8_t> failStatus;  // self: adapter statuses answered in turn (0: answer normally)
+  size_t failNext = 0;
+  size_t uploadCursor = 0;
+  int writeBuffers = 0, readBuffers = 0, blocks = 0;
+  std::vector<std::vector<uint8_t>> writeCdbs;
+};
+
+struct DiskModel {
+  std::vector<SimDisk> disks;
+  std::vector<SimBlock> blocks;
+  std::vector<SimVD> vds;
+  std::map<uint8_t, uint8_t> portState;  // encryption state per port
+  uint8_t config[64] = {0};
+  std::vector<uint8_t> bbu = std::vector<uint8_t>(64, 0);
+  std::vector<uint8_t> sensor = std::vector<uint8_t>(128, 0);
+  std::vector<uint8_t> oem = std::vector<uint8_t>(32, 0);
+  // SSD diagnostic log state: states the status log answers in turn (0 done, 1 busy, 2 failed)
+  std::vector<uint32_t> ssdStates;
+  size_t ssdNext = 0;
+  std::vector<uint32_t> ssdCommands;     // command words received
+  std::vector<uint8_t> smart = std::vector<uint8_t>(512, 0x5B);
+  std::vector<std::vector<uint8_t>> timeStamps;  // common pass-through records received
+  std::vector<std::vector<uint8_t>> events;  // queued event records (32 or 64 bytes each)
+  bool endlessEvents = false; // every event reply is full (6 events)
+  int eventRequests = 0;
+  int repeatNext = -1;       // a list reply whose next index never moves
+  int oversizeReturned = -1; // a list reply claiming this returned count
+};
+
 struct Node {
   std::string name;
+  std::string dir = "genscsi";               // "genscsi" or "disks" (/dev/disks)
+  std::vector<uint8_t> serialPage;           // VPD page 0x80 answer (OS disks)
   Form form = Form::Foreign;
   bool isLink = false;
   std::string linkTarget;
@@ -103,6 +183,9 @@ struct Node {
   std::vector<uint8_t> inquiry;              // raw INQUIRY answer in place of the form's
   std::vector<uint8_t> rawReplyPage;         // raw 0xE1 page in place of the built one
   unsigned latencyUs = 0;                    // time each exchange takes
+  std::atomic<int> held{0};                  // exchanges being held by latencyUs now
+  std::shared_ptr<DiskModel> model;          // answered when set (after scripted replies)
+  std::shared_ptr<FlashModel> flash;         // flash regions (class 0xF6 and READ/WRITE BUFFER)
 
   // observed
   std::vector<Request> log;
@@ -126,18 +209,25 @@ class Scenario {
   std::shared_ptr<Node> addAdapter(const std::string& name, Form form, const InfoSpec& spec = InfoSpec());
   std::shared_ptr<Node> addForeign(const std::string& name);
   std::shared_ptr<Node> addLink(const std::string& name, const std::string& target);
+  // An OS disk device under /dev/disks whose unit serial page reports serial
+  // (the page length is the serial's length; blank padding is the caller's).
+  std::shared_ptr<Node> addOsDisk(const std::string& name, const std::string& serial);
   std::shared_ptr<Node> find(const std::string& name);
   std::vector<std::shared_ptr<Node>> nodes();
 
   // shim side
-  int open(const std::string& name, int* err);  // fd or -1
+  int open(const std::string& dir, const std::string& name, int* err);  // fd or -1
   bool owns(int fd);
   int sgio(int fd, sg_io_hdr* h, int* err);     // ioctl result
   void closed(int fd);
   // readlink on a node: the link's target length, or -1 (not a link).
-  long readLink(const std::string& name, char* buf, size_t size, int* err);
-  // Names listed by the directory, in order.
-  std::vector<std::string> listing();
+  long readLink(const std::string& dir, const std::string& name, char* buf, size_t size, int* err);
+  // Names listed by the directory ("genscsi" or "disks"), in order.
+  std::vector<std::string> listing(const std::string& dir = "genscsi");
+  // A fixed platform path under the per-test root, or "" when not redirected.
+  std::string redirect(const char* path);
+  // Programs started by the library: fixed ESXi paths run fixtures under the root.
+  std::vector<std::string>& programRuns() { return runs_; }
   int linkTests() const { return linkTests_; }
   int openFds();
 
@@ -152,12 +242,23 @@ class Scenario {
   std::vector<std::shared_ptr<Node>> nodes_;
   std::map<int, std::shared_ptr<Node>> fds_;
   int linkTests_ = 0;
+  std::vector<std::string> runs_;
 };
 
 Scenario& scenario();
 
-// The genscsi directory that the shim serves.
+// Answers the requests of the adapter services from a disk model; used for
+// nodes whose model is set.
+Reply diskHandler(Node& n, const Request& q);
+Reply flashHandler(Node& n, const Request& q);
+// READ/WRITE BUFFER on the 10-byte path; false when the command is not one.
+bool flashBuffer(Node& n, const uint8_t* cdb, uint8_t* data, uint32_t length, bool fromDevice);
+
+// The genscsi directory that the shim serves, and /dev/disks.
 extern const char* const kGenscsiDir;
+extern const char* const kDisksDir;
+// Folder of the ESXi programs (the library's build-time setting).
+extern const char* const kEsxiProgramDir;
 
 // A scenario of several nodes used by the end-to-end tests, in this order:
 // "sg0" an adapter of form 48xx with paged requests (tag 1), "sg1" a foreign

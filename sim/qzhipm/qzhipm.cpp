@@ -147,6 +147,224 @@ uint32_t QZHIPMSELCacheDetach(void) { return cacheSwitch("sel", "sel.cache_attac
 uint32_t QZHIPMSDRCacheAttach(void) { return cacheSwitch("sdr", "sdr.cache_attached", 1); }
 uint32_t QZHIPMSDRCacheDetach(void) { return cacheSwitch("sdr", "sdr.cache_attached", 0); }
 
+// ---- the standard IPMI areas ----
+//
+// Argument lists as the host library documents them (status out argument and
+// constant last argument included); every constant argument is checked and a
+// wrong one answers CCh. Channel access reads must ask for the non-volatile
+// setting (40h), system information reads for the parameter data (0).
+
+// A typed write: checks the constant, runs the request, returns its status.
+static uint32_t typedWrite(const char* entry, const Request& req, uint32_t flag, const std::string& why = "",
+                           size_t secretFrom = SIZE_MAX) {
+  Session session(stateFile());
+  std::string refusal = !why.empty() ? why : (flag != kTypedFlag ? "last argument " + std::to_string(flag) : "");
+  if (!refusal.empty()) {
+    kivsim::journalTypedRefusal(session, entry, kivsim::statusOfCc(0xCC), refusal);
+    return kivsim::statusOfCc(0xCC);
+  }
+  return kivsim::runTyped(session, entry, req, secretFrom).status;
+}
+
+static Bytes bytesOf(const uint8_t* p, size_t n) { return p ? Bytes(p, p + n) : Bytes(); }
+
+// Parameter reads of the transport netfn: LAN 02h, serial 11h, SOL 22h.
+static uint8_t* paramRead(const char* entry, uint8_t cmd, uint8_t zero, uint8_t channel, uint8_t parameter,
+                          uint8_t set, uint8_t block, uint32_t* status, uint32_t length, uint32_t flag) {
+  if (zero != 0) return refuseRead(entry, status, "first argument");
+  if (length == 0) return refuseRead(entry, status, "response length 0");
+  return typedRead(entry, Request{0x0C, cmd, {channel, parameter, set, block}}, flag, status);
+}
+
+static uint32_t paramWrite(const char* entry, uint8_t cmd, uint8_t zero, uint8_t channel, uint8_t parameter,
+                           const uint8_t* data, uint32_t length, uint32_t flag) {
+  Request req{0x0C, cmd, {channel, parameter}};
+  Bytes d = bytesOf(data, length);
+  req.data.insert(req.data.end(), d.begin(), d.end());
+  std::string why = zero != 0 ? "first argument" : (!data && length ? "null data" : "");
+  return typedWrite(entry, req, flag, why);
+}
+
+uint8_t* QZHIPMGetLANConfigurationParameter(uint8_t zero, uint8_t channel, uint8_t parameter, uint8_t set,
+                                            uint8_t block, uint32_t* status, uint32_t length, uint32_t flag) {
+  return paramRead("QZHIPMGetLANConfigurationParameter", 0x02, zero, channel, parameter, set, block, status, length,
+                   flag);
+}
+uint32_t QZHIPMSetLANConfigurationParameter(uint8_t zero, uint8_t channel, uint8_t parameter, const uint8_t* data,
+                                            uint32_t length, uint32_t flag) {
+  return paramWrite("QZHIPMSetLANConfigurationParameter", 0x01, zero, channel, parameter, data, length, flag);
+}
+uint8_t* QZHIPMGetSerialConfigurationParameter(uint8_t zero, uint8_t channel, uint8_t parameter, uint8_t set,
+                                               uint8_t block, uint32_t* status, uint32_t length, uint32_t flag) {
+  return paramRead("QZHIPMGetSerialConfigurationParameter", 0x11, zero, channel, parameter, set, block, status,
+                   length, flag);
+}
+uint32_t QZHIPMSetSerialConfigurationParameter(uint8_t zero, uint8_t channel, uint8_t parameter, const uint8_t* data,
+                                               uint32_t length, uint32_t flag) {
+  return paramWrite("QZHIPMSetSerialConfigurationParameter", 0x10, zero, channel, parameter, data, length, flag);
+}
+uint8_t* QZHIPMGetSOLConfigurationParameter(uint8_t zero, uint8_t channel, uint8_t parameter, uint8_t set,
+                                            uint8_t block, uint32_t* status, uint32_t length, uint32_t flag) {
+  return paramRead("QZHIPMGetSOLConfigurationParameter", 0x22, zero, channel, parameter, set, block, status, length,
+                   flag);
+}
+uint32_t QZHIPMSetSOLConfigurationParameter(uint8_t zero, uint8_t channel, uint8_t parameter, const uint8_t* data,
+                                            uint32_t length, uint32_t flag) {
+  return paramWrite("QZHIPMSetSOLConfigurationParameter", 0x21, zero, channel, parameter, data, length, flag);
+}
+
+// Channel access: (0, channel, 40h, status, T) and (0, channel, access, limits, T).
+uint8_t* QZHIPMGetChannelAccessInfo(uint8_t zero, uint8_t channel, uint8_t selector, uint32_t* status, uint32_t flag) {
+  if (zero != 0) return refuseRead("QZHIPMGetChannelAccessInfo", status, "first argument");
+  if (selector != 0x40) return refuseRead("QZHIPMGetChannelAccessInfo", status, "selector not 40h");
+  return typedRead("QZHIPMGetChannelAccessInfo", Request{0x06, 0x41, {channel, selector}}, flag, status);
+}
+uint32_t QZHIPMSetChannelAccessInfo(uint8_t zero, uint8_t channel, uint8_t access, uint8_t limits, uint32_t flag) {
+  return typedWrite("QZHIPMSetChannelAccessInfo", Request{0x06, 0x40, {channel, access, limits}}, flag,
+                    zero != 0 ? "first argument" : "");
+}
+
+// The key write: (channel, operation, key id, key, length, status, T); the
+// block it hands back holds the lock status byte. The key is never journaled.
+uint8_t* QZHIPMSetChannelSecurityKeys(uint8_t channel, uint8_t operation, uint8_t keyId, const uint8_t* key,
+                                      uint32_t length, uint32_t* status, uint32_t flag) {
+  const char* entry = "QZHIPMSetChannelSecurityKeys";
+  if (length > 20 || (length && !key)) return refuseRead(entry, status, "key length");
+  Request req{0x06, 0x56, {channel, operation, keyId}};
+  Bytes k = bytesOf(key, length);
+  req.data.insert(req.data.end(), k.begin(), k.end());
+  if (!status) return refuseRead(entry, status, "");
+  if (flag != kTypedFlag) return refuseRead(entry, status, "last argument " + std::to_string(flag));
+  Session session(stateFile());
+  kivsim::TypedAnswer a = kivsim::runTyped(session, entry, req, 3);
+  *status = a.status;
+  return a.status == 0 ? allocBlock(a.data) : nullptr;
+}
+
+// ---- users ----
+
+uint8_t* QZHIPMGetUserAccessInfo(uint8_t zero, uint8_t channel, uint8_t user, uint32_t* status, uint32_t flag) {
+  if (zero != 0) return refuseRead("QZHIPMGetUserAccessInfo", status, "first argument");
+  return typedRead("QZHIPMGetUserAccessInfo", Request{0x06, 0x44, {channel, user}}, flag, status);
+}
+uint32_t QZHIPMSetUserAccessInfo(uint8_t zero, uint8_t request1, uint8_t user, uint8_t limits, uint32_t flag) {
+  return typedWrite("QZHIPMSetUserAccessInfo", Request{0x06, 0x43, {request1, user, limits}}, flag,
+                    zero != 0 ? "first argument" : "");
+}
+uint8_t* QZHIPMGetUserName(uint8_t zero, uint8_t user, uint32_t* status, uint32_t flag) {
+  if (zero != 0) return refuseRead("QZHIPMGetUserName", status, "first argument");
+  return typedRead("QZHIPMGetUserName", Request{0x06, 0x46, {user}}, flag, status);
+}
+uint32_t QZHIPMSetUserName(uint8_t zero, uint8_t user, const uint8_t* name16, uint32_t flag) {
+  Request req{0x06, 0x45, {user}};
+  Bytes n = bytesOf(name16, 16);
+  req.data.insert(req.data.end(), n.begin(), n.end());
+  return typedWrite("QZHIPMSetUserName", req, flag, zero != 0 ? "first argument" : (!name16 ? "null name" : ""));
+}
+// (0, user byte, operation, length, password, T): the password is never journaled.
+uint32_t QZHIPMSetUserPassword(uint8_t zero, uint8_t user, uint8_t operation, uint8_t length, const uint8_t* password,
+                               uint32_t flag) {
+  Request req{0x06, 0x47, {user, operation}};
+  Bytes p = bytesOf(password, length);
+  req.data.insert(req.data.end(), p.begin(), p.end());
+  std::string why = zero != 0 ? "first argument" : "";
+  if (why.empty() && length != 0 && length != 16 && length != 20) why = "password length " + std::to_string(length);
+  if (why.empty() && length && !password) why = "null password";
+  return typedWrite("QZHIPMSetUserPassword", req, flag, why, 2);
+}
+uint8_t* QZHIPMGetUserPayloadAccessData(uint8_t channel, uint8_t user, uint32_t* status, uint32_t flag) {
+  return typedRead("QZHIPMGetUserPayloadAccessData", Request{0x06, 0x4D, {channel, user}}, flag, status);
+}
+uint32_t QZHIPMSetUserPayloadAccessData(uint8_t channel, uint8_t operationAndUser, const uint8_t* data4,
+                                        uint32_t flag) {
+  Request req{0x06, 0x4C, {channel, operationAndUser}};
+  Bytes d = bytesOf(data4, 4);
+  req.data.insert(req.data.end(), d.begin(), d.end());
+  return typedWrite("QZHIPMSetUserPayloadAccessData", req, flag, !data4 ? "null payload data" : "");
+}
+// (0, session index, additional data, additional length, status, information length, T).
+uint8_t* QZHIPMGetSessionInfo(uint8_t zero, uint8_t index, const uint8_t* additional, uint32_t additionalLength,
+                              uint32_t* status, uint32_t infoLength, uint32_t flag) {
+  const char* entry = "QZHIPMGetSessionInfo";
+  if (zero != 0) return refuseRead(entry, status, "first argument");
+  if (additionalLength > 4 || (additionalLength && !additional)) return refuseRead(entry, status, "additional data");
+  if (infoLength == 0) return refuseRead(entry, status, "information length 0");
+  Request req{0x06, 0x3D, {index}};
+  Bytes a = bytesOf(additional, additionalLength);
+  req.data.insert(req.data.end(), a.begin(), a.end());
+  return typedRead(entry, req, flag, status);
+}
+
+// ---- system interface ----
+
+// (0, 0 = parameter data, parameter, set, block, response length, status, T).
+uint8_t* QZHIPMGetSystemInfoParameter(uint8_t zero, uint8_t getRevision, uint8_t parameter, uint8_t set,
+                                      uint8_t block, uint32_t length, uint32_t* status, uint32_t flag) {
+  const char* entry = "QZHIPMGetSystemInfoParameter";
+  if (zero != 0) return refuseRead(entry, status, "first argument");
+  if (getRevision != 0) return refuseRead(entry, status, "get-revision byte");
+  if (length == 0) return refuseRead(entry, status, "response length 0");
+  return typedRead(entry, Request{0x06, 0x59, {getRevision, parameter, set, block}}, flag, status);
+}
+// (0, parameter, length, block, T): the block starts with the set selector.
+uint32_t QZHIPMSetSystemInfoParameter(uint8_t zero, uint8_t parameter, uint32_t length, const uint8_t* block,
+                                      uint32_t flag) {
+  Request req{0x06, 0x58, {parameter}};
+  Bytes b = bytesOf(block, length);
+  req.data.insert(req.data.end(), b.begin(), b.end());
+  std::string why = zero != 0 ? "first argument" : (!block && length ? "null block" : "");
+  return typedWrite("QZHIPMSetSystemInfoParameter", req, flag, why);
+}
+
+uint8_t* QZHIPMGetWatchdogTimer(uint8_t zero, uint32_t* status, uint32_t flag) {
+  if (zero != 0) return refuseRead("QZHIPMGetWatchdogTimer", status, "first argument");
+  return typedRead("QZHIPMGetWatchdogTimer", Request{0x06, 0x25, {}}, flag, status);
+}
+uint8_t* QZHIPMGetChassisStatus(uint8_t zero, uint32_t* status, uint32_t flag) {
+  if (zero != 0) return refuseRead("QZHIPMGetChassisStatus", status, "first argument");
+  return typedRead("QZHIPMGetChassisStatus", Request{0x00, 0x01, {}}, flag, status);
+}
+uint32_t QZHIPMChassisControl(uint8_t zero, uint8_t control, uint32_t flag) {
+  return typedWrite("QZHIPMChassisControl", Request{0x00, 0x02, {control}}, flag, zero != 0 ? "first argument" : "");
+}
+
+// (responder address, channel, logical device, area type, record id, status, T):
+// walks the FRU's common header to the product info area (type 4) and hands
+// that area back whole; a FRU without one answers success and no block.
+uint8_t* QZHIPMReadFRUData(uint8_t rsSA, uint8_t channel, uint8_t device, uint8_t areaType, uint8_t recordId,
+                           uint32_t* status, uint32_t flag) {
+  const char* entry = "QZHIPMReadFRUData";
+  if (!status) return refuseRead(entry, status, "");
+  if (flag != kTypedFlag) return refuseRead(entry, status, "last argument " + std::to_string(flag));
+  if (rsSA != 0x20 || channel != 0) return refuseRead(entry, status, "address or channel");
+  if (areaType != 4 || recordId != 0) return refuseRead(entry, status, "area type or record id");
+  Session session(stateFile());
+  auto read = [&](size_t offset, size_t count, Bytes& out) {
+    out.clear();
+    while (count) {
+      uint8_t n = uint8_t(count > 32 ? 32 : count);
+      kivsim::TypedAnswer a = kivsim::runTyped(
+          session, entry, Request{0x0A, 0x11, {device, uint8_t(offset), uint8_t(offset >> 8), n}});
+      if (a.status) return a.status;
+      if (a.data.empty() || a.data[0] == 0 || a.data.size() < size_t(1) + a.data[0]) return kivsim::statusOfCc(0xCA);
+      out.insert(out.end(), a.data.begin() + 1, a.data.begin() + 1 + a.data[0]);
+      offset += a.data[0];
+      count -= a.data[0] > count ? count : a.data[0];
+    }
+    return 0u;
+  };
+  Bytes header, area;
+  uint32_t st = read(0, 8, header);
+  if (st == 0 && header[4] != 0) {
+    size_t at = size_t(header[4]) * 8;
+    st = read(at, 2, area);
+    if (st == 0) st = read(at, size_t(area[1]) * 8, area);
+  }
+  *status = st;
+  if (st != 0) return nullptr;
+  return header[4] ? allocBlock(area) : nullptr;
+}
+
 // ---- extended configuration tokens ----
 //
 // The fixed values of every token request are checked here (CCh for a wrong
@@ -197,7 +415,10 @@ uint32_t QZHIPMSetKIVExtendedConfigParameter(uint8_t zero, uint8_t channel, uint
   req.data[2] = uint8_t(length);
   req.data[3] = uint8_t(length >> 8);
   if (length) std::memcpy(req.data.data() + 4, image, length);
-  return kivsim::runTyped(session, entry, req).status;
+  // Tokens that carry passwords or keys are journaled without their data.
+  const uint8_t secretTokens[] = {0x16, 0x1C, 0x27, 0x29, 0x2B};
+  bool secret = std::memchr(secretTokens, token, sizeof secretTokens) != nullptr;
+  return kivsim::runTyped(session, entry, req, secret ? 4 + 5 : SIZE_MAX).status;
 }
 
 // ---- entry points whose areas come later: they answer C1h ----
@@ -210,41 +431,18 @@ uint32_t QZHIPMSetKIVExtendedConfigParameter(uint8_t zero, uint8_t channel, uint
 #define KIVSIM_PENDING_WRITE(name) \
   uint32_t name(void) { return notSimulated(#name); }
 
-KIVSIM_PENDING_WRITE(QZHIPMSetChannelSecurityKeys)
 KIVSIM_PENDING_WRITE(QZHIPMAlertImmediate)
-KIVSIM_PENDING_WRITE(QZHIPMSetUserPayloadAccessData)
-KIVSIM_PENDING_READ(QZHIPMReadFRUData)
-KIVSIM_PENDING_READ(QZHIPMGetWatchdogTimer)
-KIVSIM_PENDING_READ(QZHIPMGetUserPayloadAccessData)
-KIVSIM_PENDING_READ(QZHIPMGetSystemInfoParameter)
-KIVSIM_PENDING_WRITE(QZHIPMSetSystemInfoParameter)
 KIVSIM_PENDING_READ(QZHIPMGetSELTime)
 KIVSIM_PENDING_READ(QZHIPMGetSELEntryByIndex)
 KIVSIM_PENDING_READ(QZHIPMGetSDRByIndex)
 KIVSIM_PENDING_READ(QZHIPMGetSDRHandleList)
 KIVSIM_PENDING_READ(QZHIPMGetSDR)
 uint32_t QZHIPMGetNumSDREntries(void) { notSimulated("QZHIPMGetNumSDREntries"); return 0; }
-KIVSIM_PENDING_READ(QZHIPMGetChassisStatus)
-KIVSIM_PENDING_WRITE(QZHIPMChassisControl)
 KIVSIM_PENDING_READ(QZHIPMGetIPMIVersion)
-KIVSIM_PENDING_READ(QZHIPMGetSessionInfo)
 KIVSIM_PENDING_READ(QZHIPMGetSystemGUID)
-KIVSIM_PENDING_READ(QZHIPMGetChannelAccessInfo)
-KIVSIM_PENDING_WRITE(QZHIPMSetChannelAccessInfo)
-KIVSIM_PENDING_READ(QZHIPMGetUserName)
-KIVSIM_PENDING_WRITE(QZHIPMSetUserName)
-KIVSIM_PENDING_WRITE(QZHIPMSetUserPassword)
-KIVSIM_PENDING_READ(QZHIPMGetUserAccessInfo)
-KIVSIM_PENDING_WRITE(QZHIPMSetUserAccessInfo)
-KIVSIM_PENDING_READ(QZHIPMGetSerialConfigurationParameter)
-KIVSIM_PENDING_WRITE(QZHIPMSetSerialConfigurationParameter)
-KIVSIM_PENDING_READ(QZHIPMGetLANConfigurationParameter)
-KIVSIM_PENDING_WRITE(QZHIPMSetLANConfigurationParameter)
 KIVSIM_PENDING_READ(QZHIPMGetPEFCapabilities)
 KIVSIM_PENDING_READ(QZHIPMGetPEFConfiguration)
 KIVSIM_PENDING_WRITE(QZHIPMSetPEFConfiguration)
-KIVSIM_PENDING_READ(QZHIPMGetSOLConfigurationParameter)
-KIVSIM_PENDING_WRITE(QZHIPMSetSOLConfigurationParameter)
 KIVSIM_PENDING_READ(QZHIPMGetOEMSOLConfigurationParameter)
 KIVSIM_PENDING_WRITE(QZHIPMSetOEMSOLConfigurationParameter)
 KIVSIM_PENDING_WRITE(QZHIPMResetToDefaultConfig)

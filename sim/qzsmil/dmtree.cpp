@@ -1,7 +1,10 @@
 // The simulated data manager's object tree.
 #include "sim/qzsmil/dmtree.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
@@ -28,9 +31,10 @@ std::string TreePath() { return Folder() + "/tree.txt"; }
 
 bool ParseLine(const std::string& line, Object* o) {
   std::istringstream in(line);
-  std::string parents;
+  std::string oid, parents;
   unsigned type = 0, status = 0;
-  if (!(in >> o->oid >> parents >> type >> status)) return false;
+  if (!(in >> oid >> parents >> type >> status)) return false;
+  o->oid = static_cast<uint32_t>(strtoul(oid.c_str(), nullptr, 0));
   o->type = static_cast<uint16_t>(type);
   o->status = static_cast<uint8_t>(status);
   std::stringstream ps(parents);
@@ -44,6 +48,17 @@ bool ParseLine(const std::string& line, Object* o) {
     if (eq == std::string::npos) continue;
     if (tok.compare(0, 4, "pop=") == 0) {
       o->pop = tok.substr(4);
+      continue;
+    }
+    if (tok.compare(0, 6, "kids+=") == 0) {
+      std::stringstream ks(tok.substr(6));
+      std::string k;
+      while (std::getline(ks, k, ','))
+        if (!k.empty()) o->extraKids.push_back(static_cast<uint32_t>(strtoul(k.c_str(), nullptr, 0)));
+      continue;
+    }
+    if (tok.compare(0, 5, "size=") == 0) {
+      o->size = strtol(tok.c_str() + 5, nullptr, 0);
       continue;
     }
     size_t at = tok.find('@');
@@ -76,6 +91,8 @@ std::string Render(const std::vector<Object>& tree) {
     for (size_t i = 0; i < o.parents.size(); i++) out << (i ? "," : "") << o.parents[i];
     out << ' ' << o.type << ' ' << unsigned(o.status);
     for (const Field& f : o.fields) out << ' ' << f.kind << '@' << f.offset << '=' << f.value;
+    if (o.size >= 0) out << " size=" << o.size;
+    for (size_t i = 0; i < o.extraKids.size(); i++) out << (i ? "," : " kids+=") << o.extraKids[i];
     if (!o.pop.empty()) out << " pop=" << o.pop;
     out << '\n';
   }
@@ -118,6 +135,35 @@ std::string Folder() {
 }
 
 bool Ready() { return access((Folder() + "/down").c_str(), F_OK) != 0; }
+
+void LogCall(const std::string& what) {
+  std::string path = Folder() + "/calls.log";
+  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return;
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  long long ms = static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  std::string line = std::to_string(ms) + " " + what + "\n";
+  ssize_t n = write(fd, line.data(), line.size());
+  (void)n;
+  close(fd);
+}
+
+bool QueryReady() {
+  static std::atomic<long> queries{0};
+  long n = ++queries;
+  bool up = Ready();
+  if (up) {
+    std::ifstream in(Folder() + "/upafter");
+    long after = 0;
+    if (in >> after) up = n > after;
+    std::ifstream down(Folder() + "/downafter");
+    long last = 0;
+    if (down >> last) up = up && n <= last;
+  }
+  LogCall(std::string("ready ") + (up ? "1" : "0"));
+  return up;
+}
 
 std::vector<Object> Load() {
   int fd = open(TreePath().c_str(), O_RDONLY | O_CLOEXEC);
@@ -164,7 +210,11 @@ const Object* Find(const std::vector<Object>& tree, uint32_t oid) {
 std::vector<uint8_t> Encode(const Object& o) {
   std::vector<uint8_t> b(80, 0);
   for (const Field& f : o.fields)
-    if (f.kind != "str") {
+    if (f.kind == "hex") {
+      for (size_t i = 0; i + 1 < f.value.size(); i += 2)
+        Put(b, f.offset + static_cast<uint32_t>(i / 2),
+            strtoul(f.value.substr(i, 2).c_str(), nullptr, 16), 1);
+    } else if (f.kind != "str") {
       unsigned w = f.kind == "u8" ? 1 : f.kind == "u16" ? 2 : 4;
       Put(b, f.offset, strtoull(f.value.c_str(), nullptr, 0), w);
     } else if (b.size() < f.offset + 4) {
@@ -181,7 +231,14 @@ std::vector<uint8_t> Encode(const Object& o) {
   Put(b, 4, o.oid, 4);
   Put(b, 8, o.type, 2);
   Put(b, 10, o.status, 1);
-  Put(b, 0, b.size(), 4);
+  if (o.size >= 0) b.resize(static_cast<size_t>(o.size), 0);
+  if (b.size() >= 4) {
+    Put(b, 0, b.size(), 4);
+  } else {
+    uint32_t n = static_cast<uint32_t>(b.size());
+    b.resize(4, 0);
+    Put(b, 0, n, 4);
+  }
   return b;
 }
 
@@ -199,6 +256,12 @@ std::vector<uint32_t> Children(const std::vector<Object>& tree, uint32_t oid, bo
           if (direct || o.type == type) out.push_back(o.oid);
           if (!direct) todo.push_back(o.oid);
         }
+    if (direct) {
+      const Object* self = Find(tree, cur);
+      if (self)
+        for (uint32_t k : self->extraKids)
+          if (Find(tree, k) && seen.insert(k).second) out.push_back(k);
+    }
   }
   return out;
 }

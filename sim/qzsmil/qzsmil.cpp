@@ -1,13 +1,18 @@
 // Stand-in of the data-manager library libqzsmil.so.8 over the simulated
-// object tree (dmtree.h). Events are lines appended to $QZSIM_ROOT/dm/events
-// ("TYPE OID [OID2]"); a listener thread delivers each new line as an event
-// record to every registered listener.
+// object tree (dmtree.h). Events are lines appended to $QZSIM_ROOT/dm/events;
+// a listener thread delivers each new line as an event record to every
+// registered listener, after replaying $QZSIM_ROOT/dm/events.script once at
+// its start. A line is "TYPE [WORD ...] [flags=F] [time=T] [hex=BYTES]
+// [size=N]": the words are u32 body values, hex appends raw body bytes, time
+// is the 64-bit event time (default: now), size overrides the record's size
+// field (the record is padded to it when larger).
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <sstream>
@@ -38,23 +43,61 @@ std::vector<SMILEventListener> gListeners;
 std::thread gListenThread;
 std::atomic<bool> gListenStop{false};
 
-std::vector<uint8_t> EventRecord(uint16_t type, const std::vector<uint32_t>& body) {
-  std::vector<uint8_t> r(16 + 4 * body.size(), 0);
-  uint32_t size = static_cast<uint32_t>(r.size());
+// One event record from a script or events line; false for a line without type.
+bool EventRecord(const std::string& line, std::vector<uint8_t>* out) {
+  std::istringstream in(line);
+  unsigned type = 0;
+  if (!(in >> type)) return false;
+  std::vector<uint8_t> r(16, 0);
+  uint64_t when = static_cast<uint64_t>(time(nullptr));
+  long sizeField = -1;
+  std::string tok;
+  while (in >> tok) {
+    if (tok.compare(0, 6, "flags=") == 0) {
+      r[6] = static_cast<uint8_t>(strtoul(tok.c_str() + 6, nullptr, 0));
+    } else if (tok.compare(0, 5, "time=") == 0) {
+      when = strtoull(tok.c_str() + 5, nullptr, 0);
+    } else if (tok.compare(0, 5, "size=") == 0) {
+      sizeField = strtol(tok.c_str() + 5, nullptr, 0);
+    } else if (tok.compare(0, 4, "hex=") == 0) {
+      for (size_t i = 4; i + 1 < tok.size(); i += 2)
+        r.push_back(static_cast<uint8_t>(strtoul(tok.substr(i, 2).c_str(), nullptr, 16)));
+    } else {
+      uint32_t v = static_cast<uint32_t>(strtoul(tok.c_str(), nullptr, 0));
+      for (unsigned i = 0; i < 4; i++) r.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+  }
+  uint32_t size = sizeField >= 0 ? static_cast<uint32_t>(sizeField) : static_cast<uint32_t>(r.size());
+  if (size > r.size()) r.resize(size, 0);
   for (unsigned i = 0; i < 4; i++) r[i] = static_cast<uint8_t>(size >> (8 * i));
   r[4] = static_cast<uint8_t>(type);
   r[5] = static_cast<uint8_t>(type >> 8);
-  uint64_t now = static_cast<uint64_t>(time(nullptr));
-  for (unsigned i = 0; i < 8; i++) r[8 + i] = static_cast<uint8_t>(now >> (8 * i));
-  for (size_t k = 0; k < body.size(); k++)
-    for (unsigned i = 0; i < 4; i++) r[16 + 4 * k + i] = static_cast<uint8_t>(body[k] >> (8 * i));
-  return r;
+  for (unsigned i = 0; i < 8; i++) r[8 + i] = static_cast<uint8_t>(when >> (8 * i));
+  *out = r;
+  return true;
+}
+
+void Deliver(const std::string& line) {
+  std::vector<uint8_t> rec;
+  if (!EventRecord(line, &rec)) return;
+  std::vector<SMILEventListener> now;
+  {
+    std::lock_guard<std::mutex> lock(gListenLock);
+    now = gListeners;
+  }
+  for (SMILEventListener cb : now) cb(rec.data());
 }
 
 void ListenMain(off_t start) {
   std::string path = dmtree::Folder() + "/events";
   off_t off = start;
   std::string pending;
+  {
+    std::ifstream script(dmtree::Folder() + "/events.script");
+    std::string line;
+    while (!gListenStop.load() && std::getline(script, line))
+      if (!line.empty() && line[0] != '#') Deliver(line);
+  }
   while (!gListenStop.load()) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
@@ -68,20 +111,9 @@ void ListenMain(off_t start) {
     }
     size_t nl;
     while ((nl = pending.find('\n')) != std::string::npos) {
-      std::istringstream in(pending.substr(0, nl));
+      std::string line = pending.substr(0, nl);
       pending.erase(0, nl + 1);
-      unsigned type = 0;
-      if (!(in >> type)) continue;
-      std::vector<uint32_t> body;
-      unsigned long v;
-      while (in >> v) body.push_back(static_cast<uint32_t>(v));
-      std::vector<uint8_t> rec = EventRecord(static_cast<uint16_t>(type), body);
-      std::vector<SMILEventListener> now;
-      {
-        std::lock_guard<std::mutex> lock(gListenLock);
-        now = gListeners;
-      }
-      for (SMILEventListener cb : now) cb(rec.data());
+      Deliver(line);
     }
     usleep(20000);
   }
@@ -89,9 +121,16 @@ void ListenMain(off_t start) {
 
 } // namespace
 
-EXPORT int16_t SMILIsDataManagerReady(void) { return dmtree::Ready() ? 1 : 0; }
+EXPORT int16_t SMILIsDataManagerReady(void) { return dmtree::QueryReady() ? 1 : 0; }
+
+static void LogOID(const char* what, const uint32_t* pOID) {
+  char buf[64];
+  snprintf(buf, sizeof buf, "%s 0x%08X", what, pOID ? *pOID : 0u);
+  dmtree::LogCall(buf);
+}
 
 EXPORT void* SMILGetObjByOID(const uint32_t* pOID) {
+  LogOID("get", pOID);
   if (pOID == nullptr || !dmtree::Ready()) return nullptr;
   std::vector<dmtree::Object> tree = dmtree::Load();
   const dmtree::Object* o = dmtree::Find(tree, *pOID);
@@ -99,6 +138,7 @@ EXPORT void* SMILGetObjByOID(const uint32_t* pOID) {
 }
 
 static void* List(const uint32_t* pOID, bool children, bool direct, uint16_t type) {
+  LogOID(children ? "children" : "parents", pOID);
   if (pOID == nullptr || !dmtree::Ready()) return nullptr;
   std::vector<dmtree::Object> tree = dmtree::Load();
   if (dmtree::Find(tree, *pOID) == nullptr) return nullptr;
@@ -118,7 +158,7 @@ EXPORT char* SMILDOGetCreatorAliasNameByOID(const uint32_t* pOID) {
   if (pOID == nullptr || !dmtree::Ready()) return nullptr;
   std::vector<dmtree::Object> tree = dmtree::Load();
   const dmtree::Object* o = dmtree::Find(tree, *pOID);
-  if (o == nullptr) return nullptr;
+  if (o == nullptr || o->pop == "-") return nullptr;
   return strdup(o->pop.empty() ? "simpop" : o->pop.c_str());
 }
 

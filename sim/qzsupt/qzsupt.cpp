@@ -19,6 +19,7 @@
 #include <sched.h>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 #include "hostsvc/framework/qzsupt.h"
 #include "sim/qzsupt/qzsupt_sim.h"
@@ -102,8 +103,12 @@ static void StoreInt(void* dst, uint64_t v, unsigned width) {
 
 EXPORT int32_t SMXLTUTF8ToTypeValue(const char* text, void* value, uint32_t size, int32_t type) {
   if (text == nullptr || value == nullptr) return SM_STATUS_INVALID_PARAMETER;
-  const bool hex = (type & SM_VTYPE_HEX_FLAG) != 0;
-  const int32_t base = type & ~SM_VTYPE_HEX_FLAG;
+  // 0x400: "0x" hexadecimal only; 0x100/0x200/0x300 (without 0x400): decimal
+  // or "0x" hexadecimal; no flag: decimal.
+  const int32_t radixFlags = type & 0x700;
+  bool hex = (radixFlags & SM_VTYPE_HEX_FLAG) != 0;
+  const int32_t base = type & ~0x700;
+  if (!hex && radixFlags != 0 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) hex = true;
   if (base == SM_VTYPE_STRING) {
     size_t len = strlen(text) + 1;
     if (len > size) return SM_STATUS_BUFFER_TOO_SMALL;
@@ -244,6 +249,11 @@ EXPORT int sprintf_s(char* buf, size_t size, const char* fmt, ...) {
   return n;
 }
 
+EXPORT int SMvsnprintf(char* buf, size_t size, const char* fmt, va_list ap) {
+  if (buf == nullptr || size == 0 || fmt == nullptr) return -1;
+  return vsnprintf(buf, size, fmt, ap);
+}
+
 EXPORT char* SMUTF8Strdup(const char* text) { return text ? strdup(text) : nullptr; }
 
 // Splits text at xsep into a list separated by ysep and ended by a second
@@ -292,8 +302,9 @@ EXPORT const char* SMNVPGetUTF8ParamValueByUTF8Name(int32_t count, char** words,
 EXPORT int32_t SMNVPUTF8ToTypeValue(int32_t count, char** words, const char* name,
                                     int32_t ignoreCase, void* value, uint32_t size, int32_t type) {
   const char* v = SMNVPGetUTF8ParamValueByUTF8Name(count, words, name, ignoreCase);
-  if (v == nullptr) return SM_STATUS_DATA_NOT_FOUND;
-  return SMXLTUTF8ToTypeValue(v, value, size, type);
+  if (v == nullptr) return SM_STATUS_NVP_NOT_FOUND;
+  int32_t st = SMXLTUTF8ToTypeValue(v, value, size, type);
+  return st == SM_STATUS_INVALID_PARAMETER ? SM_STATUS_NVP_INVALID : st;
 }
 
 // The value of a word by a name table: absent gives the "default" row's
@@ -588,6 +599,22 @@ EXPORT int32_t SMThreadStop(void* thread) {
 
 EXPORT void SMThreadYield(void) { sched_yield(); }
 
+EXPORT void* SMThreadGetID(void) { return reinterpret_cast<void*>(pthread_self()); }
+
+// ---- reference ticks ----
+EXPORT uint64_t SMRefTicksGet(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000);
+}
+
+EXPORT int32_t SMRefTicksDiffCheckTimer(uint64_t start, uint64_t now, int32_t, int32_t,
+                                        uint64_t* pElapsed, int32_t, int32_t) {
+  if (pElapsed == nullptr) return SM_STATUS_INVALID_PARAMETER;
+  *pElapsed = now >= start ? now - start : 0;
+  return 0;
+}
+
 // ---- libraries ----
 EXPORT void* SMLibLoad(const char* name) {
   if (name == nullptr) return nullptr;
@@ -606,4 +633,45 @@ EXPORT void SMLibUnLinkFromExportFN(void* lib, const char* name) {
 
 EXPORT void SMLibUnLoad(void* lib) {
   if (lib) dlclose(lib);
+}
+
+// ---- libraries by owner tag ----
+namespace {
+struct FLib {
+  std::string owner;
+  std::string file;
+  void* handle;
+};
+pthread_mutex_t gFLibLock = PTHREAD_MUTEX_INITIALIZER;
+std::vector<FLib> gFLibs;
+} // namespace
+
+EXPORT void* SMFLibLinkToExportFN(const char* ownerTag, const char* libFile, const char* fnName) {
+  if (ownerTag == nullptr || libFile == nullptr || fnName == nullptr) return nullptr;
+  pthread_mutex_lock(&gFLibLock);
+  void* handle = nullptr;
+  for (const FLib& l : gFLibs)
+    if (l.owner == ownerTag && l.file == libFile) handle = l.handle;
+  if (handle == nullptr) {
+    handle = dlopen(libFile, RTLD_NOW | RTLD_LOCAL);
+    if (handle != nullptr) gFLibs.push_back({ownerTag, libFile, handle});
+  }
+  void* fn = handle ? dlsym(handle, fnName) : nullptr;
+  pthread_mutex_unlock(&gFLibLock);
+  return fn;
+}
+
+EXPORT int32_t SMFLibUnLoad(const char* ownerTag, const char* libFile) {
+  if (ownerTag == nullptr || libFile == nullptr) return SM_STATUS_INVALID_PARAMETER;
+  pthread_mutex_lock(&gFLibLock);
+  int32_t st = SM_STATUS_DATA_NOT_FOUND;
+  for (size_t i = 0; i < gFLibs.size(); i++)
+    if (gFLibs[i].owner == ownerTag && gFLibs[i].file == libFile) {
+      dlclose(gFLibs[i].handle);
+      gFLibs.erase(gFLibs.begin() + static_cast<long>(i));
+      st = 0;
+      break;
+    }
+  pthread_mutex_unlock(&gFLibLock);
+  return st;
 }

@@ -5,20 +5,7 @@
 #include "common/strlib.h"
 #include "objects/instance.h"
 
-FwcoreDouble g_fwcore;
 CatalogueDouble g_catalogue;
-
-uint32_t FwcoreInit(void)
-{
-    ++g_fwcore.initCalls;
-    return g_fwcore.initResult;
-}
-
-uint32_t FwcoreUninit(void)
-{
-    ++g_fwcore.uninitCalls;
-    return 0;
-}
 
 const char kPlainClass[] = "Test_Plain";
 const char kNoOpsClass[] = "Test_NoOps";

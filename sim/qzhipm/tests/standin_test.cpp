@@ -104,10 +104,10 @@ TEST_F(StandIn, ConstantArgumentsAndUnknownChannelsAndPendingAreas) {
   EXPECT_EQ(status, 0x10CCu);
   EXPECT_EQ(getChannelInfo(0, 2, &status, 320), nullptr);  // no channel 2 in the default state
   EXPECT_EQ(status, 0x10CCu);
-  EXPECT_EQ(sym<Pending>("QZHIPMChassisControl")(), 0x10C1u);
+  EXPECT_EQ(sym<Pending>("QZHIPMResetToDefaultConfig")(), 0x10C1u);
   std::string j = kivsim::journalRead(state_);
   EXPECT_NE(j.find("last argument 321"), std::string::npos) << j;
-  EXPECT_NE(j.find("QZHIPMChassisControl refused status=10C1 not simulated"), std::string::npos) << j;
+  EXPECT_NE(j.find("QZHIPMResetToDefaultConfig refused status=10C1 not simulated"), std::string::npos) << j;
 }
 
 TEST_F(StandIn, ExtendedConfigurationChecksItsFixedValues) {
@@ -126,7 +126,7 @@ TEST_F(StandIn, ExtendedConfigurationChecksItsFixedValues) {
     uint16_t reservation;
     uint32_t flag, expect;
   } cases[] = {
-      {0, 0x20, 0, 0xB8, iana, 0, 320, 0x10C1},  // all fixed values right: no token area yet
+      {0, 0x20, 0, 0xB8, iana, 0, 320, 0},  // all fixed values right: the token store answers
       {1, 0x20, 0, 0xB8, iana, 0, 320, 0x10CC},
       {0, 0x26, 0, 0xB8, iana, 0, 320, 0x10CC},
       {0, 0x20, 1, 0xB8, iana, 0, 320, 0x10CC},
@@ -136,13 +136,14 @@ TEST_F(StandIn, ExtendedConfigurationChecksItsFixedValues) {
       {0, 0x20, 0, 0xB8, iana, 0, 321, 0x10CC},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(get(c.zero, c.rsSA, c.channel, c.netfn, c.iana, c.reservation, 0x0C, 0, 0, 16, &status, c.flag),
-              nullptr);
+    uint8_t* block = get(c.zero, c.rsSA, c.channel, c.netfn, c.iana, c.reservation, 0x0C, 0, 0, 5, &status, c.flag);
+    EXPECT_EQ(block != nullptr, c.expect == 0);
+    if (block) sym<Free>("QZHIPMIFreeGeneric")(block);
     EXPECT_EQ(status, c.expect);
     uint16_t unused = 0;
-    const uint8_t image[2] = {1, 2};
+    const uint8_t image[7] = {7, 0, 1, 0, 0, 1, 2};  // a header and two bytes, no field selected
     // The write takes channel, netfn byte and responder address in that order.
-    EXPECT_EQ(set(c.zero, c.channel, c.netfn, c.rsSA, c.iana, c.reservation, 0x0C, 0, 0, 2, &unused, 0, image, c.flag),
+    EXPECT_EQ(set(c.zero, c.channel, c.netfn, c.rsSA, c.iana, c.reservation, 0x0C, 0, 0, 7, &unused, 0, image, c.flag),
               c.expect);
   }
 }

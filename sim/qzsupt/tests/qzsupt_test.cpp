@@ -268,4 +268,72 @@ TEST(QzsuptSync, SemaphoreCountsAndTimeouts) {
   EXPECT_EQ(SMUTF8ConvertXSVToYSV(nullptr, ',', 0, 0, 0), nullptr);
 }
 
+TEST(QzsuptWords, StatusesAndRadixForms) {
+  std::vector<std::string> w = {"oid=0x2A", "dec=42", "bad=zz"};
+  std::vector<char*> argv;
+  for (std::string& x : w) argv.push_back(&x[0]);
+  int32_t n = static_cast<int32_t>(argv.size());
+  uint32_t u = 0;
+  uint16_t t = 0;
+  EXPECT_EQ(SMNVPUTF8ToTypeValue(n, argv.data(), "absent", 1, &u, 4, 7), 256);
+  EXPECT_EQ(SMNVPUTF8ToTypeValue(n, argv.data(), "bad", 1, &u, 4, 7), 271);
+  EXPECT_EQ(SMNVPUTF8ToTypeValue(n, argv.data(), "dec", 1, &u, 4, 0x407), 271);
+  EXPECT_EQ(SMNVPUTF8ToTypeValue(n, argv.data(), "dec", 1, &u, 4, 0x307), 0);
+  EXPECT_EQ(u, 42u);
+  EXPECT_EQ(SMNVPUTF8ToTypeValue(n, argv.data(), "oid", 1, &u, 4, 0x307), 0);
+  EXPECT_EQ(u, 0x2Au);
+  EXPECT_EQ(SMNVPUTF8ToTypeValue(n, argv.data(), "oid", 1, &t, 2, 0x406), 0);
+  EXPECT_EQ(t, 0x2A);
+  EXPECT_EQ(SMNVPUTF8ToTypeValue(n, argv.data(), "oid", 1, &t, 2, 6), 271);
+  uint8_t b = 200;
+  char text[64];
+  uint32_t sz = sizeof text;
+  EXPECT_EQ(SMXLTTypeValueToUTF8(&b, 1, text, &sz, 5), 0);
+  EXPECT_STREQ(text, "200");
+}
+
+TEST(QzsuptXml, BuffersElementsAndAttributes) {
+  SMXGBuf* doc = SMXGBufAlloc(8, 1);
+  SMXGBuf* attr = SMXGBufAlloc(8, 0);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(attr, nullptr);
+  SMXGValOpts hex = {0x400, 0};
+  uint32_t v = 320;
+  int32_t neg = -320;
+  EXPECT_EQ(SMXGBufCatAttribute(attr, "id", &v, 4, 7, &hex), 0);
+  EXPECT_EQ(SMXGBufCatAttribute(attr, "name", "a<\"&'b", 0, 13, nullptr), 0);
+  EXPECT_EQ(SMXGBufCatAttribute(attr, "cut", "abcdef", 3, 13, nullptr), 0);
+  EXPECT_NE(SMXGBufCatAttribute(attr, "bad name", "x", 0, 13, nullptr), 0);
+  EXPECT_EQ(SMXGBufCatBeginNode(doc, "root", nullptr), 0);
+  EXPECT_EQ(SMXGBufCatNode(doc, "n", attr, &neg, 4, 3, 0), 0);
+  EXPECT_EQ(SMXGBufCatBeginNode(doc, "v", nullptr), 0);
+  EXPECT_EQ(SMXGBufCatNodeValue(doc, &v, 4, 7, 0), 0);
+  EXPECT_EQ(SMXGBufCatEndNode(doc, "v"), 0);
+  EXPECT_EQ(SMXGBufCatEmptyNode(doc, "e", 0), 0);
+  EXPECT_EQ(SMXGBufCatEndNode(doc, "root"), 0);
+  EXPECT_STREQ(doc->pText, "<root><n id=\"0x140\" name=\"a&lt;&quot;&amp;&apos;b\" cut=\"abc\">-320</n>"
+                           "<v>320</v><e/></root>");
+  EXPECT_EQ(doc->len, strlen(doc->pText));
+  EXPECT_EQ(SMXGBufReInit(doc, 256), 0);
+  EXPECT_STREQ(doc->pText, "");
+  EXPECT_EQ(doc->size, 256u);
+  SMXGBufFree(doc);
+  SMXGBufFree(attr);
+}
+
+TEST(QzsuptLibs, OwnerTagsTicksAndThreadIds) {
+  void* fn = SMFLibLinkToExportFN("owner", "libc.so.6", "strlen");
+  ASSERT_NE(fn, nullptr);
+  EXPECT_EQ(SMFLibLinkToExportFN("owner", "libc.so.6", "no_such_function_here"), nullptr);
+  EXPECT_EQ(SMFLibLinkToExportFN("owner", "libnot-there.so", "x"), nullptr);
+  EXPECT_EQ(SMFLibUnLoad("owner", "libc.so.6"), 0);
+  EXPECT_NE(SMFLibUnLoad("owner", "libc.so.6"), 0);
+  uint64_t a = SMRefTicksGet();
+  usleep(20000);
+  uint64_t b = SMRefTicksGet(), d = 0;
+  EXPECT_EQ(SMRefTicksDiffCheckTimer(a, b, -1, -1, &d, 0, 0), 0);
+  EXPECT_GE(d, 19u);
+  EXPECT_EQ(SMThreadGetID(), SMThreadGetID());
+}
+
 } // namespace

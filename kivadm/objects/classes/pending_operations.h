@@ -1,0 +1,100 @@
+// Provider operations that come with their own issues (indexed classes, users,
+// class validators, certificates, SD media, controller and logs, event
+// filters). Until then the slot stays null and the object manager answers 7
+// for it. The issue that builds an operation deletes its line here and
+// declares the function instead. Included only by the catalogue.
+#ifndef KIVADM_OBJECTS_CLASSES_PENDING_OPERATIONS_H
+#define KIVADM_OBJECTS_CLASSES_PENDING_OPERATIONS_H
+
+#define MeADPropertyValidate nullptr
+#define MeAlertGetInstance nullptr
+#define MeAlertGetProperty nullptr
+#define MeAlertModifyInstance nullptr
+#define MeAlertPropertyValidate nullptr
+#define MeAlertSetProperty nullptr
+#define MeCSRDataGetProperty nullptr
+#define MeCSRDataSetProperty nullptr
+#define MeCertInvokeMethod nullptr
+#define MeCommonPropertyValidate nullptr
+#define MeCsrDataInvokeMethod nullptr
+#define MeCsrDataPropertyValidate nullptr
+#define MeCsrInvokeMethod nullptr
+#define MeCsrPropertyValidate nullptr
+#define MeDnsPropertyValidate nullptr
+#define MeIPv6PropertyValidate nullptr
+#define MeIkeGetInstance nullptr
+#define MeIkeGetProperty nullptr
+#define MeIkeModifyInstance nullptr
+#define MeIkeSetProperty nullptr
+#define MeIpSecGetInstance nullptr
+#define MeIpSecGetProperty nullptr
+#define MeIpSecModifyInstance nullptr
+#define MeIpSecSetProperty nullptr
+#define MeIpmiLanGetProperty nullptr
+#define MeIpmiLanPropertyValidate nullptr
+#define MeIpmiLanSetProperty nullptr
+#define MeKivGetProperty nullptr
+#define MeKivInvokeMethod nullptr
+#define MeKmsProfileGetProperty nullptr
+#define MeKmsProfileInvokeMethod nullptr
+#define MeKmsProfilePropertyValidate nullptr
+#define MeKmsProfileSetProperty nullptr
+#define MeLDAPRoleGroupGetInstance nullptr
+#define MeLDAPRoleGroupGetProperty nullptr
+#define MeLDAPRoleGroupModifyInstance nullptr
+#define MeLDAPRoleGroupSetProperty nullptr
+#define MeLdapRolePropValidate nullptr
+#define MeLogRecordGetInstance nullptr
+#define MeMessageLogGetInstance nullptr
+#define MeMessageLogGetProperty nullptr
+#define MeMessageLogInvokeMethod nullptr
+#define MeNicInvokeMethod nullptr
+#define MeNicPropertyValidate nullptr
+#define MePKSSHInvokeMethod nullptr
+#define MePefGetInstance nullptr
+#define MePefGetProperty nullptr
+#define MePefModifyInstance nullptr
+#define MePefSetProperty nullptr
+#define MePetGetInstance nullptr
+#define MePetGetProperty nullptr
+#define MePetIpv6GetInstance nullptr
+#define MePetIpv6GetProperty nullptr
+#define MePetIpv6ModifyInstance nullptr
+#define MePetIpv6SetProperty nullptr
+#define MePetModifyInstance nullptr
+#define MePetPropertyValidate nullptr
+#define MePetSetProperty nullptr
+#define MePowerSupplyGetInstance nullptr
+#define MePowerSupplyGetProperty nullptr
+#define MeSensorGetInstance nullptr
+#define MeSensorGetProperty nullptr
+#define MeSensorRedundancyPropertyValidate nullptr
+#define MeSerialPropertyValidate nullptr
+#define MeSsadGetInstance nullptr
+#define MeSsadGetProperty nullptr
+#define MeSsadModifyInstance nullptr
+#define MeSsadSetProperty nullptr
+#define MeSystemInvokeMethod nullptr
+#define MeTapvolPartitionGetInstance nullptr
+#define MeTapvolPartitionGetProperty nullptr
+#define MeTapvolPartitionInvokeMethod nullptr
+#define MeTapvolPartitionSetProperty nullptr
+#define MeTapvolSDGetProperty nullptr
+#define MeTapvolSDInvokeMethod nullptr
+#define MeTapvolSDPropertyValidate nullptr
+#define MeTapvolSDSetProperty nullptr
+#define MeUdGetInstance nullptr
+#define MeUdGetProperty nullptr
+#define MeUdModifyInstance nullptr
+#define MeUdSetProperty nullptr
+#define MeUserCreateInstance nullptr
+#define MeUserDeleteInstance nullptr
+#define MeUserGetInstance nullptr
+#define MeUserGetProperty nullptr
+#define MeUserModifyInstance nullptr
+#define MeUserPropertyValidate nullptr
+#define MeUserSetProperty nullptr
+#define MeVirtMedInvokeMethod nullptr
+#define MeVirtMedSetProperty nullptr
+
+#endif

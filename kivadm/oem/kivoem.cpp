@@ -1,0 +1,5 @@
+#include "oem/kivoem.h"
+
+#include "oem/kivextgroups.h"
+
+void fillOemOperations(KivIpmi* t) { fillExtCfgGroupOperations(t); }

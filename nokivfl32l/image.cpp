@@ -1,0 +1,168 @@
+// The firmware image file: module header search in the last 64 KiB block,
+// version text, and the CRC-32 over the whole file.
+#include "nokivfl.h"
+
+#include "common/byteorder.h"
+
+#include <cstring>
+
+namespace {
+
+const size_t kBlockSize = 65536;
+const size_t kFmhSize = 64;
+const size_t kAltSize = 16;
+const char kSignature[] = "$MODULE$";
+
+// Offsets in the header.
+const size_t kFmhChecksum = 23, kFmhVersionOffset = 36, kFmhCrc = 50, kFmhEnd = 62;
+
+// The last block during parsing, then each block of the CRC pass; one byte
+// more keeps every text search inside the buffer.
+uint8_t gTempBuf[kBlockSize + 1];
+
+struct CrcTable {
+  uint32_t v[256];
+  CrcTable() {
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      v[i] = c;
+    }
+  }
+};
+const CrcTable CrcLookUpTable;
+
+// "%d" as scanf reads it (blanks, a sign, digits), kept modulo 2^32.
+const char* scanNumber(const char* s, uint32_t& out) {
+  while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
+  bool neg = false;
+  if (*s == '+' || *s == '-') neg = *s++ == '-';
+  if (*s < '0' || *s > '9') return nullptr;
+  uint32_t v = 0;
+  while (*s >= '0' && *s <= '9') v = v * 10u + uint32_t(*s++ - '0');
+  out = neg ? 0u - v : v;
+  return s;
+}
+
+// Scans `key` then `count` numbers separated by points; numbers that cannot
+// be read stay as they were.
+void scanKey(const char* s, const char* key, uint32_t* out, int count) {
+  size_t n = std::strlen(key);
+  if (std::strncmp(s, key, n) != 0) return;
+  s += n;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) {
+      if (*s != '.') return;
+      ++s;
+    }
+    s = scanNumber(s, out[i]);
+    if (!s) return;
+  }
+}
+
+struct File {
+  FILE* f = nullptr;
+  ~File() { close(); }
+  void close() {
+    if (f) std::fclose(f);
+    f = nullptr;
+  }
+};
+
+}  // namespace
+
+uint8_t ValidateModule100(const uint8_t* p, size_t n) {
+  uint8_t sum = 0;
+  for (size_t i = 0; i < n; ++i) sum = uint8_t(sum + p[i]);
+  return sum;
+}
+
+const uint8_t* CheckForNormalFMH(const uint8_t* p) {
+  if (std::memcmp(p, kSignature, 8) != 0) return nullptr;
+  if (wire::getLe16(p + kFmhEnd) != 0x55AA) return nullptr;
+  if (ValidateModule100(p, kFmhSize) != 0) return nullptr;
+  return p;
+}
+
+int64_t CheckForAlternateFMH(const uint8_t* p) {
+  if (std::memcmp(p + 8, kSignature, 8) != 0) return -1;
+  if (wire::getLe16(p) != 0x55AA) return -1;
+  if (ValidateModule100(p, kAltSize) != 0) return -1;
+  return int64_t(wire::getLe32(p + 4));
+}
+
+const uint8_t* ScanforFMH(const uint8_t* block, size_t length) {
+  if (length < kFmhSize) return nullptr;
+  if (CheckForNormalFMH(block)) return block;
+  if (length < kAltSize) return nullptr;
+  int64_t at = CheckForAlternateFMH(block + length - kAltSize);
+  // The pointer must leave room for a whole header inside the block.
+  if (at < 0 || uint64_t(at) > length - kFmhSize) return nullptr;
+  return CheckForNormalFMH(block + at);
+}
+
+uint32_t BeginCRC32() { return 0xFFFFFFFFu; }
+uint32_t DoCRC32(uint32_t reg, uint8_t byte) { return (reg >> 8) ^ CrcLookUpTable.v[(reg ^ byte) & 0xFF]; }
+uint32_t EndCRC32(uint32_t reg) { return ~reg; }
+
+uint32_t CalculateChksum(const uint8_t* data, size_t n) {
+  uint32_t reg = BeginCRC32();
+  for (size_t i = 0; i < n; ++i) reg = DoCRC32(reg, data[i]);
+  return EndCRC32(reg);
+}
+
+int GetImageFirmwareInfo(uint8_t* major, uint8_t* minor, uint8_t* build, const char* path, uint32_t* modelMask,
+                         uint32_t* generation) {
+  File file;
+  file.f = std::fopen(path, "rb");
+  if (!file.f || std::fseek(file.f, 0, SEEK_END) != 0) return -2;
+  long end = std::ftell(file.f);
+  if (end < 0) return -2;
+  uint64_t size = uint64_t(end);
+  file.close();
+  file.f = std::fopen(path, "rb");
+  // Only whole 64 KiB blocks make an image: the CRC pass could not read
+  // anything else.
+  if (!file.f || size < kBlockSize || size % kBlockSize != 0) return -2;
+  if (std::fseek(file.f, long(size - kBlockSize), SEEK_SET) != 0) return -2;
+  if (std::fread(gTempBuf, 1, kBlockSize, file.f) != kBlockSize) return -2;
+  gTempBuf[kBlockSize] = 0;
+
+  const uint8_t* fmh = ScanforFMH(gTempBuf, kBlockSize);
+  if (!fmh) return -3;
+  uint32_t textAt = wire::getLe32(fmh + kFmhVersionOffset);
+  // A version text that does not start inside the block: not an image.
+  if (textAt >= kBlockSize) return -3;
+  const char* text = reinterpret_cast<const char*>(gTempBuf + textAt);
+
+  uint32_t version[3] = {0, 0, 0};
+  uint32_t model = 0, gen = 0;
+  scanKey(text, "FW_VERSION=", version, 3);
+  const char* modelAt = std::strstr(text, "FW_SUP_MODEL");
+  if (modelAt) {
+    scanKey(modelAt, "FW_SUP_MODEL=", &model, 1);
+    const char* genAt = std::strstr(modelAt, "FW_GENERATION");
+    if (genAt) scanKey(genAt, "FW_GENERATION=", &gen, 1);
+  }
+  *major = uint8_t(version[0]);
+  *minor = uint8_t(version[1]);
+  *build = uint8_t(version[2]);
+  *modelMask = model;
+  *generation = gen;
+  uint32_t stored = wire::getLe32(fmh + kFmhCrc);
+  file.close();
+
+  file.f = std::fopen(path, "rb");
+  if (!file.f) return -2;
+  uint64_t blocks = size / kBlockSize;
+  uint32_t reg = BeginCRC32();
+  for (uint64_t b = 0; b < blocks; ++b) {
+    if (std::fread(gTempBuf, 1, kBlockSize, file.f) != kBlockSize) return -2;
+    bool last = b == blocks - 1;
+    for (size_t i = 0; i < kBlockSize; ++i) {
+      if (last && (i == kFmhChecksum || (i >= kFmhCrc && i < kFmhCrc + 4))) continue;
+      reg = DoCRC32(reg, gTempBuf[i]);
+    }
+  }
+  return EndCRC32(reg) == stored ? 0 : -3;
+}

@@ -1,0 +1,110 @@
+#include "area_defaults.h"
+
+#include <map>
+
+namespace kivsim {
+
+Bytes textField(const std::string& text, size_t size) {
+  Bytes b(size, 0);
+  for (size_t i = 0; i < text.size() && i < size; ++i) b[i] = uint8_t(text[i]);
+  return b;
+}
+
+Bytes sysInfoString(uint8_t encoding, const std::string& text) {
+  Bytes b;
+  b.push_back(encoding);
+  b.push_back(uint8_t(text.size()));
+  for (char c : text) b.push_back(uint8_t(c));
+  return b;
+}
+
+static uint8_t checksum(const Bytes& b, size_t from, size_t to) {
+  uint8_t sum = 0;
+  for (size_t i = from; i < to; ++i) sum = uint8_t(sum + b[i]);
+  return uint8_t(-sum);
+}
+
+Bytes fruImage(uint8_t typeLength, const Bytes& field) {
+  // Common header: version 1, product area at offset 8 (one 8-byte unit).
+  Bytes img = {0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00};
+  img[7] = checksum(img, 0, 7);
+  Bytes area = {0x01, 0x00, 0x00, typeLength};  // version, length (below), language
+  for (uint8_t b : field) area.push_back(b);
+  area.push_back(0xC1);  // end of fields
+  while ((area.size() + 1) % 8) area.push_back(0x00);
+  area.push_back(0x00);
+  area[1] = uint8_t(area.size() / 8);
+  area.back() = checksum(area, 0, area.size() - 1);
+  img.insert(img.end(), area.begin(), area.end());
+  return img;
+}
+
+static std::string hex(const Bytes& b) { return toHex(b); }
+static std::string hexText(const std::string& t, size_t n) { return toHex(textField(t, n)); }
+
+static const std::map<std::string, std::string>& seeds() {
+  static const std::map<std::string, std::string> m = {
+      // Users 1..16: user 1 is the anonymous user, user 2 the named administrator.
+      {"user.1.name", hexText("", 16)},
+      {"user.1.enable.1", "disabled"},
+      {"user.1.enable.3", "disabled"},
+      {"user.2.name", hexText("root", 16)},
+      {"user.2.password", hexText("Kiv2Pass", 16)},
+      {"user.2.enable.1", "enabled"},
+      {"user.2.enable.3", "enabled"},
+      {"user.2.access.1", "14"},  // IPMI messaging on, administrator
+      {"user.2.access.3", "14"},
+      {"user.2.payload.1", hex({0x02, 0x00, 0x00, 0x00})},  // serial over LAN
+      {"session.info", hex({0x00, 0x05, 0x01})},  // handle, possible, active
+      // Channel access (byte 0 access settings, byte 1 privilege limit).
+      {"chanacc.1.nv", hex({0x02, 0x04})},
+      {"chanacc.1.v", hex({0x02, 0x04})},
+      {"chanacc.3.nv", hex({0x02, 0x04})},
+      {"chanacc.3.v", hex({0x02, 0x04})},
+      // LAN parameters of channel 1 (data bytes after the revision).
+      {"lan.3.0", hex({192, 168, 0, 120})},
+      {"lan.4.0", hex({0x01})},
+      {"lan.5.0", hex({0x00, 0x1E, 0xC9, 0x12, 0x34, 0x56})},
+      {"lan.6.0", hex({255, 255, 255, 0})},
+      {"lan.12.0", hex({192, 168, 0, 1})},
+      {"lan.20.0", hex({0x01, 0x00})},  // VLAN id 1, not enabled
+      {"lan.21.0", hex({0x00})},
+      // Serial/modem parameters of the serial channel.
+      {"serial.3.0", hex({0x01})},        // basic mode
+      {"serial.7.0", hex({0x40, 0x0A})},  // RTS/CTS, 115200
+      {"serial.29.0", hex({0x26, 0x11})}, // line editing, delete, echo; CR-LF out, CR in
+      // SOL parameters.
+      {"sol.1.0", hex({0x01})},
+      {"sol.2.0", hex({0x04})},
+      {"sol.3.0", hex({0x0C, 0x60})},
+      {"sol.5.0", hex({0x0A})},
+      {"sol.6.0", hex({0x0A})},
+      // System information parameters.
+      {"sysinfo.str.1", hex(sysInfoString(0, "2.4.3"))},
+      {"sysinfo.str.2", hex(sysInfoString(0, "srv-lab-01"))},
+      {"sysinfo.str.4", hex(sysInfoString(0, "Linux 6.1"))},
+      {"sysinfo.str.209", hex(sysInfoString(0, "Rack server K2"))},
+      {"sysinfo.tag", hex({0x05, 'A', 'B', 'C', '1', '2', 0x00, 0x00})},
+      {"sysinfo.revision", hex({0x01})},
+      // FRU 0 and the chassis.
+      {"fru.0", hex(fruImage(0xC5, {'N', 'o', 'k', 'i', 'v'}))},
+      {"watchdog", hex({0x44, 0x01, 0x00, 0x00, 0x58, 0x02, 0x2C, 0x01})},
+      {"chassis.status", hex({0x01, 0x00, 0x00, 0x00})},
+      {"chassis.controls", ""},
+  };
+  return m;
+}
+
+std::string areaGet(const State& s, const std::string& key, const std::string& dflt) {
+  if (s.has(key)) return s.get(key);
+  auto it = seeds().find(key);
+  return it == seeds().end() ? dflt : it->second;
+}
+
+Bytes areaBytes(const State& s, const std::string& key) {
+  Bytes b;
+  if (!fromHex(areaGet(s, key), b)) b.clear();
+  return b;
+}
+
+}  // namespace kivsim

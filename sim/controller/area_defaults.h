@@ -1,0 +1,28 @@
+// Seeded values of the standard IPMI areas (users, channels, LAN, serial and
+// SOL parameters, system information texts, FRU, watchdog, chassis).
+//
+// A key the state file does not hold reads as its seeded value, so a state
+// written before these areas existed still gets them; the first write of a
+// key stores it in the state.
+#pragma once
+
+#include "state.h"
+
+#include <string>
+
+namespace kivsim {
+
+// The stored value of `key`, else its seeded value, else `dflt`.
+std::string areaGet(const State& s, const std::string& key, const std::string& dflt = "");
+Bytes areaBytes(const State& s, const std::string& key);
+
+// A FRU image (common header and product info area) whose product
+// manufacturer field has type/length byte `typeLength` and the bytes `field`.
+Bytes fruImage(uint8_t typeLength, const Bytes& field);
+
+// "Name" as a zero-padded field of `size` bytes.
+Bytes textField(const std::string& text, size_t size);
+// A system information string value: encoding, length, characters.
+Bytes sysInfoString(uint8_t encoding, const std::string& text);
+
+}  // namespace kivsim

@@ -1,0 +1,296 @@
+// The controller's extended-configuration token store (netfn 2Eh: 02h read,
+// 03h write, as the stand-in's two token entry points send them).
+//
+// Each token holds its payload per index, kept in the state as "tok.TT.II"
+// (hex) and seeded with plausible defaults on first use. The controller knows
+// each token's payload as a list of fields in payload order, each with its
+// field-mask bit; a write takes only the fields its mask selects and keeps the
+// others. Tokens 0Fh and 10h report the controller's identity and firmware
+// version as they stand, so a flash shows up in them.
+//
+// One-shot length faults: "tok.fault.TT" = "header N" answers the next header
+// read of token TT with an N-byte block, "chunk M" the next chunk read with M
+// data bytes (0, or more than asked); the key is removed when it fires.
+#include "areas.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace kivsim {
+
+namespace {
+
+// One payload field. Spec items: "<bit hex or ->:<form>[=<default>]" with the
+// forms bN (N bytes, little-endian number), a (IPv4 address), tN (text: length
+// byte and bytes, at most N), TN (the same with a two-byte length), rN (N
+// reserved bytes, no bit).
+struct Field {
+  uint16_t bit = 0;
+  char form = 'b';
+  uint16_t size = 0;
+  std::string dflt;
+};
+
+struct TokenSpec {
+  uint8_t token;
+  uint8_t minIndex, maxIndex;
+  bool writable;
+  std::string fields;
+};
+
+#define EXT_ADDRESS "-:b1=0 -:t40= "
+const TokenSpec kTokens[] = {
+    {0x01, 0, 0, true, "FF:b49=0"},
+    {0x02, 0, 0, true, "1:b1=1 2:b1=1 4:b1=2 8:b1=0 10:b1=1 20:b1=1"},
+    {0x03, 0, 0, true, "1:b4=1 2:b4=12 4:b4=60 8:b4=1500 10:b4=64 20:b4=60 40:b4=3 80:b4=3 100:b4=0"},
+    {0x04, 0, 16, true, "1:b4=0"},
+    {0x05, 0, 0, true, "1:b1=1 2:t32=public 4:t32=private"},
+    {0x06, 0, 0, true, "1:b1=0 2:a=192.0.2.53 4:a=192.0.2.54 8:b1=0 10:t64=kiv-host 20:b1=0 40:t256=example.com"},
+    {0x07, 0, 0, true,
+     "1:b1=0 2:b4=120 4:t256= 8:t256=example.com 10:t256=kiv 20:b1=1 -:r2 100:b1=0 200:t256=dc1.example.com "
+     "400:t256= 800:t256= 1000:t256=gc1.example.com 2000:t256= 4000:t256= 8000:b1=1"},
+    {0x08, 1, 4, true, "1:b1=0 2:t64= 4:t32="},
+    {0x09, 0, 0, true,
+     "1:b4=2048 2:t256=kiv.example.com 4:t256=Example 8:t256=Operations 10:t256=Springfield 20:t256=Oregon "
+     "40:t4=US 80:t256=admin@example.com"},
+    {0x0A, 0, 0, true, "1:b1=1 2:b1=4 -:b1=0 8:b4=1800 10:b2=22"},
+    {0x0B, 0, 0, true, "1:b1=0 2:b1=4 -:b1=0 8:b4=1800 10:b2=23 20:b1=0"},
+    {0x0C, 0, 0, true, "1:b1=1 2:b1=4 -:b1=0 8:b4=1800 10:b2=80 20:b2=443"},
+    {0x0D, 0, 0, true, "1:b1=1 2:b1=4 -:b1=0 8:b2=5900 10:b1=1 20:b1=1 40:b2=5901 80:b1=1 100:b1=0 200:b1=0"},
+    {0x0E, 0, 0, true,
+     "1:b1=1 2:b1=1 4:b1=0 8:b2=3668 10:b1=0 20:b2=3670 40:b1=0 80:t256= 100:t256= 200:b1=0 400:b1=0 1000:b1=0"},
+    {0x0F, 0, 0, false, "-:t32 -:t256 -:t10 -:t64 -:t10"},
+    {0x10, 0, 0, true, "1:t17 2:t32 4:b1=0 8:b4=0 10:t256= 20:t32= 40:t40="},
+    {0x11, 0, 0, true, "1:b1=1 2:b1=0 4:b1=0 8:b4=300 10:b4=115200 20:b1=0 40:t32=~. 80:b4=8192 100:t129="},
+    {0x12, 0, 0, true, "1:b1=1 2:b4=0 4:b1=4 8:b4=300 10:t256=192.0.2.25 20:t256= 40:b1=0"},
+    {0x13, 0, 0, true, "1:b1=0 2:a=192.168.1.1 4:a=255.255.255.0 8:b1=1 10:b1=3 20:b4=60 40:b4=300"},
+    {0x18, 0, 0, true, "1:b1=0 2:b1=0 4:b4=0 8:t256= 10:b1=0 20:b4=0 40:b4=0 80:b4=100 100:b1=0"},
+    {0x19, 0, 0, true, "1:b4=0 2:b1=0"},
+    {0x1A, 0, 0, false, "-:b1=1"},
+    {0x1B, 1, 5, true, "1:t256= 2:t256= 4:b4=0"},
+    {0x1D, 0, 0, true, "1:b1=0 2:b1=0"},
+    {0x1E, 0, 0, true, "1:b1=0 2:b1=0"},
+    {0x20, 0, 0, true,
+     "1:b1=0 2:t40= 4:t40= 8:b1=64 10:b1=1 -:t40=fe80::21e:c9ff:feaa:bbcc -:t40= 80:b1=0 100:t40= 200:t40= "
+     "-:r1 -:b1=0 -:b1=64 -:r12 -:b1=0 " EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS
+     EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS},
+    {0x21, 1, 16, true,
+     "1:t20= 2:t40= 4:b1=0 8:b2=0 10:b1=0 20:b2=0 40:b1=0 80:b2=0 100:b1=0 200:b1=0 400:b4=0 800:t40= 1000:b1=0 "
+     "2000:b4=0"},
+    {0x22, 1, 4, true, "1:t20= 2:t40= 4:b1=0 8:b2=28800 10:b1=0 20:b1=2 40:b1=0 80:b1=0 100:b1=0"},
+    {0x23, 0, 0, true, "1:t81="},
+    {0x24, 1, 40, true, "1:t256="},
+    {0x25, 0, 0, true, "1:b1=0 2:b1=0"},
+    {0x27, 0, 0, true, "1:b1=0 2:b1=0 4:t255= 8:t255= 10:T512="},
+    {0x28, 0, 0, true, "1:b1=0 2:b2=514 4:T512= 8:T512= 10:T512="},
+    {0x29, 0, 0, true,
+     "1:b1=0 2:T1025=ldap.example.com 4:b2=636 8:t256=dc=example,dc=com 10:t256=uid 20:t256=member 40:b1=1 "
+     "80:t256= 100:t256= 200:T1025= 400:b1=1"},
+    {0x2A, 1, 5, true, "1:T1025= 2:b4=0"},
+    {0x2D, 0, 0, true, "1:b1=0 2:b1=0 4:t256= 8:b1=0 10:t256="},
+};
+#undef EXT_ADDRESS
+
+const TokenSpec* findToken(uint8_t token) {
+  for (const auto& t : kTokens)
+    if (t.token == token) return &t;
+  return nullptr;
+}
+
+std::vector<Field> parseFields(const std::string& spec) {
+  std::vector<Field> out;
+  size_t i = 0;
+  while (i < spec.size()) {
+    size_t end = spec.find(' ', i);
+    if (end == std::string::npos) end = spec.size();
+    std::string item = spec.substr(i, end - i);
+    i = end + 1;
+    if (item.empty()) continue;
+    Field f;
+    size_t colon = item.find(':');
+    std::string bit = item.substr(0, colon);
+    f.bit = bit == "-" ? 0 : uint16_t(std::strtoul(bit.c_str(), nullptr, 16));
+    std::string rest = item.substr(colon + 1);
+    size_t eq = rest.find('=');
+    if (eq != std::string::npos) f.dflt = rest.substr(eq + 1);
+    std::string form = rest.substr(0, eq);
+    f.form = form[0];
+    f.size = form == "a" ? 4 : uint16_t(std::atoi(form.c_str() + 1));
+    out.push_back(f);
+  }
+  return out;
+}
+
+// A field's value as it stands on the wire (a text: its bytes only).
+using Values = std::vector<Bytes>;
+
+Bytes defaultValue(const Field& f) {
+  Bytes v;
+  if (f.form == 't' || f.form == 'T') return Bytes(f.dflt.begin(), f.dflt.end());
+  if (f.form == 'a') {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    std::sscanf(f.dflt.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d);
+    return {uint8_t(a), uint8_t(b), uint8_t(c), uint8_t(d)};
+  }
+  unsigned long long n = std::strtoull(f.dflt.c_str(), nullptr, 10);
+  for (uint16_t k = 0; k < f.size; ++k) v.push_back(k < 8 ? uint8_t(n >> (8 * k)) : 0);
+  return v;
+}
+
+// Splits a payload into its fields; false when it ends inside a field or a
+// text is longer than its field. With `partial`, the payload may end anywhere:
+// a write need not carry the fields behind the last it sets, and the fields it
+// does carry are those that lie whole in it.
+bool split(const std::vector<Field>& fields, const Bytes& p, Values& out, bool partial) {
+  out.clear();
+  size_t at = 0;
+  for (const auto& f : fields) {
+    size_t len = f.size, head = 0;
+    if (f.form == 't' || f.form == 'T') {
+      head = f.form == 'T' ? 2 : 1;
+      if (at + head > p.size()) return partial;
+      len = f.form == 'T' ? size_t(p[at] | p[at + 1] << 8) : p[at];
+      if (len > f.size) return false;
+    }
+    if (at + head + len > p.size()) return partial;
+    out.emplace_back(p.begin() + long(at + head), p.begin() + long(at + head + len));
+    at += head + len;
+  }
+  return true;
+}
+
+Bytes join(const std::vector<Field>& fields, const Values& v) {
+  Bytes p;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const Field& f = fields[i];
+    if (f.form == 't') p.push_back(uint8_t(v[i].size()));
+    if (f.form == 'T') {
+      p.push_back(uint8_t(v[i].size()));
+      p.push_back(uint8_t(v[i].size() >> 8));
+    }
+    if (f.form == 'r') {
+      p.insert(p.end(), f.size, 0);
+      continue;
+    }
+    p.insert(p.end(), v[i].begin(), v[i].end());
+  }
+  return p;
+}
+
+std::string key(uint8_t token, uint8_t index) {
+  char k[32];
+  std::snprintf(k, sizeof k, "tok.%02X.%02X", token, index);
+  return k;
+}
+
+std::string text(const char* format, unsigned a, unsigned b = 0) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, a, b);
+  return buf;
+}
+
+// The stored field values of a token, seeded when there are none yet; the
+// identity facts of tokens 0Fh and 10h as they stand.
+Values load(State& s, const TokenSpec& t, const std::vector<Field>& fields, uint8_t index) {
+  Values v;
+  if (!split(fields, s.getBytes(key(t.token, index)), v, false)) {
+    v.clear();
+    for (const auto& f : fields) v.push_back(defaultValue(f));
+    s.setBytes(key(t.token, index), join(fields, v));  // seeded on first use
+  }
+  auto put = [&](size_t i, const std::string& value) { v[i] = Bytes(value.begin(), value.end()); };
+  if (t.token == 0x0F) {
+    put(0, "KIV");
+    put(1, "Embedded remote access controller");
+    put(2, s.getU("id.type_code") == 0x81 ? "modular" : "monolithic");
+    put(3, text("product %04X", s.getU("id.product")));
+    put(4, text("rev %u", s.getU("id.device_rev")));
+  } else if (t.token == 0x10) {
+    put(0, text("%u.%02X", s.getU("id.fw_major") & 0x7F, s.getU("id.fw_minor")));
+    put(1, text("%u", s.getU("id.fw_build")));
+  }
+  return v;
+}
+
+// Applies and removes the one-shot length fault of the token, if it is of this kind.
+bool lengthFault(State& s, uint8_t token, const char* kind, unsigned& n) {
+  std::string k = text("tok.fault.%02X", token);
+  std::string plan = s.get(k);
+  std::string prefix = std::string(kind) + " ";
+  if (plan.compare(0, prefix.size(), prefix) != 0) return false;
+  n = unsigned(std::atoi(plan.c_str() + prefix.size()));
+  s.kv.erase(k);
+  return true;
+}
+
+// 02h: token, index, offset (u16), count. Header (offset 0, count 5):
+// [5, total length, header byte 1, mask 0]; data from offset 5: [m, bytes].
+void readToken(State& s, const Request& req, Response& rsp) {
+  if (req.data.size() != 5) { rsp.cc = 0xC7; return; }
+  uint8_t token = req.data[0], index = req.data[1], count = req.data[4];
+  unsigned offset = unsigned(req.data[2] | req.data[3] << 8);
+  const TokenSpec* t = findToken(token);
+  if (!t) { rsp.cc = 0xC1; return; }
+  if (index < t->minIndex || index > t->maxIndex) { rsp.cc = 0xCB; return; }
+  std::vector<Field> fields = parseFields(t->fields);
+  Bytes payload = join(fields, load(s, *t, fields, index));
+  unsigned total = unsigned(payload.size()) + 5;
+  unsigned n = 0;
+  if (offset == 0) {
+    if (count != 5) { rsp.cc = 0xCC; return; }
+    rsp.data = {5, uint8_t(total), uint8_t(total >> 8), 1, 0, 0};
+    if (lengthFault(s, token, "header", n)) {
+      rsp.data.resize(size_t(n) + 1, 0);
+      rsp.data[0] = uint8_t(n);
+    }
+    return;
+  }
+  if (offset < 5 || count == 0 || count > 16) { rsp.cc = 0xCC; return; }
+  if (offset >= total) { rsp.cc = 0xC9; return; }
+  unsigned m = total - offset < count ? total - offset : count;
+  if (lengthFault(s, token, "chunk", n)) m = n;
+  rsp.data.push_back(uint8_t(m));
+  for (unsigned i = 0; i < m; ++i) {
+    size_t at = offset - 5 + i;
+    rsp.data.push_back(at < payload.size() ? payload[at] : 0);
+  }
+}
+
+// 03h: token, index, image length (u16), image: total length (u16), header
+// byte 1, field mask (u16), data. The fields the mask selects are taken.
+void writeToken(State& s, const Request& req, Response& rsp) {
+  if (req.data.size() < 4) { rsp.cc = 0xC7; return; }
+  uint8_t token = req.data[0], index = req.data[1];
+  size_t length = size_t(req.data[2] | req.data[3] << 8);
+  Bytes image(req.data.begin() + 4, req.data.end());
+  if (image.size() != length || length < 5 || size_t(image[0] | image[1] << 8) != length) { rsp.cc = 0xC7; return; }
+  if (image[2] != 1) { rsp.cc = 0xCC; return; }
+  uint16_t mask = uint16_t(image[3] | image[4] << 8);
+  const TokenSpec* t = findToken(token);
+  if (!t) { rsp.cc = 0xC1; return; }
+  if (index < t->minIndex || index > t->maxIndex) { rsp.cc = 0xCB; return; }
+  if (!t->writable) { rsp.cc = 0xD5; return; }
+  std::vector<Field> fields = parseFields(t->fields);
+  Values stored = load(s, *t, fields, index);
+  Values sent;
+  if (!split(fields, Bytes(image.begin() + 5, image.end()), sent, true)) { rsp.cc = 0xCC; return; }
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (!(fields[i].bit & mask)) continue;
+    if (i >= sent.size()) { rsp.cc = 0xCC; return; }  // a selected field the write does not carry
+    stored[i] = sent[i];
+  }
+  s.setBytes(key(token, index), join(fields, stored));
+}
+
+const HandlerRow rows[] = {
+    {0x2E, 0x02, "Get Extended Configuration", readToken},
+    {0x2E, 0x03, "Set Extended Configuration", writeToken},
+};
+
+}  // namespace
+
+const Area kAreaToken = {"token", rows, sizeof rows / sizeof rows[0]};
+
+}  // namespace kivsim
