@@ -2,6 +2,7 @@
 // classes, quoting, password hashing, option combinations, and the values
 // a configuration file cannot hold.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -289,6 +290,91 @@ TEST_F(Config, FileNeverHoldsAValueItCannotGiveBack) {
   unlink(path.c_str());
   s.lib = 521;
   EXPECT_EQ(14, run({"getconfig", "-f", path}, &out));
+  EXPECT_NE(0, access(path.c_str(), F_OK));
+  (void)!system((std::string("rm -rf ") + tmpl).c_str());
+}
+
+}  // namespace
+
+namespace {
+
+class SecretLines : public Config {
+ protected:
+  void SetUp() override {
+    Config::SetUp();
+    char tmpl[] = "/tmp/kl41pwXXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    dir_ = tmpl;
+    path_ = dir_ + "/cfg.ini";
+    std::ofstream(path_) << "[cfgUserAdmin]\n#cfgUserAdminIndex=2\ncfgUserAdminPassword=s1\ncfgUserAdminType=0\n"
+                            "cfgUserAdminPageAlphaPassword=s2\n";
+    chmod(path_.c_str(), 0640);
+  }
+  void TearDown() override {
+    (void)!system(("chattr -i " + dir_ + " 2>/dev/null; rm -rf " + dir_).c_str());
+    Config::TearDown();
+  }
+  std::string read(const std::string& p) {
+    std::ifstream f(p);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  std::string dir_, path_;
+};
+
+TEST_F(SecretLines, RemovedInPlaceBesideTheFile) {
+  const int lines[] = {3, 5};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(0, configRemovePasswordsFromFile(path_.c_str(), lines, 2));
+  EXPECT_EQ(std::string(SPADM_CLEAR_LINE) + "Configuration file validated successfully",
+            testing::internal::GetCapturedStdout());
+  EXPECT_STREQ("2 lines removed from config file\n", cfgMsg);
+  EXPECT_EQ("[cfgUserAdmin]\n#cfgUserAdminIndex=2\ncfgUserAdminType=0\n", read(path_));
+  struct stat st;
+  ASSERT_EQ(0, stat(path_.c_str(), &st));
+  EXPECT_EQ(0640u, st.st_mode & 0777);  // the file's own permission bits
+  EXPECT_NE(0, access((dir_ + "/spadmpw.tmp").c_str(), F_OK));
+  EXPECT_NE(0, access("spadmpw.tmp", F_OK));  // nothing in the current folder
+}
+
+TEST_F(SecretLines, AnExistingTemporaryNameIsNeverFollowed) {
+  const std::string victim = dir_ + "/victim";
+  std::ofstream(victim) << "keep\n";
+  ASSERT_EQ(0, symlink(victim.c_str(), (dir_ + "/spadmpw.tmp").c_str()));
+  const int lines[] = {3};
+  const std::string before = read(path_);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(255, configRemovePasswordsFromFile(path_.c_str(), lines, 1));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ("Unable to open file for reading: " + dir_ + "/spadmpw.tmp", std::string(cfgMsg));
+  EXPECT_EQ("keep\n", read(victim));
+  EXPECT_EQ(before, read(path_));  // the configuration file is untouched
+  EXPECT_EQ(255, configRemovePasswordsFromFile(path_.c_str(), lines, 0));
+  EXPECT_EQ(255, configRemovePasswordsFromFile((dir_ + "/none.ini").c_str(), lines, 1));
+}
+
+TEST_F(Config, FirmwareStatusSkipsOnlyThatEntry) {
+  auto& s = fakelib::state();
+  s.objects[{8, 3}] = "";
+  s.objects[{14, 0}] = "c\r57600\r";
+  s.objectFw[{12, 0}] = 254;  // this card lacks cfgOobSnmp
+  char tmpl[] = "/tmp/kl41skXXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(tmpl));
+  const std::string path = std::string(tmpl) + "/cfg.ini";
+  EXPECT_EQ(0, run({"getconfig", "-f", path}));
+  std::ifstream f(path);
+  std::stringstream text;
+  text << f.rdbuf();
+  EXPECT_NE(std::string::npos, text.str().find("[cfgSerial]\ncfgSerialBaudRate=57600\n"));
+  EXPECT_EQ(std::string::npos, text.str().find("[cfgOobSnmp]"));
+  // The XML generation stops on it: no file.
+  unlink(path.c_str());
+  card_type = CARD_OKIV4;
+  s.replies["getoid -t"] = "e 0 0 cfgSerial\nc 0 0 cfgOobSnmp\n";
+  s.replies["getoid -g cfgSerial"] = "e 0 2 1 61 3 cfgSerialBaudRate 57600\n";
+  s.commandFw["getoid -g cfgOobSnmp"] = 254;
+  EXPECT_EQ(254, run({"getconfig", "-f", path}));
   EXPECT_NE(0, access(path.c_str(), F_OK));
   (void)!system((std::string("rm -rf ") + tmpl).c_str());
 }
