@@ -239,6 +239,8 @@ void spadmFirmwareVersionOfReply(const char* reply, char* out, size_t outSize);
 const char* strsearch(const char* text, const char* pattern);
 int spadm_util_find_num(char* text, uint32_t* out);
 int build_test_file();
+// An entry index of an indexed group as an option gives it (decimal 1-16), or -1.
+int spadmParseIndex(const char* text);
 
 // Formats into a bounded line and shows it (messages are never formats).
 int spadm_msgf(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));

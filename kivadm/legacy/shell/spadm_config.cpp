@@ -509,18 +509,15 @@ int spadm_cmd_config(int argc, char* argv[]) {
           o = true;
         }
         break;
-      case 'i': {
-        char* end = nullptr;
-        long v = std::strtol(optarg, &end, 10);
-        if (!*optarg || *end != '\0' || v < 1 || v > 16) {
+      case 'i':
+        index = spadmParseIndex(optarg);
+        if (index < 0) {
           setMsg("ERROR: index must be between 1-16");
           result = 7;
         } else {
-          index = static_cast<int>(v);
           i = true;
         }
         break;
-      }
       case 'p':
         p = true;
         break;

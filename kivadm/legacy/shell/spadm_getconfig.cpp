@@ -199,18 +199,15 @@ int spadm_cmd_getconfig(int argc, char* argv[]) {
           g = true;
         }
         break;
-      case 'i': {
-        char* end = nullptr;
-        long v = std::strtol(optarg, &end, 10);
-        if (!*optarg || *end != '\0' || v < 1 || v > 16) {
+      case 'i':
+        index = spadmParseIndex(optarg);
+        if (index < 0) {
           setMsg("ERROR: index must be between 1-16");
           result = 7;
         } else {
-          index = static_cast<int>(v);
           i = true;
         }
         break;
-      }
       case 'u':
         if (std::strlen(optarg) >= 256) {
           setMsg("ERROR: excessive length for user name");
