@@ -120,6 +120,11 @@ TEST_P(ConfigSim, FileRoundTrip) {
     }
   }
   EXPECT_TRUE(sawPassword);
+  // Existing entries keep their key objects: no user name is rewritten.
+  for (const auto& w : written()) {
+    EXPECT_EQ(std::string::npos, w.find(xml ? "-o cfgUserAdminUserName" : "8.3.")) << w;
+    EXPECT_EQ(std::string::npos, w.find(xml ? "-o cfgTrapsDestIpAddr" : "9.3.")) << w;
+  }
   // -p took the secret line out and left every other line.
   EXPECT_EQ(replaced(edited, "cfgUserAdminPassword=secret1\n", ""), readFile(cfg));
   // Read back: the same configuration, with the edit.
