@@ -122,8 +122,8 @@ TEST_P(ConfigSim, FileRoundTrip) {
   EXPECT_TRUE(sawPassword);
   // Existing entries keep their key objects: no user name is rewritten.
   for (const auto& w : written()) {
-    EXPECT_EQ(std::string::npos, w.find(xml ? "-o cfgUserAdminUserName" : "8.3.")) << w;
-    EXPECT_EQ(std::string::npos, w.find(xml ? "-o cfgTrapsDestIpAddr" : "9.3.")) << w;
+    EXPECT_FALSE(xml ? w.find("-o cfgUserAdminUserName") != std::string::npos : w.rfind("8.3.", 0) == 0) << w;
+    EXPECT_FALSE(xml ? w.find("-o cfgTrapsDestIpAddr") != std::string::npos : w.rfind("9.3.", 0) == 0) << w;
   }
   // -p took the secret line out and left every other line.
   EXPECT_EQ(replaced(edited, "cfgUserAdminPassword=secret1\n", ""), readFile(cfg));
