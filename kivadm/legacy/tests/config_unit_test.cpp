@@ -380,3 +380,26 @@ TEST_F(Config, FirmwareStatusSkipsOnlyThatEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Config, LineBreakInAFileValueIsRefusedWithItsLine) {
+  fakelib::state().objects[{14, 0}] = "c\r57600\rTRUE\rq\r5\r1\r0\rcmd\r";
+  char tmpl[] = "/tmp/kl41crXXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(tmpl));
+  const std::string path = std::string(tmpl) + "/cfg.ini";
+  std::ofstream(path) << "[cfgSerial]\ncfgSerialConsoleEnable=TRUE\ncfgSerialConsoleCommand=a\rb\n";
+  for (bool check : {true, false}) {
+    fakelib::state().calls.clear();
+    std::string out;
+    EXPECT_EQ(1004, run(check ? std::vector<std::string>{"config", "-c", "-f", path}
+                              : std::vector<std::string>{"config", "-f", path},
+                        &out));
+    EXPECT_NE(std::string::npos, out.find("Problem exists on line 3 of config file\n")) << out;
+    EXPECT_NE(std::string::npos, out.find("invalid value, a line break is not allowed\n"));
+    EXPECT_TRUE(writes().empty());
+  }
+  (void)!system((std::string("rm -rf ") + tmpl).c_str());
+}
+
+}  // namespace
