@@ -6,8 +6,10 @@
 #include "common/kiv_iana.h"
 #include "common/kivadmprint.h"
 #include "common/tracelog.h"
+#include "ipmi/kcspt.h"
 #include "ipmi/kordi.h"
 #include "ipmi/lan.h"
+#include "ipmi/pet_pef.h"
 #include "ipmi/sdr_sel.h"
 #include "ipmi/serial.h"
 #include "ipmi/sol.h"
@@ -195,6 +197,31 @@ void fillOperations(KivIpmi* t) {
   t->getSolSendThld = getSolSendThld;
   t->setUserIpmiLanState = setUserIpmiLanState;
   t->getUserIpmiLanState = getUserIpmiLanState;
+  // SEL and SDR access
+  t->getNumbOfSdrEntries = getNumbOfSdrEntries;
+  t->getFirstSdrRecordNum = getFirstSdrRecordNum;
+  t->getSdr = getSdr;
+  t->getSelTime = getSelTime;
+  t->getNumbOfSelEntries = getNumbOfSelEntries;
+  t->getFirstSelRecordID = getFirstSelRecordID;
+  t->getSel = getSel;
+  t->clearSel = clearSel;
+  t->convertSelToString = convertSelToString;
+  // platform event filters and traps
+  t->setPetState = setPetState;
+  t->getPetState = getPetState;
+  t->getPefTblEntry = getPefTblEntry;
+  t->setPefTblEntryAction = setPefTblEntryAction;
+  t->getPefTblEntryAction = getPefTblEntryAction;
+  t->setPefTblEntryState = setPefTblEntryState;
+  t->getPefTblEntryState = getPefTblEntryState;
+  t->setPefAlertPolicyTblEntryState = setPefAlertPolicyTblEntryState;
+  t->getPefAlertPolicyTblEntryState = getPefAlertPolicyTblEntryState;
+  t->initiatePetAlertImmed = initiatePetAlertImmed;
+  t->setLanPetCommunityName = setLanPetCommunityName;
+  t->getLanPetCommunityName = getLanPetCommunityName;
+  t->setPetAlertDest = setPetAlertDest;
+  t->getPetAlertDest = getPetAlertDest;
   // IPMI users
   t->setUserIpmiLanPriv = setUserIpmiLanPriv;
   t->getUserIpmiLanPriv = getUserIpmiLanPriv;
@@ -211,6 +238,7 @@ void fillOperations(KivIpmi* t) {
   t->getMaxActiveSessions = getMaxActiveSessions;
   t->getNumbActiveSessions = getNumbActiveSessions;
   fillOemOperations(t);
+  fillPassThroughOperations(t);
 }
 
 }  // namespace

@@ -18,6 +18,37 @@ Bytes sysInfoString(uint8_t encoding, const std::string& text) {
   return b;
 }
 
+Bytes fullSensorRecord(uint16_t id, uint8_t number, uint8_t entity, uint8_t sensorType, uint8_t eventType,
+                       const std::string& name) {
+  Bytes r(48, 0);
+  r[0] = uint8_t(id);
+  r[1] = uint8_t(id >> 8);
+  r[2] = 0x51;
+  r[3] = 0x01;
+  r[5] = 0x20;
+  r[7] = number;
+  r[8] = entity;
+  r[9] = 0x01;
+  r[12] = sensorType;
+  r[13] = eventType;
+  r[47] = uint8_t(0xC0 | name.size());
+  for (char c : name) r.push_back(uint8_t(c));
+  r[4] = uint8_t(r.size() - 5);
+  return r;
+}
+
+Bytes selRecord(uint16_t id, uint32_t time, uint8_t sensorType, uint8_t number, uint8_t eventDir, uint8_t d1,
+                uint8_t d2, uint8_t d3) {
+  return {uint8_t(id), uint8_t(id >> 8), 0x02, uint8_t(time), uint8_t(time >> 8), uint8_t(time >> 16),
+          uint8_t(time >> 24), 0x20, 0x00, 0x04, sensorType, number, eventDir, d1, d2, d3};
+}
+
+static Bytes cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
 static uint8_t checksum(const Bytes& b, size_t from, size_t to) {
   uint8_t sum = 0;
   for (size_t i = from; i < to; ++i) sum = uint8_t(sum + b[i]);
@@ -69,6 +100,20 @@ static const std::map<std::string, std::string>& seeds() {
       {"lan.12.0", hex({192, 168, 0, 1})},
       {"lan.20.0", hex({0x01, 0x00})},  // VLAN id 1, not enabled
       {"lan.21.0", hex({0x00})},
+      {"lan.16.0", hexText("public", 18)},
+      {"lan.19.0", hex({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+      {"lan.19.1", hex({1, 0, 0, 192, 168, 0, 10, 0, 0, 0, 0, 0, 0})},
+      {"lan.19.2", hex({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+      {"lan.19.3", hex({3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+      {"lan.19.4", hex({4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+      // Platform event filters (20 of the 39 a table may hold) and alert policies 1-8.
+      {"pef.filters", "14"},
+      {"pef.filter.1", hex({0x80, 0x01, 0x01, 0x08, 0x20, 0x00, 0x01, 0x30, 0x01, 0x02, 0x00,
+                            0, 0, 0, 0, 0, 0, 0, 0, 0})},  // temperature warning
+      {"pef.filter.2", hex({0x80, 0x01, 0x01, 0x10, 0x20, 0x00, 0x03, 0x21, 0x01, 0x02, 0x00,
+                            0, 0, 0, 0, 0, 0, 0, 0, 0})},  // system power critical
+      {"pef.policy.1", hex({0x18, 0x11, 0x00})},
+      {"pef.policy.2", hex({0x10, 0x12, 0x00})},
       // Serial/modem parameters of the serial channel.
       {"serial.3.0", hex({0x01})},        // basic mode
       {"serial.7.0", hex({0x40, 0x0A})},  // RTS/CTS, 115200
@@ -91,6 +136,15 @@ static const std::map<std::string, std::string>& seeds() {
       {"watchdog", hex({0x44, 0x01, 0x00, 0x00, 0x58, 0x02, 0x2C, 0x01})},
       {"chassis.status", hex({0x01, 0x00, 0x00, 0x00})},
       {"chassis.controls", ""},
+      // A small event log whose entries name sensors of the repository.
+      {"sel.time", "6595B2A0"},
+      {"sel.entries", hex(cat({selRecord(1, 0x6595A000, 0x01, 0x30, 0x01, 0x57, 0x2D, 0x28),
+                                selRecord(2, 0x6595A100, 0x04, 0x31, 0x01, 0x52, 0x05, 0x06),
+                                selRecord(3, 0x00001234, 0x08, 0x32, 0x6F, 0x01, 0xFF, 0xFF)}))},
+      {"sdr.count", "3"},
+      {"sdr.record.0", hex(fullSensorRecord(1, 0x30, 0x07, 0x01, 0x01, "Inlet Temp"))},
+      {"sdr.record.1", hex(fullSensorRecord(2, 0x31, 0x1D, 0x04, 0x01, "FAN1 RPM"))},
+      {"sdr.record.2", hex(fullSensorRecord(3, 0x32, 0x0A, 0x08, 0x6F, "Status"))},
   };
   return m;
 }

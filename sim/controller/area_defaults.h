@@ -20,6 +20,13 @@ Bytes areaBytes(const State& s, const std::string& key);
 // manufacturer field has type/length byte `typeLength` and the bytes `field`.
 Bytes fruImage(uint8_t typeLength, const Bytes& field);
 
+// A full sensor record (type 01h) of sensor `number` owned by 20h.
+Bytes fullSensorRecord(uint16_t id, uint8_t number, uint8_t entity, uint8_t sensorType, uint8_t eventType,
+                       const std::string& name);
+// A system event record (type 02h) from generator 20h.
+Bytes selRecord(uint16_t id, uint32_t time, uint8_t sensorType, uint8_t number, uint8_t eventDir, uint8_t d1,
+                uint8_t d2, uint8_t d3);
+
 // "Name" as a zero-padded field of `size` bytes.
 Bytes textField(const std::string& text, size_t size);
 // A system information string value: encoding, length, characters.

@@ -33,6 +33,8 @@ static const ParamRow lanRows[] = {
     {5, 6, true, false},   // MAC address
     {6, 4, true, false},   // subnet mask
     {12, 4, true, false},  // default gateway
+    {16, 18, true, false}, // community string
+    {19, 13, true, true},  // destination addresses (set selector 0..4)
     {20, 2, true, false},  // VLAN id and enable (little-endian word)
     {21, 1, true, false},  // VLAN priority
 };

@@ -11,7 +11,10 @@ const Area* const* areaList(size_t& count) {
       &kAreaChannel,
       &kAreaParams,
       &kAreaSystem,
+      &kAreaPef,
+      &kAreaSel,
       &kAreaToken,
+      &kAreaMiddleware,
   };
   count = sizeof list / sizeof list[0];
   return list;

@@ -14,6 +14,9 @@ extern const Area kAreaUser;
 extern const Area kAreaChannel;
 extern const Area kAreaParams;
 extern const Area kAreaSystem;
+extern const Area kAreaPef;
+extern const Area kAreaSel;
 extern const Area kAreaToken;
+extern const Area kAreaMiddleware;
 
 }  // namespace kivsim

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 using kivsim::Bytes;
 using kivsim::Request;
@@ -134,18 +135,108 @@ uint8_t* QZHIPMGetDeviceID(uint8_t rsSA, uint8_t channel, uint32_t* status, uint
   return typedRead("QZHIPMGetDeviceID", Request{0x06, 0x01, {}}, flag, status);
 }
 
-// The library's SEL and SDR caches: attach and detach are recorded in the
-// state (the SEL and SDR area gives them contents).
-static uint32_t cacheSwitch(const char* what, const char* key, uint32_t on) {
+// The library's SEL and SDR caches. Attaching one loads the whole store from
+// the controller (one Get SEL Entry or Get SDR request per record, journaled
+// like every request) into this process; counts and reads by index are then
+// answered from the cache. Without a cache they go to the controller.
+struct StoreCache {
+  bool attached = false;
+  std::vector<Bytes> items;
+};
+StoreCache g_selCache, g_sdrCache;
+std::mutex g_cacheMu;
+
+// Reads every record of a store: Get SEL Entry (43h) or Get SDR (23h) from
+// record ID 0 on, following the next IDs.
+static std::vector<Bytes> loadStore(Session& session, const char* entry, uint8_t cmd) {
+  std::vector<Bytes> out;
+  uint32_t id = 0;
+  for (size_t guard = 0; guard < 0x10000; ++guard) {
+    kivsim::TypedAnswer a =
+        kivsim::runTyped(session, entry, Request{0x0A, cmd, {0x00, 0x00, uint8_t(id), uint8_t(id >> 8), 0x00, 0xFF}});
+    if (a.status || a.data.size() < 2) break;
+    out.push_back(Bytes(a.data.begin() + 2, a.data.end()));
+    id = uint32_t(a.data[0] | (a.data[1] << 8));
+    if (id == 0xFFFF) break;
+  }
+  return out;
+}
+
+static uint32_t cacheSwitch(const char* what, StoreCache& cache, uint8_t cmd, bool on) {
   Session session(stateFile());
-  session.state().setU(key, on);
-  session.journal(std::string("cache ") + what + (on ? " attach" : " detach"));
+  std::string prefix = what;
+  session.state().setU(prefix + ".cache_attached", on ? 1 : 0);
+  if (on) session.state().setU(prefix + ".cache_attaches", session.state().getU(prefix + ".cache_attaches") + 1);
+  session.journal("cache " + prefix + (on ? " attach" : " detach"));
+  std::lock_guard<std::mutex> g(g_cacheMu);
+  cache.attached = on;
+  const char* entry = prefix == "sel" ? "QZHIPMSELCacheAttach" : "QZHIPMSDRCacheAttach";
+  cache.items = on ? loadStore(session, entry, cmd) : std::vector<Bytes>();
   return 0;
 }
-uint32_t QZHIPMSELCacheAttach(void) { return cacheSwitch("sel", "sel.cache_attached", 1); }
-uint32_t QZHIPMSELCacheDetach(void) { return cacheSwitch("sel", "sel.cache_attached", 0); }
-uint32_t QZHIPMSDRCacheAttach(void) { return cacheSwitch("sdr", "sdr.cache_attached", 1); }
-uint32_t QZHIPMSDRCacheDetach(void) { return cacheSwitch("sdr", "sdr.cache_attached", 0); }
+uint32_t QZHIPMSELCacheAttach(void) { return cacheSwitch("sel", g_selCache, 0x43, true); }
+uint32_t QZHIPMSELCacheDetach(void) { return cacheSwitch("sel", g_selCache, 0x43, false); }
+uint32_t QZHIPMSDRCacheAttach(void) { return cacheSwitch("sdr", g_sdrCache, 0x23, true); }
+uint32_t QZHIPMSDRCacheDetach(void) { return cacheSwitch("sdr", g_sdrCache, 0x23, false); }
+
+// The records of a store: the cache's, else read from the controller now.
+static std::vector<Bytes> storeItems(StoreCache& cache, const char* entry, uint8_t cmd) {
+  {
+    std::lock_guard<std::mutex> g(g_cacheMu);
+    if (cache.attached) return cache.items;
+  }
+  Session session(stateFile());
+  return loadStore(session, entry, cmd);
+}
+
+uint32_t QZHIPMGetNumSELEntries(void) { return uint32_t(storeItems(g_selCache, "QZHIPMGetNumSELEntries", 0x43).size()); }
+uint32_t QZHIPMGetNumSDREntries(void) { return uint32_t(storeItems(g_sdrCache, "QZHIPMGetNumSDREntries", 0x23).size()); }
+
+// Indexed from 0; no entry past the end.
+void* QZHIPMGetSELEntryByIndex(uint32_t index) {
+  std::vector<Bytes> items = storeItems(g_selCache, "QZHIPMGetSELEntryByIndex", 0x43);
+  return index < items.size() ? allocBlock(items[index]) : nullptr;
+}
+void* QZHIPMGetSDRByIndex(uint32_t index) {
+  std::vector<Bytes> items = storeItems(g_sdrCache, "QZHIPMGetSDRByIndex", 0x23);
+  return index < items.size() ? allocBlock(items[index]) : nullptr;
+}
+
+// The handle list: a 4-byte header (the handle count, 16 bits little-endian,
+// then 2 zero bytes) and the 16-bit record IDs in repository order.
+void* QZHIPMGetSDRHandleList(void) {
+  std::vector<Bytes> items = storeItems(g_sdrCache, "QZHIPMGetSDRHandleList", 0x23);
+  Bytes list = {uint8_t(items.size()), uint8_t(items.size() >> 8), 0x00, 0x00};
+  for (const auto& r : items) {
+    list.push_back(r.size() > 0 ? r[0] : 0);
+    list.push_back(r.size() > 1 ? r[1] : 0);
+  }
+  return allocBlock(list);
+}
+
+void* QZHIPMGetSDR(uint32_t handle) {
+  for (const auto& r : storeItems(g_sdrCache, "QZHIPMGetSDR", 0x23))
+    if (r.size() >= 2 && uint32_t(r[0] | (r[1] << 8)) == handle) return allocBlock(r);
+  return nullptr;
+}
+
+uint8_t* QZHIPMGetSELTime(uint8_t zero, uint32_t* status, uint32_t flag) {
+  if (zero != 0) return refuseRead("QZHIPMGetSELTime", status, "first argument");
+  return typedRead("QZHIPMGetSELTime", Request{0x0A, 0x48, {}}, flag, status);
+}
+
+// The completion byte is this library's own: 0 when the erase completed, 1
+// while it is in progress.
+uint32_t QZHIPMClearSEL(uint8_t action, uint8_t* completion) {
+  Session session(stateFile());
+  if (!completion) {
+    kivsim::journalTypedRefusal(session, "QZHIPMClearSEL", kivsim::statusOfCc(0xCC), "null completion");
+    return kivsim::statusOfCc(0xCC);
+  }
+  kivsim::TypedAnswer a = kivsim::runTyped(session, "QZHIPMClearSEL", Request{0x0A, 0x47, {0, 0, 'C', 'L', 'R', action}});
+  if (a.status == 0) *completion = (!a.data.empty() && (a.data[0] & 0x0F) == 0x01) ? 0 : 1;
+  return a.status;
+}
 
 // ---- the standard IPMI areas ----
 //
@@ -365,6 +456,39 @@ uint8_t* QZHIPMReadFRUData(uint8_t rsSA, uint8_t channel, uint8_t device, uint8_
   return header[4] ? allocBlock(area) : nullptr;
 }
 
+// ---- platform event filtering ----
+
+// (0, parameter, set selector, block selector, status, requested length, T).
+uint8_t* QZHIPMGetPEFConfiguration(uint8_t zero, uint8_t parameter, uint8_t set, uint8_t block, uint32_t* status,
+                                   uint32_t length, uint32_t flag) {
+  const char* entry = "QZHIPMGetPEFConfiguration";
+  if (zero != 0) return refuseRead(entry, status, "first argument");
+  if (length == 0) return refuseRead(entry, status, "requested length 0");
+  return typedRead(entry, Request{0x04, 0x13, {parameter, set, block}}, flag, status);
+}
+// (0, parameter, data starting with the set selector, length, T).
+uint32_t QZHIPMSetPEFConfiguration(uint8_t zero, uint8_t parameter, uint8_t* data, uint32_t length, uint32_t flag) {
+  Request req{0x04, 0x12, {parameter}};
+  Bytes d = bytesOf(data, length);
+  req.data.insert(req.data.end(), d.begin(), d.end());
+  std::string why = zero != 0 ? "first argument" : (!data && length ? "null data" : "");
+  return typedWrite("QZHIPMSetPEFConfiguration", req, flag, why);
+}
+// (channel, destination selector, alert string selector, one-byte out, T).
+uint32_t QZHIPMAlertImmediate(uint8_t channel, uint8_t destination, uint8_t alertString, uint8_t* out,
+                              uint32_t flag) {
+  const char* entry = "QZHIPMAlertImmediate";
+  Session session(stateFile());
+  std::string why = flag != kTypedFlag ? "last argument " + std::to_string(flag) : (!out ? "null out" : "");
+  if (!why.empty()) {
+    kivsim::journalTypedRefusal(session, entry, kivsim::statusOfCc(0xCC), why);
+    return kivsim::statusOfCc(0xCC);
+  }
+  kivsim::TypedAnswer a = kivsim::runTyped(session, entry, Request{0x04, 0x16, {channel, destination, alertString}});
+  if (a.status == 0 && !a.data.empty()) *out = a.data[0];
+  return a.status;
+}
+
 // ---- extended configuration tokens ----
 //
 // The fixed values of every token request are checked here (CCh for a wrong
@@ -431,24 +555,13 @@ uint32_t QZHIPMSetKIVExtendedConfigParameter(uint8_t zero, uint8_t channel, uint
 #define KIVSIM_PENDING_WRITE(name) \
   uint32_t name(void) { return notSimulated(#name); }
 
-KIVSIM_PENDING_WRITE(QZHIPMAlertImmediate)
-KIVSIM_PENDING_READ(QZHIPMGetSELTime)
-KIVSIM_PENDING_READ(QZHIPMGetSELEntryByIndex)
-KIVSIM_PENDING_READ(QZHIPMGetSDRByIndex)
-KIVSIM_PENDING_READ(QZHIPMGetSDRHandleList)
-KIVSIM_PENDING_READ(QZHIPMGetSDR)
-uint32_t QZHIPMGetNumSDREntries(void) { notSimulated("QZHIPMGetNumSDREntries"); return 0; }
 KIVSIM_PENDING_READ(QZHIPMGetIPMIVersion)
 KIVSIM_PENDING_READ(QZHIPMGetSystemGUID)
 KIVSIM_PENDING_READ(QZHIPMGetPEFCapabilities)
-KIVSIM_PENDING_READ(QZHIPMGetPEFConfiguration)
-KIVSIM_PENDING_WRITE(QZHIPMSetPEFConfiguration)
 KIVSIM_PENDING_READ(QZHIPMGetOEMSOLConfigurationParameter)
 KIVSIM_PENDING_WRITE(QZHIPMSetOEMSOLConfigurationParameter)
 KIVSIM_PENDING_WRITE(QZHIPMResetToDefaultConfig)
-KIVSIM_PENDING_WRITE(QZHIPMClearSEL)
 KIVSIM_PENDING_WRITE(QZHIPMSetSELTime)
-uint32_t QZHIPMGetNumSELEntries(void) { notSimulated("QZHIPMGetNumSELEntries"); return 0; }
 KIVSIM_PENDING_WRITE(QZHIPMCommandRetry)
 
 }  // extern "C"

@@ -146,7 +146,7 @@ TEST_F(Areas, LanFailureRoads) {
   expectNoBlockLeft("restart");
   fault("typed 06 42 - cc C1 1");
   uint8_t out[4] = {};
-  EXPECT_EQ(tb->getNicIpAddr(g_pKivIpmi, out), 11u);
+  EXPECT_EQ(t()->getNicIpAddr(t(), out), 11u);  // the restart made a new table
   EXPECT_EQ(requests(kGet).size(), 0u);
 }
 

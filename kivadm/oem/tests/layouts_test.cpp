@@ -193,6 +193,72 @@ TEST(Pack, GoldenPayloads) {
   }
 }
 
+// One golden payload for each packed group not covered above.
+TEST(Pack, GoldenPayloadOfEveryPackedGroup) {
+  struct Case {
+    uint8_t token;
+    std::vector<std::pair<const char*, uint32_t>> nums;
+    std::vector<std::pair<const char*, std::string>> texts;
+    uint16_t mask;
+    Bytes payload;
+  } cases[] = {
+      {0x05, {{"agent enabled", 1}}, {{"community name for get", "pub"}, {"community name for set", "pri"}}, 0x5,
+       cat({{1, 0, 3}, str("pri")})},
+      {0x06, {{"DNS servers from DHCP", 1}, {"DNS server 1", 0x010200C0}, {"DNS registration enabled", 1}},
+       {{"controller name", "kiv"}, {"domain name", "ex.com"}}, 0x2 | 0x10 | 0x40,
+       cat({{0, 0xC0, 0x00, 0x02, 0x01, 0, 0, 0, 0, 0, 3}, str("kiv"), {0, 6}, str("ex.com")})},
+      {0x08, {{"enabled", 1}}, {{"destination address", "a@b"}, {"custom message", "hi"}}, 0x6,
+       cat({{0, 3}, str("a@b"), {2}, str("hi")})},
+      {0x09, {{"key size", 2048}}, {{"common name", "kiv"}, {"country code", "US"}}, 0x1 | 0x40,
+       cat({{0x00, 0x08, 0, 0, 0, 0, 0, 0, 0, 2}, str("US"), {0}})},
+      {0x10, {{"TFTP update enabled", 1}}, {{"firmware version", "1.0"}, {"TFTP server address", "10.0.0.1"}},
+       0x1 | 0x4 | 0x40, cat({{3}, str("1.0"), {0, 1, 0, 0, 0, 0, 0, 0, 8}, str("10.0.0.1")})},
+      {0x11, {{"serial console enabled", 1}, {"baud rate", 115200}, {"history buffer size", 9}},
+       {{"escape key", "^]"}}, 0x1 | 0x10 | 0x40,
+       cat({{1, 0, 0, 0, 0, 0, 0, 0x00, 0xC2, 0x01, 0x00, 0, 2}, str("^]"), {0, 0, 0, 0, 0}})},
+      {0x18, {{"teaming mode", 2}, {"primary interface", 1}, {"up delay", 7}}, {{"ARP IP target", "10.1.1.1"}},
+       0x1 | 0x8 | 0x100, cat({{2, 0, 0, 0, 0, 0, 8}, str("10.1.1.1"), Bytes(1 + 4 + 4 + 4, 0), {1}})},
+      {0x1B, {{"privilege mask", 0x1FF}}, {{"group name", "admins"}, {"group domain", "d"}}, 0x1 | 0x4,
+       cat({{6}, str("admins"), {0, 0xFF, 0x01, 0, 0}})},
+      {0x23, {}, {{"controller URL", "http://[::1]"}}, 0x1, cat({{12}, str("http://[::1]")})},
+      {0x24, {}, {{"domain name", "example.com"}}, 0x1, cat({{11}, str("example.com")})},
+      {0x27, {{"enabled", 1}}, {{"user name", "u"}, {"password", "p"}, {"share name", "//h/s"}}, 0x1 | 0x8 | 0x10,
+       cat({{1, 0, 0, 1}, str("p"), {5, 0}, str("//h/s")})},
+      {0x29, {{"enabled", 1}, {"port", 636}}, {{"server", "ldap"}, {"bind password", "pw"}}, 0x1 | 0x2 | 0x4 | 0x100,
+       cat({{1, 4, 0}, str("ldap"), {0x7C, 0x02, 0, 0, 0, 0, 0, 2}, str("pw"), {0, 0, 0}})},
+      {0x2A, {{"privilege mask", 5}}, {{"group distinguished name", "cn=a"}}, 0x1 | 0x2,
+       cat({{4, 0}, str("cn=a"), {5, 0, 0, 0}})},
+  };
+  for (const auto& c : cases) {
+    Rec r(c.token);
+    for (const auto& n : c.nums) r.num(n.first, n.second);
+    for (const auto& t : c.texts) r.text(t.first, t.second);
+    Bytes out;
+    ASSERT_EQ(r.pack(c.mask, out), 0u) << int(c.token);
+    EXPECT_EQ(out, c.payload) << "token " << std::hex << int(c.token);
+    Rec back(c.token);
+    ASSERT_EQ(kivExtUnpack(back.l, out.data(), out.size(), back.b.data()), 0u) << int(c.token);
+    Rec selected(c.token);  // what a read of this payload must give: the selected fields only
+    for (const auto& n : c.nums)
+      if (r.l.fields[fieldIndex(r.l, n.first)].mask & c.mask) selected.num(n.first, n.second);
+    for (const auto& t : c.texts)
+      if (r.l.fields[fieldIndex(r.l, t.first)].mask & c.mask) selected.text(t.first, t.second);
+    EXPECT_EQ(back.b, selected.b) << "token " << std::hex << int(c.token);
+  }
+}
+
+TEST(Unpack, ControllerInformation) {
+  Bytes p = cat({{3}, str("KIV"), {0, 4}, str("mono"), {0, 2}, str("r1")});
+  Rec r(0x0F);
+  ASSERT_EQ(kivExtUnpack(r.l, p.data(), p.size(), r.b.data()), 0u);
+  EXPECT_EQ(r.b[0], 3);
+  EXPECT_EQ(std::string(r.b.begin() + 1, r.b.begin() + 4), "KIV");
+  EXPECT_EQ(r.b[290], 4);
+  EXPECT_EQ(std::string(r.b.begin() + 291, r.b.begin() + 295), "mono");
+  EXPECT_EQ(r.b[366], 2);
+  EXPECT_EQ(std::string(r.b.begin() + 367, r.b.begin() + 369), "r1");
+}
+
 TEST(Pack, TextLimits) {
   struct Case {
     uint8_t token;
