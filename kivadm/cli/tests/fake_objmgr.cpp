@@ -39,6 +39,10 @@ CIM_STATUS getProperty(ObjMgrSession *, const char *path, const char *property, 
     auto st = g_fake.getStatus.find(key);
     if (st != g_fake.getStatus.end() && st->second != 0) return st->second;
     auto it = g_fake.values.find(key);
+    if (it == g_fake.values.end() && g_fake.missingReadsDefault) {
+        strncpy(buffer, g_fake.defaultValue.c_str(), size - 1u);
+        return 0;
+    }
     if (it == g_fake.values.end()) return st != g_fake.getStatus.end() ? 0u : static_cast<CIM_STATUS>(CIM_STATUS_NOT_FOUND);
     strncpy(buffer, it->second.c_str(), size - 1u);
     return 0;
@@ -134,4 +138,14 @@ KivadmExecutionContext *FakeContext()
     g_context.privilegeMask = 0xFFFFFFFFu;
     g_context.interfaceWord = KIVADM_INTERFACE_LOCAL;
     return &g_context;
+}
+
+HandlerRun RunHandler(KivadmHandler handler, const std::vector<std::string> &args, KivadmExecutionContext *context)
+{
+    std::vector<std::string> copies = args;
+    std::vector<char *> argv;
+    for (std::string &a : copies) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    KivadmExecutionContext *ctx = context != nullptr ? context : FakeContext();
+    return Capture([&] { return handler(ctx, static_cast<int>(copies.size()), argv.data()); });
 }
