@@ -73,6 +73,31 @@ void emitLine(KivadmExecutionContext *context, const std::string &line)
     }
 }
 
+// Path of one object addressed by name (index checked against the table's
+// maximum): 0, or the status after its message.
+uint32_t singleObjectPath(const KivadmConfigGroupEntry *entry, const KivadmConfigMappingEntry *row, uint16_t index,
+                          char *path, size_t size)
+{
+    if (entry->keyProperty == nullptr) {
+        if (index != 0) {
+            KivadmError("%s", kNotIndexedText);
+            return KIVADM_NOT_INDEXED;
+        }
+        KivadmConfigObjectPath(path, size, row->className, nullptr, 0);
+        return 0;
+    }
+    if (index == 0) {
+        KivadmError("%s", kNeedsIndexText);
+        return KIVADM_INVALID_SYNTAX;
+    }
+    if (index > entry->maxIndex) {
+        KivadmError(kRangeFormat, 1, entry->maxIndex);
+        return KIVADM_INVALID_SYNTAX;
+    }
+    KivadmConfigObjectPath(path, size, row->className, entry->indexProperty, index);
+    return 0;
+}
+
 }  // namespace
 
 uint32_t KivadmGetConfigGetPropertyDescriptor(KivadmExecutionContext *context, const char *className,
@@ -229,23 +254,8 @@ uint32_t KivadmGetConfigDisplayObject(KivadmExecutionContext *context, const cha
         return KIVADM_INVALID_OBJECT;
     }
     char path[256];
-    if (entry->keyProperty != nullptr) {
-        if (index == 0) {
-            KivadmError("%s", kNeedsIndexText);
-            return KIVADM_INVALID_SYNTAX;
-        }
-        if (index > entry->maxIndex) {
-            KivadmError(kRangeFormat, 1, entry->maxIndex);
-            return KIVADM_INVALID_SYNTAX;
-        }
-        KivadmConfigObjectPath(path, sizeof path, row->className, entry->indexProperty, index);
-    } else {
-        if (index != 0) {
-            KivadmError("%s", kNotIndexedText);
-            return KIVADM_NOT_INDEXED;
-        }
-        KivadmConfigObjectPath(path, sizeof path, row->className, nullptr, 0);
-    }
+    uint32_t pathStatus = singleObjectPath(entry, row, index, path, sizeof path);
+    if (pathStatus != 0) return pathStatus;
     uint16_t mask = static_cast<uint16_t>(row->supportMask & 0xFFFFu);
     if (!KivadmConfigObjectAccessible(mask, entry->supportMask, 0, KivadmConfigIsModular(), context->interfaceWord)) {
         KivadmError("%s", kNotSupportedText);
@@ -510,23 +520,7 @@ uint32_t KivadmGetConfigIPAddress(KivadmExecutionContext *context, const char *g
         return 0;
     }
     char path[256];
-    if (entry->keyProperty != nullptr) {
-        if (index == 0) {
-            KivadmError("%s", kNeedsIndexText);
-            return 0;
-        }
-        if (index > entry->maxIndex) {
-            KivadmError(kRangeFormat, 1, entry->maxIndex);
-            return 0;
-        }
-        KivadmConfigObjectPath(path, sizeof path, row->className, entry->indexProperty, index);
-    } else {
-        if (index != 0) {
-            KivadmError("%s", kNotIndexedText);
-            return 0;
-        }
-        KivadmConfigObjectPath(path, sizeof path, row->className, nullptr, 0);
-    }
+    if (singleObjectPath(entry, row, index, path, sizeof path) != 0) return 0;
     uint16_t mask = static_cast<uint16_t>(row->supportMask & 0xFFFFu);
     if (context->interfaceWord == KIVADM_INTERFACE_LOCAL &&
         !(KivadmConfigIsModular() ? (mask & KIVADM_CFG_MASK_MODULAR) != 0 : mask != KIVADM_CFG_MASK_MODULAR)) {
