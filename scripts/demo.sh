@@ -40,8 +40,8 @@ if [ -f "$sim/qzhipm/libqzhipm.so.9" ]; then
     "$sim/kivsimctl" middleware on >/dev/null
   fi
   if [ -x "$sim/kivsimctl" ]; then
-    echo "# the simulated controller's journal ($("$sim/kivsimctl" path).journal):"
-    "$sim/kivsimctl" journal
+    echo "# the last lines of the simulated controller's journal ($("$sim/kivsimctl" path).journal):"
+    "$sim/kivsimctl" journal | tail -n 20
   fi
   echo
 fi
