@@ -7,6 +7,10 @@
 
 #include "objects/classes/pending.h"
 #include "accessors/group_accessors.h"
+#include "accessors/user.h"
+#include "accessors/bmc.h"
+#include "accessors/system.h"
+#include "accessors/watchdog.h"
 
 #define AdCertValidationEnable PendingPlainSetter
 #define AdCertValidationEnabled PendingPlainGetter
@@ -51,13 +55,6 @@
 #define AlertGetEmailAddress PendingIndexedGetter
 #define AlertSetCustomMessage PendingIndexedSetter
 #define AlertSetEmailAddress PendingIndexedSetter
-#define BmcEnableLan PendingPlainSetter
-#define BmcGetFirmwareVersion PendingPlainGetter
-#define BmcGetIpmiVersion PendingPlainGetter
-#define BmcGetMaxActiveSessions PendingPlainGetter
-#define BmcGetName PendingPlainGetter
-#define BmcGetNumActiveSessions PendingPlainGetter
-#define BmcIsLanEnabled PendingPlainGetter
 #define CRLEnable PendingPlainSetter
 #define CRLEnabled PendingPlainGetter
 #define CsrDataGetCommonName PendingPlainGetter
@@ -482,25 +479,6 @@
 #define SsadSetRoleGroupDomain PendingIndexedSetter
 #define SsadSetRoleGroupName PendingIndexedSetter
 #define SsadSetRoleGroupPrivilege PendingIndexedSetter
-#define SystemGetBiosVersion PendingPlainGetter
-#define SystemGetDescription PendingPlainGetter
-#define SystemGetEth1Mac PendingPlainGetter
-#define SystemGetEth2Mac PendingPlainGetter
-#define SystemGetEth3Mac PendingPlainGetter
-#define SystemGetEth4Mac PendingPlainGetter
-#define SystemGetHostName PendingPlainGetter
-#define SystemGetNumNics PendingPlainGetter
-#define SystemGetNumTagCode PendingPlainGetter
-#define SystemGetOemStatus PendingPlainGetter
-#define SystemGetOsName PendingPlainGetter
-#define SystemGetPowerStatus PendingPlainGetter
-#define SystemGetResellerName PendingPlainGetter
-#define SystemGetSysRevision PendingPlainGetter
-#define SystemGetSystemTag PendingPlainGetter
-#define SystemGetiSCSI1 PendingPlainGetter
-#define SystemGetiSCSI2 PendingPlainGetter
-#define SystemGetiSCSI3 PendingPlainGetter
-#define SystemGetiSCSI4 PendingPlainGetter
 #define TapvolPartitionGetAccessType PendingIndexedGetter
 #define TapvolPartitionGetAttachState PendingIndexedGetter
 #define TapvolPartitionGetEmulationType PendingIndexedGetter
@@ -520,22 +498,5 @@
 #define UdGetDomainID PendingIndexedGetter
 #define UdGetDomainName PendingIndexedGetter
 #define UdSetDomainName PendingIndexedSetter
-#define UserEnable PendingIndexedSetter
-#define UserEnabled PendingIndexedGetter
-#define UserGetKivPrivilege PendingIndexedGetter
-#define UserGetLanPrivilege PendingIndexedGetter
-#define UserGetName PendingIndexedGetter
-#define UserGetSerialPrivilege PendingIndexedGetter
-#define UserGetUserID PendingIndexedGetter
-#define UserSetKivPrivilege PendingIndexedSetter
-#define UserSetLanPrivilege PendingIndexedSetter
-#define UserSetName PendingIndexedSetter
-#define UserSetPassword PendingIndexedSetter
-#define UserSetSerialPrivilege PendingIndexedSetter
-#define UserSolEnable PendingIndexedSetter
-#define UserSolEnabled PendingIndexedGetter
-#define WatchdogGetInitialCountdown PendingPlainGetter
-#define WatchdogGetPresentCountdown PendingPlainGetter
-#define WatchdogGetRecoveryAction PendingPlainGetter
 
 #endif

@@ -1,0 +1,141 @@
+#include "system_double.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace sysdouble {
+namespace {
+
+struct Installed {
+  KivIpmi table{};
+  KivIpmi* previous = nullptr;
+  State state;
+};
+std::unique_ptr<Installed> g;
+
+KivIpmiStatus result(int slot) { return g->state.fail[slot] ? KIV_IPMI_COMMAND_FAILED : KIV_IPMI_SUCCESS; }
+
+template <int ReadSlot>
+KivIpmiStatus readNumber(KivIpmi*, uint8_t user, uint32_t* out) {
+  g->state.calls.push_back({ReadSlot, user, 0, ""});
+  if (KivIpmiStatus rc = result(ReadSlot)) return rc;
+  *out = g->state.value[user][ReadSlot];
+  return KIV_IPMI_SUCCESS;
+}
+// A write slot stores into its read slot's value.
+template <int WriteSlot, int ReadSlot>
+KivIpmiStatus writeNumber(KivIpmi*, uint8_t user, uint32_t v) {
+  g->state.calls.push_back({WriteSlot, user, v, ""});
+  if (KivIpmiStatus rc = result(WriteSlot)) return rc;
+  g->state.value[user][ReadSlot] = v;
+  return KIV_IPMI_SUCCESS;
+}
+
+KivIpmiStatus getUsername(KivIpmi*, uint8_t user, char* name16) {
+  g->state.calls.push_back({39, user, 0, ""});
+  if (KivIpmiStatus rc = result(39)) return rc;
+  std::memset(name16, 0, 16);
+  std::memcpy(name16, g->state.name[user].data(), std::min<size_t>(16, g->state.name[user].size()));
+  return KIV_IPMI_SUCCESS;
+}
+KivIpmiStatus setUsername(KivIpmi*, uint8_t user, const char* name) {
+  g->state.calls.push_back({38, user, 0, name});
+  if (KivIpmiStatus rc = result(38)) return rc;
+  g->state.name[user] = name;
+  return KIV_IPMI_SUCCESS;
+}
+KivIpmiStatus setPassword(KivIpmi*, uint8_t user, const char* password) {
+  g->state.calls.push_back({40, user, 0, password});
+  if (KivIpmiStatus rc = result(40)) return rc;
+  g->state.password[user] = password;
+  return KIV_IPMI_SUCCESS;
+}
+KivIpmiStatus validateUser(KivIpmi*, uint8_t user, const char* name, const char* password) {
+  g->state.calls.push_back({41, user, 0, name});
+  if (KivIpmiStatus rc = result(41)) return rc;
+  return g->state.name[user] == name && g->state.password[user] == password ? KIV_IPMI_SUCCESS
+                                                                             : KIV_IPMI_COMMAND_FAILED;
+}
+
+template <int Slot, typename Rec>
+KivIpmiStatus readRecord(KivIpmi*, Rec* r) {
+  g->state.calls.push_back({Slot, 0, 0, ""});
+  if (KivIpmiStatus rc = result(Slot)) return rc;
+  const std::vector<uint8_t>& b = Slot == 0 ? g->state.sysInfo : Slot == 4 ? g->state.bmcInfo
+                                  : Slot == 5 ? g->state.watchdog : g->state.chassis;
+  std::memcpy(static_cast<void*>(r), b.data(), b.size());
+  return KIV_IPMI_SUCCESS;
+}
+template <int Slot>
+KivIpmiStatus readText(KivIpmi*, uint32_t* encoding, char* text256) {
+  g->state.calls.push_back({Slot, 0, 0, ""});
+  if (KivIpmiStatus rc = result(Slot)) return rc;
+  *encoding = g->state.encoding[Slot];
+  std::memset(text256, 0, 256);
+  std::memcpy(text256, g->state.text[Slot].data(), std::min<size_t>(255, g->state.text[Slot].size()));
+  return KIV_IPMI_SUCCESS;
+}
+template <int Slot>
+KivIpmiStatus readPlain(KivIpmi*, uint32_t* out) {
+  g->state.calls.push_back({Slot, 0, 0, ""});
+  if (KivIpmiStatus rc = result(Slot)) return rc;
+  *out = g->state.number[Slot];
+  return KIV_IPMI_SUCCESS;
+}
+KivIpmiStatus setLanChanState(KivIpmi*, uint32_t v) {
+  g->state.calls.push_back({17, 0, v, ""});
+  if (KivIpmiStatus rc = result(17)) return rc;
+  g->state.number[18] = v;
+  return KIV_IPMI_SUCCESS;
+}
+KivIpmiStatus chassisControl(KivIpmi*, uint8_t control) {
+  g->state.calls.push_back({16, 0, control, ""});
+  return result(16);
+}
+
+}  // namespace
+
+void install() {
+  KivIpmi* previous = g ? g->previous : g_pKivIpmi;
+  g.reset(new Installed);
+  g->previous = previous;
+  KivIpmi& t = g->table;
+  t.setUserIpmiLanPriv = writeNumber<34, 35>;
+  t.getUserIpmiLanPriv = readNumber<35>;
+  t.setUserIpmiSerialPriv = writeNumber<36, 37>;
+  t.getUserIpmiSerialPriv = readNumber<37>;
+  t.setUsername = setUsername;
+  t.getUsername = getUsername;
+  t.setPassword = setPassword;
+  t.validateUser = validateUser;
+  t.setUserState = writeNumber<42, 43>;
+  t.getUserState = readNumber<43>;
+  t.setUserIpmiSolState = writeNumber<44, 45>;
+  t.getUserIpmiSolState = readNumber<45>;
+  t.setKivUserPriv = writeNumber<114, 115>;
+  t.getKivUserPriv = readNumber<115>;
+  t.getSysInfo = readRecord<0, SysInfoRecord>;
+  t.getBiosVersion = readText<1>;
+  t.getHostname = readText<2>;
+  t.getOsName = readText<3>;
+  t.getBmcInfo = readRecord<4, BmcInfoRecord>;
+  t.getWatchdogTimer = readRecord<5, WatchdogTimerRecord>;
+  t.getChassisStatus = readRecord<15, ChassisStatusRecord>;
+  t.executeChassisCtrl = chassisControl;
+  t.setLanChanState = setLanChanState;
+  t.getLanChanState = readPlain<18>;
+  t.getMaxActiveSessions = readPlain<46>;
+  t.getNumbActiveSessions = readPlain<47>;
+  g_pKivIpmi = &t;
+}
+
+void uninstall() {
+  if (!g) return;
+  g_pKivIpmi = g->previous;
+  g.reset();
+}
+
+State& state() { return g->state; }
+
+}  // namespace sysdouble

@@ -1,0 +1,46 @@
+// An in-process controller interface table for the user and system
+// accessors: the user slots keep a value per user and slot number, record
+// every call and fail on demand. Written from the slot list, apart from the
+// accessors' own tables, so the two check each other.
+#pragma once
+
+#include "accessors/syscore.h"
+#include "ipmi/kivipmi.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sysdouble {
+
+struct Call {
+  int slot;
+  uint8_t user;
+  uint32_t value;     // number written (write slots)
+  std::string text;   // name or password written
+};
+
+struct State {
+  std::map<int, uint32_t> value[256];  // by user, by read slot number
+  std::string name[256];               // what slot 39 fills (the first 16 bytes)
+  std::string password[256];
+  std::map<int, bool> fail;            // slot number -> answer 11
+  // The system slots: records as bytes (slot 0, 4, 5, 15), the encoded texts
+  // of slots 1 to 3, the numbers of slots 18, 46, 47.
+  std::vector<uint8_t> sysInfo = std::vector<uint8_t>(329);
+  std::vector<uint8_t> bmcInfo = std::vector<uint8_t>(15);
+  std::vector<uint8_t> watchdog = std::vector<uint8_t>(8);
+  std::vector<uint8_t> chassis = std::vector<uint8_t>(4);
+  std::string text[4];
+  uint32_t encoding[4] = {};
+  std::map<int, uint32_t> number;
+  std::vector<Call> calls;
+};
+
+// Installs a fresh table as g_pKivIpmi; uninstall restores the previous one.
+void install();
+void uninstall();
+State& state();
+
+}  // namespace sysdouble
