@@ -16,6 +16,11 @@
 const char szSystemPowerStatus[64] = "ON";
 char szGlobalSystemTag[256] = "";
 
+// The MAC list reader of the controller layer, referenced weakly: it comes with
+// the controller interface whenever that is linked, and a program or test
+// that links the accessors without it gets 11 instead of the whole layer.
+extern KivIpmiStatus getMacAddress(KivIpmi* table, uint8_t* count, uint8_t* list256) __attribute__((weak));
+
 namespace {
 
 AccessorStatus fail(AccessorStatus status, AccSite site) {
@@ -91,7 +96,7 @@ AccessorStatus getMac(bool iscsi, uint8_t port, const char* name, char* buffer, 
   if (!buffer) return fail(ACCESSOR_BAD_ARGUMENT, site);
   uint8_t list[256] = {};
   uint8_t count = 0;
-  KivIpmiStatus rc = g_pKivIpmi ? getMacAddress(g_pKivIpmi, &count, list) : KIV_IPMI_INTERFACE_NOT_READY;
+  KivIpmiStatus rc = g_pKivIpmi && getMacAddress ? getMacAddress(g_pKivIpmi, &count, list) : KIV_IPMI_INTERFACE_NOT_READY;
   if (rc != KIV_IPMI_SUCCESS) {
     TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: getMacAddress failed with Status: %d\n", site.file, site.line,
                     int(rc));

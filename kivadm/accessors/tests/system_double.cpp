@@ -89,6 +89,19 @@ KivIpmiStatus setLanChanState(KivIpmi*, uint32_t v) {
   g->state.number[18] = v;
   return KIV_IPMI_SUCCESS;
 }
+template <int WriteSlot, int ReadSlot>
+KivIpmiStatus writePlain(KivIpmi*, uint32_t v) {
+  g->state.calls.push_back({WriteSlot, 0, v, ""});
+  if (KivIpmiStatus rc = result(WriteSlot)) return rc;
+  g->state.number[ReadSlot] = v;
+  return KIV_IPMI_SUCCESS;
+}
+KivIpmiStatus setSerialPrivilege(KivIpmi*, uint8_t v) {
+  g->state.calls.push_back({30, 0, v, ""});
+  if (KivIpmiStatus rc = result(30)) return rc;
+  g->state.number[31] = v;
+  return KIV_IPMI_SUCCESS;
+}
 KivIpmiStatus chassisControl(KivIpmi*, uint8_t control) {
   g->state.calls.push_back({16, 0, control, ""});
   return result(16);
@@ -127,6 +140,26 @@ void install() {
   t.getLanChanState = readPlain<18>;
   t.getMaxActiveSessions = readPlain<46>;
   t.getNumbActiveSessions = readPlain<47>;
+  t.setSerialChanPrivLimit = setSerialPrivilege;
+  t.getSerialChanPrivLimit = readPlain<31>;
+  t.setSerialEchoCtrlState = writePlain<70, 71>;
+  t.getSerialEchoCtrlState = readPlain<71>;
+  t.setSerialHandshakeState = writePlain<72, 73>;
+  t.getSerialHandshakeState = readPlain<73>;
+  t.setSerialLineEditState = writePlain<74, 75>;
+  t.getSerialLineEditState = readPlain<75>;
+  t.setSerialBaudRate = writePlain<78, 79>;
+  t.getSerialBaudRate = readPlain<79>;
+  t.setSerialConnectMode = writePlain<80, 81>;
+  t.getSerialConnectMode = readPlain<81>;
+  t.setSerialDelBkspState = writePlain<82, 83>;
+  t.getSerialDelBkspState = readPlain<83>;
+  t.setSerialFlowCtrl = writePlain<84, 85>;
+  t.getSerialFlowCtrl = readPlain<85>;
+  t.setSerialInputNewLineSeq = writePlain<86, 87>;
+  t.getSerialInputNewLineSeq = readPlain<87>;
+  t.setSerialNewLineSeq = writePlain<88, 89>;
+  t.getSerialNewLineSeq = readPlain<89>;
   g_pKivIpmi = &t;
 }
 

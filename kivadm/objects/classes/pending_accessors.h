@@ -9,6 +9,7 @@
 #include "accessors/group_accessors.h"
 #include "accessors/user.h"
 #include "accessors/bmc.h"
+#include "accessors/ipmi_serial.h"
 #include "accessors/system.h"
 #include "accessors/watchdog.h"
 
@@ -210,26 +211,6 @@
 #define IpmiLanGetPrivilege PendingPlainGetter
 #define IpmiLanSetPetCommunityName PendingPlainSetter
 #define IpmiLanSetPrivilege PendingPlainSetter
-#define IpmiSerialGetBaudRate PendingPlainGetter
-#define IpmiSerialGetChannelPrivilegeLimit PendingPlainGetter
-#define IpmiSerialGetConnectionMode PendingPlainGetter
-#define IpmiSerialGetDeleteControl PendingPlainGetter
-#define IpmiSerialGetEchoControl PendingPlainGetter
-#define IpmiSerialGetFlowControl PendingPlainGetter
-#define IpmiSerialGetHandshakeControl PendingPlainGetter
-#define IpmiSerialGetInputNLSequence PendingPlainGetter
-#define IpmiSerialGetLineEditing PendingPlainGetter
-#define IpmiSerialGetNewlineSequence PendingPlainGetter
-#define IpmiSerialSetBaudRate PendingPlainSetter
-#define IpmiSerialSetChannelPrivilegeLimit PendingPlainSetter
-#define IpmiSerialSetConnectionMode PendingPlainSetter
-#define IpmiSerialSetDeleteControl PendingPlainSetter
-#define IpmiSerialSetEchoControl PendingPlainSetter
-#define IpmiSerialSetFlowControl PendingPlainSetter
-#define IpmiSerialSetHandshakeControl PendingPlainSetter
-#define IpmiSerialSetInputNLSequence PendingPlainSetter
-#define IpmiSerialSetLineEditing PendingPlainSetter
-#define IpmiSerialSetNewlineSequence PendingPlainSetter
 #define KMSProfileGetDevGroup PendingIndexedGetter
 #define KMSProfileGetIPAddress PendingIndexedGetter
 #define KMSProfileGetIndex PendingIndexedGetter
