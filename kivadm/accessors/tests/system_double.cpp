@@ -1,6 +1,7 @@
 #include "system_double.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -102,6 +103,61 @@ KivIpmiStatus setSerialPrivilege(KivIpmi*, uint8_t v) {
   g->state.number[31] = v;
   return KIV_IPMI_SUCCESS;
 }
+KivIpmiStatus getPefEntry(KivIpmi*, uint8_t f, uint8_t* entry20) {
+  g->state.calls.push_back({23, f, 0, ""});
+  if (KivIpmiStatus rc = result(23)) return rc;
+  std::vector<uint8_t>& e = g->state.pefEntry[f];
+  e.resize(20);
+  std::memcpy(entry20, e.data(), 20);
+  return KIV_IPMI_SUCCESS;
+}
+KivIpmiStatus setPefAction(KivIpmi*, uint8_t f, uint8_t action) {
+  g->state.calls.push_back({24, f, action, ""});
+  if (KivIpmiStatus rc = result(24)) return rc;
+  g->state.pefAction[f] = action;
+  g->state.pefState[f] = action & 1;  // bit 0 is the alert action
+  return KIV_IPMI_SUCCESS;
+}
+template <int Slot>
+KivIpmiStatus getIndexed(KivIpmi*, uint8_t i, uint32_t* out) {
+  g->state.calls.push_back({Slot, i, 0, ""});
+  if (KivIpmiStatus rc = result(Slot)) return rc;
+  *out = Slot == 25 ? g->state.pefAction[i] : Slot == 27 ? g->state.pefState[i] : g->state.policyState[i];
+  return KIV_IPMI_SUCCESS;
+}
+template <int Slot>
+KivIpmiStatus setIndexed(KivIpmi*, uint8_t i, uint32_t v) {
+  g->state.calls.push_back({Slot, i, v, ""});
+  if (KivIpmiStatus rc = result(Slot)) return rc;
+  (Slot == 26 ? g->state.pefState[i] : g->state.policyState[i]) = v;
+  return KIV_IPMI_SUCCESS;
+}
+KivIpmiStatus setPetDest(KivIpmi*, uint8_t d, const uint8_t* a) {
+  g->state.calls.push_back({51, d, 0, ""});
+  if (KivIpmiStatus rc = result(51)) return rc;
+  g->state.petAddress[d] = std::vector<uint8_t>(a, a + 4);
+  return KIV_IPMI_SUCCESS;
+}
+KivIpmiStatus getPetDest(KivIpmi*, uint8_t d, uint8_t* a) {
+  g->state.calls.push_back({52, d, 0, ""});
+  if (KivIpmiStatus rc = result(52)) return rc;
+  std::vector<uint8_t>& v = g->state.petAddress[d];
+  v.resize(4);
+  std::memcpy(a, v.data(), 4);
+  return KIV_IPMI_SUCCESS;
+}
+KivIpmiStatus getPetIpv6(KivIpmi*, uint8_t d, char* a40) {
+  g->state.calls.push_back({283, d, 0, ""});
+  if (KivIpmiStatus rc = result(283)) return rc;
+  std::snprintf(a40, 40, "%s", g->state.petIpv6[d].c_str());
+  return KIV_IPMI_SUCCESS;
+}
+KivIpmiStatus setPetIpv6(KivIpmi*, uint8_t d, const char* a) {
+  g->state.calls.push_back({284, d, 0, a});
+  if (KivIpmiStatus rc = result(284)) return rc;
+  g->state.petIpv6[d] = a;
+  return KIV_IPMI_SUCCESS;
+}
 KivIpmiStatus chassisControl(KivIpmi*, uint8_t control) {
   g->state.calls.push_back({16, 0, control, ""});
   return result(16);
@@ -160,6 +216,17 @@ void install() {
   t.getSerialInputNewLineSeq = readPlain<87>;
   t.setSerialNewLineSeq = writePlain<88, 89>;
   t.getSerialNewLineSeq = readPlain<89>;
+  t.getPefTblEntry = getPefEntry;
+  t.setPefTblEntryAction = setPefAction;
+  t.getPefTblEntryAction = getIndexed<25>;
+  t.setPefTblEntryState = setIndexed<26>;
+  t.getPefTblEntryState = getIndexed<27>;
+  t.setPefAlertPolicyTblEntryState = setIndexed<28>;
+  t.getPefAlertPolicyTblEntryState = getIndexed<29>;
+  t.setPetAlertDest = setPetDest;
+  t.getPetAlertDest = getPetDest;
+  t.getPetIpv6AlertDest = getPetIpv6;
+  t.setPetIpv6AlertDest = setPetIpv6;
   g_pKivIpmi = &t;
 }
 

@@ -35,6 +35,12 @@ struct State {
   std::string text[4];
   uint32_t encoding[4] = {};
   std::map<int, uint32_t> number;
+  // Platform events: filter entries (20 bytes each), filter actions and
+  // states, alert policy states, IPv4 and IPv6 destinations, by index.
+  std::map<int, std::vector<uint8_t>> pefEntry;
+  std::map<int, uint32_t> pefAction, pefState, policyState;
+  std::map<int, std::vector<uint8_t>> petAddress;
+  std::map<int, std::string> petIpv6;
   std::vector<Call> calls;
 };
 

@@ -10,6 +10,8 @@
 #include "accessors/user.h"
 #include "accessors/bmc.h"
 #include "accessors/ipmi_serial.h"
+#include "accessors/pef.h"
+#include "accessors/pet.h"
 #include "accessors/system.h"
 #include "accessors/watchdog.h"
 
@@ -337,23 +339,6 @@
 #define NicSetVLanPriority PendingPlainSetter
 #define NicVLanEnable PendingPlainSetter
 #define NicVLanEnabled PendingPlainGetter
-#define PefGetEventFilterAction PendingIndexedGetter
-#define PefGetFilterDisplayable PendingIndexedGetter
-#define PefGetFilterEnabled PendingIndexedGetter
-#define PefGetFilterKeyValue PendingIndexedGetter
-#define PefGetFilterName PendingIndexedGetter
-#define PefSetEventFilterAction PendingIndexedSetter
-#define PefSetFilterEnable PendingIndexedSetter
-#define PetGetAlertEnable PendingIndexedGetter
-#define PetGetDestinationAddress PendingIndexedGetter
-#define PetGetEventIndex PendingIndexedGetter
-#define PetIpv6GetAlertEnable PendingIndexedGetter
-#define PetIpv6GetDestinationAddress PendingIndexedGetter
-#define PetIpv6GetEventIndex PendingIndexedGetter
-#define PetIpv6SetAlertEnable PendingIndexedSetter
-#define PetIpv6SetDestinationAddress PendingIndexedSetter
-#define PetSetAlertEnable PendingIndexedSetter
-#define PetSetDestinationAddress PendingIndexedSetter
 #define PowerAvailable PendingPlainGetter
 #define PowerConsumption PendingPlainGetter
 #define PowerConsumptionClear PendingPlainSetter
