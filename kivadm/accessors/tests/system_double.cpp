@@ -158,6 +158,39 @@ KivIpmiStatus setPetIpv6(KivIpmi*, uint8_t d, const char* a) {
   g->state.petIpv6[d] = a;
   return KIV_IPMI_SUCCESS;
 }
+KivIpmiStatus selCount(KivIpmi*, uint16_t* n) {
+  g->state.calls.push_back({10, 0, 0, ""});
+  if (KivIpmiStatus rc = result(10)) return rc;
+  *n = uint16_t(g->state.sel.size());
+  return KIV_IPMI_SUCCESS;
+}
+KivIpmiStatus selGet(KivIpmi*, uint16_t index, SELEntry* e, uint16_t* next) {
+  g->state.calls.push_back({12, 0, index, ""});
+  if (KivIpmiStatus rc = result(12)) return rc;
+  if (index >= g->state.sel.size()) return KIV_IPMI_INVALID_INPUT;
+  std::memcpy(static_cast<void*>(e), g->state.sel[index].data(), 16);
+  *next = uint16_t(index + 1);
+  return KIV_IPMI_SUCCESS;
+}
+// The description names the entry's first byte; the date needs 32 bytes.
+KivIpmiStatus selText(KivIpmi*, SELEntry* e, char* desc, uint16_t descLen, char* date, uint16_t dateLen,
+                      uint8_t* sev) {
+  g->state.calls.push_back({13, 0, 0, ""});
+  if (KivIpmiStatus rc = result(13)) return rc;
+  if (dateLen < 32 || descLen < 16) return KIV_IPMI_SEL_TEXT_FAILED;
+  uint8_t first;
+  std::memcpy(&first, static_cast<const void*>(e), 1);
+  std::snprintf(desc, descLen, "event %u", unsigned(first));
+  std::snprintf(date, dateLen, "%s", g->state.selDate.c_str());
+  *sev = 2;
+  return KIV_IPMI_SUCCESS;
+}
+KivIpmiStatus selClear(KivIpmi*) {
+  g->state.calls.push_back({14, 0, 0, ""});
+  if (KivIpmiStatus rc = result(14)) return rc;
+  g->state.sel.clear();
+  return KIV_IPMI_SUCCESS;
+}
 KivIpmiStatus chassisControl(KivIpmi*, uint8_t control) {
   g->state.calls.push_back({16, 0, control, ""});
   return result(16);
@@ -227,6 +260,10 @@ void install() {
   t.getPetAlertDest = getPetDest;
   t.getPetIpv6AlertDest = getPetIpv6;
   t.setPetIpv6AlertDest = setPetIpv6;
+  t.getNumbOfSelEntries = selCount;
+  t.getSel = selGet;
+  t.convertSelToString = selText;
+  t.clearSel = selClear;
   g_pKivIpmi = &t;
 }
 

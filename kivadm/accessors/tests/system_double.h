@@ -41,6 +41,9 @@ struct State {
   std::map<int, uint32_t> pefAction, pefState, policyState;
   std::map<int, std::vector<uint8_t>> petAddress;
   std::map<int, std::string> petIpv6;
+  // The event log: its entries (16 bytes each) and the text the conversion gives.
+  std::vector<std::vector<uint8_t>> sel;
+  std::string selDate = "Sun Dec 27 2026 10:00:00";
   std::vector<Call> calls;
 };
 
