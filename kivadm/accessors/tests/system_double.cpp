@@ -191,6 +191,30 @@ KivIpmiStatus selClear(KivIpmi*) {
   g->state.sel.clear();
   return KIV_IPMI_SUCCESS;
 }
+template <int Slot>
+KivIpmiStatus logCount(KivIpmi*, uint16_t* n) {
+  g->state.calls.push_back({Slot, 0, 0, ""});
+  if (KivIpmiStatus rc = result(Slot)) return rc;
+  *n = uint16_t((Slot == 168 ? g->state.controllerLog : g->state.traceLog).size());
+  return KIV_IPMI_SUCCESS;
+}
+template <int Slot>
+KivIpmiStatus logRecord(KivIpmi*, uint16_t number, char* record1024) {
+  g->state.calls.push_back({Slot, 0, number, ""});
+  if (KivIpmiStatus rc = result(Slot)) return rc;
+  const std::vector<std::string>& log = Slot == 169 ? g->state.controllerLog : g->state.traceLog;
+  if (number < 1 || number > log.size()) return KIV_IPMI_INVALID_INPUT;
+  const std::string& line = log[number - 1];
+  std::memcpy(record1024, line.data(), std::min<size_t>(1024, line.size()));
+  if (line.size() < 1024) record1024[line.size()] = '\0';
+  return KIV_IPMI_SUCCESS;
+}
+KivIpmiStatus clearLog(KivIpmi*) {
+  g->state.calls.push_back({195, 0, 0, ""});
+  if (KivIpmiStatus rc = result(195)) return rc;
+  ++g->state.logClears;
+  return KIV_IPMI_SUCCESS;
+}
 KivIpmiStatus chassisControl(KivIpmi*, uint8_t control) {
   g->state.calls.push_back({16, 0, control, ""});
   return result(16);
@@ -264,6 +288,11 @@ void install() {
   t.getSel = selGet;
   t.convertSelToString = selText;
   t.clearSel = selClear;
+  t.getKivlogRecordCount = logCount<168>;
+  t.getKivlogRecord = logRecord<169>;
+  t.getKivTracelogRecordCount = logCount<171>;
+  t.getKivTracelogRecord = logRecord<172>;
+  t.kivClearKivlog = clearLog;
   g_pKivIpmi = &t;
 }
 

@@ -43,6 +43,10 @@ struct State {
   std::map<int, std::string> petIpv6;
   // The event log: its entries (16 bytes each) and the text the conversion gives.
   std::vector<std::vector<uint8_t>> sel;
+  // The controller log (slots 168/169) and the trace log (171/172), lines
+  // of up to 1024 bytes (a line of 1024 is handed without a terminator).
+  std::vector<std::string> controllerLog, traceLog;
+  int logClears = 0;
   std::string selDate = "Sun Dec 27 2026 10:00:00";
   std::vector<Call> calls;
 };
