@@ -215,6 +215,37 @@ KivIpmiStatus clearLog(KivIpmi*) {
   ++g->state.logClears;
   return KIV_IPMI_SUCCESS;
 }
+KivIpmiStatus kivStatus(KivIpmi*, uint32_t* word) {
+  g->state.calls.push_back({150, 0, 0, ""});
+  *word |= 0x0F;
+  return result(150);
+}
+KivIpmiStatus fwStatus(KivIpmi*, FwUpdateStatusRecord* r) {
+  g->state.calls.push_back({199, 0, 0, ""});
+  if (KivIpmiStatus rc = result(199)) return rc;
+  std::memcpy(static_cast<void*>(r), g->state.fwStatus.data(), 16);
+  return KIV_IPMI_SUCCESS;
+}
+KivIpmiStatus fwRollback(KivIpmi*, uint8_t data) {
+  g->state.calls.push_back({200, 0, data, ""});
+  return result(200);
+}
+KivIpmiStatus sessionInfo(KivIpmi*, uint16_t* count, SessionInfoRecord* r) {
+  g->state.calls.push_back({166, 0, 0, ""});
+  if (KivIpmiStatus rc = result(166)) return rc;
+  std::memcpy(static_cast<void*>(r), g->state.sessions.data(), g->state.sessions.size());
+  *count = uint16_t(g->state.sessions[0] | g->state.sessions[1] << 8);
+  return KIV_IPMI_SUCCESS;
+}
+KivIpmiStatus sessionClose(KivIpmi*, uint8_t selector, SessionCloseRecord* r, uint32_t* cc) {
+  g->state.calls.push_back({296, 0, selector, ""});
+  if (KivIpmiStatus rc = result(296)) return rc;
+  g->state.closeSelector = selector;
+  g->state.closeRecord.assign(260, 0);
+  std::memcpy(g->state.closeRecord.data(), static_cast<const void*>(r), 260);
+  *cc = g->state.closeCode;
+  return KIV_IPMI_SUCCESS;
+}
 KivIpmiStatus chassisControl(KivIpmi*, uint8_t control) {
   g->state.calls.push_back({16, 0, control, ""});
   return result(16);
@@ -293,6 +324,11 @@ void install() {
   t.getKivTracelogRecordCount = logCount<171>;
   t.getKivTracelogRecord = logRecord<172>;
   t.kivClearKivlog = clearLog;
+  t.getKivStatus = kivStatus;
+  t.getKivFwUpdateStatus = fwStatus;
+  t.getKivFwUpdateRollback = fwRollback;
+  t.getKivSessionInfo = sessionInfo;
+  t.setKivSessionClose = sessionClose;
   g_pKivIpmi = &t;
 }
 

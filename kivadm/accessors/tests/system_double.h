@@ -47,6 +47,13 @@ struct State {
   // of up to 1024 bytes (a line of 1024 is handed without a terminator).
   std::vector<std::string> controllerLog, traceLog;
   int logClears = 0;
+  // Controller operations: readiness (150), firmware update status record
+  // (199, 16 bytes), rollback (200), session record (166), close (296).
+  std::vector<uint8_t> fwStatus = std::vector<uint8_t>(16);
+  std::vector<uint8_t> sessions = std::vector<uint8_t>(2 + 32 * 314);
+  std::vector<uint8_t> closeRecord;
+  uint8_t closeSelector = 0;
+  uint32_t closeCode = 0;
   std::string selDate = "Sun Dec 27 2026 10:00:00";
   std::vector<Call> calls;
 };
