@@ -215,3 +215,107 @@ AccessorStatus KivCloseSession(uint8_t mode, const char* text, uint32_t* code) {
   *code = cc;
   return ACCESSOR_SUCCESS;
 }
+
+// ---------------------------------------------------------------- properties
+
+namespace {
+
+struct RecordRead {
+  AccSlotCall read;
+  uint16_t size;
+};
+const RecordRead kInfo = {accSlot<&KivIpmi::getKivInfo>, 377};
+const RecordRead kFwUpdate = {accSlot<&KivIpmi::getKivFwUpdate>, 387};
+const RecordRead kCr = {accSlot<&KivIpmi::getKivCrCfg>, 12};
+const RecordRead kTimeZone = {accSlot<&KivIpmi::getKivTimeZoneGroup>, 5};
+
+// A text of a record: its length byte, the area of `width` right behind.
+struct RecordText {
+  const RecordRead* record;
+  uint16_t lengthOffset, width, minLength;
+  AccessorStatus readFailed;
+};
+
+// Reads the record into bytes: 0, 11 (or the row's status) or 12.
+AccessorStatus readRecord(const RecordRead& r, std::vector<uint8_t>& bytes, AccessorStatus failed, AccSite site) {
+  try {
+    bytes.assign(r.size, 0);
+  } catch (...) {
+    return fail(ACCESSOR_NO_MEMORY, site);
+  }
+  if (r.read(0, 0, bytes.data()) != KIV_IPMI_SUCCESS) return fail(failed, site);
+  return ACCESSOR_SUCCESS;
+}
+
+AccessorStatus getText(const RecordText& t, char* buffer, uint16_t length, AccSite site) {
+  if (!buffer || length < t.minLength) return fail(ACCESSOR_BAD_ARGUMENT, site);
+  std::vector<uint8_t> bytes;
+  if (AccessorStatus rc = readRecord(*t.record, bytes, t.readFailed, site)) return rc;
+  size_t n = bytes[t.lengthOffset];
+  if (n > t.width) n = t.width;
+  if (n > size_t(length) - 1) n = size_t(length) - 1;
+  std::memcpy(buffer, bytes.data() + t.lengthOffset + 1, n);
+  buffer[n] = '\0';
+  return ACCESSOR_SUCCESS;
+}
+
+AccessorStatus getFlag(const RecordRead& r, uint16_t offset, uint16_t minLength, char* buffer, uint16_t length,
+                       AccSite site) {
+  if (!buffer || length < minLength) return fail(ACCESSOR_BAD_ARGUMENT, site);
+  std::vector<uint8_t> bytes;
+  if (AccessorStatus rc = readRecord(r, bytes, ACCESSOR_INTERFACE_FAILED, site)) return rc;
+  std::memcpy(buffer, bytes[offset] ? "1" : "0", 2);
+  return ACCESSOR_SUCCESS;
+}
+
+AccessorStatus getOffset(bool daylight, char* buffer, uint16_t length, AccSite site) {
+  if (!buffer || length < 9) return fail(ACCESSOR_BAD_ARGUMENT, site);
+  std::vector<uint8_t> bytes;
+  if (AccessorStatus rc = readRecord(kTimeZone, bytes, ACCESSOR_INTERFACE_FAILED, site)) return rc;
+  char text[16];
+  int n = daylight ? std::snprintf(text, sizeof text, "%u", unsigned(bytes[4]))
+                   : std::snprintf(text, sizeof text, "%d", int32_t(wire::getLe32(bytes.data())));
+  if (n < 0) return fail(ACCESSOR_FORMAT_FAILED, site);
+  AccessorStatus rc = AccPutText(buffer, length, text, size_t(n), ACCESSOR_BAD_ARGUMENT);
+  return rc ? fail(rc, site) : ACCESSOR_SUCCESS;
+}
+
+const RecordText kName = {&kInfo, 0, 32, 32, ACCESSOR_INTERFACE_FAILED};
+const RecordText kDescription = {&kInfo, 33, 256, 256, ACCESSOR_INTERFACE_FAILED};
+const RecordText kType = {&kInfo, 290, 10, 10, ACCESSOR_NO_MEMORY};
+const RecordText kProduct = {&kInfo, 301, 64, 64, ACCESSOR_INTERFACE_FAILED};
+const RecordText kHardware = {&kInfo, 366, 10, 10, ACCESSOR_INTERFACE_FAILED};
+const RecordText kFirmware = {&kFwUpdate, 0, 17, 17, ACCESSOR_INTERFACE_FAILED};
+const RecordText kBuild = {&kFwUpdate, 18, 32, 32, ACCESSOR_INTERFACE_FAILED};
+const RecordText kTftpPath = {&kFwUpdate, 56, 256, 256, ACCESSOR_INTERFACE_FAILED};
+const RecordText kLastUpdate = {&kFwUpdate, 313, 32, 32, ACCESSOR_INTERFACE_FAILED};
+const RecordText kTftpAddress = {&kFwUpdate, 346, 40, 41, ACCESSOR_INTERFACE_FAILED};
+
+}  // namespace
+
+AccessorStatus KivGetName(char* b, uint16_t n) { return getText(kName, b, n, ACC_SITE); }
+AccessorStatus KivGetDescription(char* b, uint16_t n) { return getText(kDescription, b, n, ACC_SITE); }
+AccessorStatus KivGetProductInfo(char* b, uint16_t n) { return getText(kProduct, b, n, ACC_SITE); }
+AccessorStatus KivGetHardwareVersion(char* b, uint16_t n) { return getText(kHardware, b, n, ACC_SITE); }
+AccessorStatus KivGetType(char* b, uint16_t n) { return getText(kType, b, n, ACC_SITE); }
+AccessorStatus KivGetFirmwareVersion(char* b, uint16_t n) { return getText(kFirmware, b, n, ACC_SITE); }
+AccessorStatus KivGetFirmwareBuildVersion(char* b, uint16_t n) { return getText(kBuild, b, n, ACC_SITE); }
+AccessorStatus KivGetFirmwareLastUpdate(char* b, uint16_t n) { return getText(kLastUpdate, b, n, ACC_SITE); }
+AccessorStatus KivGetFwUpdateTftpIpAddress(char* b, uint16_t n) { return getText(kTftpAddress, b, n, ACC_SITE); }
+AccessorStatus KivGetFwUpdateTftpPath(char* b, uint16_t n) { return getText(kTftpPath, b, n, ACC_SITE); }
+AccessorStatus KivFwUpdateTftpEnabled(char* b, uint16_t n) { return getFlag(kFwUpdate, 51, 3, b, n, ACC_SITE); }
+AccessorStatus KivAsrEnabled(char* b, uint16_t n) { return getFlag(kCr, 6, 2, b, n, ACC_SITE); }
+AccessorStatus KivGetTimezoneOffset(char* b, uint16_t n) { return getOffset(false, b, n, ACC_SITE); }
+AccessorStatus KivGetDaylightSavingsOffset(char* b, uint16_t n) { return getOffset(true, b, n, ACC_SITE); }
+
+AccessorStatus KivGetTime(char* buffer, uint16_t length) {
+  if (!buffer || length < 9) return fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  std::memset(buffer, 0, length);
+  uint32_t seconds = 0;
+  if (!g_pKivIpmi || g_pKivIpmi->getSelTime(g_pKivIpmi, &seconds) != KIV_IPMI_SUCCESS)
+    return fail(ACCESSOR_NO_MEMORY, ACC_SITE);
+  char text[16];
+  int n = std::snprintf(text, sizeof text, "%u", seconds);
+  AccessorStatus rc = AccPutText(buffer, length, text, size_t(n), ACCESSOR_BAD_ARGUMENT);
+  return rc ? fail(rc, ACC_SITE) : ACCESSOR_SUCCESS;
+}

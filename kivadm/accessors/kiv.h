@@ -40,3 +40,22 @@ const char* KivSessionTypeText(uint32_t type);
 const char* KivSessionMediaText(uint8_t flags);
 // Login time (seconds since 1970, UTC) as "MM/DD/YYYY hh:mm:ss": 0 or 14.
 AccessorStatus KivSessionTimeText(uint32_t seconds, char* text41);
+
+// The controller's read-only properties: texts of the controller information
+// (377 bytes, slot 152) and firmware update (387 bytes, slot 155) records,
+// the TFTP and ASR flags, the time zone offsets (slot 163) and the time.
+AccessorStatus KivGetName(char* buffer, uint16_t length);
+AccessorStatus KivGetDescription(char* buffer, uint16_t length);
+AccessorStatus KivGetProductInfo(char* buffer, uint16_t length);
+AccessorStatus KivGetHardwareVersion(char* buffer, uint16_t length);
+AccessorStatus KivGetType(char* buffer, uint16_t length);
+AccessorStatus KivGetFirmwareVersion(char* buffer, uint16_t length);
+AccessorStatus KivGetFirmwareBuildVersion(char* buffer, uint16_t length);
+AccessorStatus KivGetFirmwareLastUpdate(char* buffer, uint16_t length);
+AccessorStatus KivGetFwUpdateTftpIpAddress(char* buffer, uint16_t length);
+AccessorStatus KivGetFwUpdateTftpPath(char* buffer, uint16_t length);
+AccessorStatus KivFwUpdateTftpEnabled(char* buffer, uint16_t length);
+AccessorStatus KivAsrEnabled(char* buffer, uint16_t length);
+AccessorStatus KivGetTimezoneOffset(char* buffer, uint16_t length);
+AccessorStatus KivGetDaylightSavingsOffset(char* buffer, uint16_t length);
+AccessorStatus KivGetTime(char* buffer, uint16_t length);

@@ -204,4 +204,59 @@ TEST_F(Kiv, CloseModesAndIdBoundaries) {
   EXPECT_EQ(KivCloseSession(3, nullptr, &code), 11u);
 }
 
+void putText(std::vector<uint8_t>& r, size_t lengthAt, const std::string& text) {
+  r[lengthAt] = uint8_t(text.size());
+  std::memcpy(r.data() + lengthAt + 1, text.data(), text.size());
+}
+
+TEST_F(Kiv, PropertyTexts) {
+  putText(state().kivInfo, 0, "KIV-1");
+  putText(state().kivInfo, 33, "Remote access controller");
+  putText(state().kivInfo, 290, "KIV8");
+  putText(state().kivInfo, 301, "Integrated controller");
+  putText(state().kivInfo, 366, "0.01");
+  putText(state().fwUpdate, 0, "1.20.00");
+  putText(state().fwUpdate, 18, "12");
+  putText(state().fwUpdate, 56, std::string(255, 'p'));
+  putText(state().fwUpdate, 313, "Sun Dec 27 10:00:00 2026");
+  putText(state().fwUpdate, 346, "192.168.0.9");
+  struct { AccessorStatus (*get)(char*, uint16_t); uint16_t minLength; std::string text; int slot; } rows[] = {
+      {KivGetName, 32, "KIV-1", 152}, {KivGetDescription, 256, "Remote access controller", 152},
+      {KivGetType, 10, "KIV8", 152}, {KivGetProductInfo, 64, "Integrated controller", 152},
+      {KivGetHardwareVersion, 10, "0.01", 152}, {KivGetFirmwareVersion, 17, "1.20.00", 155},
+      {KivGetFirmwareBuildVersion, 32, "12", 155}, {KivGetFwUpdateTftpPath, 256, std::string(255, 'p'), 155},
+      {KivGetFirmwareLastUpdate, 32, "Sun Dec 27 10:00:00 2026", 155},
+      {KivGetFwUpdateTftpIpAddress, 41, "192.168.0.9", 155},
+  };
+  for (auto& r : rows) {
+    std::vector<char> buffer(300, 'Q');
+    EXPECT_EQ(r.get(buffer.data(), uint16_t(r.minLength - 1)), 2u) << r.text;
+    ASSERT_EQ(r.get(buffer.data(), r.minLength), 0u) << r.text;
+    EXPECT_EQ(std::string(buffer.data()), r.text);
+    state().fail[r.slot] = true;
+    EXPECT_EQ(r.get(buffer.data(), 300), r.get == KivGetType ? 12u : 11u) << r.text;
+    state().fail[r.slot] = false;
+  }
+  char b[16];
+  state().fwUpdate[51] = 2;
+  EXPECT_EQ(KivFwUpdateTftpEnabled(b, 2), 2u);
+  ASSERT_EQ(KivFwUpdateTftpEnabled(b, 3), 0u);
+  EXPECT_STREQ(b, "1");
+  ASSERT_EQ(KivAsrEnabled(b, 2), 0u);
+  EXPECT_STREQ(b, "0");
+  wire::putLe32(state().timeZone.data(), uint32_t(-300));
+  state().timeZone[4] = 60;
+  EXPECT_EQ(KivGetTimezoneOffset(b, 8), 2u);
+  ASSERT_EQ(KivGetTimezoneOffset(b, 9), 0u);
+  EXPECT_STREQ(b, "-300");
+  ASSERT_EQ(KivGetDaylightSavingsOffset(b, 9), 0u);
+  EXPECT_STREQ(b, "60");
+  state().selTime = 1767225599;
+  ASSERT_EQ(KivGetTime(b, 11), 0u);
+  EXPECT_STREQ(b, "1767225599");
+  EXPECT_EQ(KivGetTime(b, 10), 2u);
+  state().fail[9] = true;
+  EXPECT_EQ(KivGetTime(b, 16), 12u);
+}
+
 }  // namespace

@@ -246,6 +246,21 @@ KivIpmiStatus sessionClose(KivIpmi*, uint8_t selector, SessionCloseRecord* r, ui
   *cc = g->state.closeCode;
   return KIV_IPMI_SUCCESS;
 }
+template <int Slot, typename Rec>
+KivIpmiStatus readBytes(KivIpmi*, Rec* r) {
+  g->state.calls.push_back({Slot, 0, 0, ""});
+  if (KivIpmiStatus rc = result(Slot)) return rc;
+  const std::vector<uint8_t>& b = Slot == 152 ? g->state.kivInfo : Slot == 155 ? g->state.fwUpdate
+                                  : Slot == 143 ? g->state.crCfg : g->state.timeZone;
+  std::memcpy(static_cast<void*>(r), b.data(), b.size());
+  return KIV_IPMI_SUCCESS;
+}
+KivIpmiStatus selTime(KivIpmi*, uint32_t* t) {
+  g->state.calls.push_back({9, 0, 0, ""});
+  if (KivIpmiStatus rc = result(9)) return rc;
+  *t = g->state.selTime;
+  return KIV_IPMI_SUCCESS;
+}
 KivIpmiStatus chassisControl(KivIpmi*, uint8_t control) {
   g->state.calls.push_back({16, 0, control, ""});
   return result(16);
@@ -329,6 +344,11 @@ void install() {
   t.getKivFwUpdateRollback = fwRollback;
   t.getKivSessionInfo = sessionInfo;
   t.setKivSessionClose = sessionClose;
+  t.getKivInfo = readBytes<152, KivInfoRecord>;
+  t.getKivFwUpdate = readBytes<155, FwUpdateRecord>;
+  t.getKivCrCfg = readBytes<143, CrCfgRecord>;
+  t.getKivTimeZoneGroup = readBytes<163, TimeZoneGroupRecord>;
+  t.getSelTime = selTime;
   g_pKivIpmi = &t;
 }
 

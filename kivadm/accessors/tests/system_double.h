@@ -54,6 +54,14 @@ struct State {
   std::vector<uint8_t> closeRecord;
   uint8_t closeSelector = 0;
   uint32_t closeCode = 0;
+  // Read-only records of the controller: information (152, 377 bytes),
+  // firmware update (155, 387), console redirection (143, 12), time zone
+  // (163, 5); the SEL time (9).
+  std::vector<uint8_t> kivInfo = std::vector<uint8_t>(377);
+  std::vector<uint8_t> fwUpdate = std::vector<uint8_t>(387);
+  std::vector<uint8_t> crCfg = std::vector<uint8_t>(12);
+  std::vector<uint8_t> timeZone = std::vector<uint8_t>(5);
+  uint32_t selTime = 0;
   std::string selDate = "Sun Dec 27 2026 10:00:00";
   std::vector<Call> calls;
 };

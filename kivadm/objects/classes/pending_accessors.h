@@ -10,6 +10,7 @@
 #include "accessors/user.h"
 #include "accessors/bmc.h"
 #include "accessors/ipmi_serial.h"
+#include "accessors/kiv.h"
 #include "accessors/pef.h"
 #include "accessors/pet.h"
 #include "accessors/system.h"
@@ -223,22 +224,7 @@
 #define KMSProfileSetPortNumber PendingIndexedSetter
 #define KMSProfileSetTimeout PendingIndexedSetter
 #define KivAsrEnable PendingPlainSetter
-#define KivAsrEnabled PendingPlainGetter
 #define KivFwUpdateTftpEnable PendingPlainSetter
-#define KivFwUpdateTftpEnabled PendingPlainGetter
-#define KivGetDaylightSavingsOffset PendingPlainGetter
-#define KivGetDescription PendingPlainGetter
-#define KivGetFirmwareBuildVersion PendingPlainGetter
-#define KivGetFirmwareLastUpdate PendingPlainGetter
-#define KivGetFirmwareVersion PendingPlainGetter
-#define KivGetFwUpdateTftpIpAddress PendingPlainGetter
-#define KivGetFwUpdateTftpPath PendingPlainGetter
-#define KivGetHardwareVersion PendingPlainGetter
-#define KivGetName PendingPlainGetter
-#define KivGetProductInfo PendingPlainGetter
-#define KivGetTime PendingPlainGetter
-#define KivGetTimezoneOffset PendingPlainGetter
-#define KivGetType PendingPlainGetter
 #define KivSetDaylightSavingsOffset PendingPlainSetter
 #define KivSetFwUpdateTftpIpAddress PendingPlainSetter
 #define KivSetFwUpdateTftpPath PendingPlainSetter
