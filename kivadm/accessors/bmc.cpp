@@ -3,6 +3,7 @@
 #include "accessors/bmc.h"
 
 #include "accessors/field_engine.h"
+#include "accessors/output.h"
 #include "accessors/util.h"
 #include "ipmi/system.h"
 
@@ -16,16 +17,6 @@ const char szBmcMaxSessions[64] = "4";
 
 namespace {
 
-AccessorStatus fail(AccessorStatus status, AccSite site) {
-  AccTraceAssert(site);
-  return status;
-}
-
-AccessorStatus deliver(char* buffer, uint16_t length, const char* text, AccSite site) {
-  AccessorStatus rc = AccPutText(buffer, length, text, std::strlen(text), ACCESSOR_BAD_ARGUMENT);
-  return rc ? fail(rc, site) : ACCESSOR_SUCCESS;
-}
-
 bool shortBuffer(const char* buffer, uint16_t length, const char* reference) {
   return !buffer || length <= std::strlen(reference);
 }
@@ -34,28 +25,28 @@ enum BmcVersion { IPMI_VERSION, FIRMWARE_VERSION };
 
 AccessorStatus getVersion(BmcVersion which, char* buffer, uint16_t length, AccSite site) {
   if (shortBuffer(buffer, length, which == IPMI_VERSION ? szBmcIpmiVersion : szBmcFirmwareVersion))
-    return fail(ACCESSOR_BAD_ARGUMENT, site);
+    return AccFail(ACCESSOR_BAD_ARGUMENT, site);
   BmcInfoRecord record{};
   if (!g_pKivIpmi || g_pKivIpmi->getBmcInfo(g_pKivIpmi, &record) != KIV_IPMI_SUCCESS)
-    return fail(ACCESSOR_INTERFACE_FAILED, site);
+    return AccFail(ACCESSOR_INTERFACE_FAILED, site);
   char text[16];
   AccessorStatus rc = which == IPMI_VERSION
                           ? BmcIpmiVersionText(record.ipmiVersion, text)
                           : BmcFirmwareVersionText(record.firmwareRevision1, record.firmwareRevision2, text);
-  if (rc) return fail(rc, site);
-  return deliver(buffer, length, text, site);
+  if (rc) return AccFail(rc, site);
+  return AccDeliver(buffer, length, text, site);
 }
 
 typedef KivIpmiStatus (*CountSlot)(KivIpmi*, uint32_t*);
 AccessorStatus getCount(CountSlot KivIpmi::*slot, bool flag, char* buffer, uint16_t length, AccSite site) {
-  if (shortBuffer(buffer, length, szBmcMaxSessions)) return fail(ACCESSOR_BAD_ARGUMENT, site);
+  if (shortBuffer(buffer, length, szBmcMaxSessions)) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
   uint32_t value = 0;
   if (!g_pKivIpmi || (g_pKivIpmi->*slot)(g_pKivIpmi, &value) != KIV_IPMI_SUCCESS)
-    return fail(ACCESSOR_INTERFACE_FAILED, site);
+    return AccFail(ACCESSOR_INTERFACE_FAILED, site);
   char text[16];
   if (std::snprintf(text, sizeof text, "%u", flag ? unsigned(value == 1) : value) < 0)
-    return fail(ACCESSOR_FORMAT_FAILED, site);
-  return deliver(buffer, length, text, site);
+    return AccFail(ACCESSOR_FORMAT_FAILED, site);
+  return AccDeliver(buffer, length, text, site);
 }
 
 }  // namespace
@@ -76,8 +67,8 @@ AccessorStatus BmcFirmwareVersionText(uint8_t revision1, uint8_t revision2, char
 }
 
 AccessorStatus BmcGetName(char* buffer, uint16_t length) {
-  if (shortBuffer(buffer, length, szBmcName)) return fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
-  return deliver(buffer, length, szBmcName, ACC_SITE);
+  if (shortBuffer(buffer, length, szBmcName)) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  return AccDeliver(buffer, length, szBmcName, ACC_SITE);
 }
 AccessorStatus BmcGetIpmiVersion(char* buffer, uint16_t length) {
   return getVersion(IPMI_VERSION, buffer, length, ACC_SITE);
@@ -95,8 +86,8 @@ AccessorStatus BmcIsLanEnabled(char* buffer, uint16_t length) {
   return getCount(&KivIpmi::getLanChanState, true, buffer, length, ACC_SITE);
 }
 AccessorStatus BmcEnableLan(const char* value) {
-  if (!value || !ValidateBooleanValue(value)) return fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  if (!value || !ValidateBooleanValue(value)) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   if (!g_pKivIpmi || g_pKivIpmi->setLanChanState(g_pKivIpmi, value[0] == '1' ? 1 : 0) != KIV_IPMI_SUCCESS)
-    return fail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
+    return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   return ACCESSOR_SUCCESS;
 }

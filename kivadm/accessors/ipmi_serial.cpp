@@ -4,6 +4,7 @@
 #include "accessors/ipmi_serial.h"
 
 #include "accessors/field_engine.h"
+#include "accessors/output.h"
 #include "accessors/util.h"
 #include "common/strlib.h"
 
@@ -68,17 +69,12 @@ const SerialRow kInputNewline = {&KivIpmi::getSerialInputNewLineSeq, &KivIpmi::s
 // The flow control texts and their bits.
 const uint32_t kFlowBits[] = {0x00, 0x40, 0x80};
 
-AccessorStatus fail(AccessorStatus status, AccSite site) {
-  AccTraceAssert(site);
-  return status;
-}
-
 // The text into the value the slot takes: 0, or the status of the refusal.
 AccessorStatus convert(const SerialRow& r, const char* text, uint32_t* value, AccSite site) {
-  if (!text) return fail(ACCESSOR_BAD_ARGUMENT, site);
+  if (!text) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
   size_t n = std::strlen(text);
   bool limited = r.kind != SERIAL_PRIVILEGE && r.kind != SERIAL_FLAG;
-  if (limited && n >= 64) return fail(ACCESSOR_BAD_ARGUMENT, site);
+  if (limited && n >= 64) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
   switch (r.kind) {
     case SERIAL_MODE:
       if (n > 3 || std::strtol(text, nullptr, 10) > 2) {
@@ -86,23 +82,23 @@ AccessorStatus convert(const SerialRow& r, const char* text, uint32_t* value, Ac
                         site.line, text);
         return ACCESSOR_BAD_ARGUMENT;
       }
-      if (std::strcmp(text, "1") && std::strcmp(text, "0")) return fail(ACCESSOR_BAD_ARGUMENT, site);
+      if (std::strcmp(text, "1") && std::strcmp(text, "0")) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
       *value = text[0] == '1' ? 1 : 4;
       return ACCESSOR_SUCCESS;
     case SERIAL_RATE:
       *value = StrToUINT32(text);
       return ACCESSOR_SUCCESS;
     case SERIAL_FLOW:
-      if (n != 1 || text[0] < '0' || text[0] > '2') return fail(ACCESSOR_BAD_ARGUMENT, site);
+      if (n != 1 || text[0] < '0' || text[0] > '2') return AccFail(ACCESSOR_BAD_ARGUMENT, site);
       *value = kFlowBits[text[0] - '0'];
       return ACCESSOR_SUCCESS;
     case SERIAL_FLAG:
-      if (!ValidateBooleanValue(text)) return fail(ACCESSOR_BAD_ARGUMENT, site);
+      if (!ValidateBooleanValue(text)) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
       *value = text[0] == '1' ? 1 : 0;
       return ACCESSOR_SUCCESS;
     default:
       *value = StrToUINT32(text);
-      if (*value < r.min || *value > r.max) return fail(ACCESSOR_BAD_ARGUMENT, site);
+      if (*value < r.min || *value > r.max) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
       return ACCESSOR_SUCCESS;
   }
 }
@@ -115,19 +111,19 @@ AccessorStatus setSerial(const SerialRow& r, const char* text, AccSite site) {
   if (g_pKivIpmi)
     sent = r.write ? (g_pKivIpmi->*r.write)(g_pKivIpmi, value)
                    : g_pKivIpmi->setSerialChanPrivLimit(g_pKivIpmi, uint8_t(value));
-  return sent == KIV_IPMI_SUCCESS ? ACCESSOR_SUCCESS : fail(ACCESSOR_INTERFACE_FAILED, site);
+  return sent == KIV_IPMI_SUCCESS ? ACCESSOR_SUCCESS : AccFail(ACCESSOR_INTERFACE_FAILED, site);
 }
 
 AccessorStatus getSerial(const SerialRow& r, char* buffer, uint16_t length, AccSite site) {
-  if (!buffer || length <= std::strlen(r.reference)) return fail(ACCESSOR_BAD_ARGUMENT, site);
+  if (!buffer || length <= std::strlen(r.reference)) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
   uint32_t value = 0;
   if (!g_pKivIpmi || (g_pKivIpmi->*r.read)(g_pKivIpmi, &value) != KIV_IPMI_SUCCESS)
-    return fail(ACCESSOR_INTERFACE_FAILED, site);
+    return AccFail(ACCESSOR_INTERFACE_FAILED, site);
   char text[16];
   int n;
   switch (r.kind) {
     case SERIAL_MODE:
-      if (value != 1 && value != 4) return fail(ACCESSOR_UNKNOWN_VALUE, site);
+      if (value != 1 && value != 4) return AccFail(ACCESSOR_UNKNOWN_VALUE, site);
       n = std::snprintf(text, sizeof text, "%s", value == 1 ? "1" : "0");
       break;
     case SERIAL_FLOW: {
@@ -139,9 +135,9 @@ AccessorStatus getSerial(const SerialRow& r, char* buffer, uint16_t length, AccS
     case SERIAL_FLAG: n = std::snprintf(text, sizeof text, "%s", value == 1 ? "1" : "0"); break;
     default: n = std::snprintf(text, sizeof text, "%u", value); break;
   }
-  if (n < 0) return fail(ACCESSOR_FORMAT_FAILED, site);
+  if (n < 0) return AccFail(ACCESSOR_FORMAT_FAILED, site);
   AccessorStatus rc = AccPutText(buffer, length, text, size_t(n), ACCESSOR_BAD_ARGUMENT);
-  return rc ? fail(rc, site) : ACCESSOR_SUCCESS;
+  return rc ? AccFail(rc, site) : ACCESSOR_SUCCESS;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "accessors/kiv.h"
 
 #include "accessors/field_engine.h"
+#include "accessors/output.h"
 #include "accessors/util.h"
 #include "common/byteorder.h"
 
@@ -19,11 +20,6 @@ uint32_t fwUpdatePhase = FW_UNKNOWN_STATE;
 uint32_t fwUpdatePercent = 0;
 
 namespace {
-
-AccessorStatus fail(AccessorStatus status, AccSite site) {
-  AccTraceAssert(site);
-  return status;
-}
 
 bool controllerReady() {
   uint32_t word = 0;
@@ -60,11 +56,11 @@ bool sessionId(const char* text, uint16_t* id) {
 }  // namespace
 
 AccessorStatus KivGetFirmwareUpdateStatus(uint32_t* status, uint32_t* percent) {
-  if (!status || !percent) return fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  if (!status || !percent) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   if (fwUpdatePhase == FW_RESET_IN_PROGRESS) {
     if (!controllerReady()) {
       *status = 9;
-      return fail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
+      return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
     }
     fwUpdatePhase = FW_UNKNOWN_STATE;
     *status = 5;
@@ -75,7 +71,7 @@ AccessorStatus KivGetFirmwareUpdateStatus(uint32_t* status, uint32_t* percent) {
       g_pKivIpmi->getKivFwUpdateStatus(g_pKivIpmi, reinterpret_cast<FwUpdateStatusRecord*>(record)) !=
           KIV_IPMI_SUCCESS) {
     controllerReady();
-    return fail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
+    return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   }
   uint32_t code = wire::getLe32(record), done = wire::getLe32(record + 4), total = wire::getLe32(record + 8);
   *percent = 0;
@@ -96,7 +92,7 @@ AccessorStatus KivGetFirmwareUpdateStatus(uint32_t* status, uint32_t* percent) {
 }
 
 AccessorStatus KivGetFirmwareUpdateRollback(uint32_t* status, uint32_t* percent) {
-  if (!status || !percent) return fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  if (!status || !percent) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   // The request byte: 1 asks for the rollback.
   if (g_pKivIpmi && g_pKivIpmi->getKivFwUpdateRollback(g_pKivIpmi, 1) == KIV_IPMI_SUCCESS) return ACCESSOR_SUCCESS;
   *percent = fwUpdatePercent;
@@ -106,7 +102,7 @@ AccessorStatus KivGetFirmwareUpdateRollback(uint32_t* status, uint32_t* percent)
     return ACCESSOR_NOT_SUPPORTED;
   }
   *status = 4;
-  return fail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
+  return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
 }
 
 // Without an update path of their own these report "not supported" rather
@@ -144,16 +140,16 @@ AccessorStatus KivSessionTimeText(uint32_t seconds, char* text) {
 }
 
 AccessorStatus KivGetSessionInfo(const char* filter, SessionRow* rows, uint16_t* count) {
-  if (!rows || !count || *count < SESSION_MAX) return fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  if (!rows || !count || *count < SESSION_MAX) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   std::unique_ptr<uint8_t, decltype(&std::free)> record(static_cast<uint8_t*>(std::calloc(1, SESSION_INFO_SIZE)),
                                                         &std::free);
-  if (!record) return fail(ACCESSOR_NO_MEMORY, ACC_SITE);
+  if (!record) return AccFail(ACCESSOR_NO_MEMORY, ACC_SITE);
   uint8_t* r = record.get();
   uint16_t entries = SESSION_MAX;
   if (!g_pKivIpmi ||
       g_pKivIpmi->getKivSessionInfo(g_pKivIpmi, &entries, reinterpret_cast<SessionInfoRecord*>(r)) !=
           KIV_IPMI_SUCCESS)
-    return fail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
+    return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   entries = wire::getLe16(r);  // the record's own entry count
   if (entries > SESSION_MAX) entries = SESSION_MAX;
   uint16_t written = 0;
@@ -187,18 +183,18 @@ AccessorStatus KivGetSessionInfo(const char* filter, SessionRow* rows, uint16_t*
 }
 
 AccessorStatus KivCloseSession(uint8_t mode, const char* text, uint32_t* code) {
-  if (!code) return fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  if (!code) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   uint8_t record[260] = {};
   uint8_t selector = 1;
   switch (mode) {
     case 1: {
       uint16_t id = 0;
-      if (!sessionId(text, &id)) return fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+      if (!sessionId(text, &id)) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
       wire::putLe16(record, id);
       break;
     }
     case 2: {
-      if (!text || std::strlen(text) > 255) return fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+      if (!text || std::strlen(text) > 255) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
       record[2] = uint8_t(std::strlen(text));
       std::memcpy(record + 3, text, record[2]);
       selector = 2;
@@ -211,7 +207,7 @@ AccessorStatus KivCloseSession(uint8_t mode, const char* text, uint32_t* code) {
   if (!g_pKivIpmi ||
       g_pKivIpmi->setKivSessionClose(g_pKivIpmi, selector, reinterpret_cast<SessionCloseRecord*>(record), &cc) !=
           KIV_IPMI_SUCCESS)
-    return fail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
+    return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   *code = cc;
   return ACCESSOR_SUCCESS;
 }
@@ -241,14 +237,14 @@ AccessorStatus readRecord(const RecordRead& r, std::vector<uint8_t>& bytes, Acce
   try {
     bytes.assign(r.size, 0);
   } catch (...) {
-    return fail(ACCESSOR_NO_MEMORY, site);
+    return AccFail(ACCESSOR_NO_MEMORY, site);
   }
-  if (r.read(0, 0, bytes.data()) != KIV_IPMI_SUCCESS) return fail(failed, site);
+  if (r.read(0, 0, bytes.data()) != KIV_IPMI_SUCCESS) return AccFail(failed, site);
   return ACCESSOR_SUCCESS;
 }
 
 AccessorStatus getText(const RecordText& t, char* buffer, uint16_t length, AccSite site) {
-  if (!buffer || length < t.minLength) return fail(ACCESSOR_BAD_ARGUMENT, site);
+  if (!buffer || length < t.minLength) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
   std::vector<uint8_t> bytes;
   if (AccessorStatus rc = readRecord(*t.record, bytes, t.readFailed, site)) return rc;
   size_t n = bytes[t.lengthOffset];
@@ -261,7 +257,7 @@ AccessorStatus getText(const RecordText& t, char* buffer, uint16_t length, AccSi
 
 AccessorStatus getFlag(const RecordRead& r, uint16_t offset, uint16_t minLength, char* buffer, uint16_t length,
                        AccSite site) {
-  if (!buffer || length < minLength) return fail(ACCESSOR_BAD_ARGUMENT, site);
+  if (!buffer || length < minLength) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
   std::vector<uint8_t> bytes;
   if (AccessorStatus rc = readRecord(r, bytes, ACCESSOR_INTERFACE_FAILED, site)) return rc;
   std::memcpy(buffer, bytes[offset] ? "1" : "0", 2);
@@ -269,15 +265,15 @@ AccessorStatus getFlag(const RecordRead& r, uint16_t offset, uint16_t minLength,
 }
 
 AccessorStatus getOffset(bool daylight, char* buffer, uint16_t length, AccSite site) {
-  if (!buffer || length < 9) return fail(ACCESSOR_BAD_ARGUMENT, site);
+  if (!buffer || length < 9) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
   std::vector<uint8_t> bytes;
   if (AccessorStatus rc = readRecord(kTimeZone, bytes, ACCESSOR_INTERFACE_FAILED, site)) return rc;
   char text[16];
   int n = daylight ? std::snprintf(text, sizeof text, "%u", unsigned(bytes[4]))
                    : std::snprintf(text, sizeof text, "%d", int32_t(wire::getLe32(bytes.data())));
-  if (n < 0) return fail(ACCESSOR_FORMAT_FAILED, site);
+  if (n < 0) return AccFail(ACCESSOR_FORMAT_FAILED, site);
   AccessorStatus rc = AccPutText(buffer, length, text, size_t(n), ACCESSOR_BAD_ARGUMENT);
-  return rc ? fail(rc, site) : ACCESSOR_SUCCESS;
+  return rc ? AccFail(rc, site) : ACCESSOR_SUCCESS;
 }
 
 const RecordText kName = {&kInfo, 0, 32, 32, ACCESSOR_INTERFACE_FAILED};
@@ -309,13 +305,13 @@ AccessorStatus KivGetTimezoneOffset(char* b, uint16_t n) { return getOffset(fals
 AccessorStatus KivGetDaylightSavingsOffset(char* b, uint16_t n) { return getOffset(true, b, n, ACC_SITE); }
 
 AccessorStatus KivGetTime(char* buffer, uint16_t length) {
-  if (!buffer || length < 9) return fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  if (!buffer || length < 9) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   std::memset(buffer, 0, length);
   uint32_t seconds = 0;
   if (!g_pKivIpmi || g_pKivIpmi->getSelTime(g_pKivIpmi, &seconds) != KIV_IPMI_SUCCESS)
-    return fail(ACCESSOR_NO_MEMORY, ACC_SITE);
+    return AccFail(ACCESSOR_NO_MEMORY, ACC_SITE);
   char text[16];
   int n = std::snprintf(text, sizeof text, "%u", seconds);
   AccessorStatus rc = AccPutText(buffer, length, text, size_t(n), ACCESSOR_BAD_ARGUMENT);
-  return rc ? fail(rc, ACC_SITE) : ACCESSOR_SUCCESS;
+  return rc ? AccFail(rc, ACC_SITE) : ACCESSOR_SUCCESS;
 }

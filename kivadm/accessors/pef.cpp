@@ -3,6 +3,7 @@
 #include "accessors/pef.h"
 
 #include "accessors/field_engine.h"
+#include "accessors/output.h"
 #include "accessors/util.h"
 #include "common/strlib.h"
 #include "ipmi/pet_pef.h"
@@ -26,16 +27,6 @@ bool validFilter(uint32_t index, AccSite site) {
   return false;
 }
 
-AccessorStatus fail(AccessorStatus status, AccSite site) {
-  AccTraceAssert(site);
-  return status;
-}
-
-AccessorStatus put(char* buffer, uint16_t length, const char* text, AccSite site) {
-  AccessorStatus rc = AccPutText(buffer, length, text, std::strlen(text), ACCESSOR_BAD_ARGUMENT);
-  return rc ? fail(rc, site) : ACCESSOR_SUCCESS;
-}
-
 // The filter's entry into bytes 1 to 20 of a record: 0 or the slot's status.
 KivIpmiStatus readEntry(uint8_t filter, PefFilterRecord* record) {
   std::memset(record, 0, sizeof *record);
@@ -53,7 +44,7 @@ int PefDisplayable(uint8_t severity, uint8_t sensorType, uint8_t trigger) {
 }
 
 AccessorStatus PefGetEventFilterAction(uint32_t index, char* buffer, uint16_t length) {
-  if (!buffer) return fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  if (!buffer) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   if (!validFilter(index, ACC_SITE)) return ACCESSOR_BAD_ARGUMENT;
   if (length < 4) {
     TRACE_ERROR("Invalid PEF Action buffer length\n");
@@ -61,48 +52,48 @@ AccessorStatus PefGetEventFilterAction(uint32_t index, char* buffer, uint16_t le
   }
   uint32_t action = 0;
   if (!g_pKivIpmi || g_pKivIpmi->getPefTblEntryAction(g_pKivIpmi, uint8_t(index), &action) != KIV_IPMI_SUCCESS)
-    return fail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
+    return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   char text[8];
-  if (std::snprintf(text, sizeof text, "%u", action & 0x7F) < 0) return fail(ACCESSOR_FORMAT_FAILED, ACC_SITE);
-  return put(buffer, length, text, ACC_SITE);
+  if (std::snprintf(text, sizeof text, "%u", action & 0x7F) < 0) return AccFail(ACCESSOR_FORMAT_FAILED, ACC_SITE);
+  return AccDeliver(buffer, length, text, ACC_SITE);
 }
 
 AccessorStatus PefSetEventFilterAction(uint32_t index, const char* value) {
-  if (!value) return fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  if (!value) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   if (!validFilter(index, ACC_SITE)) return ACCESSOR_BAD_ARGUMENT;
   uint8_t action = uint8_t(StrToUINT32(value));
   if (!g_pKivIpmi || g_pKivIpmi->setPefTblEntryAction(g_pKivIpmi, uint8_t(index), action) != KIV_IPMI_SUCCESS)
-    return fail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
+    return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   return ACCESSOR_SUCCESS;
 }
 
 AccessorStatus PefGetFilterEnabled(uint32_t index, char* buffer, uint16_t length) {
-  if (!buffer || length < 2) return fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  if (!buffer || length < 2) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   if (!validFilter(index, ACC_SITE)) return ACCESSOR_BAD_ARGUMENT;
   uint32_t state = 0;
   if (!g_pKivIpmi || g_pKivIpmi->getPefTblEntryState(g_pKivIpmi, uint8_t(index), &state) != KIV_IPMI_SUCCESS)
-    return fail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
-  return put(buffer, length, state == 1 ? "1" : "0", ACC_SITE);
+    return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
+  return AccDeliver(buffer, length, state == 1 ? "1" : "0", ACC_SITE);
 }
 
 AccessorStatus PefSetFilterEnable(uint32_t index, const char* value) {
-  if (!value || !ValidateBooleanValue(value)) return fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  if (!value || !ValidateBooleanValue(value)) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   if (!g_pKivIpmi ||
       g_pKivIpmi->setPefTblEntryState(g_pKivIpmi, uint8_t(index), value[0] == '1' ? 1 : 0) != KIV_IPMI_SUCCESS)
-    return fail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
+    return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   return ACCESSOR_SUCCESS;
 }
 
 AccessorStatus PefGetFilterName(uint32_t index, char* buffer, uint16_t length) {
-  if (!buffer || length < 64) return fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  if (!buffer || length < 64) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   uint8_t f = uint8_t(index);
   if (f < 1 || f > kMaxFilter) return ACCESSOR_BAD_ARGUMENT;
   PefFilterRecord record;
-  if (readEntry(f, &record) != KIV_IPMI_SUCCESS || !CPDCGetPEFName) return fail(ACCESSOR_PEF_NAME_FAILED, ACC_SITE);
+  if (readEntry(f, &record) != KIV_IPMI_SUCCESS || !CPDCGetPEFName) return AccFail(ACCESSOR_PEF_NAME_FAILED, ACC_SITE);
   const char* name = CPDCGetPEFName(&record);
   char text[64];
   std::snprintf(text, sizeof text, "%s", name ? name : "");
-  return put(buffer, length, text, ACC_SITE);
+  return AccDeliver(buffer, length, text, ACC_SITE);
 }
 
 AccessorStatus PefGetFilterKeyValue(uint32_t, char*, uint16_t) { return ACCESSOR_NOT_SUPPORTED; }
@@ -115,7 +106,7 @@ AccessorStatus PefGetFilterDisplayable(uint32_t index, char* buffer, uint16_t le
   PefFilterRecord record;
   KivIpmiStatus read = KIV_IPMI_SUCCESS;
   if (!buffer || length < 2 || f > kMaxFilter) {
-    rc = fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+    rc = AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   } else if ((read = readEntry(f, &record)) != KIV_IPMI_SUCCESS) {
     TRACE_ERROR("IPMIGetEventFilterEntry() failed, rc = 0x%08x, index = %u\n", unsigned(read), unsigned(f));
     rc = ACCESSOR_PEF_NAME_FAILED;
@@ -124,7 +115,7 @@ AccessorStatus PefGetFilterDisplayable(uint32_t index, char* buffer, uint16_t le
     int shown = PefDisplayable(b[4], b[7], b[9]);
     if (shown && b[4] == 0x02) TRACE_DEBUG("SD card filter %d is displayable\n", int(f));
     else if (shown) TRACE_DEBUG("Filter %d is displayable\n", int(f));
-    rc = put(buffer, length, shown ? "1" : "0", ACC_SITE);
+    rc = AccDeliver(buffer, length, shown ? "1" : "0", ACC_SITE);
   }
   TraceLogMessage(1, "EXIT:  [%s]\n", kName);
   return rc;

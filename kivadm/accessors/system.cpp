@@ -4,6 +4,7 @@
 #include "accessors/system.h"
 
 #include "accessors/field_engine.h"
+#include "accessors/output.h"
 #include "common/strlib.h"
 #include "ipmi/system.h"
 
@@ -22,17 +23,6 @@ char szGlobalSystemTag[256] = "";
 extern KivIpmiStatus getMacAddress(KivIpmi* table, uint8_t* count, uint8_t* list256) __attribute__((weak));
 
 namespace {
-
-AccessorStatus fail(AccessorStatus status, AccSite site) {
-  AccTraceAssert(site);
-  return status;
-}
-
-// The output rule: the text and its NUL must fit, else 2 and nothing written.
-AccessorStatus deliver(char* buffer, uint16_t length, const char* text, AccSite site) {
-  AccessorStatus rc = AccPutText(buffer, length, text, std::strlen(text), ACCESSOR_BAD_ARGUMENT);
-  return rc ? fail(rc, site) : ACCESSOR_SUCCESS;
-}
 
 struct FreeDeleter {
   void operator()(void* p) const { std::free(p); }
@@ -55,10 +45,10 @@ const SysInfoText kSystemTag = {offsetof(SysInfoRecord, systemTag), sizeof(SysIn
 // Reads the record and the field's text (at most its capacity) into text.
 AccessorStatus readSysInfoText(const SysInfoText& f, char* text, AccSite site) {
   auto record = allocate<SysInfoRecord>();
-  if (!record) return fail(ACCESSOR_NO_MEMORY, site);
+  if (!record) return AccFail(ACCESSOR_NO_MEMORY, site);
   if (!g_pKivIpmi || g_pKivIpmi->getSysInfo(g_pKivIpmi, record.get()) != KIV_IPMI_SUCCESS)
-    return fail(ACCESSOR_INTERFACE_FAILED, site);
-  if (f.needsLatin && record->descriptionEncoding != 0) return fail(ACCESSOR_UNKNOWN_VALUE, site);
+    return AccFail(ACCESSOR_INTERFACE_FAILED, site);
+  if (f.needsLatin && record->descriptionEncoding != 0) return AccFail(ACCESSOR_UNKNOWN_VALUE, site);
   const char* field = reinterpret_cast<const char*>(record.get()) + f.offset;
   size_t n = strnlen(field, f.capacity);
   if (n == f.capacity && f.capacity > 7) --n;  // terminated areas keep their last byte for the NUL
@@ -68,11 +58,11 @@ AccessorStatus readSysInfoText(const SysInfoText& f, char* text, AccSite site) {
 }
 
 AccessorStatus getSysInfoText(const SysInfoText& f, char* buffer, uint16_t length, AccSite site) {
-  if (!buffer || length <= f.lengthAbove) return fail(ACCESSOR_BAD_ARGUMENT, site);
+  if (!buffer || length <= f.lengthAbove) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
   char text[SYSINFO_TEXT_SIZE + 1];
   AccessorStatus rc = readSysInfoText(f, text, site);
   if (rc) return rc;
-  rc = deliver(buffer, length, text, site);
+  rc = AccDeliver(buffer, length, text, site);
   if (rc == ACCESSOR_SUCCESS && &f == &kSystemTag) std::snprintf(szGlobalSystemTag, sizeof szGlobalSystemTag, "%s", text);
   return rc;
 }
@@ -80,20 +70,20 @@ AccessorStatus getSysInfoText(const SysInfoText& f, char* buffer, uint16_t lengt
 // The texts of slots 1 to 3: a 256-byte text and its encoding.
 typedef KivIpmiStatus (*EncodedTextSlot)(KivIpmi*, uint32_t*, char*);
 AccessorStatus getEncodedText(EncodedTextSlot KivIpmi::*slot, char* buffer, uint16_t length, AccSite site) {
-  if (!buffer || length <= 256) return fail(ACCESSOR_BAD_ARGUMENT, site);
+  if (!buffer || length <= 256) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
   auto text = allocate<char>(SYSINFO_TEXT_SIZE);
-  if (!text) return fail(ACCESSOR_NO_MEMORY, site);
+  if (!text) return AccFail(ACCESSOR_NO_MEMORY, site);
   uint32_t encoding = 0;
   if (!g_pKivIpmi || (g_pKivIpmi->*slot)(g_pKivIpmi, &encoding, text.get()) != KIV_IPMI_SUCCESS)
-    return fail(ACCESSOR_INTERFACE_FAILED, site);
-  if (encoding != 0) return fail(ACCESSOR_UNKNOWN_VALUE, site);
+    return AccFail(ACCESSOR_INTERFACE_FAILED, site);
+  if (encoding != 0) return AccFail(ACCESSOR_UNKNOWN_VALUE, site);
   text.get()[SYSINFO_TEXT_SIZE - 1] = '\0';
-  return deliver(buffer, length, text.get(), site);
+  return AccDeliver(buffer, length, text.get(), site);
 }
 
 AccessorStatus getMac(bool iscsi, uint8_t port, const char* name, char* buffer, uint16_t length, AccSite site) {
   TraceLogMessage(1, "ENTER: [%s]\n", name);
-  if (!buffer) return fail(ACCESSOR_BAD_ARGUMENT, site);
+  if (!buffer) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
   uint8_t list[256] = {};
   uint8_t count = 0;
   KivIpmiStatus rc = g_pKivIpmi && getMacAddress ? getMacAddress(g_pKivIpmi, &count, list) : KIV_IPMI_INTERFACE_NOT_READY;
@@ -104,12 +94,12 @@ AccessorStatus getMac(bool iscsi, uint8_t port, const char* name, char* buffer, 
   }
   char text[18];
   SystemMacText(list, count, iscsi, port, text);
-  return deliver(buffer, length, text, site);
+  return AccDeliver(buffer, length, text, site);
 }
 
 AccessorStatus chassisControl(uint8_t control, AccSite site) {
   if (!g_pKivIpmi || g_pKivIpmi->executeChassisCtrl(g_pKivIpmi, control) != KIV_IPMI_SUCCESS)
-    return fail(ACCESSOR_INTERFACE_FAILED, site);
+    return AccFail(ACCESSOR_INTERFACE_FAILED, site);
   return ACCESSOR_SUCCESS;
 }
 
@@ -173,7 +163,7 @@ AccessorStatus SystemGetOsName(char* buffer, uint16_t length) {
 // process yet, the tag is read first, so the result never depends on the
 // order in which properties are read.
 AccessorStatus SystemGetNumTagCode(char* buffer, uint16_t length) {
-  if (!buffer) return fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  if (!buffer) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   if (szGlobalSystemTag[0] == '\0') {
     char tag[8];
     AccessorStatus rc = readSysInfoText(kSystemTag, tag, ACC_SITE);
@@ -181,14 +171,14 @@ AccessorStatus SystemGetNumTagCode(char* buffer, uint16_t length) {
     std::snprintf(szGlobalSystemTag, sizeof szGlobalSystemTag, "%s", tag);
   }
   if (szGlobalSystemTag[0] == '\0') {
-    if (length == 0) return fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+    if (length == 0) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
     std::memset(buffer, 0, length);
     return ACCESSOR_SUCCESS;
   }
   char text[64];
   if (std::snprintf(text, sizeof text, "%.0f", SystemTagCode(szGlobalSystemTag)) < 0)
-    return fail(ACCESSOR_FORMAT_FAILED, ACC_SITE);
-  return deliver(buffer, length, text, ACC_SITE);
+    return AccFail(ACCESSOR_FORMAT_FAILED, ACC_SITE);
+  return AccDeliver(buffer, length, text, ACC_SITE);
 }
 
 AccessorStatus SystemGetPowerStatus(char* buffer, uint16_t length) {
@@ -196,11 +186,11 @@ AccessorStatus SystemGetPowerStatus(char* buffer, uint16_t length) {
   AccessorStatus rc = ACCESSOR_SUCCESS;
   ChassisStatusRecord record{};
   if (!buffer || length <= 2) {
-    rc = fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+    rc = AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   } else if (!g_pKivIpmi || g_pKivIpmi->getChassisStatus(g_pKivIpmi, &record) != KIV_IPMI_SUCCESS) {
-    rc = fail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
+    rc = AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   } else {
-    rc = deliver(buffer, length, (record.powerState & 1) ? "ON" : "OFF", ACC_SITE);
+    rc = AccDeliver(buffer, length, (record.powerState & 1) ? "ON" : "OFF", ACC_SITE);
   }
   TraceLogMessage(1, "EXIT:  [%s] retcode: %d\n", "SystemGetPowerStatus()", int(rc));
   return rc;
@@ -210,16 +200,16 @@ AccessorStatus SystemGetNumNics(char*, uint16_t) { return ACCESSOR_NOT_SUPPORTED
 AccessorStatus SystemGetOemStatus(char*, uint16_t) { return ACCESSOR_NOT_SUPPORTED; }
 
 AccessorStatus SystemGetSysRevision(char* buffer, uint16_t length) {
-  if (!buffer) return fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  if (!buffer) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   auto record = allocate<SysInfoRecord>();
-  if (!record) return fail(ACCESSOR_NO_MEMORY, ACC_SITE);
+  if (!record) return AccFail(ACCESSOR_NO_MEMORY, ACC_SITE);
   if (!g_pKivIpmi || g_pKivIpmi->getSysInfo(g_pKivIpmi, record.get()) != KIV_IPMI_SUCCESS)
-    return fail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
+    return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   uint8_t revision = record->systemRevision;
   TRACE_DEBUG("Revision Number is %d\n\n", int(revision));
   static const char* const kNames[] = {"I", "II", "III"};
   const char* text = revision < 3 ? kNames[revision] : revision == 0xFF ? "[N/A]" : "UNKNOWN";
-  return deliver(buffer, length, text, ACC_SITE);
+  return AccDeliver(buffer, length, text, ACC_SITE);
 }
 
 AccessorStatus SystemGetEth1Mac(char* b, uint16_t n) { return getMac(false, 0, "ENTERED SystemGetEth1Mac ()", b, n, ACC_SITE); }

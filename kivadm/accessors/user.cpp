@@ -5,6 +5,7 @@
 #include "accessors/user.h"
 
 #include "accessors/field_engine.h"
+#include "accessors/output.h"
 #include "accessors/util.h"
 
 #include <cstdio>
@@ -48,18 +49,13 @@ bool validUser(uint32_t index) {
   return user >= 1 && user <= kMaxUser;
 }
 
-AccessorStatus fail(AccessorStatus status, AccSite site) {
-  AccTraceAssert(site);
-  return status;
-}
-
 AccessorStatus getValue(const UserValue& v, uint32_t index, char* buffer, uint16_t length, AccSite site) {
-  if (!buffer || length < v.minBuffer) return fail(ACCESSOR_BAD_ARGUMENT, site);
-  if (!validUser(index)) return fail(ACCESSOR_BAD_ARGUMENT, site);
+  if (!buffer || length < v.minBuffer) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
+  if (!validUser(index)) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
   if (v.kind == USER_WORD) std::memset(buffer, 0, length);
   uint32_t value = 0;
   if (!g_pKivIpmi || (g_pKivIpmi->*v.read)(g_pKivIpmi, uint8_t(index), &value) != KIV_IPMI_SUCCESS)
-    return fail(ACCESSOR_INTERFACE_FAILED, site);
+    return AccFail(ACCESSOR_INTERFACE_FAILED, site);
   char text[16];
   int n;
   switch (v.kind) {
@@ -67,28 +63,28 @@ AccessorStatus getValue(const UserValue& v, uint32_t index, char* buffer, uint16
     case USER_CODE: n = std::snprintf(text, sizeof text, "%u", value); break;
     default: n = std::snprintf(text, sizeof text, "0x%08x", value); break;
   }
-  if (n < 0) return fail(ACCESSOR_FORMAT_FAILED, site);
+  if (n < 0) return AccFail(ACCESSOR_FORMAT_FAILED, site);
   AccessorStatus rc = AccPutText(buffer, length, text, size_t(n), ACCESSOR_BAD_ARGUMENT);
-  if (rc) return fail(rc, site);
+  if (rc) return AccFail(rc, site);
   return ACCESSOR_SUCCESS;
 }
 
 AccessorStatus setValue(const UserValue& v, uint32_t index, const char* text, AccSite site) {
-  if (!text) return fail(ACCESSOR_BAD_ARGUMENT, site);
-  if (v.kind == USER_WORD && std::strlen(text) > kPrivilegeTextMax) return fail(ACCESSOR_BAD_ARGUMENT, site);
-  if (!validUser(index)) return fail(ACCESSOR_BAD_ARGUMENT, site);
+  if (!text) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
+  if (v.kind == USER_WORD && std::strlen(text) > kPrivilegeTextMax) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
+  if (!validUser(index)) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
   uint32_t value = 0;
   if (v.kind == USER_FLAG) {
-    if (!ValidateBooleanValue(text)) return fail(ACCESSOR_BAD_ARGUMENT, site);
+    if (!ValidateBooleanValue(text)) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
     value = text[0] == '1' ? 1 : 0;
   } else {
     AccessorStatus rc = UserParsePrivilege(text, &value);
-    if (rc) return fail(rc, site);
+    if (rc) return AccFail(rc, site);
     // Outside the documented codes: noted, and the controller decides.
     if (value > 15 || !(kAcceptedCodes & (1u << value))) AccTraceAssert(site);
   }
   if (!g_pKivIpmi || (g_pKivIpmi->*v.write)(g_pKivIpmi, uint8_t(index), value) != KIV_IPMI_SUCCESS)
-    return fail(ACCESSOR_INTERFACE_FAILED, site);
+    return AccFail(ACCESSOR_INTERFACE_FAILED, site);
   return ACCESSOR_SUCCESS;
 }
 
@@ -128,12 +124,12 @@ AccessorStatus UserParsePrivilege(const char* text, uint32_t* value) {
 }
 
 AccessorStatus UserGetUserID(uint32_t index, char* buffer, uint16_t length) {
-  if (!buffer || length < 4 || !validUser(index)) return fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  if (!buffer || length < 4 || !validUser(index)) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   char text[8];
   int n = std::snprintf(text, sizeof text, "%d", int(uint8_t(index)));
-  if (n < 0) return fail(ACCESSOR_FORMAT_FAILED, ACC_SITE);
+  if (n < 0) return AccFail(ACCESSOR_FORMAT_FAILED, ACC_SITE);
   AccessorStatus rc = AccPutText(buffer, length, text, size_t(n), ACCESSOR_BAD_ARGUMENT);
-  return rc ? fail(rc, ACC_SITE) : ACCESSOR_SUCCESS;
+  return rc ? AccFail(rc, ACC_SITE) : ACCESSOR_SUCCESS;
 }
 
 AccessorStatus UserEnabled(uint32_t index, char* buffer, uint16_t length) {
@@ -166,14 +162,14 @@ AccessorStatus UserSetKivPrivilege(uint32_t index, const char* value) {
 }
 
 AccessorStatus UserGetName(uint32_t index, char* buffer, uint16_t length) {
-  if (!buffer || length < kNameMax + 1 || !validUser(index)) return fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  if (!buffer || length < kNameMax + 1 || !validUser(index)) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   char* block = static_cast<char*>(std::calloc(kNameMax + 1, 1));
-  if (!block) return fail(ACCESSOR_NO_MEMORY, ACC_SITE);
+  if (!block) return AccFail(ACCESSOR_NO_MEMORY, ACC_SITE);
   KivIpmiStatus rc = g_pKivIpmi ? g_pKivIpmi->getUsername(g_pKivIpmi, uint8_t(index), block)
                                 : KIV_IPMI_INTERFACE_NOT_READY;
   AccessorStatus status = ACCESSOR_SUCCESS;
   if (rc != KIV_IPMI_SUCCESS) {
-    status = fail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
+    status = AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   } else {
     block[kNameMax] = '\0';
     std::memcpy(buffer, block, std::strlen(block) + 1);
@@ -183,24 +179,24 @@ AccessorStatus UserGetName(uint32_t index, char* buffer, uint16_t length) {
 }
 
 AccessorStatus UserSetName(uint32_t index, const char* value) {
-  if (!value || !validUser(index) || std::strlen(value) > kNameMax) return fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  if (!value || !validUser(index) || std::strlen(value) > kNameMax) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   if (!g_pKivIpmi || g_pKivIpmi->setUsername(g_pKivIpmi, uint8_t(index), value) != KIV_IPMI_SUCCESS)
-    return fail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
+    return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   return ACCESSOR_SUCCESS;
 }
 
 AccessorStatus UserSetPassword(uint32_t index, const char* value) {
   if (!value || !validUser(index) || std::strlen(value) > kPasswordMax)
-    return fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+    return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   if (!g_pKivIpmi || g_pKivIpmi->setPassword(g_pKivIpmi, uint8_t(index), value) != KIV_IPMI_SUCCESS)
-    return fail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
+    return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   return ACCESSOR_SUCCESS;
 }
 
 AccessorStatus UserValidate(uint32_t index, const char* name, const char* password) {
-  if (!name || !validUser(index) || std::strlen(name) > kNameMax) return fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
-  if (!password || std::strlen(password) > kPasswordMax) return fail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  if (!name || !validUser(index) || std::strlen(name) > kNameMax) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  if (!password || std::strlen(password) > kPasswordMax) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   if (!g_pKivIpmi || g_pKivIpmi->validateUser(g_pKivIpmi, uint8_t(index), name, password) != KIV_IPMI_SUCCESS)
-    return fail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
+    return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   return ACCESSOR_SUCCESS;
 }
