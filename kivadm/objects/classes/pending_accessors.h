@@ -7,6 +7,14 @@
 
 #include "objects/classes/pending.h"
 #include "accessors/group_accessors.h"
+#include "accessors/user.h"
+#include "accessors/bmc.h"
+#include "accessors/ipmi_serial.h"
+#include "accessors/kiv.h"
+#include "accessors/pef.h"
+#include "accessors/pet.h"
+#include "accessors/system.h"
+#include "accessors/watchdog.h"
 
 #define AdCertValidationEnable PendingPlainSetter
 #define AdCertValidationEnabled PendingPlainGetter
@@ -51,13 +59,6 @@
 #define AlertGetEmailAddress PendingIndexedGetter
 #define AlertSetCustomMessage PendingIndexedSetter
 #define AlertSetEmailAddress PendingIndexedSetter
-#define BmcEnableLan PendingPlainSetter
-#define BmcGetFirmwareVersion PendingPlainGetter
-#define BmcGetIpmiVersion PendingPlainGetter
-#define BmcGetMaxActiveSessions PendingPlainGetter
-#define BmcGetName PendingPlainGetter
-#define BmcGetNumActiveSessions PendingPlainGetter
-#define BmcIsLanEnabled PendingPlainGetter
 #define CRLEnable PendingPlainSetter
 #define CRLEnabled PendingPlainGetter
 #define CsrDataGetCommonName PendingPlainGetter
@@ -213,26 +214,6 @@
 #define IpmiLanGetPrivilege PendingPlainGetter
 #define IpmiLanSetPetCommunityName PendingPlainSetter
 #define IpmiLanSetPrivilege PendingPlainSetter
-#define IpmiSerialGetBaudRate PendingPlainGetter
-#define IpmiSerialGetChannelPrivilegeLimit PendingPlainGetter
-#define IpmiSerialGetConnectionMode PendingPlainGetter
-#define IpmiSerialGetDeleteControl PendingPlainGetter
-#define IpmiSerialGetEchoControl PendingPlainGetter
-#define IpmiSerialGetFlowControl PendingPlainGetter
-#define IpmiSerialGetHandshakeControl PendingPlainGetter
-#define IpmiSerialGetInputNLSequence PendingPlainGetter
-#define IpmiSerialGetLineEditing PendingPlainGetter
-#define IpmiSerialGetNewlineSequence PendingPlainGetter
-#define IpmiSerialSetBaudRate PendingPlainSetter
-#define IpmiSerialSetChannelPrivilegeLimit PendingPlainSetter
-#define IpmiSerialSetConnectionMode PendingPlainSetter
-#define IpmiSerialSetDeleteControl PendingPlainSetter
-#define IpmiSerialSetEchoControl PendingPlainSetter
-#define IpmiSerialSetFlowControl PendingPlainSetter
-#define IpmiSerialSetHandshakeControl PendingPlainSetter
-#define IpmiSerialSetInputNLSequence PendingPlainSetter
-#define IpmiSerialSetLineEditing PendingPlainSetter
-#define IpmiSerialSetNewlineSequence PendingPlainSetter
 #define KMSProfileGetDevGroup PendingIndexedGetter
 #define KMSProfileGetIPAddress PendingIndexedGetter
 #define KMSProfileGetIndex PendingIndexedGetter
@@ -243,22 +224,7 @@
 #define KMSProfileSetPortNumber PendingIndexedSetter
 #define KMSProfileSetTimeout PendingIndexedSetter
 #define KivAsrEnable PendingPlainSetter
-#define KivAsrEnabled PendingPlainGetter
 #define KivFwUpdateTftpEnable PendingPlainSetter
-#define KivFwUpdateTftpEnabled PendingPlainGetter
-#define KivGetDaylightSavingsOffset PendingPlainGetter
-#define KivGetDescription PendingPlainGetter
-#define KivGetFirmwareBuildVersion PendingPlainGetter
-#define KivGetFirmwareLastUpdate PendingPlainGetter
-#define KivGetFirmwareVersion PendingPlainGetter
-#define KivGetFwUpdateTftpIpAddress PendingPlainGetter
-#define KivGetFwUpdateTftpPath PendingPlainGetter
-#define KivGetHardwareVersion PendingPlainGetter
-#define KivGetName PendingPlainGetter
-#define KivGetProductInfo PendingPlainGetter
-#define KivGetTime PendingPlainGetter
-#define KivGetTimezoneOffset PendingPlainGetter
-#define KivGetType PendingPlainGetter
 #define KivSetDaylightSavingsOffset PendingPlainSetter
 #define KivSetFwUpdateTftpIpAddress PendingPlainSetter
 #define KivSetFwUpdateTftpPath PendingPlainSetter
@@ -359,23 +325,6 @@
 #define NicSetVLanPriority PendingPlainSetter
 #define NicVLanEnable PendingPlainSetter
 #define NicVLanEnabled PendingPlainGetter
-#define PefGetEventFilterAction PendingIndexedGetter
-#define PefGetFilterDisplayable PendingIndexedGetter
-#define PefGetFilterEnabled PendingIndexedGetter
-#define PefGetFilterKeyValue PendingIndexedGetter
-#define PefGetFilterName PendingIndexedGetter
-#define PefSetEventFilterAction PendingIndexedSetter
-#define PefSetFilterEnable PendingIndexedSetter
-#define PetGetAlertEnable PendingIndexedGetter
-#define PetGetDestinationAddress PendingIndexedGetter
-#define PetGetEventIndex PendingIndexedGetter
-#define PetIpv6GetAlertEnable PendingIndexedGetter
-#define PetIpv6GetDestinationAddress PendingIndexedGetter
-#define PetIpv6GetEventIndex PendingIndexedGetter
-#define PetIpv6SetAlertEnable PendingIndexedSetter
-#define PetIpv6SetDestinationAddress PendingIndexedSetter
-#define PetSetAlertEnable PendingIndexedSetter
-#define PetSetDestinationAddress PendingIndexedSetter
 #define PowerAvailable PendingPlainGetter
 #define PowerConsumption PendingPlainGetter
 #define PowerConsumptionClear PendingPlainSetter
@@ -482,25 +431,6 @@
 #define SsadSetRoleGroupDomain PendingIndexedSetter
 #define SsadSetRoleGroupName PendingIndexedSetter
 #define SsadSetRoleGroupPrivilege PendingIndexedSetter
-#define SystemGetBiosVersion PendingPlainGetter
-#define SystemGetDescription PendingPlainGetter
-#define SystemGetEth1Mac PendingPlainGetter
-#define SystemGetEth2Mac PendingPlainGetter
-#define SystemGetEth3Mac PendingPlainGetter
-#define SystemGetEth4Mac PendingPlainGetter
-#define SystemGetHostName PendingPlainGetter
-#define SystemGetNumNics PendingPlainGetter
-#define SystemGetNumTagCode PendingPlainGetter
-#define SystemGetOemStatus PendingPlainGetter
-#define SystemGetOsName PendingPlainGetter
-#define SystemGetPowerStatus PendingPlainGetter
-#define SystemGetResellerName PendingPlainGetter
-#define SystemGetSysRevision PendingPlainGetter
-#define SystemGetSystemTag PendingPlainGetter
-#define SystemGetiSCSI1 PendingPlainGetter
-#define SystemGetiSCSI2 PendingPlainGetter
-#define SystemGetiSCSI3 PendingPlainGetter
-#define SystemGetiSCSI4 PendingPlainGetter
 #define TapvolPartitionGetAccessType PendingIndexedGetter
 #define TapvolPartitionGetAttachState PendingIndexedGetter
 #define TapvolPartitionGetEmulationType PendingIndexedGetter
@@ -520,22 +450,5 @@
 #define UdGetDomainID PendingIndexedGetter
 #define UdGetDomainName PendingIndexedGetter
 #define UdSetDomainName PendingIndexedSetter
-#define UserEnable PendingIndexedSetter
-#define UserEnabled PendingIndexedGetter
-#define UserGetKivPrivilege PendingIndexedGetter
-#define UserGetLanPrivilege PendingIndexedGetter
-#define UserGetName PendingIndexedGetter
-#define UserGetSerialPrivilege PendingIndexedGetter
-#define UserGetUserID PendingIndexedGetter
-#define UserSetKivPrivilege PendingIndexedSetter
-#define UserSetLanPrivilege PendingIndexedSetter
-#define UserSetName PendingIndexedSetter
-#define UserSetPassword PendingIndexedSetter
-#define UserSetSerialPrivilege PendingIndexedSetter
-#define UserSolEnable PendingIndexedSetter
-#define UserSolEnabled PendingIndexedGetter
-#define WatchdogGetInitialCountdown PendingPlainGetter
-#define WatchdogGetPresentCountdown PendingPlainGetter
-#define WatchdogGetRecoveryAction PendingPlainGetter
 
 #endif

@@ -1,0 +1,262 @@
+// Controller operations against the in-process interface table double: the
+// firmware update state table and rollback phase machine, session rows in
+// UTC and the close modes with their id boundaries.
+#include "accessors/kiv.h"
+#include "common/byteorder.h"
+#include "system_double.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using sysdouble::state;
+
+class Kiv : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sysdouble::install();
+    fwUpdatePhase = FW_UNKNOWN_STATE;
+    fwUpdatePercent = 0;
+  }
+  void TearDown() override { sysdouble::uninstall(); }
+  void fw(uint32_t code, uint32_t done, uint32_t total) {
+    wire::putLe32(state().fwStatus.data(), code);
+    wire::putLe32(state().fwStatus.data() + 4, done);
+    wire::putLe32(state().fwStatus.data() + 8, total);
+  }
+};
+
+TEST_F(Kiv, FirmwareUpdateStateTable) {
+  struct { uint32_t code, done, total, status, percent; AccessorStatus rc; } cases[] = {
+      {0x40060001, 0, 0, 0, 0, 1},   {0x40060002, 0, 0, 0, 0, 1},   {0x40060004, 50, 200, 4, 25, 1},
+      {0x40060003, 1, 3, 4, 33, 1},  {0x40060005, 0, 0, 4, 0, 1},   {0x40060006, 0, 0, 5, 100, 1},
+      {0x40060007, 0, 0, 6, 0, 1},   {0x40060008, 0, 0, 10, 0, 1},  {0x40060009, 0, 0, 7, 0, 1},
+      {0x4006000A, 0, 0, 11, 0, 1},  {0x4006000B, 0, 0, 12, 0, 1},  {0x4006000C, 0, 0, 13, 0, 1},
+      {0x4006000D, 0, 0, 8, 0, 0},   {0, 0, 0, 8, 0, 0},
+      {0x40060004, 0xFFFFFFFFu, 0xFFFFFFFFu, 4, 100, 1},  // no overflow
+  };
+  for (auto& c : cases) {
+    fw(c.code, c.done, c.total);
+    uint32_t status = 99, percent = 99;
+    EXPECT_EQ(KivGetFirmwareUpdateStatus(&status, &percent), c.rc) << std::hex << c.code;
+    EXPECT_EQ(status, c.status) << std::hex << c.code;
+    EXPECT_EQ(percent, c.percent) << std::hex << c.code;
+  }
+  // A total of 0 keeps the last percentage seen.
+  fw(0x40060004, 50, 200);
+  uint32_t status, percent;
+  KivGetFirmwareUpdateStatus(&status, &percent);
+  fw(0x40060004, 50, 0);
+  KivGetFirmwareUpdateStatus(&status, &percent);
+  EXPECT_EQ(percent, 0u);
+  EXPECT_EQ(fwUpdatePercent, 25u);
+
+  EXPECT_EQ(KivGetFirmwareUpdateStatus(nullptr, &percent), 2u);
+  state().fail[199] = true;
+  status = percent = 77;
+  EXPECT_EQ(KivGetFirmwareUpdateStatus(&status, &percent), 11u);
+  EXPECT_EQ(status, 77u);
+  EXPECT_EQ(percent, 77u);
+  EXPECT_EQ(state().calls.back().slot, 150);
+}
+
+TEST_F(Kiv, RollbackPhaseMachine) {
+  uint32_t status = 55, percent = 55;
+  ASSERT_EQ(KivGetFirmwareUpdateRollback(&status, &percent), 0u);  // accepted: outputs untouched
+  EXPECT_EQ(status, 55u);
+  state().fail[200] = true;
+  fwUpdatePercent = 50;
+  EXPECT_EQ(KivGetFirmwareUpdateRollback(&status, &percent), 11u);
+  EXPECT_EQ(status, 4u);
+  EXPECT_EQ(percent, 50u);
+  EXPECT_EQ(fwUpdatePhase, FW_UNKNOWN_STATE);
+
+  fwUpdatePercent = 98;
+  ASSERT_EQ(KivGetFirmwareUpdateRollback(&status, &percent), 1u);
+  EXPECT_EQ(status, 9u);
+  EXPECT_EQ(percent, 98u);
+  EXPECT_EQ(fwUpdatePhase, FW_RESET_IN_PROGRESS);
+  // While the controller resets: 9 and 11; once it answers: 5, phase 0.
+  state().fail[150] = true;
+  percent = 1;
+  EXPECT_EQ(KivGetFirmwareUpdateStatus(&status, &percent), 11u);
+  EXPECT_EQ(status, 9u);
+  EXPECT_EQ(percent, 1u);
+  state().fail[150] = false;
+  EXPECT_EQ(KivGetFirmwareUpdateStatus(&status, &percent), 0u);
+  EXPECT_EQ(status, 5u);
+  EXPECT_EQ(fwUpdatePhase, FW_UNKNOWN_STATE);
+
+  // A failed request with the controller gone: 4 and 11.
+  fwUpdatePercent = 99;
+  state().fail[150] = true;
+  EXPECT_EQ(KivGetFirmwareUpdateRollback(&status, &percent), 11u);
+  EXPECT_EQ(status, 4u);
+  EXPECT_EQ(fwUpdatePhase, FW_UNKNOWN_STATE);
+}
+
+TEST_F(Kiv, UpdateEntryPointsAreNotSupported) {
+  EXPECT_EQ(KivInitFirmwareUpdate(), 1u);
+  EXPECT_EQ(KivUpdateFirmware(), 1u);
+  EXPECT_EQ(KivUninitFirmwareUpdate(), 1u);
+  EXPECT_EQ(KivCancelFirmwareUpdate(), 1u);
+  EXPECT_EQ(KivUpdateEdid(), 1u);
+  EXPECT_TRUE(state().calls.empty());
+}
+
+void addSession(uint16_t n, uint32_t type, uint32_t login, const std::vector<uint8_t>& ip, uint8_t media,
+                const std::string& user, const std::string& host, uint16_t id) {
+  std::vector<uint8_t>& s = state().sessions;
+  uint8_t* e = s.data() + 2 + size_t(n) * 314;
+  wire::putLe32(e, type);
+  wire::putLe32(e + 4, login);
+  std::memcpy(e + 8, ip.data(), 4);
+  e[12] = media;
+  e[13] = uint8_t(user.size());
+  std::memcpy(e + 14, user.data(), user.size());
+  e[271] = uint8_t(host.size());
+  std::memcpy(e + 272, host.data(), host.size());
+  wire::putLe16(e + 312, id);
+  wire::putLe16(s.data(), uint16_t(n + 1));
+}
+
+TEST_F(Kiv, SessionRowsInUtc) {
+  setenv("TZ", "America/New_York", 1);  // rows are UTC whatever the local zone
+  tzset();
+  addSession(0, 3, 86400 + 3661, {192, 168, 0, 5}, 3, "root", "", 7);
+  addSession(1, 13, 0, {10, 0, 0, 1}, 0, "alice", "admin-host", 65534);
+  addSession(2, 10, 1767225599, {1, 2, 3, 4}, 4, "root", "", 1);
+  std::vector<SessionRow> rows(32);
+  uint16_t count = 31;
+  EXPECT_EQ(KivGetSessionInfo(nullptr, rows.data(), &count), 2u);
+  count = 32;
+  ASSERT_EQ(KivGetSessionInfo("*", rows.data(), &count), 0u);
+  ASSERT_EQ(count, 3u);
+  EXPECT_STREQ(rows[0].userName, "root");
+  EXPECT_STREQ(rows[0].type, "SSH");
+  EXPECT_STREQ(rows[0].address, "192.168.0.5");
+  EXPECT_STREQ(rows[0].loginTime, "01/02/1970 01:01:01");
+  EXPECT_STREQ(rows[0].media, "Virtual Media/Virtual Console");
+  EXPECT_STREQ(rows[0].id, "7");
+  EXPECT_STREQ(rows[1].type, "Unknown");
+  EXPECT_STREQ(rows[1].address, "admin-host");
+  EXPECT_STREQ(rows[1].media, "None");
+  EXPECT_STREQ(rows[1].loginTime, "01/01/1970 00:00:00");
+  EXPECT_STREQ(rows[1].id, "65534");
+  EXPECT_STREQ(rows[2].loginTime, "12/31/2025 23:59:59");
+  EXPECT_STREQ(rows[2].media, "");
+  EXPECT_STREQ(rows[2].type, "Virtual Media");
+  count = 32;
+  ASSERT_EQ(KivGetSessionInfo("root", rows.data(), &count), 0u);
+  EXPECT_EQ(count, 2u);
+  count = 32;
+  ASSERT_EQ(KivGetSessionInfo("nobody", rows.data(), &count), 0u);
+  EXPECT_EQ(count, 0u);
+  unsetenv("TZ");
+  tzset();
+  state().fail[166] = true;
+  count = 32;
+  EXPECT_EQ(KivGetSessionInfo(nullptr, rows.data(), &count), 11u);
+}
+
+TEST_F(Kiv, CloseModesAndIdBoundaries) {
+  struct { const char* text; AccessorStatus rc; uint16_t id; } ids[] = {
+      {"1", 0, 1}, {"65534", 0, 65534}, {"42", 0, 42},
+      {"0", 2, 0}, {"65535", 2, 0}, {"-1", 2, 0}, {"131071", 2, 0}, {"", 2, 0}, {"12a", 2, 0},
+      {" 5", 2, 0}, {"0x10", 2, 0}, {"99999999999", 2, 0},
+  };
+  for (auto& c : ids) {
+    state().calls.clear();
+    uint32_t code = 9;
+    EXPECT_EQ(KivCloseSession(1, c.text, &code), c.rc) << c.text;
+    if (c.rc == 0) {
+      ASSERT_EQ(state().calls.size(), 1u);
+      EXPECT_EQ(state().closeSelector, 1u);
+      EXPECT_EQ(wire::getLe16(state().closeRecord.data()), c.id) << c.text;
+      EXPECT_EQ(code, 0u);
+    } else {
+      EXPECT_TRUE(state().calls.empty()) << c.text;
+    }
+  }
+  uint32_t code = 9;
+  EXPECT_EQ(KivCloseSession(1, nullptr, &code), 2u);
+  ASSERT_EQ(KivCloseSession(3, nullptr, &code), 0u);
+  EXPECT_EQ(wire::getLe16(state().closeRecord.data()), 0xFFFFu);
+  EXPECT_EQ(state().closeSelector, 1u);
+  state().closeCode = 0xCC;
+  ASSERT_EQ(KivCloseSession(2, "alice", &code), 0u);
+  EXPECT_EQ(code, 0xCCu);
+  EXPECT_EQ(state().closeSelector, 2u);
+  EXPECT_EQ(state().closeRecord[2], 5u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(state().closeRecord.data()) + 3, 5), "alice");
+  EXPECT_EQ(KivCloseSession(2, std::string(256, 'u').c_str(), &code), 2u);
+  state().calls.clear();
+  code = 9;
+  ASSERT_EQ(KivCloseSession(4, "1", &code), 0u);
+  EXPECT_EQ(code, 0u);
+  EXPECT_TRUE(state().calls.empty());
+  state().fail[296] = true;
+  EXPECT_EQ(KivCloseSession(3, nullptr, &code), 11u);
+}
+
+void putText(std::vector<uint8_t>& r, size_t lengthAt, const std::string& text) {
+  r[lengthAt] = uint8_t(text.size());
+  std::memcpy(r.data() + lengthAt + 1, text.data(), text.size());
+}
+
+TEST_F(Kiv, PropertyTexts) {
+  putText(state().kivInfo, 0, "KIV-1");
+  putText(state().kivInfo, 33, "Remote access controller");
+  putText(state().kivInfo, 290, "KIV8");
+  putText(state().kivInfo, 301, "Integrated controller");
+  putText(state().kivInfo, 366, "0.01");
+  putText(state().fwUpdate, 0, "1.20.00");
+  putText(state().fwUpdate, 18, "12");
+  putText(state().fwUpdate, 56, std::string(255, 'p'));
+  putText(state().fwUpdate, 313, "Sun Dec 27 10:00:00 2026");
+  putText(state().fwUpdate, 346, "192.168.0.9");
+  struct { AccessorStatus (*get)(char*, uint16_t); uint16_t minLength; std::string text; int slot; } rows[] = {
+      {KivGetName, 32, "KIV-1", 152}, {KivGetDescription, 256, "Remote access controller", 152},
+      {KivGetType, 10, "KIV8", 152}, {KivGetProductInfo, 64, "Integrated controller", 152},
+      {KivGetHardwareVersion, 10, "0.01", 152}, {KivGetFirmwareVersion, 17, "1.20.00", 155},
+      {KivGetFirmwareBuildVersion, 32, "12", 155}, {KivGetFwUpdateTftpPath, 256, std::string(255, 'p'), 155},
+      {KivGetFirmwareLastUpdate, 32, "Sun Dec 27 10:00:00 2026", 155},
+      {KivGetFwUpdateTftpIpAddress, 41, "192.168.0.9", 155},
+  };
+  for (auto& r : rows) {
+    std::vector<char> buffer(300, 'Q');
+    EXPECT_EQ(r.get(buffer.data(), uint16_t(r.minLength - 1)), 2u) << r.text;
+    ASSERT_EQ(r.get(buffer.data(), r.minLength), 0u) << r.text;
+    EXPECT_EQ(std::string(buffer.data()), r.text);
+    state().fail[r.slot] = true;
+    EXPECT_EQ(r.get(buffer.data(), 300), r.get == KivGetType ? 12u : 11u) << r.text;
+    state().fail[r.slot] = false;
+  }
+  char b[16];
+  state().fwUpdate[51] = 2;
+  EXPECT_EQ(KivFwUpdateTftpEnabled(b, 2), 2u);
+  ASSERT_EQ(KivFwUpdateTftpEnabled(b, 3), 0u);
+  EXPECT_STREQ(b, "1");
+  ASSERT_EQ(KivAsrEnabled(b, 2), 0u);
+  EXPECT_STREQ(b, "0");
+  wire::putLe32(state().timeZone.data(), uint32_t(-300));
+  state().timeZone[4] = 60;
+  EXPECT_EQ(KivGetTimezoneOffset(b, 8), 2u);
+  ASSERT_EQ(KivGetTimezoneOffset(b, 9), 0u);
+  EXPECT_STREQ(b, "-300");
+  ASSERT_EQ(KivGetDaylightSavingsOffset(b, 9), 0u);
+  EXPECT_STREQ(b, "60");
+  state().selTime = 1767225599;
+  ASSERT_EQ(KivGetTime(b, 11), 0u);
+  EXPECT_STREQ(b, "1767225599");
+  EXPECT_EQ(KivGetTime(b, 10), 2u);
+  state().fail[9] = true;
+  EXPECT_EQ(KivGetTime(b, 16), 12u);
+}
+
+}  // namespace
