@@ -23,6 +23,11 @@ protected:
         char dir[] = "/tmp/kivadm_lcfg_XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         dir_ = dir;
+        // These cases run the object-model command table: the controller's
+        // command middleware is switched off in this test's own state.
+        std::string off = "KIV_SIM_STATE='" + dir_ + "/controller.state' '" + std::string(KIV_SIM_DIR) +
+                          "/kivsimctl' middleware off >/dev/null";
+        ASSERT_EQ(std::system(off.c_str()), 0);
     }
     void TearDown() override
     {
@@ -54,7 +59,7 @@ TEST_F(LocalConfigE2E, GroupListAndSyntaxErrors)
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("cfgActiveDirectory\ncfgEmailAlert\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("ifcKivManagedNodeOs\n"), std::string::npos);
-    EXPECT_EQ(r.out.find("cfgLogging"), std::string::npos);  // the simulated controller has no middleware
+    EXPECT_EQ(r.out.find("cfgLogging"), std::string::npos);  // middleware switched off
 
     r = run({"getconfig", "-g", "nosuch"});
     EXPECT_EQ(r.status, 4);
