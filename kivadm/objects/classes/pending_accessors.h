@@ -7,6 +7,8 @@
 
 #include "objects/classes/pending.h"
 #include "accessors/group_accessors.h"
+#include "accessors/nic.h"
+#include "accessors/sol.h"
 
 #define AdCertValidationEnable PendingPlainSetter
 #define AdCertValidationEnabled PendingPlainGetter
@@ -136,8 +138,6 @@
 #define IPSecSetTunnelAddr PendingIndexedSetter
 #define IPSecSetTunnelTrnfmGrp PendingIndexedSetter
 #define IPSecSetTunnelTrnfmGrpSet PendingIndexedSetter
-#define IPv4Enable PendingPlainSetter
-#define IPv4IsEnabled PendingPlainGetter
 #define IPv6Enable PendingPlainSetter
 #define IPv6Enabled PendingPlainGetter
 #define IPv6GetAutoConfig PendingPlainGetter
@@ -293,30 +293,6 @@
 #define LoggingSELOEFEnabled PendingPlainGetter
 #define LoggingSELSLEnable PendingPlainSetter
 #define LoggingSELSLEnabled PendingPlainGetter
-#define NicEnable PendingPlainSetter
-#define NicEnableDhcp PendingPlainSetter
-#define NicGetActiveLOM PendingPlainGetter
-#define NicGetAutoNeg PendingPlainGetter
-#define NicGetDuplex PendingPlainGetter
-#define NicGetGatewayAddress PendingPlainGetter
-#define NicGetIpAddress PendingPlainGetter
-#define NicGetIpLocalSubnets PendingPlainGetter
-#define NicGetIpReassTtl PendingPlainGetter
-#define NicGetIpTtl PendingPlainGetter
-#define NicGetLOMLinkMode PendingPlainGetter
-#define NicGetLOMLinkSpeed PendingPlainGetter
-#define NicGetLOMLinkStatus PendingPlainGetter
-#define NicGetMacAddress PendingPlainGetter
-#define NicGetMtu PendingPlainGetter
-#define NicGetNicSelection PendingPlainGetter
-#define NicGetOperatingMode PendingPlainGetter
-#define NicGetSpeed PendingPlainGetter
-#define NicGetSubnetMask PendingPlainGetter
-#define NicGetTcpMsl PendingPlainGetter
-#define NicGetTcpRetransmitMax PendingPlainGetter
-#define NicGetTcpRetransmitMin PendingPlainGetter
-#define NicGetTcpSrttBase PendingPlainGetter
-#define NicGetTcpSrttDefault PendingPlainGetter
 #define NicGetTeamingArpInterval PendingPlainGetter
 #define NicGetTeamingArpIpTarget PendingPlainGetter
 #define NicGetTeamingDownDelay PendingPlainGetter
@@ -326,26 +302,6 @@
 #define NicGetTeamingPollMode PendingPlainGetter
 #define NicGetTeamingPrimary PendingPlainGetter
 #define NicGetTeamingUpDelay PendingPlainGetter
-#define NicGetVLanId PendingPlainGetter
-#define NicGetVLanPriority PendingPlainGetter
-#define NicIsDhcpEnabled PendingPlainGetter
-#define NicIsEnabled PendingPlainGetter
-#define NicSetAutoNeg PendingPlainSetter
-#define NicSetDuplex PendingPlainSetter
-#define NicSetGatewayAddress PendingPlainSetter
-#define NicSetIpAddress PendingPlainSetter
-#define NicSetIpLocalSubnets PendingPlainSetter
-#define NicSetIpReassTtl PendingPlainSetter
-#define NicSetIpTtl PendingPlainSetter
-#define NicSetMtu PendingPlainSetter
-#define NicSetOperatingMode PendingPlainSetter
-#define NicSetSpeed PendingPlainSetter
-#define NicSetSubnetMask PendingPlainSetter
-#define NicSetTcpMsl PendingPlainSetter
-#define NicSetTcpRetransmitMax PendingPlainSetter
-#define NicSetTcpRetransmitMin PendingPlainSetter
-#define NicSetTcpSrttBase PendingPlainSetter
-#define NicSetTcpSrttDefault PendingPlainSetter
 #define NicSetTeamingArpInterval PendingPlainSetter
 #define NicSetTeamingArpIpTarget PendingPlainSetter
 #define NicSetTeamingDownDelay PendingPlainSetter
@@ -355,10 +311,6 @@
 #define NicSetTeamingPollMode PendingPlainSetter
 #define NicSetTeamingPrimary PendingPlainSetter
 #define NicSetTeamingUpDelay PendingPlainSetter
-#define NicSetVLanId PendingPlainSetter
-#define NicSetVLanPriority PendingPlainSetter
-#define NicVLanEnable PendingPlainSetter
-#define NicVLanEnabled PendingPlainGetter
 #define PefGetEventFilterAction PendingIndexedGetter
 #define PefGetFilterDisplayable PendingIndexedGetter
 #define PefGetFilterEnabled PendingIndexedGetter
@@ -465,16 +417,6 @@
 #define SnmpGetCommunityNameForGet PendingPlainGetter
 #define SnmpIsEnabled PendingPlainGetter
 #define SnmpSetCommunityNameForGet PendingPlainSetter
-#define SolEnable PendingPlainSetter
-#define SolEnabled PendingPlainGetter
-#define SolGetAccumulateInterval PendingPlainGetter
-#define SolGetBaudRate PendingPlainGetter
-#define SolGetChannelPrivilegeLimit PendingPlainGetter
-#define SolGetSendThreshold PendingPlainGetter
-#define SolSetAccumulateInterval PendingPlainSetter
-#define SolSetBaudRate PendingPlainSetter
-#define SolSetChannelPrivilegeLimit PendingPlainSetter
-#define SolSetSendThreshold PendingPlainSetter
 #define SsadGetRoleGroupDomain PendingIndexedGetter
 #define SsadGetRoleGroupID PendingIndexedGetter
 #define SsadGetRoleGroupName PendingIndexedGetter
