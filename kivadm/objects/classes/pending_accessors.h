@@ -7,8 +7,10 @@
 
 #include "objects/classes/pending.h"
 #include "accessors/group_accessors.h"
+#include "accessors/dns.h"
 #include "accessors/nic.h"
 #include "accessors/sol.h"
+#include "accessors/teaming.h"
 
 #define AdCertValidationEnable PendingPlainSetter
 #define AdCertValidationEnabled PendingPlainGetter
@@ -95,20 +97,6 @@
 #define CsrSetOrgName PendingPlainSetter
 #define CsrSetOrgUnit PendingPlainSetter
 #define CsrSetStateName PendingPlainSetter
-#define DnsDomainNameEnableDhcp PendingPlainSetter
-#define DnsDomainNameFromDhcp PendingPlainGetter
-#define DnsEnable PendingPlainSetter
-#define DnsEnableDhcp PendingPlainSetter
-#define DnsEnabled PendingPlainGetter
-#define DnsFromDhcp PendingPlainGetter
-#define DnsGetDomainName PendingPlainGetter
-#define DnsGetKivName PendingPlainGetter
-#define DnsGetPrimaryServerAddress PendingPlainGetter
-#define DnsGetSecondaryServerAddress PendingPlainGetter
-#define DnsSetDomainName PendingPlainSetter
-#define DnsSetKivName PendingPlainSetter
-#define DnsSetPrimaryServerAddress PendingPlainSetter
-#define DnsSetSecondaryServerAddress PendingPlainSetter
 #define IPSecGetFrPlyName PendingIndexedGetter
 #define IPSecGetInstanceID PendingIndexedGetter
 #define IPSecGetLocalPort PendingIndexedGetter
@@ -293,24 +281,6 @@
 #define LoggingSELOEFEnabled PendingPlainGetter
 #define LoggingSELSLEnable PendingPlainSetter
 #define LoggingSELSLEnabled PendingPlainGetter
-#define NicGetTeamingArpInterval PendingPlainGetter
-#define NicGetTeamingArpIpTarget PendingPlainGetter
-#define NicGetTeamingDownDelay PendingPlainGetter
-#define NicGetTeamingLacpRate PendingPlainGetter
-#define NicGetTeamingMiiMon PendingPlainGetter
-#define NicGetTeamingMode PendingPlainGetter
-#define NicGetTeamingPollMode PendingPlainGetter
-#define NicGetTeamingPrimary PendingPlainGetter
-#define NicGetTeamingUpDelay PendingPlainGetter
-#define NicSetTeamingArpInterval PendingPlainSetter
-#define NicSetTeamingArpIpTarget PendingPlainSetter
-#define NicSetTeamingDownDelay PendingPlainSetter
-#define NicSetTeamingLacpRate PendingPlainSetter
-#define NicSetTeamingMiiMon PendingPlainSetter
-#define NicSetTeamingMode PendingPlainSetter
-#define NicSetTeamingPollMode PendingPlainSetter
-#define NicSetTeamingPrimary PendingPlainSetter
-#define NicSetTeamingUpDelay PendingPlainSetter
 #define PefGetEventFilterAction PendingIndexedGetter
 #define PefGetFilterDisplayable PendingIndexedGetter
 #define PefGetFilterEnabled PendingIndexedGetter
