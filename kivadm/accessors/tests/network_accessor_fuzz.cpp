@@ -1,10 +1,12 @@
-// Random controller answers to the NIC, DNS and SOL getters and random texts
+// Random controller answers to the NIC, teaming, DNS, access policy and SOL getters and random texts
 // to their setters, over an in-process table whose read slots answer bytes of
 // the input. A getter must never write past the caller's length, and writes
 // only a terminated text on success (the OEM status getters may leave
 // "Unknown" on a failed request); no accessor crashes.
 #include "accessors/dns.h"
 #include "accessors/nic.h"
+#include "accessors/sec.h"
+#include "accessors/teaming.h"
 #include "accessors/sol.h"
 #include "accessors/syscore.h"
 
@@ -33,6 +35,10 @@ KivIpmi makeTable() {
   t.setKivNicLinkSetGroup = [](KivIpmi*, uint16_t, NicLinkSetGroupRecord*) { return rc(); };
   t.getKivLanTuneGroup = [](KivIpmi*, LanTuneGroupRecord* r) { fill(r, 36); return rc(); };
   t.setKivLanTuneGroup = [](KivIpmi*, uint16_t, LanTuneGroupRecord*) { return rc(); };
+  t.getKivNicTeamingGroup = [](KivIpmi*, NicTeamingGroupRecord* r) { fill(r, 277); return rc(); };
+  t.setKivNicTeamingGroup = [](KivIpmi*, uint16_t, NicTeamingGroupRecord*) { return rc(); };
+  t.getKivOobSecurity = [](KivIpmi*, OobSecurityRecord* r) { fill(r, 19); return rc(); };
+  t.setKivOobSecurity = [](KivIpmi*, uint16_t, OobSecurityRecord*) { return rc(); };
   t.getKivDnsDdnsGroup = [](KivIpmi*, DnsDdnsGroupRecord* r) { fill(r, 333); return rc(); };
   t.setKivDnsDdnsGroup = [](KivIpmi*, uint16_t, DnsDdnsGroupRecord*) { return rc(); };
   t.getNicIpAddr = [](KivIpmi*, uint8_t* a) { fill(a, 4); return rc(); };
@@ -76,7 +82,11 @@ const Getter kGetters[] = {
     NicGetNicSelection, NicGetActiveLOM, NicGetLOMLinkStatus, NicGetLOMLinkSpeed, NicGetLOMLinkMode, DnsEnabled,
     DnsFromDhcp, DnsGetPrimaryServerAddress, DnsGetSecondaryServerAddress, DnsGetKivName, DnsDomainNameFromDhcp,
     DnsGetDomainName, SolEnabled, SolGetBaudRate, SolGetChannelPrivilegeLimit, SolGetAccumulateInterval,
-    SolGetSendThreshold,
+    SolGetSendThreshold, NicGetTeamingMode, NicGetTeamingPollMode, NicGetTeamingArpInterval,
+    NicGetTeamingArpIpTarget, NicGetTeamingLacpRate, NicGetTeamingDownDelay, NicGetTeamingUpDelay,
+    NicGetTeamingMiiMon, NicGetTeamingPrimary, SecEnforcedClientIpEnabled, SecGetEnforcedClientIp,
+    SecGetEnforcedClientIpMask, SecGetEnforcedIpBlockEnabled, SecGetEnforcedIpBlockFailcount,
+    SecGetEnforcedIpBlockFailWindow, SecGetEnforcedIpBlockPenaltyTime,
 };
 const Setter kSetters[] = {
     NicEnable, IPv4Enable, NicSetIpAddress, NicSetSubnetMask, NicSetGatewayAddress, NicEnableDhcp, NicSetSpeed,
@@ -85,6 +95,10 @@ const Setter kSetters[] = {
     NicVLanEnable, NicSetVLanId, NicSetVLanPriority, DnsEnable, DnsEnableDhcp, DnsSetPrimaryServerAddress,
     DnsSetSecondaryServerAddress, DnsSetKivName, DnsDomainNameEnableDhcp, DnsSetDomainName, SolEnable,
     SolSetBaudRate, SolSetChannelPrivilegeLimit, SolSetAccumulateInterval, SolSetSendThreshold,
+    NicSetTeamingMode, NicSetTeamingPollMode, NicSetTeamingArpInterval, NicSetTeamingArpIpTarget,
+    NicSetTeamingLacpRate, NicSetTeamingDownDelay, NicSetTeamingUpDelay, NicSetTeamingMiiMon, NicSetTeamingPrimary,
+    SecEnforcedClientIpEnable, SecSetEnforcedClientIp, SecSetEnforcedClientIpMask, SecSetEnforcedIpBlockEnable,
+    SecSetEnforcedIpBlockFailcount, SecSetEnforcedIpBlockFailWindow, SecSetEnforcedIpBlockPenaltyTime,
 };
 
 }  // namespace

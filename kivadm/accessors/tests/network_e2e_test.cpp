@@ -1,9 +1,11 @@
-// The NIC, DNS and serial-over-LAN accessors end to end: the stand-in libqzhipm.so.9 over the
+// The NIC, teaming, DNS, access policy and serial-over-LAN accessors end to end: the stand-in libqzhipm.so.9 over the
 // simulated controller (a state of its own in a temporary folder). Values
 // written are read back after a fresh start of the controller interface;
 // the controller kind and chassis-assigned address are set with kivsimctl.
 #include "accessors/dns.h"
 #include "accessors/nic.h"
+#include "accessors/sec.h"
+#include "accessors/teaming.h"
 #include "accessors/sol.h"
 #include "accessors/syscore.h"
 
@@ -87,6 +89,30 @@ TEST_F(NetworkEndToEnd, MacAddressOnModularAndMonolithicControllers) {
   simSet("oem.chassis_mac", "000000000000");
   restart();
   EXPECT_EQ(get(NicGetMacAddress), "00:1e:c9:12:34:56");
+}
+
+TEST_F(NetworkEndToEnd, AccessPolicyAndTeamingAreReadBack) {
+  EXPECT_EQ(SecEnforcedClientIpEnable("1"), ACCESSOR_SUCCESS);
+  EXPECT_EQ(SecSetEnforcedClientIp("192.168.1.0"), ACCESSOR_SUCCESS);
+  EXPECT_EQ(SecSetEnforcedClientIpMask("255.255.255.0"), ACCESSOR_SUCCESS);
+  EXPECT_EQ(SecSetEnforcedIpBlockEnable("1"), ACCESSOR_SUCCESS);
+  EXPECT_EQ(SecSetEnforcedIpBlockFailcount("7"), ACCESSOR_SUCCESS);
+  EXPECT_EQ(SecSetEnforcedIpBlockFailWindow("120"), ACCESSOR_SUCCESS);
+  EXPECT_EQ(SecSetEnforcedIpBlockPenaltyTime("600"), ACCESSOR_SUCCESS);
+  EXPECT_EQ(NicSetTeamingMode("1"), ACCESSOR_SUCCESS);
+  EXPECT_EQ(NicSetTeamingArpIpTarget("10.0.0.1"), ACCESSOR_SUCCESS);
+  EXPECT_EQ(NicSetTeamingMiiMon("100"), ACCESSOR_SUCCESS);
+  restart();
+  EXPECT_EQ(get(SecEnforcedClientIpEnabled), "1");
+  EXPECT_EQ(get(SecGetEnforcedClientIp), "192.168.1.0");
+  EXPECT_EQ(get(SecGetEnforcedClientIpMask), "255.255.255.0");
+  EXPECT_EQ(get(SecGetEnforcedIpBlockEnabled), "1");
+  EXPECT_EQ(get(SecGetEnforcedIpBlockFailcount), "7");
+  EXPECT_EQ(get(SecGetEnforcedIpBlockFailWindow), "120");
+  EXPECT_EQ(get(SecGetEnforcedIpBlockPenaltyTime), "600");
+  EXPECT_EQ(get(NicGetTeamingMode), "1");
+  EXPECT_EQ(get(NicGetTeamingArpIpTarget), "10.0.0.1");
+  EXPECT_EQ(get(NicGetTeamingMiiMon), "100");
 }
 
 TEST_F(NetworkEndToEnd, DnsSettingsAreReadBack) {

@@ -9,6 +9,7 @@
 #include "accessors/group_accessors.h"
 #include "accessors/dns.h"
 #include "accessors/nic.h"
+#include "accessors/sec.h"
 #include "accessors/sol.h"
 #include "accessors/teaming.h"
 
@@ -360,20 +361,6 @@
 #define RemoteSysLogSetServer3 PendingPlainSetter
 #define SCLEnable PendingPlainSetter
 #define SCLEnabled PendingPlainGetter
-#define SecEnforcedClientIpEnable PendingPlainSetter
-#define SecEnforcedClientIpEnabled PendingPlainGetter
-#define SecGetEnforcedClientIp PendingPlainGetter
-#define SecGetEnforcedClientIpMask PendingPlainGetter
-#define SecGetEnforcedIpBlockEnabled PendingPlainGetter
-#define SecGetEnforcedIpBlockFailWindow PendingPlainGetter
-#define SecGetEnforcedIpBlockFailcount PendingPlainGetter
-#define SecGetEnforcedIpBlockPenaltyTime PendingPlainGetter
-#define SecSetEnforcedClientIp PendingPlainSetter
-#define SecSetEnforcedClientIpMask PendingPlainSetter
-#define SecSetEnforcedIpBlockEnable PendingPlainSetter
-#define SecSetEnforcedIpBlockFailWindow PendingPlainSetter
-#define SecSetEnforcedIpBlockFailcount PendingPlainSetter
-#define SecSetEnforcedIpBlockPenaltyTime PendingPlainSetter
 #define SensorRedundancyGetCapabilities PendingPlainGetter
 #define SensorRedundancyGetIndex PendingPlainGetter
 #define SensorRedundancyGetPolicy PendingPlainGetter
