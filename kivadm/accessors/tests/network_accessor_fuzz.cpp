@@ -1,9 +1,10 @@
-// Random controller answers to the NIC, teaming, DNS, access policy and SOL getters and random texts
+// Random controller answers to the NIC, teaming, DNS, access policy, SOL and IPMI-over-LAN getters and random texts
 // to their setters, over an in-process table whose read slots answer bytes of
 // the input. A getter must never write past the caller's length, and writes
 // only a terminated text on success (the OEM status getters may leave
 // "Unknown" on a failed request); no accessor crashes.
 #include "accessors/dns.h"
+#include "accessors/ipmi_lan.h"
 #include "accessors/nic.h"
 #include "accessors/sec.h"
 #include "accessors/teaming.h"
@@ -39,6 +40,15 @@ KivIpmi makeTable() {
   t.setKivNicTeamingGroup = [](KivIpmi*, uint16_t, NicTeamingGroupRecord*) { return rc(); };
   t.getKivOobSecurity = [](KivIpmi*, OobSecurityRecord* r) { fill(r, 19); return rc(); };
   t.setKivOobSecurity = [](KivIpmi*, uint16_t, OobSecurityRecord*) { return rc(); };
+  t.getLanChanState = [](KivIpmi*, uint32_t* v) { fill(v, 4); return rc(); };
+  t.setLanChanState = [](KivIpmi*, uint32_t) { return rc(); };
+  t.getLanChanPrivLimit = [](KivIpmi*, uint32_t* v) { fill(v, 4); return rc(); };
+  t.setLanChanPrivLimit = [](KivIpmi*, uint32_t) { return rc(); };
+  t.getPetState = [](KivIpmi*, uint32_t* v) { fill(v, 4); return rc(); };
+  t.setPetState = [](KivIpmi*, uint32_t) { return rc(); };
+  t.getLanPetCommunityName = [](KivIpmi*, char* c) { fill(c, 19); return rc(); };  // unterminated at worst
+  t.setLanPetCommunityName = [](KivIpmi*, const char*) { return rc(); };
+  t.getKivAdCfg = [](KivIpmi*, AdCfgRecord*) { return rc(); };
   t.getKivDnsDdnsGroup = [](KivIpmi*, DnsDdnsGroupRecord* r) { fill(r, 333); return rc(); };
   t.setKivDnsDdnsGroup = [](KivIpmi*, uint16_t, DnsDdnsGroupRecord*) { return rc(); };
   t.getNicIpAddr = [](KivIpmi*, uint8_t* a) { fill(a, 4); return rc(); };
@@ -86,7 +96,8 @@ const Getter kGetters[] = {
     NicGetTeamingArpIpTarget, NicGetTeamingLacpRate, NicGetTeamingDownDelay, NicGetTeamingUpDelay,
     NicGetTeamingMiiMon, NicGetTeamingPrimary, SecEnforcedClientIpEnabled, SecGetEnforcedClientIp,
     SecGetEnforcedClientIpMask, SecGetEnforcedIpBlockEnabled, SecGetEnforcedIpBlockFailcount,
-    SecGetEnforcedIpBlockFailWindow, SecGetEnforcedIpBlockPenaltyTime,
+    SecGetEnforcedIpBlockFailWindow, SecGetEnforcedIpBlockPenaltyTime, IpmiLanEnabled, IpmiLanGetPrivilege,
+    IpmiLanGetPetCommunityName, IpmiLanAlertsEnabled,
 };
 const Setter kSetters[] = {
     NicEnable, IPv4Enable, NicSetIpAddress, NicSetSubnetMask, NicSetGatewayAddress, NicEnableDhcp, NicSetSpeed,
@@ -99,6 +110,7 @@ const Setter kSetters[] = {
     NicSetTeamingLacpRate, NicSetTeamingDownDelay, NicSetTeamingUpDelay, NicSetTeamingMiiMon, NicSetTeamingPrimary,
     SecEnforcedClientIpEnable, SecSetEnforcedClientIp, SecSetEnforcedClientIpMask, SecSetEnforcedIpBlockEnable,
     SecSetEnforcedIpBlockFailcount, SecSetEnforcedIpBlockFailWindow, SecSetEnforcedIpBlockPenaltyTime,
+    IpmiLanEnable, IpmiLanSetPrivilege, IpmiLanSetPetCommunityName, IpmiLanAlertsEnable,
 };
 
 }  // namespace

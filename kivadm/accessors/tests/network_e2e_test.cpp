@@ -1,8 +1,9 @@
-// The NIC, teaming, DNS, access policy and serial-over-LAN accessors end to end: the stand-in libqzhipm.so.9 over the
+// The NIC, teaming, DNS, access policy, serial-over-LAN and IPMI-over-LAN accessors end to end: the stand-in libqzhipm.so.9 over the
 // simulated controller (a state of its own in a temporary folder). Values
 // written are read back after a fresh start of the controller interface;
 // the controller kind and chassis-assigned address are set with kivsimctl.
 #include "accessors/dns.h"
+#include "accessors/ipmi_lan.h"
 #include "accessors/nic.h"
 #include "accessors/sec.h"
 #include "accessors/teaming.h"
@@ -113,6 +114,24 @@ TEST_F(NetworkEndToEnd, AccessPolicyAndTeamingAreReadBack) {
   EXPECT_EQ(get(NicGetTeamingMode), "1");
   EXPECT_EQ(get(NicGetTeamingArpIpTarget), "10.0.0.1");
   EXPECT_EQ(get(NicGetTeamingMiiMon), "100");
+}
+
+TEST_F(NetworkEndToEnd, IpmiLanSettingsAreReadBack) {
+  EXPECT_EQ(IpmiLanEnable("1"), ACCESSOR_SUCCESS);
+  EXPECT_EQ(IpmiLanSetPrivilege("3"), ACCESSOR_SUCCESS);
+  EXPECT_EQ(IpmiLanSetPrivilege("0"), ACCESSOR_INTERFACE_FAILED);
+  EXPECT_EQ(IpmiLanSetPetCommunityName("kivcommunity"), ACCESSOR_SUCCESS);
+  EXPECT_EQ(IpmiLanAlertsEnable("1"), ACCESSOR_SUCCESS);
+  const uint8_t key[20] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+  EXPECT_EQ(IpmiLanSetEncryptionKey(key, 20), ACCESSOR_SUCCESS);
+  restart();
+  EXPECT_EQ(get(IpmiLanEnabled), "1");
+  EXPECT_EQ(get(IpmiLanGetPrivilege), "3");
+  EXPECT_EQ(get(IpmiLanGetPetCommunityName), "kivcommunity");
+  EXPECT_EQ(get(IpmiLanAlertsEnabled), "1");
+  EXPECT_EQ(IpmiLanEnable("0"), ACCESSOR_SUCCESS);
+  restart();
+  EXPECT_EQ(get(IpmiLanEnabled), "0");
 }
 
 TEST_F(NetworkEndToEnd, DnsSettingsAreReadBack) {

@@ -8,6 +8,7 @@
 #include "objects/classes/pending.h"
 #include "accessors/group_accessors.h"
 #include "accessors/dns.h"
+#include "accessors/ipmi_lan.h"
 #include "accessors/nic.h"
 #include "accessors/sec.h"
 #include "accessors/sol.h"
@@ -194,14 +195,6 @@
 #define IkeSetRemoteAddr PendingIndexedSetter
 #define IkeSetRemotePrefix PendingIndexedSetter
 #define IkeSetSaLifetime PendingIndexedSetter
-#define IpmiLanAlertsEnable PendingPlainSetter
-#define IpmiLanAlertsEnabled PendingPlainGetter
-#define IpmiLanEnable PendingPlainSetter
-#define IpmiLanEnabled PendingPlainGetter
-#define IpmiLanGetPetCommunityName PendingPlainGetter
-#define IpmiLanGetPrivilege PendingPlainGetter
-#define IpmiLanSetPetCommunityName PendingPlainSetter
-#define IpmiLanSetPrivilege PendingPlainSetter
 #define IpmiSerialGetBaudRate PendingPlainGetter
 #define IpmiSerialGetChannelPrivilegeLimit PendingPlainGetter
 #define IpmiSerialGetConnectionMode PendingPlainGetter
