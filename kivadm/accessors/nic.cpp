@@ -139,8 +139,12 @@ AccessorStatus statusGet(const StatusRow& row, char* buffer, uint16_t length, Ac
   char own[8];
   const char* text = "Unknown";
   if (!row.texts) {
-    if (v == 0) text = "None";
-    else if (v != 255) std::snprintf(own, sizeof own, "NIC%u", unsigned(v)), text = own;
+    if (v == 0) {
+      text = "None";
+    } else if (v != 255) {
+      std::snprintf(own, sizeof own, "NIC%u", unsigned(v));
+      text = own;
+    }
   } else {
     for (size_t i = 0; i < row.count; ++i)
       if (row.texts[i].value == v) text = row.texts[i].text;
