@@ -15,6 +15,12 @@
 #include "accessors/pet.h"
 #include "accessors/system.h"
 #include "accessors/watchdog.h"
+#include "accessors/dns.h"
+#include "accessors/ipmi_lan.h"
+#include "accessors/nic.h"
+#include "accessors/sec.h"
+#include "accessors/sol.h"
+#include "accessors/teaming.h"
 
 #define AdCertValidationEnable PendingPlainSetter
 #define AdCertValidationEnabled PendingPlainGetter
@@ -94,20 +100,6 @@
 #define CsrSetOrgName PendingPlainSetter
 #define CsrSetOrgUnit PendingPlainSetter
 #define CsrSetStateName PendingPlainSetter
-#define DnsDomainNameEnableDhcp PendingPlainSetter
-#define DnsDomainNameFromDhcp PendingPlainGetter
-#define DnsEnable PendingPlainSetter
-#define DnsEnableDhcp PendingPlainSetter
-#define DnsEnabled PendingPlainGetter
-#define DnsFromDhcp PendingPlainGetter
-#define DnsGetDomainName PendingPlainGetter
-#define DnsGetKivName PendingPlainGetter
-#define DnsGetPrimaryServerAddress PendingPlainGetter
-#define DnsGetSecondaryServerAddress PendingPlainGetter
-#define DnsSetDomainName PendingPlainSetter
-#define DnsSetKivName PendingPlainSetter
-#define DnsSetPrimaryServerAddress PendingPlainSetter
-#define DnsSetSecondaryServerAddress PendingPlainSetter
 #define IPSecGetFrPlyName PendingIndexedGetter
 #define IPSecGetInstanceID PendingIndexedGetter
 #define IPSecGetLocalPort PendingIndexedGetter
@@ -137,8 +129,6 @@
 #define IPSecSetTunnelAddr PendingIndexedSetter
 #define IPSecSetTunnelTrnfmGrp PendingIndexedSetter
 #define IPSecSetTunnelTrnfmGrpSet PendingIndexedSetter
-#define IPv4Enable PendingPlainSetter
-#define IPv4IsEnabled PendingPlainGetter
 #define IPv6Enable PendingPlainSetter
 #define IPv6Enabled PendingPlainGetter
 #define IPv6GetAutoConfig PendingPlainGetter
@@ -206,14 +196,6 @@
 #define IkeSetRemoteAddr PendingIndexedSetter
 #define IkeSetRemotePrefix PendingIndexedSetter
 #define IkeSetSaLifetime PendingIndexedSetter
-#define IpmiLanAlertsEnable PendingPlainSetter
-#define IpmiLanAlertsEnabled PendingPlainGetter
-#define IpmiLanEnable PendingPlainSetter
-#define IpmiLanEnabled PendingPlainGetter
-#define IpmiLanGetPetCommunityName PendingPlainGetter
-#define IpmiLanGetPrivilege PendingPlainGetter
-#define IpmiLanSetPetCommunityName PendingPlainSetter
-#define IpmiLanSetPrivilege PendingPlainSetter
 #define KMSProfileGetDevGroup PendingIndexedGetter
 #define KMSProfileGetIPAddress PendingIndexedGetter
 #define KMSProfileGetIndex PendingIndexedGetter
@@ -259,72 +241,6 @@
 #define LoggingSELOEFEnabled PendingPlainGetter
 #define LoggingSELSLEnable PendingPlainSetter
 #define LoggingSELSLEnabled PendingPlainGetter
-#define NicEnable PendingPlainSetter
-#define NicEnableDhcp PendingPlainSetter
-#define NicGetActiveLOM PendingPlainGetter
-#define NicGetAutoNeg PendingPlainGetter
-#define NicGetDuplex PendingPlainGetter
-#define NicGetGatewayAddress PendingPlainGetter
-#define NicGetIpAddress PendingPlainGetter
-#define NicGetIpLocalSubnets PendingPlainGetter
-#define NicGetIpReassTtl PendingPlainGetter
-#define NicGetIpTtl PendingPlainGetter
-#define NicGetLOMLinkMode PendingPlainGetter
-#define NicGetLOMLinkSpeed PendingPlainGetter
-#define NicGetLOMLinkStatus PendingPlainGetter
-#define NicGetMacAddress PendingPlainGetter
-#define NicGetMtu PendingPlainGetter
-#define NicGetNicSelection PendingPlainGetter
-#define NicGetOperatingMode PendingPlainGetter
-#define NicGetSpeed PendingPlainGetter
-#define NicGetSubnetMask PendingPlainGetter
-#define NicGetTcpMsl PendingPlainGetter
-#define NicGetTcpRetransmitMax PendingPlainGetter
-#define NicGetTcpRetransmitMin PendingPlainGetter
-#define NicGetTcpSrttBase PendingPlainGetter
-#define NicGetTcpSrttDefault PendingPlainGetter
-#define NicGetTeamingArpInterval PendingPlainGetter
-#define NicGetTeamingArpIpTarget PendingPlainGetter
-#define NicGetTeamingDownDelay PendingPlainGetter
-#define NicGetTeamingLacpRate PendingPlainGetter
-#define NicGetTeamingMiiMon PendingPlainGetter
-#define NicGetTeamingMode PendingPlainGetter
-#define NicGetTeamingPollMode PendingPlainGetter
-#define NicGetTeamingPrimary PendingPlainGetter
-#define NicGetTeamingUpDelay PendingPlainGetter
-#define NicGetVLanId PendingPlainGetter
-#define NicGetVLanPriority PendingPlainGetter
-#define NicIsDhcpEnabled PendingPlainGetter
-#define NicIsEnabled PendingPlainGetter
-#define NicSetAutoNeg PendingPlainSetter
-#define NicSetDuplex PendingPlainSetter
-#define NicSetGatewayAddress PendingPlainSetter
-#define NicSetIpAddress PendingPlainSetter
-#define NicSetIpLocalSubnets PendingPlainSetter
-#define NicSetIpReassTtl PendingPlainSetter
-#define NicSetIpTtl PendingPlainSetter
-#define NicSetMtu PendingPlainSetter
-#define NicSetOperatingMode PendingPlainSetter
-#define NicSetSpeed PendingPlainSetter
-#define NicSetSubnetMask PendingPlainSetter
-#define NicSetTcpMsl PendingPlainSetter
-#define NicSetTcpRetransmitMax PendingPlainSetter
-#define NicSetTcpRetransmitMin PendingPlainSetter
-#define NicSetTcpSrttBase PendingPlainSetter
-#define NicSetTcpSrttDefault PendingPlainSetter
-#define NicSetTeamingArpInterval PendingPlainSetter
-#define NicSetTeamingArpIpTarget PendingPlainSetter
-#define NicSetTeamingDownDelay PendingPlainSetter
-#define NicSetTeamingLacpRate PendingPlainSetter
-#define NicSetTeamingMiiMon PendingPlainSetter
-#define NicSetTeamingMode PendingPlainSetter
-#define NicSetTeamingPollMode PendingPlainSetter
-#define NicSetTeamingPrimary PendingPlainSetter
-#define NicSetTeamingUpDelay PendingPlainSetter
-#define NicSetVLanId PendingPlainSetter
-#define NicSetVLanPriority PendingPlainSetter
-#define NicVLanEnable PendingPlainSetter
-#define NicVLanEnabled PendingPlainGetter
 #define PowerAvailable PendingPlainGetter
 #define PowerConsumption PendingPlainGetter
 #define PowerConsumptionClear PendingPlainSetter
@@ -387,20 +303,6 @@
 #define RemoteSysLogSetServer3 PendingPlainSetter
 #define SCLEnable PendingPlainSetter
 #define SCLEnabled PendingPlainGetter
-#define SecEnforcedClientIpEnable PendingPlainSetter
-#define SecEnforcedClientIpEnabled PendingPlainGetter
-#define SecGetEnforcedClientIp PendingPlainGetter
-#define SecGetEnforcedClientIpMask PendingPlainGetter
-#define SecGetEnforcedIpBlockEnabled PendingPlainGetter
-#define SecGetEnforcedIpBlockFailWindow PendingPlainGetter
-#define SecGetEnforcedIpBlockFailcount PendingPlainGetter
-#define SecGetEnforcedIpBlockPenaltyTime PendingPlainGetter
-#define SecSetEnforcedClientIp PendingPlainSetter
-#define SecSetEnforcedClientIpMask PendingPlainSetter
-#define SecSetEnforcedIpBlockEnable PendingPlainSetter
-#define SecSetEnforcedIpBlockFailWindow PendingPlainSetter
-#define SecSetEnforcedIpBlockFailcount PendingPlainSetter
-#define SecSetEnforcedIpBlockPenaltyTime PendingPlainSetter
 #define SensorRedundancyGetCapabilities PendingPlainGetter
 #define SensorRedundancyGetIndex PendingPlainGetter
 #define SensorRedundancyGetPolicy PendingPlainGetter
@@ -414,16 +316,6 @@
 #define SnmpGetCommunityNameForGet PendingPlainGetter
 #define SnmpIsEnabled PendingPlainGetter
 #define SnmpSetCommunityNameForGet PendingPlainSetter
-#define SolEnable PendingPlainSetter
-#define SolEnabled PendingPlainGetter
-#define SolGetAccumulateInterval PendingPlainGetter
-#define SolGetBaudRate PendingPlainGetter
-#define SolGetChannelPrivilegeLimit PendingPlainGetter
-#define SolGetSendThreshold PendingPlainGetter
-#define SolSetAccumulateInterval PendingPlainSetter
-#define SolSetBaudRate PendingPlainSetter
-#define SolSetChannelPrivilegeLimit PendingPlainSetter
-#define SolSetSendThreshold PendingPlainSetter
 #define SsadGetRoleGroupDomain PendingIndexedGetter
 #define SsadGetRoleGroupID PendingIndexedGetter
 #define SsadGetRoleGroupName PendingIndexedGetter

@@ -1,0 +1,137 @@
+// Random controller answers to the NIC, teaming, DNS, access policy, SOL and IPMI-over-LAN getters and random texts
+// to their setters, over an in-process table whose read slots answer bytes of
+// the input. A getter must never write past the caller's length, and writes
+// only a terminated text on success (the OEM status getters may leave
+// "Unknown" on a failed request); no accessor crashes.
+#include "accessors/dns.h"
+#include "accessors/ipmi_lan.h"
+#include "accessors/nic.h"
+#include "accessors/sec.h"
+#include "accessors/teaming.h"
+#include "accessors/sol.h"
+#include "accessors/syscore.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> g_answer;
+bool g_fail = false;
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+void fill(void* p, size_t n) {
+  uint8_t* b = static_cast<uint8_t*>(p);
+  for (size_t i = 0; i < n; ++i) b[i] = g_answer.empty() ? 0 : g_answer[i % g_answer.size()];
+}
+KivIpmiStatus rc() { return KivIpmiStatus(g_fail ? KIV_IPMI_COMMAND_FAILED : KIV_IPMI_SUCCESS); }
+
+KivIpmi makeTable() {
+  KivIpmi t{};
+  t.getKivNicLinkSetGroup = [](KivIpmi*, NicLinkSetGroupRecord* r) { fill(r, 6); return rc(); };
+  t.setKivNicLinkSetGroup = [](KivIpmi*, uint16_t, NicLinkSetGroupRecord*) { return rc(); };
+  t.getKivLanTuneGroup = [](KivIpmi*, LanTuneGroupRecord* r) { fill(r, 36); return rc(); };
+  t.setKivLanTuneGroup = [](KivIpmi*, uint16_t, LanTuneGroupRecord*) { return rc(); };
+  t.getKivNicTeamingGroup = [](KivIpmi*, NicTeamingGroupRecord* r) { fill(r, 277); return rc(); };
+  t.setKivNicTeamingGroup = [](KivIpmi*, uint16_t, NicTeamingGroupRecord*) { return rc(); };
+  t.getKivOobSecurity = [](KivIpmi*, OobSecurityRecord* r) { fill(r, 19); return rc(); };
+  t.setKivOobSecurity = [](KivIpmi*, uint16_t, OobSecurityRecord*) { return rc(); };
+  t.getLanChanState = [](KivIpmi*, uint32_t* v) { fill(v, 4); return rc(); };
+  t.setLanChanState = [](KivIpmi*, uint32_t) { return rc(); };
+  t.getLanChanPrivLimit = [](KivIpmi*, uint32_t* v) { fill(v, 4); return rc(); };
+  t.setLanChanPrivLimit = [](KivIpmi*, uint32_t) { return rc(); };
+  t.getPetState = [](KivIpmi*, uint32_t* v) { fill(v, 4); return rc(); };
+  t.setPetState = [](KivIpmi*, uint32_t) { return rc(); };
+  t.getLanPetCommunityName = [](KivIpmi*, char* c) { fill(c, 19); return rc(); };  // unterminated at worst
+  t.setLanPetCommunityName = [](KivIpmi*, const char*) { return rc(); };
+  t.getKivAdCfg = [](KivIpmi*, AdCfgRecord*) { return rc(); };
+  t.getKivDnsDdnsGroup = [](KivIpmi*, DnsDdnsGroupRecord* r) { fill(r, 333); return rc(); };
+  t.setKivDnsDdnsGroup = [](KivIpmi*, uint16_t, DnsDdnsGroupRecord*) { return rc(); };
+  t.getNicIpAddr = [](KivIpmi*, uint8_t* a) { fill(a, 4); return rc(); };
+  t.setNicIpAddr = [](KivIpmi*, const uint8_t*) { return rc(); };
+  t.getNicSubnetMask = [](KivIpmi*, uint8_t* a) { fill(a, 4); return rc(); };
+  t.setNicSubnetMask = [](KivIpmi*, const uint8_t*) { return rc(); };
+  t.getNicGateway = [](KivIpmi*, uint8_t* a) { fill(a, 4); return rc(); };
+  t.setNicGateway = [](KivIpmi*, const uint8_t*) { return rc(); };
+  t.getNicMacAddr = [](KivIpmi*, uint8_t* a) { fill(a, 6); return rc(); };
+  t.getNicUseDhcpState = [](KivIpmi*, uint32_t* v) { fill(v, 4); return rc(); };
+  t.setNicUseDhcpState = [](KivIpmi*, uint32_t) { return rc(); };
+  t.getNicVlanState = [](KivIpmi*, uint32_t* v) { fill(v, 4); return rc(); };
+  t.setNicVlanState = [](KivIpmi*, uint32_t) { return rc(); };
+  t.getNicVlanID = [](KivIpmi*, uint16_t* v) { fill(v, 2); return rc(); };
+  t.setNicVlanID = [](KivIpmi*, uint16_t) { return rc(); };
+  t.getNicVlanPriority = [](KivIpmi*, uint8_t* v) { fill(v, 1); return rc(); };
+  t.setNicVlanPriority = [](KivIpmi*, uint32_t) { return rc(); };
+  t.getNicSelection = [](KivIpmi*, uint8_t* v) { fill(v, 1); return rc(); };
+  t.getLOMStatus = [](KivIpmi*, uint8_t* v) { fill(v, 1); return rc(); };
+  t.getSolState = [](KivIpmi*, uint32_t* v) { fill(v, 4); return rc(); };
+  t.setSolState = [](KivIpmi*, uint32_t) { return rc(); };
+  t.getSolBaudRate = [](KivIpmi*, uint32_t* v) { fill(v, 4); return rc(); };
+  t.setSolBaudRate = [](KivIpmi*, uint32_t) { return rc(); };
+  t.getSolMinReqPriv = [](KivIpmi*, uint32_t* v) { fill(v, 4); return rc(); };
+  t.setSolMinReqPriv = [](KivIpmi*, uint32_t) { return rc(); };
+  t.getSolAccumInterval = [](KivIpmi*, uint8_t* v) { fill(v, 1); return rc(); };
+  t.setSolAccumInterval = [](KivIpmi*, uint32_t) { return rc(); };
+  t.getSolSendThld = [](KivIpmi*, uint8_t* v) { fill(v, 1); return rc(); };
+  t.setSolSendThld = [](KivIpmi*, uint32_t) { return rc(); };
+  return t;
+}
+
+typedef AccessorStatus (*Getter)(char*, uint16_t);
+typedef AccessorStatus (*Setter)(const char*);
+
+const Getter kGetters[] = {
+    NicIsEnabled, IPv4IsEnabled, NicGetIpAddress, NicGetSubnetMask, NicGetGatewayAddress, NicGetMacAddress,
+    NicIsDhcpEnabled, NicGetSpeed, NicGetDuplex, NicGetMtu, NicGetOperatingMode, NicGetAutoNeg,
+    NicGetTcpRetransmitMin, NicGetTcpRetransmitMax, NicGetTcpMsl, NicGetIpTtl, NicGetIpReassTtl, NicGetTcpSrttBase,
+    NicGetTcpSrttDefault, NicGetIpLocalSubnets, NicVLanEnabled, NicGetVLanId, NicGetVLanPriority,
+    NicGetNicSelection, NicGetActiveLOM, NicGetLOMLinkStatus, NicGetLOMLinkSpeed, NicGetLOMLinkMode, DnsEnabled,
+    DnsFromDhcp, DnsGetPrimaryServerAddress, DnsGetSecondaryServerAddress, DnsGetKivName, DnsDomainNameFromDhcp,
+    DnsGetDomainName, SolEnabled, SolGetBaudRate, SolGetChannelPrivilegeLimit, SolGetAccumulateInterval,
+    SolGetSendThreshold, NicGetTeamingMode, NicGetTeamingPollMode, NicGetTeamingArpInterval,
+    NicGetTeamingArpIpTarget, NicGetTeamingLacpRate, NicGetTeamingDownDelay, NicGetTeamingUpDelay,
+    NicGetTeamingMiiMon, NicGetTeamingPrimary, SecEnforcedClientIpEnabled, SecGetEnforcedClientIp,
+    SecGetEnforcedClientIpMask, SecGetEnforcedIpBlockEnabled, SecGetEnforcedIpBlockFailcount,
+    SecGetEnforcedIpBlockFailWindow, SecGetEnforcedIpBlockPenaltyTime, IpmiLanEnabled, IpmiLanGetPrivilege,
+    IpmiLanGetPetCommunityName, IpmiLanAlertsEnabled,
+};
+const Setter kSetters[] = {
+    NicEnable, IPv4Enable, NicSetIpAddress, NicSetSubnetMask, NicSetGatewayAddress, NicEnableDhcp, NicSetSpeed,
+    NicSetDuplex, NicSetMtu, NicSetOperatingMode, NicSetAutoNeg, NicSetTcpRetransmitMin, NicSetTcpRetransmitMax,
+    NicSetTcpMsl, NicSetIpTtl, NicSetIpReassTtl, NicSetTcpSrttBase, NicSetTcpSrttDefault, NicSetIpLocalSubnets,
+    NicVLanEnable, NicSetVLanId, NicSetVLanPriority, DnsEnable, DnsEnableDhcp, DnsSetPrimaryServerAddress,
+    DnsSetSecondaryServerAddress, DnsSetKivName, DnsDomainNameEnableDhcp, DnsSetDomainName, SolEnable,
+    SolSetBaudRate, SolSetChannelPrivilegeLimit, SolSetAccumulateInterval, SolSetSendThreshold,
+    NicSetTeamingMode, NicSetTeamingPollMode, NicSetTeamingArpInterval, NicSetTeamingArpIpTarget,
+    NicSetTeamingLacpRate, NicSetTeamingDownDelay, NicSetTeamingUpDelay, NicSetTeamingMiiMon, NicSetTeamingPrimary,
+    SecEnforcedClientIpEnable, SecSetEnforcedClientIp, SecSetEnforcedClientIpMask, SecSetEnforcedIpBlockEnable,
+    SecSetEnforcedIpBlockFailcount, SecSetEnforcedIpBlockFailWindow, SecSetEnforcedIpBlockPenaltyTime,
+    IpmiLanEnable, IpmiLanSetPrivilege, IpmiLanSetPetCommunityName, IpmiLanAlertsEnable,
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static KivIpmi table = makeTable();
+  g_pKivIpmi = &table;
+  if (size < 3) return 0;
+  const size_t nGet = sizeof kGetters / sizeof kGetters[0], nSet = sizeof kSetters / sizeof kSetters[0];
+  g_fail = data[0] & 0x80;
+  if (data[0] & 1) {
+    uint16_t length = data[2];
+    g_answer.assign(data + 3, data + size);
+    std::vector<char> buffer(size_t(length) + 16, 'Q');
+    AccessorStatus st = kGetters[data[1] % nGet](buffer.data(), length);
+    for (size_t i = length; i < buffer.size(); ++i) check(buffer[i] == 'Q');
+    if (st == 0) check(std::memchr(buffer.data(), 0, length) != nullptr);
+  } else {
+    std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
+    text = text.c_str();
+    kSetters[data[1] % nSet](text.c_str());
+  }
+  return 0;
+}
