@@ -406,4 +406,7 @@ void fillPowerOperations(KivIpmi* t) {
   t->setKivPciePowerAllocation = setKivPciePowerAllocation;
 }
 
-void fillPowerSdOperations(KivIpmi* t) { fillPowerOperations(t); }
+void fillPowerSdOperations(KivIpmi* t) {
+  fillPowerOperations(t);
+  fillSdOperations(t);
+}

@@ -16,6 +16,7 @@ const Area* const* areaList(size_t& count) {
       &kAreaSel,
       &kAreaToken,
       &kAreaMiddleware,
+      &kAreaSd,
   };
   count = sizeof list / sizeof list[0];
   return list;

@@ -19,5 +19,6 @@ extern const Area kAreaSel;
 extern const Area kAreaToken;
 extern const Area kAreaMiddleware;
 extern const Area kAreaPower;
+extern const Area kAreaSd;
 
 }  // namespace kivsim

@@ -2,6 +2,7 @@
 // started with the stand-in libqzhipm.so.9 over the simulated controller.
 #include "accessors/syscore.h"
 #include "ipmi/kivipmi.h"
+#include "oem/kivpowersd.h"
 #include "sim/controller/store.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -203,4 +205,162 @@ TEST_F(Sim, PowerSupplyInformationPerSupply) {
   EXPECT_EQ(fw[0], '\0');
   ASSERT_EQ(t()->getKivPowerSupplyMaxOpPower(t(), 5, &out), 0u);
   EXPECT_EQ(out, 0);
+}
+
+namespace {
+
+const char kNoLabel[6] = {0};
+
+std::string label6(const char* text) {
+  std::string l(text);
+  l.resize(6, '\0');
+  return l;
+}
+
+}  // namespace
+
+TEST_F(Sim, InitialisingTheCardReportsProgressToCompletion) {
+  set("sd.initialised", 0);
+  start();
+  uint32_t v = 9, st = 9;
+  ASSERT_EQ(t()->getKivTapvolSDInitialized(t(), &v, &st), 0u);
+  EXPECT_EQ(v, 0u);
+  uint16_t mask = 0;
+  ASSERT_EQ(t()->getKivTapvolPartitionIndexInfo(t(), &mask, &st), 0u);
+  EXPECT_EQ(st, 0x00070000u) << "not initialised";
+  uint32_t two = 2;
+  ASSERT_EQ(t()->setKivTapvolSDEnable(t(), &two, &st), 0u);
+  EXPECT_EQ(st, 0u);
+  std::vector<int> seen;
+  TapvolStatusEntry e{};
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(t()->getKivTapvolSDStatus(t(), &e, &st), 0u);
+    seen.push_back(e.percent);
+    EXPECT_EQ(e.operation, 0x01);
+    if (e.percent == 100) break;
+    EXPECT_EQ(e.status, 26);
+    EXPECT_EQ(st, 0x001A0000u);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{25, 50, 75, 100}));
+  EXPECT_EQ(e.status, 0);
+  EXPECT_EQ(st, 0u);
+  ASSERT_EQ(t()->getKivTapvolSDInitialized(t(), &v, &st), 0u);
+  EXPECT_EQ(v, 1u);
+  ASSERT_EQ(t()->getKivTapvolSDAvailableSize(t(), &v, &st), 0u);
+  EXPECT_EQ(v, 0x7A0u);
+}
+
+TEST_F(Sim, PartitionsAreCreatedListedAttachedAndDeleted) {
+  start();
+  uint32_t st = 0;
+  ASSERT_EQ(t()->TapvolPartitionCreate(t(), 1, label6("BOOT1").data(), 1, 4, 1, 512, &st), 0u);
+  EXPECT_EQ(st, 0u);
+  // While partition 1 is being made another long operation is pending.
+  ASSERT_EQ(t()->TapvolPartitionCreate(t(), 2, label6("DATA").data(), 0, 0, 0, 64, &st), 0u);
+  EXPECT_EQ(st, 0x001A0000u);
+  TapvolStatusEntry e{};
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(t()->getKivTapvolPartitionStatusIndex(t(), &e, 1, &st), 0u);
+  EXPECT_EQ(e.percent, 100);
+  EXPECT_EQ(e.operation, 0x20);
+  EXPECT_EQ(e.index, 1);
+  ASSERT_EQ(t()->TapvolPartitionCreate(t(), 2, label6("BOOT1").data(), 0, 0, 0, 64, &st), 0u);
+  EXPECT_EQ(st, 0x000E0000u) << "duplicate label";
+  ASSERT_EQ(t()->TapvolPartitionCreate(t(), 2, label6("BIG").data(), 0, 0, 0, 100000, &st), 0u);
+  EXPECT_EQ(st, 0x00090000u) << "no space";
+  ASSERT_EQ(t()->TapvolPartitionCreate(t(), 16, label6("DATA").data(), 2, 2, 0, 64, &st), 0u);
+  EXPECT_EQ(st, 0u);
+
+  uint16_t mask = 0;
+  ASSERT_EQ(t()->getKivTapvolPartitionIndexInfo(t(), &mask, &st), 0u);
+  EXPECT_EQ(mask, 0x8001);
+  uint32_t v = 0;
+  ASSERT_EQ(t()->getTapvolPartitionSize(t(), 1, &v, &st), 0u);
+  EXPECT_EQ(v, 512u);
+  ASSERT_EQ(t()->getTapvolPartitionEmulationType(t(), 1, &v, &st), 0u);
+  EXPECT_EQ(v, 1u);
+  ASSERT_EQ(t()->getTapvolPartitionFormatType(t(), 1, &v, &st), 0u);
+  EXPECT_EQ(v, 4u);
+  ASSERT_EQ(t()->getTapvolPartitionAccessType(t(), 1, &v, &st), 0u);
+  EXPECT_EQ(v, 1u);
+  char l[6];
+  ASSERT_EQ(t()->getTapvolPartitionOSVolLabel(t(), 16, l, &st), 0u);
+  EXPECT_EQ(std::string(l, 6), label6("DATA"));
+  ASSERT_EQ(t()->getTapvolPartitionSize(t(), 5, &v, &st), 0u);
+  EXPECT_EQ(st, 0x00080000u) << "no such partition";
+
+  ASSERT_EQ(t()->setTapvolPartitionAttach(t(), 0x8000, &st), 0u);
+  EXPECT_EQ(st, 0u);
+  ASSERT_EQ(t()->getTapvolPartitionAttachState(t(), 16, &v, &st), 0u);
+  EXPECT_EQ(v, 1u);
+  ASSERT_EQ(t()->setTapvolPartitionDetach(t(), 0x8000, &st), 0u);
+  ASSERT_EQ(t()->getTapvolPartitionAttachState(t(), 16, &v, &st), 0u);
+  EXPECT_EQ(v, 0u);
+  uint16_t one = 0x0001;
+  ASSERT_EQ(t()->setTapvolPartitionAccessType(t(), 0, &one, &st), 0u);
+  ASSERT_EQ(t()->getTapvolPartitionAccessType(t(), 1, &v, &st), 0u);
+  EXPECT_EQ(v, 0u);
+
+  TapvolStatusEntry all[16];
+  std::memset(all, 0xCD, sizeof all);
+  ASSERT_EQ(t()->getKivTapvolPartitionStatus(t(), all, &st), 0u);
+  EXPECT_EQ(all[15].index, 16);
+  EXPECT_EQ(all[15].operation, 0x13);
+  EXPECT_EQ(all[4].index, 5);
+  EXPECT_EQ(all[4].status, 8) << "partition 5 does not exist";
+  EXPECT_EQ(st, 0u);
+
+  ASSERT_EQ(t()->TapvolPartitionDelete(t(), 0x0001, &st), 0u);
+  EXPECT_EQ(st, 0u);
+  ASSERT_EQ(t()->getKivTapvolPartitionIndexInfo(t(), &mask, &st), 0u);
+  EXPECT_EQ(mask, 0x8000);
+  ASSERT_EQ(t()->TapvolPartitionDelete(t(), 0x0001, &st), 0u);
+  EXPECT_EQ(st, 0x00080000u);
+}
+
+TEST_F(Sim, BootPartitionByLabelOrIndexAndItsReset) {
+  start();
+  uint32_t st = 0;
+  ASSERT_EQ(t()->TapvolPartitionCreate(t(), 3, label6("OSBOOT").data(), 1, 0, 1, 100, &st), 0u);
+  set("sd.pct.3", 100);
+  uint32_t zero = 0, index = 0;
+  std::string want = label6("OSBOOT");
+  ASSERT_EQ(t()->setKivTapvolSDBootPartition(t(), &zero, reinterpret_cast<const uint8_t*>(want.data()), &st), 0u);
+  EXPECT_EQ(st, 0u);
+  uint8_t label[8] = {0};
+  ASSERT_EQ(t()->getKivTapvolSDBootPartition(t(), &index, label, &st), 0u);
+  EXPECT_EQ(index, 3u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(label), 6), want);
+  std::string other = label6("NONE");
+  ASSERT_EQ(t()->setKivTapvolSDBootPartition(t(), &zero, reinterpret_cast<const uint8_t*>(other.data()), &st), 0u);
+  EXPECT_EQ(st, 0x00080000u);
+  ASSERT_EQ(setKivTapvolSDResetBootDevice(t(), &st), 0u);
+  EXPECT_EQ(st, 0u);
+  ASSERT_EQ(t()->getKivTapvolSDBootPartition(t(), &index, label, &st), 0u);
+  EXPECT_EQ(index, 0u);
+  uint32_t three = 3;
+  ASSERT_EQ(t()->setKivTapvolSDBootPartition(t(), &three, reinterpret_cast<const uint8_t*>(kNoLabel), &st), 0u);
+  ASSERT_EQ(t()->getKivTapvolSDBootPartition(t(), &index, label, &st), 0u);
+  EXPECT_EQ(index, 3u);
+}
+
+TEST_F(Sim, CardRefusalsTravelInTheStatusWord) {
+  start();
+  uint32_t v = 0x77, st = 0;
+  set("sd.cc", 0x81);
+  ASSERT_EQ(t()->getKivTapvolSDPresent(t(), &v, &st), 0u);
+  EXPECT_EQ(st, 0x00000081u);
+  EXPECT_EQ(v, 0x77u) << "a refusal writes no value";
+  set("sd.cc", 0);
+  set("sd.enabled", 0);
+  uint16_t mask = 0;
+  ASSERT_EQ(t()->getKivTapvolPartitionIndexInfo(t(), &mask, &st), 0u);
+  EXPECT_EQ(st, 0x00040000u);
+  uint32_t one = 1;
+  ASSERT_EQ(t()->setKivTapvolSDEnable(t(), &one, &st), 0u);
+  ASSERT_EQ(t()->getKivTapvolSDEnabled(t(), &v, &st), 0u);
+  EXPECT_EQ(v, 1u);
+  set("sd.present", 0);
+  ASSERT_EQ(t()->getKivTapvolSDPresent(t(), &v, &st), 0u);
+  EXPECT_EQ(v, 0u);
+  EXPECT_EQ(st, 0x00010000u);
 }
