@@ -2,11 +2,13 @@
 // request goldens, field extraction, the status word, refusals and malformed
 // replies.
 #include "fake_raw.h"
+#include "common/tracelog.h"
 #include "oem/kivpowersd.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -315,4 +317,57 @@ TEST_F(Sd, AllPartitionsProgressStopsAtTheFirstFailedExchange) {
   EXPECT_EQ(e[15].status, 8);
   EXPECT_EQ(e[15].index, 16);
   EXPECT_EQ(st, 0x00080000u) << "from the sixteenth reply";
+}
+
+namespace {
+
+std::string traced(const std::function<void()>& f) {
+  TraceLogSetLevel(TRACE_LEVEL_ALL);
+  TraceLogSetComponent(0xFFFFFFFFu);
+  TraceLogSetTarget(TRACE_TARGET_STDOUT);
+  ::testing::internal::CaptureStdout();
+  f();
+  std::string out = ::testing::internal::GetCapturedStdout();
+  TraceLogSetLevel(0);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(Sd, TracesNameTheOperationAndTheFailure) {
+  Reply down = fakeraw::ok({});
+  down.ret = 0;
+  lib().responder = [&](const KordiCmdBuffer&) { return down; };
+  uint32_t v = 0, st = 0;
+  std::string tr = traced([&] { table()->getTapvolPartitionAccessType(table(), 1, &v, &st); });
+  EXPECT_NE(tr.find("QZHIPCommand failed."), std::string::npos) << tr;
+  EXPECT_NE(tr.find("Felmar Ret Code = 0"), std::string::npos) << tr;
+  EXPECT_NE(tr.find("Tolva Completion Code = "), std::string::npos) << tr;
+  EXPECT_NE(tr.find("KivExt::getTapvolPartitionAccessTypeExit Return Code: 11 -- "), std::string::npos) << tr;
+  tr = traced([&] { table()->getKivTapvolSDPresent(table(), &v, &st); });
+  EXPECT_NE(tr.find("Function -------> getKivTapvolSDPresent"), std::string::npos) << tr;
+  EXPECT_NE(tr.find("KivIpmi::getKivTapvolSDPresent Return Code: 11"), std::string::npos) << tr;
+  answer(cardInfo(0, 0x04));
+  tr = traced([&] { table()->getKivTapvolSDPresent(table(), &v, &st); });
+  EXPECT_NE(tr.find("Response Value = \n"), std::string::npos) << tr;
+  EXPECT_EQ(tr.find("Return Code"), std::string::npos) << "no closing trace on success";
+}
+
+TEST_F(Sd, PowerTracesTheFailedExchangeAndTheClosingCode) {
+  lib().responder = [](const KordiCmdBuffer&) { return fakeraw::refused(0xC1); };
+  uint16_t v = 0;
+  std::string tr = traced([&] { table()->getKivPowerGetLastWeekAvg(table(), &v); });
+  EXPECT_NE(tr.find("QZHIPCommand failed: ret = 1 ESM Status = 0 IOCTL Status = 0 IPMI Completion Code = c1"),
+            std::string::npos)
+      << tr;
+  EXPECT_EQ(tr.find("Return Code"), std::string::npos) << "a statistics read gives 0";
+  tr = traced([&] { table()->getKivPowerGroupMax(table(), &v); });
+  EXPECT_NE(tr.find("KivIpmi::getKivPowerGroupMax Return Code: 1 -- "), std::string::npos) << tr;
+  tr = traced([&] { table()->getKivPowerSupplyCurrDraw(table(), 2, &v); });
+  EXPECT_NE(tr.find("ERROR: kivpower.cpp ["), std::string::npos) << tr;
+  EXPECT_NE(tr.find("\n IPMI Command Failure....\n"), std::string::npos) << tr;
+  lib().responder = [](const KordiCmdBuffer&) { return fakeraw::ok(Bytes(13, 0x21)); };
+  tr = traced([&] { table()->getKivPowerGetLastWeekAvg(table(), &v); });
+  EXPECT_NE(tr.find("Returned Data = \n"), std::string::npos) << tr;
+  EXPECT_NE(tr.find("]:  21\n"), std::string::npos) << tr;
 }
