@@ -8,6 +8,7 @@
 #include "ipmi/kordi.h"
 #include "ipmi/kordi_call.h"
 #include "oem/kivpowersd.h"
+#include "oem/kivrawcmd.h"
 
 #include <cstring>
 
@@ -15,18 +16,7 @@ namespace {
 
 // ---------------------------------------------------------------- the exchange
 
-// One request and its response, both on the caller's stack and filled anew
-// for every attempt. `received` is the response's length bounded by the
-// 40-byte buffer, so nothing is read past it whatever the library wrote.
-struct PowerExchange {
-  KordiCmdBuffer req;
-  KordiCmdBuffer rsp;
-  int16_t ret = 0;
-  uint32_t received = 0;
-
-  uint8_t cc() const { return received >= 3 ? rsp.ReqRspBuffer[2] : 0; }
-  const uint8_t* data() const { return rsp.ReqRspBuffer + 3; }
-};
+using PowerExchange = KivRawExchange;
 
 struct PowerRequest {
   uint8_t netfn;
@@ -36,47 +26,23 @@ struct PowerRequest {
   uint32_t rspLen;   // expected response length
 };
 
-// Entry trace, null table and binding 4, readiness of slot 150 (its code, or
-// 8 without the ready bit). Nothing is sent unless this gives 0.
 KivIpmiStatus powerStart(KivIpmi* t, const char* op, bool argsOk) {
   TRACE_DEBUG("\n****************************************\nKivIpmi::%s:\n\n", op);
-  if (!t || !argsOk || !t->getKivStatus || !t->pPrivateData || !t->pPrivateData->kordi ||
-      !t->pPrivateData->kordi->QZHIPMCommand)
-    return KIV_IPMI_INVALID_INPUT;
-  uint32_t flags = 0;
-  KivIpmiStatus rc = t->getKivStatus(t, &flags);
-  if (rc != KIV_IPMI_SUCCESS) return rc;
-  if (!(flags & KIV_READY_EXTENDED)) {
-    TRACE_ERROR("\nKIV is in NOT READY State\n\n");
-    return KIV_IPMI_NOT_READY;
-  }
-  return KIV_IPMI_SUCCESS;
+  return kivRawStart(t, argsOk);
 }
 
 // Sends one request (with `instance` appended when `withInstance`) and tells
-// whether the exchange succeeded: the call returned 1, then Status, the
-// completion code and the IOCTL data status are 0, in this order. A reply
-// shorter than the completion code and the `need` data bytes the operation
-// reads is a failed exchange as well.
+// whether the exchange succeeded: the call returned 1, Status, the completion
+// code and the IOCTL data status are 0, and the reply holds the completion
+// code and the `need` data bytes the operation reads (a shorter reply is a
+// failed exchange).
 bool powerExchange(KivIpmi* t, PowerExchange& x, const PowerRequest& r, bool withInstance, uint8_t instance,
                    uint32_t need) {
-  std::memset(&x.req, 0, sizeof x.req);
-  std::memset(&x.rsp, 0, sizeof x.rsp);
-  x.req.ReqType = KORDI_REQ_TYPE;
-  x.req.RsSA = KORDI_BMC_RSSA;
-  x.req.ChannelNumber = 0;
-  x.req.Reserved2 = 0;
-  x.req.ReqDataLen = 2u + r.count + (withInstance ? 1u : 0u);
-  x.req.RspDataLen = r.rspLen;
-  wire::Writer w(x.req.ReqRspBuffer, sizeof x.req.ReqRspBuffer);
-  w.u8(kordiNetFnByte(r.netfn)).u8(r.cmd).bytes(r.data, r.count);
-  if (withInstance) w.u8(instance);
-  x.ret = t->pPrivateData->kordi->QZHIPMCommand(&x.req, &x.rsp);
-  x.received = x.rsp.RspDataLen < KORDI_BUFFER_SIZE ? x.rsp.RspDataLen : uint32_t(KORDI_BUFFER_SIZE);
-  if (x.ret != 1 || x.rsp.Status != 0) return false;
-  if (x.received < 3 || x.cc() != 0) return false;
-  if (x.rsp.IoctlDataStatus != 0) return false;
-  return x.received >= 3 + need;
+  uint8_t data[sizeof r.data + 1];
+  std::memcpy(data, r.data, r.count);
+  if (withInstance) data[r.count] = instance;
+  kivRawSend(t, x, r.netfn, r.cmd, data, r.count + (withInstance ? 1u : 0u), r.rspLen);
+  return x.delivered() && x.received >= 3 && x.cc() == 0 && x.received >= 3 + need;
 }
 
 void traceFailed(const PowerExchange& x) {

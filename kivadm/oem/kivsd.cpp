@@ -8,6 +8,7 @@
 #include "ipmi/kivipmi.h"
 #include "ipmi/kordi.h"
 #include "oem/kivpowersd.h"
+#include "oem/kivrawcmd.h"
 
 #include <cstring>
 
@@ -37,34 +38,15 @@ struct SdOp {
   bool entryTrace;     // the "Function ------->" line on entry
 };
 
-struct SdExchange {
-  KordiCmdBuffer req;
-  KordiCmdBuffer rsp;
-  int16_t ret = 0;
-  uint32_t received = 0;  // the response length bounded by the 40-byte buffer
-
-  uint8_t cc() const { return rsp.ReqRspBuffer[2]; }
-  const uint8_t* reply() const { return rsp.ReqRspBuffer + 3; }
-  // (card status code << 16) | completion code; a refusal without data has
-  // no card status code.
-  uint32_t statusWord() const { return (received >= 4 ? uint32_t(reply()[0]) << 16 : 0u) | cc(); }
-};
+// The card's answer in sdReturnStatus: (card status code << 16) | completion
+// code; a refusal without data has no card status code.
+uint32_t statusWord(const KivRawExchange& x) { return (x.received >= 4 ? uint32_t(x.data()[0]) << 16 : 0u) | x.cc(); }
 
 enum class SdOutcome { Failed, Refused, Answered };
 
 KivIpmiStatus sdStart(KivIpmi* t, const SdOp& op, bool argsOk) {
   if (op.entryTrace) TRACE_DEBUG("\n Function -------> %s \n\n", op.name);
-  if (!t || !argsOk || !t->getKivStatus || !t->pPrivateData || !t->pPrivateData->kordi ||
-      !t->pPrivateData->kordi->QZHIPMCommand)
-    return KIV_IPMI_INVALID_INPUT;
-  uint32_t flags = 0;
-  KivIpmiStatus rc = t->getKivStatus(t, &flags);
-  if (rc != KIV_IPMI_SUCCESS) return rc;
-  if (!(flags & KIV_READY_EXTENDED)) {
-    TRACE_ERROR("\nKIV is in NOT READY State\n\n");
-    return KIV_IPMI_NOT_READY;
-  }
-  return KIV_IPMI_SUCCESS;
+  return kivRawStart(t, argsOk);
 }
 
 KivIpmiStatus sdDone(const SdOp& op, KivIpmiStatus rc) {
@@ -75,11 +57,11 @@ KivIpmiStatus sdDone(const SdOp& op, KivIpmiStatus rc) {
   return rc;
 }
 
-void traceFailed(const SdExchange& x) {
+void traceFailed(const KivRawExchange& x) {
   TRACE_DEBUG("QZHIPCommand failed.\n");
   TRACE_DEBUG("Felmar Ret Code = %d\n", int(x.ret));
   TRACE_DEBUG("IPMI Res Status = %d\n", int(x.rsp.Status));
-  TRACE_DEBUG("Tolva Completion Code = %d\n", x.received >= 3 ? int(x.cc()) : 0);
+  TRACE_DEBUG("Tolva Completion Code = %d\n", int(x.cc()));
   TRACE_DEBUG("IOCTL Data Status = %d\n", int(x.rsp.IoctlDataStatus));
 }
 
@@ -93,22 +75,16 @@ void traceBytes(const char* title, const uint8_t* p, uint32_t n) {
 // reads. A delivered reply with a non-zero completion code is the card's
 // refusal; one with completion code 0 but shorter than `need` is a failed
 // exchange, as is one that does not even bring the completion code.
-SdOutcome sdSend(KivIpmi* t, SdExchange& x, const uint8_t* data, uint32_t count, uint32_t rspLen, uint32_t need,
+SdOutcome sdSend(KivIpmi* t, KivRawExchange& x, const uint8_t* data, uint32_t count, uint32_t rspLen, uint32_t need,
                  const char* requestTitle, bool dump = true) {
-  std::memset(&x.req, 0, sizeof x.req);
-  std::memset(&x.rsp, 0, sizeof x.rsp);
-  x.req.ReqType = KORDI_REQ_TYPE;
-  x.req.RsSA = KORDI_BMC_RSSA;
-  x.req.ChannelNumber = 0;
-  x.req.Reserved2 = 0;
-  x.req.ReqDataLen = 2 + count;
-  x.req.RspDataLen = rspLen;
-  wire::Writer w(x.req.ReqRspBuffer, sizeof x.req.ReqRspBuffer);
-  w.u8(kordiNetFnByte(SD_NETFN)).u8(SD_COMMAND).bytes(data, count);
-  if (requestTitle) traceBytes(requestTitle, x.req.ReqRspBuffer, x.req.ReqDataLen);
-  x.ret = t->pPrivateData->kordi->QZHIPMCommand(&x.req, &x.rsp);
-  x.received = x.rsp.RspDataLen < KORDI_BUFFER_SIZE ? x.rsp.RspDataLen : uint32_t(KORDI_BUFFER_SIZE);
-  bool delivered = uint16_t(x.ret) == 1 && x.rsp.Status == 0 && x.rsp.IoctlDataStatus == 0 && x.received >= 3;
+  if (requestTitle) {
+    uint8_t shown[KORDI_BUFFER_SIZE] = {kordiNetFnByte(SD_NETFN), SD_COMMAND};
+    uint32_t n = count < KORDI_BUFFER_SIZE - 2 ? count : uint32_t(KORDI_BUFFER_SIZE - 2);
+    std::memcpy(shown + 2, data, n);
+    traceBytes(requestTitle, shown, 2 + n);
+  }
+  kivRawSend(t, x, SD_NETFN, SD_COMMAND, data, count, rspLen);
+  bool delivered = x.delivered() && x.received >= 3;
   if (delivered && x.cc() == 0 && x.received < 3 + need) {
     TRACE_DEBUG("Short reply: %u bytes, %u expected\n", x.received, 3 + need);
     delivered = false;
@@ -129,17 +105,17 @@ KivIpmiStatus sdRun(KivIpmi* t, const SdOp& op, bool argsOk, const uint8_t* data
                     uint32_t need, uint32_t* sdStatus, Store store, const char* requestTitle = nullptr) {
   KivIpmiStatus rc = sdStart(t, op, argsOk && sdStatus != nullptr);
   if (rc == KIV_IPMI_SUCCESS) {
-    SdExchange x;
+    KivRawExchange x;
     switch (sdSend(t, x, data, count, rspLen, need, requestTitle)) {
       case SdOutcome::Failed:
         rc = KIV_IPMI_COMMAND_FAILED;
         break;
       case SdOutcome::Answered:
-        store(x.reply(), x.statusWord());
-        *sdStatus = x.statusWord();
+        store(x.data(), statusWord(x));
+        *sdStatus = statusWord(x);
         break;
       case SdOutcome::Refused:
-        *sdStatus = x.statusWord();
+        *sdStatus = statusWord(x);
         break;
     }
   }
@@ -326,17 +302,17 @@ KivIpmiStatus getKivTapvolPartitionStatusIndex(KivIpmi* t, TapvolStatusEntry* en
   if (rc != KIV_IPMI_SUCCESS) return sdDone(op, rc);
   TRACE_DEBUG("Controller ready\n");
   const uint8_t data[] = {SD_PROGRESS, partition, 0x00, 0x00};
-  SdExchange x;
+  KivRawExchange x;
   switch (sdSend(t, x, data, sizeof data, 17, 8, nullptr)) {
     case SdOutcome::Failed:
       return sdDone(op, KIV_IPMI_COMMAND_FAILED);
     case SdOutcome::Answered:
-      fillProgress(entry, x.reply(), partition);
+      fillProgress(entry, x.data(), partition);
       break;
     case SdOutcome::Refused:
       break;
   }
-  *sdStatus = x.statusWord();
+  *sdStatus = statusWord(x);
   return KIV_IPMI_SUCCESS;
 }
 
@@ -349,14 +325,14 @@ KivIpmiStatus getKivTapvolPartitionStatus(KivIpmi* t, TapvolStatusEntry* entries
   KivIpmiStatus rc = sdStart(t, op, entries16 && sdStatus);
   if (rc != KIV_IPMI_SUCCESS) return sdDone(op, rc);
   TRACE_DEBUG("Controller ready\n");
-  SdExchange x;
+  KivRawExchange x;
   for (uint8_t i = 1; i <= 16; ++i) {
     const uint8_t data[] = {SD_PROGRESS, i, 0x00, 0x00};
     SdOutcome o = sdSend(t, x, data, sizeof data, 17, 8, nullptr, false);
     if (o == SdOutcome::Failed) return sdDone(op, KIV_IPMI_COMMAND_FAILED);
-    if (o == SdOutcome::Answered) fillProgress(&entries16[i - 1], x.reply(), i);
+    if (o == SdOutcome::Answered) fillProgress(&entries16[i - 1], x.data(), i);
   }
-  *sdStatus = x.statusWord();
+  *sdStatus = statusWord(x);
   return KIV_IPMI_SUCCESS;
 }
 
