@@ -16,6 +16,7 @@
 #include "ipmi/system.h"
 #include "ipmi/user.h"
 #include "oem/kivoem.h"
+#include "oem/kivpowersd.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -239,6 +240,7 @@ void fillOperations(KivIpmi* t) {
   t->getNumbActiveSessions = getNumbActiveSessions;
   fillOemOperations(t);
   fillPassThroughOperations(t);
+  fillPowerSdOperations(t);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ namespace kivsim {
 // adds its table here.
 const Area* const* areaList(size_t& count) {
   static const Area* const list[] = {
+      &kAreaPower,  // before the system information area: its parameters EAh-EDh
       &kAreaDevice, &kAreaSysInfo, &kAreaChassis, &kAreaOem, &kAreaFlash,
       &kAreaUser,
       &kAreaChannel,
@@ -15,6 +16,7 @@ const Area* const* areaList(size_t& count) {
       &kAreaSel,
       &kAreaToken,
       &kAreaMiddleware,
+      &kAreaSd,
   };
   count = sizeof list / sizeof list[0];
   return list;

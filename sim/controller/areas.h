@@ -18,5 +18,7 @@ extern const Area kAreaPef;
 extern const Area kAreaSel;
 extern const Area kAreaToken;
 extern const Area kAreaMiddleware;
+extern const Area kAreaPower;
+extern const Area kAreaSd;
 
 }  // namespace kivsim
