@@ -6,6 +6,7 @@
 #include "objects/classes/provider_tables.h"
 #include "objects/provider/base_provider.h"
 #include "objects/provider/indexed_provider.h"
+#include "objects/provider/validators.h"
 
 #define ME_PROVIDER_ENTRIES(init, uninit, definition)                \
     CIM_STATUS init(void) { return MeRegisterProvider(&definition); } \

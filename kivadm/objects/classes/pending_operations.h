@@ -6,41 +6,30 @@
 #ifndef KIVADM_OBJECTS_CLASSES_PENDING_OPERATIONS_H
 #define KIVADM_OBJECTS_CLASSES_PENDING_OPERATIONS_H
 
-#define MeADPropertyValidate nullptr
-#define MeAlertPropertyValidate nullptr
 #define MeCSRDataGetProperty nullptr
 #define MeCSRDataSetProperty nullptr
 #define MeCertInvokeMethod nullptr
-#define MeCommonPropertyValidate nullptr
 #define MeCsrDataInvokeMethod nullptr
 #define MeCsrDataPropertyValidate nullptr
 #define MeCsrInvokeMethod nullptr
 #define MeCsrPropertyValidate nullptr
-#define MeDnsPropertyValidate nullptr
-#define MeIPv6PropertyValidate nullptr
 #define MeIpmiLanGetProperty nullptr
 #define MeIpmiLanPropertyValidate nullptr
 #define MeIpmiLanSetProperty nullptr
 #define MeKivGetProperty nullptr
 #define MeKivInvokeMethod nullptr
-#define MeKmsProfilePropertyValidate nullptr
-#define MeLdapRolePropValidate nullptr
 #define MeLogRecordGetInstance nullptr
 #define MeMessageLogGetInstance nullptr
 #define MeMessageLogGetProperty nullptr
 #define MeMessageLogInvokeMethod nullptr
 #define MeNicInvokeMethod nullptr
-#define MeNicPropertyValidate nullptr
 #define MePKSSHInvokeMethod nullptr
 #define MePefGetInstance nullptr
 #define MePefGetProperty nullptr
 #define MePefModifyInstance nullptr
 #define MePefSetProperty nullptr
-#define MePetPropertyValidate nullptr
 #define MeSensorGetInstance nullptr
 #define MeSensorGetProperty nullptr
-#define MeSensorRedundancyPropertyValidate nullptr
-#define MeSerialPropertyValidate nullptr
 #define MeSystemInvokeMethod nullptr
 #define MeTapvolPartitionGetInstance nullptr
 #define MeTapvolPartitionGetProperty nullptr
@@ -55,7 +44,6 @@
 #define MeUserGetInstance nullptr
 #define MeUserGetProperty nullptr
 #define MeUserModifyInstance nullptr
-#define MeUserPropertyValidate nullptr
 #define MeUserSetProperty nullptr
 #define MeVirtMedInvokeMethod nullptr
 #define MeVirtMedSetProperty nullptr
