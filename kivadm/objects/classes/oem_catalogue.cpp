@@ -7,6 +7,7 @@
 #include "objects/provider/base_provider.h"
 #include "objects/provider/indexed_provider.h"
 #include "objects/provider/validators.h"
+#include "objects/provider/ipmilan.h"
 
 #define ME_PROVIDER_ENTRIES(init, uninit, definition)                \
     CIM_STATUS init(void) { return MeRegisterProvider(&definition); } \

@@ -13,9 +13,6 @@
 #define MeCsrDataPropertyValidate nullptr
 #define MeCsrInvokeMethod nullptr
 #define MeCsrPropertyValidate nullptr
-#define MeIpmiLanGetProperty nullptr
-#define MeIpmiLanPropertyValidate nullptr
-#define MeIpmiLanSetProperty nullptr
 #define MeKivGetProperty nullptr
 #define MeKivInvokeMethod nullptr
 #define MeLogRecordGetInstance nullptr

@@ -206,3 +206,65 @@ TEST(Validators, PortValues)
 }
 
 }  // namespace
+
+#include "common/tracelog.h"
+#include "objects/provider/ipmilan.h"
+
+namespace {
+
+std::vector<uint8_t> g_key;
+uint32_t keyWriter(const uint8_t *key, uint32_t size)
+{
+    g_key.assign(key, key + size);
+    return 0;
+}
+
+TEST(IpmiLanKey, ValidateWriteAndWriteOnlyRead)
+{
+    KivAuthContext all = {0x1FF, 0, 1};
+    KivAuthContext some = {0x3, 0, 1};
+    KivAuthContext none = {0x200, 0, 1};
+    ProviderRecord record;
+    memset(&record, 0, sizeof record);
+    const std::string k40 = "00112233445566778899aabbccddeeffA0B1C2D3";
+    const std::string k16 = "0123456789abcdef";
+    EXPECT_EQ(MeIpmiLanPropertyValidate(&record, "OEM_ORVO_IPMILan", "EncryptionKey", k40.c_str(), nullptr), 0u);
+    EXPECT_EQ(MeIpmiLanPropertyValidate(&record, "OEM_ORVO_IPMILan", "EncryptionKey", (k40 + "0").c_str(), nullptr), 4u);
+    EXPECT_EQ(MeIpmiLanPropertyValidate(&record, "OEM_ORVO_IPMILan", "EncryptionKey", "abc", nullptr), 4u);
+    EXPECT_EQ(MeIpmiLanPropertyValidate(&record, "OEM_ORVO_IPMILan", "EncryptionKey", "", nullptr), 4u);
+    EXPECT_EQ(MeIpmiLanPropertyValidate(&record, "OEM_ORVO_IPMILan", "EncryptionKey", "zz", nullptr), 4u);
+    EXPECT_EQ(MeIpmiLanPropertyValidate(&record, "OEM_ORVO_IPMILan", "Enabled", "zz", nullptr), 0u);
+    record.rights = &none;
+    EXPECT_EQ(MeIpmiLanPropertyValidate(&record, "OEM_ORVO_IPMILan", "EncryptionKey", k40.c_str(), nullptr), 2u);
+
+    IpmiLanKeyWriter saved = g_meIpmiLanKeyWriter;
+    g_meIpmiLanKeyWriter = keyWriter;
+    TraceLogSetLevel(TRACE_LEVEL_ALL);
+    TraceLogSetTarget(TRACE_TARGET_STDOUT);
+    testing::internal::CaptureStdout();
+    record.rights = nullptr;
+    EXPECT_EQ(MeIpmiLanSetProperty(&record, "OEM_ORVO_IPMILan", "EncryptionKey", k40.c_str()), 2u);
+    record.rights = &some;
+    EXPECT_EQ(MeIpmiLanSetProperty(&record, "OEM_ORVO_IPMILan", "EncryptionKey", k40.c_str()), 2u);
+    record.rights = &all;
+    ASSERT_EQ(MeIpmiLanSetProperty(&record, "OEM_ORVO_IPMILan", "EncryptionKey", k40.c_str()), 0u);
+    EXPECT_EQ(g_key, (std::vector<uint8_t>{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xaa, 0xbb,
+                                           0xcc, 0xdd, 0xee, 0xff, 0xa0, 0xb1, 0xc2, 0xd3}));
+    ASSERT_EQ(MeIpmiLanSetProperty(&record, "OEM_ORVO_IPMILan", "EncryptionKey", k16.c_str()), 0u);
+    EXPECT_EQ(g_key, (std::vector<uint8_t>{0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                           0, 0, 0}));
+    EXPECT_EQ(MeIpmiLanSetProperty(&record, "OEM_ORVO_IPMILan", "EncryptionKey", (k40 + "00").c_str()), 1u);
+    char buffer[8];
+    memset(buffer, 'Z', sizeof buffer);
+    EXPECT_EQ(MeIpmiLanGetProperty(&record, "OEM_ORVO_IPMILan", "EncryptionKey", sizeof buffer, buffer), 7u);
+    EXPECT_EQ(std::string(buffer, sizeof buffer), "ZZZZZZZZ");
+    const std::string trace = testing::internal::GetCapturedStdout();
+    TraceLogSetLevel(0);
+    g_meIpmiLanKeyWriter = saved;
+    EXPECT_NE(trace.find("Invalid key length, 42"), std::string::npos);  // the trace was on
+    EXPECT_EQ(trace.find(k40), std::string::npos);
+    EXPECT_EQ(trace.find(k16), std::string::npos);
+    EXPECT_EQ(trace.find("00112233"), std::string::npos);
+}
+
+}  // namespace
