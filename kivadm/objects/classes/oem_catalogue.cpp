@@ -8,6 +8,7 @@
 #include "objects/provider/indexed_provider.h"
 #include "objects/provider/validators.h"
 #include "objects/provider/ipmilan.h"
+#include "objects/provider/pef.h"
 
 #define ME_PROVIDER_ENTRIES(init, uninit, definition)                \
     CIM_STATUS init(void) { return MeRegisterProvider(&definition); } \

@@ -21,10 +21,6 @@
 #define MeMessageLogInvokeMethod nullptr
 #define MeNicInvokeMethod nullptr
 #define MePKSSHInvokeMethod nullptr
-#define MePefGetInstance nullptr
-#define MePefGetProperty nullptr
-#define MePefModifyInstance nullptr
-#define MePefSetProperty nullptr
 #define MeSensorGetInstance nullptr
 #define MeSensorGetProperty nullptr
 #define MeSystemInvokeMethod nullptr
