@@ -15,14 +15,27 @@ constexpr uint8_t kListNameSize = 64;
 
 const IndexedPropertyRow *findRow(const IndexedPropertyRow *table, const char *name)
 {
+    return MeIndexedFindRow(table, name);
+}
+
+bool listNames(const char *pairs, const char *name) { return MeListNamesItem(pairs, name); }
+
+bool hasRight(const ProviderRecord *record, uint8_t right)
+{
+    return (record->rights->privilegeMask & right) != 0;
+}
+
+}  // namespace
+
+const IndexedPropertyRow *MeIndexedFindRow(const IndexedPropertyRow *table, const char *name)
+{
     for (const IndexedPropertyRow *row = table; row->name != nullptr; ++row) {
         if (StrEqual(row->name, name)) return row;
     }
     return nullptr;
 }
 
-// Whether a name/value list has an item of exactly that name.
-bool listNames(const char *pairs, const char *name)
+bool MeListNamesItem(const char *pairs, const char *name)
 {
     char item[kListNameSize];
     for (uint16_t index = 0;; ++index) {
@@ -31,13 +44,6 @@ bool listNames(const char *pairs, const char *name)
         if (index == UINT16_MAX) return false;
     }
 }
-
-bool hasRight(const ProviderRecord *record, uint8_t right)
-{
-    return (record->rights->privilegeMask & right) != 0;
-}
-
-}  // namespace
 
 bool MeWholeDecimal(const char *text, uint32_t *number)
 {

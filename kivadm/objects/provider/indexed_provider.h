@@ -48,6 +48,11 @@ CIM_STATUS MeIndexedGetInstance(const IndexedClass *cls, ProviderRecord *record,
 CIM_STATUS MeIndexedModifyInstance(const IndexedClass *cls, ProviderRecord *record, const char *path,
                                    const char *pairs);
 
+// The row of exactly that name, or null.
+const IndexedPropertyRow *MeIndexedFindRow(const IndexedPropertyRow *table, const char *name);
+// Whether a name/value list has an item of exactly that name.
+bool MeListNamesItem(const char *pairs, const char *name);
+
 // Whether the text is a whole decimal number (blanks before it allowed) that
 // fits 32 bits; its value in *number.
 bool MeWholeDecimal(const char *text, uint32_t *number);

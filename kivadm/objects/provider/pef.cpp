@@ -17,25 +17,13 @@ PefState g_pef = {mePefPropertyTable, {}, 0, 0};
 namespace {
 
 constexpr uint32_t kFieldBufferSize = 64;
-constexpr uint8_t kListNameSize = 64;
 
 const IndexedPropertyRow *findRow(const IndexedPropertyRow *table, const char *name)
 {
-    for (const IndexedPropertyRow *row = table; row->name != nullptr; ++row) {
-        if (StrEqual(row->name, name)) return row;
-    }
-    return nullptr;
+    return MeIndexedFindRow(table, name);
 }
 
-bool listNames(const char *pairs, const char *name)
-{
-    char item[kListNameSize];
-    for (uint16_t index = 0;; ++index) {
-        if (NvPairListGetName(pairs, index, sizeof item, item) != NVPAIR_OK) return false;
-        if (StrEqual(item, name)) return true;
-        if (index == UINT16_MAX) return false;
-    }
-}
+bool listNames(const char *pairs, const char *name) { return MeListNamesItem(pairs, name); }
 
 // A whole decimal or 0x-hexadecimal index.
 bool indexValue(const char *text, uint32_t *number)
