@@ -5,6 +5,10 @@
 #include "objects/classes/pending_operations.h"
 #include "objects/classes/provider_tables.h"
 #include "objects/provider/base_provider.h"
+#include "objects/provider/indexed_provider.h"
+#include "objects/provider/validators.h"
+#include "objects/provider/ipmilan.h"
+#include "objects/provider/pef.h"
 
 #define ME_PROVIDER_ENTRIES(init, uninit, definition)                \
     CIM_STATUS init(void) { return MeRegisterProvider(&definition); } \
