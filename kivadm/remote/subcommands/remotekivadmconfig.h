@@ -1,0 +1,39 @@
+// Remote configuration files: getconfig -f saves the controller's
+// configuration, config -f applies a file; the file reader of newer
+// controllers; the password removal of -p.
+#ifndef KIVADM_REMOTE_SUBCOMMANDS_REMOTEKIVADMCONFIG_H
+#define KIVADM_REMOTE_SUBCOMMANDS_REMOTEKIVADMCONFIG_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/inifile.h"
+#include "remote/transport/xmlhttp.h"
+
+// Results of configSection.
+enum : uint32_t {
+    CONFIG_SECTION_DONE = 0,
+    CONFIG_SECTION_TRANSFER_FAILED = 1,
+    CONFIG_SECTION_REFUSED = 2,
+};
+
+uint32_t configSection(XmlHttpConnection **connection, IniSection *section, int pass);
+int RemoteKivadmIniFileOpen(const char *path, IniFile **out);
+void RemoteinifileTrimLeft(char *text);
+
+// Removes the password lines of a configuration file: 0, 2 null path, 17 not
+// readable or not replaceable.
+uint32_t KivadmConfigRemovePasswordsFromFile(const char *path);
+// 1 when the removal rule takes the line.
+int KivadmConfigLineHoldsPassword(const char *line);
+
+// Parsers of controller text.
+// The group names of a "getconfig -h" reply: 0, or 1 when a name does not fit
+// the 254-character name area.
+int RemoteParseGroupList(const char *list, std::vector<std::string> *groups);
+// The number after "nokivVersionInfo=" up to the next carriage return: 0 with
+// *version set, 1 absent or malformed.
+int RemoteParseVersion(const char *output, double *version);
+
+#endif
