@@ -67,6 +67,10 @@ enum {
   SM_VTYPE_U32 = 7,
   SM_VTYPE_U64 = 8,
   SM_VTYPE_D64 = 9,
+  SM_VTYPE_LANGID = 10,   // language identifier (u32)
+  SM_VTYPE_TIME = 11,     // 32-bit seconds
+  SM_VTYPE_HEX_TEXT = 12, // hexadecimal text, two characters a byte (0x40C: list form)
+  SM_VTYPE_UCS2 = 14,     // UCS-2 text; as a value's size, a count of 16-bit characters
   SM_VTYPE_STRING = 13,
   SM_VTYPE_BINARY = 268, // a byte buffer, shown as a hexadecimal dump
   SM_VTYPE_HEX_FLAG = 0x400,
@@ -117,8 +121,17 @@ int SMsnprintf(char* buf, size_t size, const char* fmt, ...) __attribute__((form
 int sprintf_s(char* buf, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 int SMvsnprintf(char* buf, size_t size, const char* fmt, va_list ap);
 char* SMUTF8Strdup(const char* text);
+// Characters of a UCS-2 text before its terminator.
+uint32_t SMUCS2Strlen(const void* text);
+// Appends one record for a data object to the XML log file of that name (in
+// the log folder); 0 on success.
+int32_t SMAppendToXMLLog(const char* logName, int32_t r1, int32_t r2, uint32_t oid, const char* userInfo,
+                         const char* label1, const char* label2, int32_t r3, const void* obj, uint32_t objSize,
+                         uint32_t flags);
 // Lower-cases the text in place and returns it.
 char* SMUTF8StrLowerCase(char* text);
+// Upper-cases the text in place and returns it.
+char* SMUTF8StrUpperCase(char* text);
 // Removes leading and trailing blanks in place and returns the text.
 char* SMUTF8trim(char* text);
 // A copy of an environment variable's value (free with SMFreeGeneric), or null.
@@ -166,10 +179,32 @@ void* SMSemaphoreCreate(const char* name, int32_t initialCount);
 int32_t SMSemaphoreAcquireWait(void* sem, int32_t msecs); // nonzero on timeout
 int32_t SMSemaphoreRelease(void* sem, int32_t count, int32_t* pPrevCount);
 void SMSemaphoreDestroy(void* sem);
+// Named objects (a name) are shared between processes; access is an
+// attribute word of the _s forms. Open finds an object another holder created.
+void* SMSemaphoreCreate_s(const char* name, int32_t initialCount, uint32_t access);
+void* SMSemaphoreOpen(const char* name);
+void* SMMutexCreate_s(const char* name, uint32_t access);
+void* SMMutexOpen(const char* name);
+// Events: manual or automatic reset; wait 0 when signalled, 3 on time-out.
+void* SMEventCreate(const char* name, int32_t manualReset, int32_t initialState);
+void* SMEventOpen(const char* name);
+int32_t SMEventWait(void* event, int32_t msecs);
+int32_t SMEventSet(void* event);
+int32_t SMEventReset(void* event);
+void SMEventDestroy(void* event);
+// Read/write locks.
+void* SMRWLCreate(int32_t reserved);
+int32_t SMRWLReadLockGet(void* lock, int32_t msecs);
+int32_t SMRWLWriteLockGet(void* lock, int32_t msecs);
+int32_t SMRWLReadLockRelease(void* lock);
+int32_t SMRWLWriteLockRelease(void* lock);
+void SMRWLDestroy(void* lock);
 typedef void (*SMThreadFunc)(void* arg);
 void* SMThreadStart(SMThreadFunc fn, void* arg);
 int32_t SMThreadStop(void* thread); // waits for the thread to end
 void SMThreadYield(void);
+// Starts a thread nobody joins; 0 on success.
+int32_t SMThreadStartAndRelease(SMThreadFunc fn, void* arg);
 // The calling thread's identifier (opaque).
 void* SMThreadGetID(void);
 
@@ -178,6 +213,36 @@ uint64_t SMRefTicksGet(void);
 // Milliseconds from start to now into *pElapsed; 0 on success.
 int32_t SMRefTicksDiffCheckTimer(uint64_t start, uint64_t now, int32_t r1, int32_t r2,
                                  uint64_t* pElapsed, int32_t r3, int32_t r4);
+
+// Network and OS functions. Families: 0 any, 1 IPv4, 2 IPv6. 16 with the size
+// or count needed when a buffer or entry array is short.
+enum { SM_INET_ADDR_ENTRY_SIZE = 260, SM_IP_ADDR_ENTRY_SIZE = 16 };
+int32_t SMGetInetAddrStrList(int32_t family, uint32_t* pCount, void* entries);
+int32_t SMGetIPAddrStrList(const char* hostName, uint32_t* pCount, void* entries);
+int32_t SMInetAddrNetworkToUTF8(int32_t family, const void* addr, uint32_t addrSize, char* buf,
+                                uint32_t* pSize);
+int32_t SMInetAddrUTF8ToNetwork(int32_t family, const char* text, void* buf, uint32_t* pSize);
+int32_t SMIPAddrNetworkToASCII(uint32_t addr, char* buf, uint32_t* pSize);
+int32_t SMIPAddrASCIIToNetwork(const char* text, uint32_t* pAddr);
+int32_t SMGetDNSSuffixNameName(char* buf, uint32_t* pSize);
+int32_t SMGetIPHostName(char* buf, uint32_t* pSize);
+int32_t SMUCS2GetIPHostName(void* buf, uint32_t* pSize);
+// 1 when the shutdown was started.
+int16_t SMOSShutdown(int32_t force, int32_t restart);
+
+// Hash IDs: a table of one bit per ID from 1 to the highest ID, owned by the
+// caller. Acquire: type 0 the lowest free ID, type 1 one above the highest ID
+// in use; 0 when none can be had. Find first/next walk the IDs in use.
+enum { SM_HASH_TYPE_LOWEST_AVAILABLE = 0, SM_HASH_TYPE_HIGHEST_AVAILABLE = 1 };
+uint32_t SMHashTableBytesNeeded(uint32_t highestID);
+int32_t SMClearHashTable(void* table, uint32_t size);
+uint32_t SMAcquireHashID(void* table, uint32_t size, int32_t type);
+int32_t SMVerifyHashID(const void* table, uint32_t size, uint32_t id);
+int32_t SMReleaseHashID(void* table, uint32_t size, uint32_t id);
+uint32_t SMFindFirstHashID(const void* table, uint32_t size, uint32_t* pPos, uint32_t* pPos2);
+uint32_t SMFindNextHashID(const void* table, uint32_t size, uint32_t* pPos, uint32_t* pPos2);
+uint32_t SMGetMinInUseID(const void* table, uint32_t size);
+uint32_t SMGetMaxInUseID(const void* table, uint32_t size);
 
 // Libraries loaded by name.
 void* SMLibLoad(const char* name);

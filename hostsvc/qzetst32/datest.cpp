@@ -117,8 +117,8 @@ void WriteResult(DATestRun* r, const char* xml) {
     fclose(f);
     return;
   }
-  UVCmdOutf(r->pCtl, "%s", kXmlDecl);
-  UVCmdOutf(r->pCtl, "<%s>%s</%s>\n", name, xml, name);
+  // One write, so that other threads' lines do not fall inside the result.
+  UVCmdOutf(r->pCtl, "%s<%s>%s</%s>\n", kXmlDecl, name, xml, name);
 }
 
 } // namespace

@@ -23,6 +23,41 @@ QZETST_HANDLER(CMDSTEventListener);
 QZETST_HANDLER(CMDSTReqStressTest);
 QZETST_HANDLER(CMDSTReqSegFault);
 QZETST_HANDLER(CMDDirList);
+QZETST_HANDLER(CMDSMGetDNSSuffixName);
+QZETST_HANDLER(CMDSMGetInetAddrList);
+QZETST_HANDLER(CMDSMGetIPAddrList);
+QZETST_HANDLER(CMDSMGetIPHostName);
+QZETST_HANDLER(CMDSMInetAddrUTF8ToNetwork);
+QZETST_HANDLER(CMDSMInetAddrNetworkToUTF8);
+QZETST_HANDLER(CMDSMIPAddrASCIIToNetwork);
+QZETST_HANDLER(CMDSMIPAddrNetworkToASCII);
+QZETST_HANDLER(CMDSMOSShutdown);
+QZETST_HANDLER(CMDSMUCS2GetIPHostName);
+QZETST_HANDLER(CMDSuptINIListSections);
+QZETST_HANDLER(CMDSuptINIListSecKeys);
+QZETST_HANDLER(CMDSuptINITest);
+QZETST_HANDLER(CMDSuptGetPathTest);
+QZETST_HANDLER(CMDSuptXMLBufTest);
+QZETST_HANDLER(CMDSuptHashID);
+QZETST_HANDLER(CMDSuptMemoryTest);
+QZETST_HANDLER(CMDSuptThreadTest);
+QZETST_HANDLER(CMDSuptThreadStartAndReleaseTest);
+QZETST_HANDLER(CMDSuptThreadYield);
+QZETST_HANDLER(CMDSuptLibTest);
+QZETST_HANDLER(CMDDataTypeInfo);
+QZETST_HANDLER(CMDSysDebugSet);
+QZETST_HANDLER(CMDSuptFLibTest);
+QZETST_HANDLER(CMDSvcLibTest);
+QZETST_HANDLER(CMDSuptXLTConvertTest);
+QZETST_HANDLER(CMDSuptXMLLogTest);
+QZETST_HANDLER(CMDSuptMtxCreate);
+QZETST_HANDLER(CMDSuptMtxOpen);
+QZETST_HANDLER(CMDSuptMTXTest);
+QZETST_HANDLER(CMDSuptGlobalSMPTest);
+QZETST_HANDLER(CMDSuptSemCreate);
+QZETST_HANDLER(CMDSuptSemOpen);
+QZETST_HANDLER(CMDSuptEVTTest);
+QZETST_HANDLER(CMDSuptRWLTest);
 
 // The opening of every handler: help answered, or a bad word refused.
 #define QZETST_OPENING(help)                                   \
@@ -190,6 +225,9 @@ UVCMD_EXPORT void DAPluginImportsFree(DAPluginImports* p);
 std::string DALibraryFile(const char* pathPrefix, const char* name);
 QZETST_HANDLER(CMDDATest);
 QZETST_HANDLER(CMDDAConfTest);
+
+// The hold of the event and mutex tests in iteration i: 7 x i ms, at least 7, at most 1000.
+uint32_t DTObjTestSleepMs(int32_t iteration);
 
 // Thread ids print as the low 32 bits of the support library's id.
 inline uint32_t DTThreadIdLow32(void) {

@@ -196,13 +196,17 @@ TEST_F(EventsTest, ReaderThreadPicksUpANewEventWithinItsPeriod) {
   auto begin = std::chrono::steady_clock::now();
   m->events = {event(4000, 1, 2, 1, 0, 8)};
   std::vector<std::vector<uint8_t>> rows;
-  while (rows.empty() && std::chrono::steady_clock::now() - begin < std::chrono::milliseconds(6500)) {
+  while (rows.empty() && std::chrono::steady_clock::now() - begin < std::chrono::milliseconds(9000)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     rows = take(1);
   }
+  auto took = std::chrono::steady_clock::now() - begin;
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(wire::getLe32(&rows[0][4]), 4000u);
-  EXPECT_LE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(5600));
+  // read by the thread at the end of its first period (5 s), not at once; the
+  // upper bound leaves room for a loaded machine
+  EXPECT_GE(took, std::chrono::milliseconds(4000));
+  EXPECT_LE(took, std::chrono::milliseconds(8000));
 }
 
 }  // namespace

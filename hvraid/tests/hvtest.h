@@ -5,6 +5,11 @@
 
 #include <cstdint>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -33,6 +38,23 @@ inline HV_FILE_HANDLE* openNode(const char* name) {
   std::string path = std::string(HV_GENSCSI_DIR) + "/" + name;
   int fd = ::open(path.c_str(), O_RDWR);
   return fd < 0 ? nullptr : VmwareATAPIDeviceFileHandle(fd);
+}
+
+// Runs body in a child with a private /tmp and private SysV IPC, so that the
+// fixed lock names neither meet other processes' locks nor block them.
+// Answers the child's failure count, or -1 when namespaces are not available.
+inline int inPrivateTmp(const std::function<int()>& body) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::unshare(CLONE_NEWNS | CLONE_NEWIPC) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0)
+      _exit(255);
+    _exit(body());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
+  return WEXITSTATUS(status);
 }
 
 }  // namespace hvtest

@@ -39,30 +39,40 @@ TEST_F(LifecycleTest, HotPlugRescanAndReinitialise) {
   EXPECT_EQ(HV_EVT_GetEvent(0, 2, &got, rows), 0u);
 }
 
+// The held request holds "adalock" while this process waits for
+// "g_ada_lock": run with private locks so that no other process's scan can
+// take part in the wait.
 TEST_F(LifecycleTest, RequestHeldPastTheRescanWait) {
   auto a = sim().addAdapter("sg0", Form::Havrest48xx);
   hvsim::Reply r;
   r.data.assign(64, 1);
   a->scripted[0xF002] = r;
-  ASSERT_EQ(HV_API_Initialize(), 0u);
-  a->latencyUs = 300000;  // the adapter holds the next request for 300 ms
-  HV_STATUS held = 99;
-  std::thread t([&] {
-    uint8_t count = 0, cfg[64];
-    held = HV_Adapter_GetConfig(0, &count, cfg);
+  int failures = hvtest::inPrivateTmp([&] {
+    int bad = 0;
+    if (HV_API_Initialize() != 0) return 100;
+    a->hold = true;  // the adapter holds the next request until released
+    HV_STATUS held = 99;
+    std::thread t([&] {
+      uint8_t count = 0, cfg[64];
+      held = HV_Adapter_GetConfig(0, &count, cfg);
+    });
+    while (a->held.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    bad += HV_API_RescanAdapter() != 1;  // users did not leave in time
+    uint8_t cfg[64] = {0};
+    bad += HV_Adapter_SetConfig(0, cfg) != 187;  // a call with a reference
+    bad += HV_BBU_SetStatus(0, 1) != 13;         // a call without one sees no adapter
+    bad += HV_Adapter_GetCount() != 0;
+    a->hold = false;
+    t.join();
+    bad += held != 0;
+    bad += HV_API_GetRescanCount(1) != 0;
+    bad += HV_Adapter_GetCount() != 1;
+    bad += HV_API_RescanAdapter() != 0;
+    HV_API_Finalize();
+    return bad;
   });
-  while (a->held.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_EQ(HV_API_RescanAdapter(), 1u);  // users did not leave in time
-  uint8_t cfg[64] = {0};
-  EXPECT_EQ(HV_Adapter_SetConfig(0, cfg), 187u);  // a call with a reference
-  EXPECT_EQ(HV_BBU_SetStatus(0, 1), 13u);          // a call without one sees no adapter
-  EXPECT_EQ(HV_Adapter_GetCount(), 0);
-  t.join();
-  EXPECT_EQ(held, 0u);
-  a->latencyUs = 0;
-  EXPECT_EQ(HV_API_GetRescanCount(1), 0);
-  EXPECT_EQ(HV_Adapter_GetCount(), 1);
-  EXPECT_EQ(HV_API_RescanAdapter(), 0u);
+  if (failures < 0) GTEST_SKIP() << "no private mount and IPC namespaces here";
+  EXPECT_EQ(failures, 0);
 }
 
 }  // namespace

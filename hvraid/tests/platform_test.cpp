@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -269,16 +270,23 @@ TEST_F(PlatformTest, NotifierWatcherRules) {
   rec[2] = 9;
   n->send(n, 0);
   EXPECT_EQ(rec[2], 9);
+  // The watcher's round is one second counted in 10 ms sleeps, which a loaded
+  // machine stretches: wait a few rounds for what it must do.
+  auto withinRounds = [](const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  };
   // the other participant answers: the request closes
   rec[1] = 2;
-  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+  withinRounds([&] { return rec[3] == 0 && rec[1] == 0 && n->enabled == 1; });
   EXPECT_EQ(rec[3], 0);
   EXPECT_EQ(rec[1], 0);
   EXPECT_EQ(n->enabled, 1);
-  // a request of another process: this one rescans within about a second
+  // a request of another process: this one rescans within a round or so
   rec[3] = 1;
   rec[1] = 1;
-  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+  withinRounds([&] { return HV_API_GetRescanCount(0) == 2 && rec[3] == 0 && rec[1] == 0 && n->enabled == 1; });
   EXPECT_EQ(HV_API_GetRescanCount(0), 2);
   // it answered, which completed the two participants: the request is closed
   EXPECT_EQ(rec[3], 0);

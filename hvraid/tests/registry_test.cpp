@@ -312,26 +312,9 @@ TEST_F(RegistryTest, NullRegistryAndNotifier) {
 
 namespace {
 
-// Runs body in a child with a private /tmp and private SysV IPC, so that the
-// fixed lock names can be made unusable without touching other tests.
-// Answers the child's failure count, or -1 when namespaces are not available.
-int inPrivateTmp(const std::function<int()>& body) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::unshare(CLONE_NEWNS | CLONE_NEWIPC) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0)
-      _exit(255);
-    _exit(body());
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
-  return WEXITSTATUS(status);
-}
-
 TEST_F(RegistryTest, LocksThatCannotBeMadeLeaveObjectsOut) {
   auto n = sim().addAdapter("sg0", Form::Havrest48xx);
-  int failures = inPrivateTmp([&] {
+  int failures = hvtest::inPrivateTmp([&] {
     int bad = 0;
     // registry lock: no registry, calls keep answering 187
     ::mkdir("/tmp/g_ada_lock", 0700);

@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 
-KivIpmi* g_pKivIpmi = nullptr;
-
 namespace {
 uint8_t* g_pInitBlock = nullptr;
 }

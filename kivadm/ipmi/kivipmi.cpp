@@ -6,6 +6,7 @@
 #include "common/kiv_iana.h"
 #include "common/kivadmprint.h"
 #include "common/tracelog.h"
+#include "ipmi/kcspt.h"
 #include "ipmi/kordi.h"
 #include "ipmi/lan.h"
 #include "ipmi/pet_pef.h"
@@ -237,6 +238,7 @@ void fillOperations(KivIpmi* t) {
   t->getMaxActiveSessions = getMaxActiveSessions;
   t->getNumbActiveSessions = getNumbActiveSessions;
   fillOemOperations(t);
+  fillPassThroughOperations(t);
 }
 
 }  // namespace

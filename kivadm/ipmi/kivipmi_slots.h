@@ -314,7 +314,7 @@
   KIV_SLOT(297, getNicSelection, (KivIpmi*, uint8_t*))                                                    \
   KIV_SLOT(298, getLOMStatus, (KivIpmi*, uint8_t* selectorAndResult))                                     \
   KIV_SLOT(299, KcsPtKivCheckMw, (KivIpmi*, uint32_t* availability))                                      \
-  KIV_SLOT(300, KcsPtKivProcessCmd, (KivIpmi*, const char* command, char* reply))                         \
+  KIV_SLOT(300, KcsPtKivProcessCmd, (KivIpmi*, const char* command, char* reply, uint32_t replyCapacity)) \
   KIV_SLOT(301, KcsPtKivTransferFile, (KivIpmi*, const uint8_t* file, uint8_t type, uint32_t length))     \
-  KIV_SLOT(302, KcsPtKivReceiveFile, (KivIpmi*, uint8_t* file, uint8_t type))                             \
+  KIV_SLOT(302, KcsPtKivReceiveFile, (KivIpmi*, uint8_t* file, uint8_t type, uint32_t capacity))          \
   KIV_SLOT(303, KcsPtSetDebug, (void))

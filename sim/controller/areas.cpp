@@ -14,6 +14,7 @@ const Area* const* areaList(size_t& count) {
       &kAreaPef,
       &kAreaSel,
       &kAreaToken,
+      &kAreaMiddleware,
   };
   count = sizeof list / sizeof list[0];
   return list;

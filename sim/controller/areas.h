@@ -17,5 +17,6 @@ extern const Area kAreaSystem;
 extern const Area kAreaPef;
 extern const Area kAreaSel;
 extern const Area kAreaToken;
+extern const Area kAreaMiddleware;
 
 }  // namespace kivsim

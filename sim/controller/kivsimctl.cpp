@@ -10,10 +10,12 @@
 //   kivsimctl [--state FILE] journal            print the journal
 //   kivsimctl [--state FILE] journal-clear
 //   kivsimctl [--state FILE] path               print the state file in use
+//   kivsimctl [--state FILE] mw-...             the command middleware (see area_middleware.cpp)
 //
 // The state file is --state, else $KIV_SIM_STATE, else the default one beside
 // the stand-in libraries.
 #include "sim/controller/area_defaults.h"
+#include "sim/controller/middleware.h"
 #include "sim/controller/store.h"
 
 #include <cstdio>
@@ -80,6 +82,8 @@ int main(int argc, char** argv) {
     s.faults.push_back(f);
   } else if (cmd == "faults-clear" && args.size() == 1) {
     s.faults.clear();
+  } else if (int status = 0; middlewareControl(s, args, status)) {
+    return status;
   } else {
     return usage();
   }

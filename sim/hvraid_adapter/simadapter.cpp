@@ -239,9 +239,10 @@ int Scenario::sgio(int fd, sg_io_hdr* h, int* err) {
     node = it->second;
     latency = node->latencyUs;
   }
-  if (latency && h && h->cmdp && h->cmdp[0] == 0x1D) {
+  if ((latency || node->hold.load()) && h && h->cmdp && h->cmdp[0] == 0x1D) {
     ++node->held;
     std::this_thread::sleep_for(std::chrono::microseconds(latency));
+    while (node->hold.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     --node->held;
   }
   std::lock_guard<std::mutex> g(mu_);

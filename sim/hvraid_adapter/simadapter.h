@@ -183,7 +183,8 @@ struct Node {
   std::vector<uint8_t> inquiry;              // raw INQUIRY answer in place of the form's
   std::vector<uint8_t> rawReplyPage;         // raw 0xE1 page in place of the built one
   unsigned latencyUs = 0;                    // time each exchange takes
-  std::atomic<int> held{0};                  // exchanges being held by latencyUs now
+  std::atomic<bool> hold{false};             // hold every SEND until cleared
+  std::atomic<int> held{0};                  // exchanges being held now
   std::shared_ptr<DiskModel> model;          // answered when set (after scripted replies)
   std::shared_ptr<FlashModel> flash;         // flash regions (class 0xF6 and READ/WRITE BUFFER)
 

@@ -8,6 +8,12 @@ It speaks the controller's side of the framed message protocol (SPCMP):
   * over a Unix-domain stream socket, as the local controller service does:
     every message carries a 12-byte header (signature 0x990815A6, type
     0 close / 1 status / 2 data, length), little-endian.
+Text commands: the object forms of getoid/setoid (-G/-O numbers), the
+XML generation's lists ("getoid -t", "getoid -g NAME [-i N]"), the firmware
+help ("o3debug gethelp" [-v [-y]]), "o3debug propget NAME", getniccfg,
+getsysinfo, getpowerstate (a command only the firmware knows), getevents,
+setgmt, echo, bigreply N and racreset. The dictionary is the message-protocol
+cards' own (18 groups, four indexed by 1-16).
 In "xml" mode port 5869 answers like the XML generation's web front instead:
 whatever arrives gets a short HTTP answer that ends in "OKIV4_01".
 
@@ -22,10 +28,13 @@ Start: legacy_controller.py --addr-range 127.0.39.10-250 [--unix PATH]
 It binds the first address of the range whose fixed ports are free and prints
 "READY addr=<address> control=<port>". The control port (same address) takes
 one command per line:
-  FAULT <name> [count]    arm a fault for the next count requests (-1: always)
+  FAULT <name> [count]    arm a fault for the next count requests (-1: always);
+                          "fwfail:G.O" fails reads of object O of group G (53)
   CLEAR                   disarm every fault and empty the journal
   JOURNAL                 one JSON object per line, then END
   SETOBJ g o i value      set an object (value may hold spaces)
+  CARD name               card identity: okiv3 okiv3xt yebo yeb yebmc okiv4
+  PROP name [value]       set (or remove) a firmware property for propget
   GETOBJ g o i            the object's value
   QUIT                    stop
 Every other answer is OK (or ERR <reason>).
@@ -57,24 +66,155 @@ ST_INVALID_CHECKSUM = 236
 ST_INVALID_GROUP = 254
 ST_INVALID_COLUMN = 255
 
-# Object dictionary: group -> ordered object ids; indexed groups have
-# entries 1..16.
-GROUPS = {
-    1: [1, 2, 3],        # controller info (read-only)
-    8: [1, 2, 3, 4],     # user admin, indexed
-    16: [1, 2, 3],       # in-band facts
-    17: [2, 3, 4, 7],    # managed node OS
-    18: [13],            # security
+# Object dictionary of the message-protocol cards: group id -> (name,
+# index count, key object, objects); each object is (id, name, kind, access,
+# attributes) with kind V value, A action, F fixed, I index; access "ro" or
+# "rw"; attributes as the firmware reports them (bits 4-7 the value class).
+def _objs(text):
+    out = []
+    for item in text.split(";"):
+        oid, name, kind, access, attr = item.split()
+        out.append((int(oid), "" if name == "-" else name, kind, access, int(attr, 16)))
+    return out
+
+
+DICTIONARY = {
+    1: ("idKivInfo", 0, 0, _objs(
+        "1 idKivCapabilities F ro 00;2 idKivType F ro 01;3 idKivProductInfo V ro 01;"
+        "4 idKivDescriptionInfo V ro 01;5 idKivVersionInfo V ro 01;6 idKivName V rw 61;7 idPcmciaInfo V ro 01;"
+        "8 - F ro 00;9 - F ro 00;10 - F ro 00;11 - F ro 00;12 - F ro 00;13 - F ro 00;14 idKivMisc V rw 91")),
+    2: ("mngKivControl", 0, 0, _objs(
+        "1 - F ro 00;2 - A rw 00;3 - A rw 00;4 - A rw 00;5 - A rw 00;6 - A rw 00;7 - A rw 00;8 - A rw 00")),
+    3: ("cfgMonitor", 0, 0, _objs(
+        "1 cfgMonitorCapabilities F ro 00;2 cfgMonitorExtPwrScrRule V rw 31;3 cfgMonitorBatteryRule V rw 31")),
+    4: ("cfgLanNetworking", 0, 0, _objs(
+        "1 cfgNicCapabilities F ro 00;2 cfgNicEnable V rw 21;3 cfgNicIpAddress V rw 11;4 cfgNicNetmask V rw 11;"
+        "5 cfgNicGateway V rw 11;6 cfgNicUseDhcp V rw 21")),
+    5: ("cfgCurrentLanNetworking", 0, 0, _objs(
+        "1 cfgNicCurrentCapabilities F ro 00;2 cfgNicCurrentIpAddress V ro 01;3 cfgNicCurrentNetmask V ro 01;"
+        "4 cfgNicCurremtGateway V ro 01;5 cfgNicCurrentDhcpWasUsed V ro 01")),
+    6: ("cfgDialupNetworking", 0, 0, _objs(
+        "1 cfgDialupCapabilities F ro 00;2 cfgDialupDialInEnable V rw 21;3 cfgDialupDialOutEnable V rw 21;"
+        "4 cfgDialupDialInDhcpEnable V rw 21;5 cfgDialupDialInBaseIpAddr V rw 11;"
+        "6 cfgDialupDialInDfltIpAddr V rw 11;7 cfgDialupDiIdleTimeout V rw 41;"
+        "8 cfgDialupDiMaxConnectTime V rw 41;9 cfgDialupDialType V rw 31;10 cfgDialupModemInitString V rw 91;"
+        "11 cfgDialupModemBaudRate V rw 41;12 cfgDialupModemPort V rw 41;13 cfgDialupDialInAuthType V rw 31;"
+        "14 cfgDialupDialOutModemConnectTimeout V rw 41")),
+    7: ("cfgRemoteHosts", 0, 0, _objs(
+        "1 cfgRhostsCapabilities F ro 00;2 cfgRhostsSmtpEmailEnable V rw 21;3 cfgRhostsFloppyTftpEnable V rw 21;"
+        "4 cfgRhostsFwUpdateTftpEnable V rw 21;5 cfgRhostsSmtpServerIpAddr V rw 11;"
+        "6 cfgRhostsFloppyTftpIpAddr V rw 11;7 cfgRhostsFloppyTftpPath V rw b1;8 cfgRhostsFwUpdateIpAddr V rw 11;"
+        "9 cfgRhostsFwUpdatePath V rw b1")),
+    8: ("cfgUserAdmin", 16, 3, _objs(
+        "1 cfgUserAdminIndex I ro 01;2 cfgUserAdminCapabilities F ro 00;3 cfgUserAdminUserName V rw 71;"
+        "4 cfgUserAdminPassword V rw bd;5 cfgUserAdminPrivilege V rw 81;"
+        "6 cfgUserAdminPrivilegeCapabilities F ro 00;7 cfgUserAdminAlertFilterKivEventMask V rw 41;"
+        "8 cfgUserAdminAlertFilterSysEventMask V rw 41;9 cfgUserAdminAlertFilterKivCapabilities F ro 00;"
+        "10 cfgUserAdminAlertFilterSysCapabilities F ro 00;11 cfgUserAdminPageNumericEnable V rw 21;"
+        "12 cfgUserAdminPageNumericNumber V rw a1;13 cfgUserAdminPageNumericMessage V rw 81;"
+        "14 cfgUserAdminPageNumericHangupDelay V rw 41;15 cfgUserAdminPageAlphaEnable V rw 21;"
+        "16 cfgUserAdminPageAlphaNumber V rw a1;17 cfgUserAdminPageAlphaProtocol V rw 51;"
+        "18 cfgUserAdminPageAlphaBaudRate V rw 41;19 cfgUserAdminPageAlphaCustomMsg V rw 81;"
+        "20 cfgUserAdminPageAlphaModemConnectTimeout V rw 41;21 cfgUserAdminPageAlphaPagerId V rw 81;"
+        "22 cfgUserAdminPageAlphaPassword V rw 83;23 cfgUserAdminEmailEnable V rw 21;"
+        "24 cfgUserAdminEmailAddress V rw 91;25 cfgUserAdminEmailCustomMsg V rw 81;"
+        "26 cfgUserAdminPageModemInitString V rw 81;27 cfgUserAdminPageModemPort V rw 41;28 - A rw 00;"
+        "29 - A rw 00;30 - A rw 00;31 cfgUserAdminType V rw 31")),
+    9: ("cfgTraps", 16, 3, _objs(
+        "1 cfgTrapsIndex I ro 01;2 cfgTrapsCapabilities F ro 00;3 cfgTrapsDestIpAddr V rw 11;"
+        "4 cfgTrapsEnable V rw 21;5 cfgTrapsSnmpCommunity V rw 81;6 cfgTrapsFilterKivEventMask V rw 41;"
+        "7 cfgTrapsFilterSysEventMask V rw 41;8 cfgTrapsFilterKivCapabilities F ro 00;"
+        "9 cfgTrapsFilterSysCapabilities F ro 00;10 - A rw 00")),
+    10: ("cfgDemandDial", 16, 3, _objs(
+        "1 cfgDemainDialIndex I ro 01;2 cfgDemandDialCapabilities F ro 00;3 cfgDemandDialIpAddr V rw 11;"
+        "4 cfgDemandDialPhoneNumber V rw a1;5 cfgDemandDialPppUserName V rw 81;"
+        "6 cfgDemandDialPppPassword V rw 83;7 cfgAuthType V rw 31")),
+    11: ("cfgDialinUsers", 16, 3, _objs(
+        "1 cfgDialinUsrIndex I ro 01;2 cfgDialinUsrCapabilities F ro 00;3 cfgDialinUsrPppUserName V rw 61;"
+        "4 cfgDialinUsrPppUserPassword V rw 63;5 cfgDialinUsrCallbackType V rw 31;"
+        "6 cfgDialinUsrCallbackNumber V rw a1")),
+    13: ("cfgSessionManagement", 0, 0, _objs(
+        "1 cfgSsnMgtCapabilities F ro 00;2 cfgSsnMgtMaxConRedirSessions V rw 41;3 cfgSsnMgtMaxSessions V rw 41;"
+        "4 cfgSsnMgtMaxSessionsPerUser V rw 41")),
+    14: ("cfgSerial", 0, 0, _objs(
+        "1 cfgSerialCapabilities F ro 00;2 cfgSerialBaudRate V rw 61;3 cfgSerialConsoleEnable V rw 21;"
+        "4 cfgSerialConsoleQuitKey V rw 91;5 cfgSerialConsoleIdleTimeout V rw 41;"
+        "6 cfgSerialConsoleShellType V rw 31;7 cfgSerialConsoleNoAuth V rw 21;8 cfgSerialConsoleCommand V rw a1;"
+        "9 cfgSerialTelnetEnable V rw 21;10 cfgSerialConsoleColor V rw 21;11 cfgSerialConsoleAnsi V rw 21;"
+        "12 cfgSerialTelnetColor V rw 21;13 cfgSerialTelnetAnsi V rw 21;14 cfgSerialCom2RedirEnable V rw 21")),
+    15: ("cfgNetTuning", 0, 0, _objs(
+        "1 cfgNetTuningCapabilities F ro 00;2 cfgNetTuningNicMtu V rw 41;3 cfgNetTuningIpTtl V rw 41;"
+        "4 cfgNetTuningTcpSrttBase V rw 41;5 cfgNetTuningTcpSrttDflt V rw 41;6 cfgNetTuningTcpReXmtMin V rw 41;"
+        "7 cfgNetTuningTcpReXmtMax V rw 41;8 cfgNetTuningIpSubnetsAreLocal V rw 41;"
+        "9 cfgNetTuningIpReassTtl V rw 41;10 cfgNetTuningTcpMsl V rw 41")),
+    12: ("cfgOobSnmp", 0, 0, _objs(
+        "1 cfgOobSnmpCapabilities F ro 00;2 cfgOobSnmpTrapsEnable V rw 21;3 cfgOobSnmpAgentEnable V rw 21")),
+    16: ("cfgKivTuning", 0, 0, _objs(
+        "1 cfgKivTuneCapabilities F ro 00;2 cfgKivTuneMnNwIpAddrBase V rw 11;"
+        "3 cfgKivTuneHostVncPasswdType V rw 00;4 cfgKivTuneHostVncPasswd V rw 00;5 cfgKivTuneHostVncPort V rw 41;"
+        "6 cfgKivTuneGenericFtpUser V rw 61;7 cfgKivTuneGenericFtpPasswdType V rw b1;"
+        "8 cfgKivTuneGenericFtpPasswd V rw 63;9 cfgKivTuneRemoteCrsPort V rw 41;"
+        "10 cfgKivTuneFwUpdateResetDelay V rw 41;11 cfgKivTuneDialOutIdleTime V rw 41;"
+        "12 cfgKivTuneDialOutMaxConnectTime V rw 41;13 cfgKivTuneO3debugEnable V rw 21;"
+        "14 cfgKivTuneRemoteKivadmEnable V rw 21;15 cfgKivTuneMnConsoleDisableAllowed V rw 21;"
+        "16 cfgKivTuneMnConsoleNoDisableKeys V rw b1;17 cfgKivTuneHostCom2BaudRate V rw 61;"
+        "18 cfgKivTuneFtpSettings V rw 41")),
+    17: ("ifcKivManagedNodeOs", 0, 0, _objs(
+        "1 ifcKivMnOsCapabilities F ro 00;2 ifcKivMnOsHostname V rw b1;3 ifcKivMnOsOsName V rw b1;"
+        "4 ifcKivMnOsOsType V rw 01;5 - A rw 00;6 - A rw 00;7 - V rw 00")),
+    18: ("cfgKivSecurity", 0, 0, _objs(
+        "1 cfgKivSecCapabilities F ro 00;2 cfgKivSecCsrKeySize V rw 41;3 cfgKivSecCsrCommonName V rw b1;"
+        "4 cfgKivSecCsrOrganizationName V rw b1;5 cfgKivSecCsrOrganizationUnit V rw b1;"
+        "6 cfgKivSecCsrLocalityName V rw b1;7 cfgKivSecCsrStateName V rw b1;8 cfgKivSecCsrCountryCode V rw 51;"
+        "9 cfgKivSecCsrEmailAddr V rw b1;10 cfgKivSecSslEnable V rw 21;11 cfgKivSecVncInEncryptEnable V rw 21;"
+        "12 cfgKivSecAuthLocalKivEnable F ro 21;13 cfgKivSecAuthLocalOsEnable V rw 21")),
 }
-INDEXED = {8}
-READ_ONLY = {(1, 1), (1, 2), (1, 3), (16, 1)}
+GROUP_ORDER = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 12, 16, 17, 18]
+KIND_CODES = {"V": 1, "A": 2, "F": 3, "I": 4}
+GROUPS = {g: [o[0] for o in d[3]] for g, d in DICTIONARY.items()}
+INDEXED = {g for g, d in DICTIONARY.items() if d[1]}
+READ_ONLY = {(g, o[0]) for g, d in DICTIONARY.items() for o in d[3] if o[3] == "ro"}
+GROUP_BY_NAME = {d[0]: g for g, d in DICTIONARY.items()}
+
+# Value classes (attribute bits 4-7) and a default that fits each.
+CLASS_DEFAULTS = {0: "", 1: "0.0.0.0", 2: "FALSE", 3: "0", 4: "0", 5: "abc", 6: "", 7: "", 8: "", 9: "",
+                  10: "", 11: ""}
+
+# Card identities: idKivType (1.2), idKivName (1.6) and the managed node's
+# platform type (17.7).
+CARDS = {
+    "okiv3": ("0x3", "OKIV III", "1"),
+    "okiv3xt": ("0x4", "Name=OKIV III/XT", "1"),
+    "yebo": ("0x4", "Name=YEB/O", "2"),
+    "yeb": ("0x4", "Name=YEB", "3"),
+    "yebmc": ("0x4", "Name=YEB/MC", "4"),
+    "okiv4": ("0x5", "OKIV 4", "5"),
+}
+
+# The firmware's commands as its help lists them: name, description, usage.
+FIRMWARE_COMMANDS = [
+    ("clrsel", "clear the System Event Log (SEL)", "clrsel"),
+    ("getniccfg", "display the current IP configuration", "getniccfg"),
+    ("getsysinfo", "display general KIV and system information", "getsysinfo [-d] [-s] [-w] [-A]"),
+    ("getssninfo", "display information about active sessions", "getssninfo [-A] [-u <username>]"),
+    ("setniccfg", "set NIC configuration info", "setniccfg -d | -o | -s <ip> <mask> <gw>"),
+    ("getled", "display the LED settings on a module", "getled -m <module>"),
+    ("o3debug", "execute a debug subcommand", "o3debug <subcommand>"),
+    ("getpowerstate", "display the power state of the managed server", "getpowerstate [-A]"),
+]
 
 
 def default_objects():
-    o = {
-        (1, 1, 0): "OKIV sim",
+    o = {}
+    for g, (_name, count, _key, objs) in DICTIONARY.items():
+        for idx in (range(1, count + 1) if count else [0]):
+            for oid, _oname, _kind, _access, attr in objs:
+                o[(g, oid, idx)] = CLASS_DEFAULTS.get(attr >> 4, "")
+    o.update({
+        (1, 1, 0): "0x1f",
         (1, 2, 0): "0x3",
         (1, 3, 0): "3.20",
+        (1, 6, 0): "OKIV III",
         (16, 1, 0): "1",
         (16, 2, 0): "192.168.0.120",
         (16, 3, 0): "255.255.255.0",
@@ -83,12 +223,12 @@ def default_objects():
         (17, 4, 0): "0x0",
         (17, 7, 0): "1",
         (18, 13, 0): "TRUE",
-    }
-    for i in range(1, 17):
-        o[(8, 1, i)] = "0x%x" % i
-        o[(8, 2, i)] = "1" if i == 1 else "0"
-        o[(8, 3, i)] = "root" if i == 1 else ""
-        o[(8, 4, i)] = "0x1ff" if i == 1 else "0x0"
+    })
+    for g in INDEXED:
+        for i in range(1, 17):
+            o[(g, 1, i)] = "%d" % i
+    o[(8, 3, 1)] = "root"
+    o[(8, 5, 1)] = "0x1ff"
     return o
 
 
@@ -122,6 +262,7 @@ class Controller:
         self.faults = {}
         self.journal = []
         self.setgmt = None
+        self.props = {"FIRMWARE_REVISION": "3.20"}
 
     # ---- faults and journal ----
     def arm(self, name, count):
@@ -183,12 +324,27 @@ class Controller:
             g, o, i = int(m.group(1)), int(m.group(2)), int(m.group(3) or 0)
             st = self.write_object(g, o, i, m.group(4))
             return st, "", {"group": g, "object": o, "index": i, "value": m.group(4)}
+        if name == "getoid" and len(words) >= 2 and words[1] in ("-t", "-g"):
+            return self.getoid_list(words)
         if name == "getoid":
             m = re.match(r"^getoid -G (\d+) -O (\d+)(?: -i (\d+))?$", text)
             if not m:
                 return ST_INVALID_ARGUMENT, "", {}
             st, v = self.read_object(int(m.group(1)), int(m.group(2)), int(m.group(3) or 0))
             return st, v, {}
+        if name == "o3debug" and words[1:2] == ["gethelp"]:
+            return ST_OK, self.help_text(words[2:]), {}
+        if name == "o3debug" and words[1:2] == ["propget"] and len(words) == 3:
+            with self.lock:
+                value = self.props.get(words[2])
+            if value is None:
+                return 4, "", {}
+            return ST_OK, "%s=%s\n" % (words[2], value), {}
+        if name == "getsysinfo":
+            return ST_OK, "KIV Information:\nFirmware Version = %s\nHost Name = %s\n" % (
+                self.props.get("FIRMWARE_REVISION", ""), self.objects.get((17, 2, 0), "")), {}
+        if name == "getpowerstate":
+            return ST_OK, "Power state = ON\n", {}
         if name == "getniccfg":
             ip = self.objects.get((16, 2, 0), "")
             return ST_OK, "NIC Enabled=1\nIP Address=%s\nSubnet Mask=255.255.255.0\n" % ip, {}
@@ -205,6 +361,40 @@ class Controller:
         if name == "racreset":
             return ST_OK, "KIV reset initiated\n", {}
         return ST_UNKNOWN_COMMAND, "", {}
+
+    def help_text(self, flags):
+        """The firmware's help: the command list (CR LF per line), with -v
+        each with its description, with -v -y also each usage line."""
+        if not flags:
+            return "".join(c[0] + "\r\n" for c in FIRMWARE_COMMANDS)
+        if flags == ["-v"]:
+            return "".join("%s %s\n" % (c[0], c[1]) for c in FIRMWARE_COMMANDS)
+        return "".join("%s %s\n%s\n" % (c[0], c[1], c[2]) for c in FIRMWARE_COMMANDS)
+
+    def getoid_list(self, words):
+        """The XML generation's lists: 'getoid -t' (groups) and
+        'getoid -g NAME [-i N]' (the objects of one group entry)."""
+        if words[1] == "-t":
+            return ST_OK, "".join("%x %x %x %s\n" % (g, DICTIONARY[g][1], DICTIONARY[g][2], DICTIONARY[g][0])
+                                  for g in GROUP_ORDER), {}
+        if len(words) not in (3, 5) or (len(words) == 5 and words[3] != "-i"):
+            return ST_INVALID_ARGUMENT, "", {}
+        g = GROUP_BY_NAME.get(words[2])
+        if g is None:
+            return ST_INVALID_GROUP, "", {}
+        name, count, _key, objs = DICTIONARY[g]
+        idx = int(words[4], 0) if len(words) == 5 else 0
+        if count and not 1 <= idx <= count:
+            return ST_INVALID_ARGUMENT, "", {}
+        lines = []
+        with self.lock:
+            for oid, oname, kind, access, attr in objs:
+                if not oname:
+                    continue
+                value = self.objects.get((g, oid, idx), "")
+                lines.append("%x %x %x %x %x %x %s %s\n" % (g, idx if count else 0, oid, KIND_CODES[kind], attr,
+                                                             3 if access == "rw" else 2, oname, value))
+        return ST_OK, "".join(lines), {}
 
     def handle_frame(self, via, frame):
         """One request frame: the reply bytes, or None when it is not a frame."""
@@ -226,6 +416,8 @@ class Controller:
             g, i, o = payload[0] & 0x7F, payload[1], payload[2]
             entry.update(op="read", group=g, object=o, index=i)
             status, text = self.read_object(g, o, i)
+            if self.take("fwfail:%d.%d" % (g, o)):
+                status, text = 53, ""
             data = text.encode("latin-1") + b"\0"
         elif ftype == TYPE_OBJECT and len(payload) >= 5 and payload.endswith(b"\0\0"):
             g, i, o = payload[0], payload[1], payload[2]
@@ -472,6 +664,18 @@ class ControlHandler(socketserver.StreamRequestHandler):
             elif cmd == "GETOBJ" and len(words) == 4:
                 with CTRL.lock:
                     out = CTRL.objects.get((int(words[1]), int(words[2]), int(words[3])), "") + "\nOK\n"
+            elif cmd == "CARD" and len(words) == 2 and words[1] in CARDS:
+                kind, name, platform = CARDS[words[1]]
+                with CTRL.lock:
+                    CTRL.objects[(1, 2, 0)] = kind
+                    CTRL.objects[(1, 6, 0)] = name
+                    CTRL.objects[(17, 7, 0)] = platform
+            elif cmd == "PROP" and len(words) >= 2:
+                with CTRL.lock:
+                    if len(words) == 2:
+                        CTRL.props.pop(words[1], None)
+                    else:
+                        CTRL.props[words[1]] = line.split(" ", 2)[2]
             elif cmd == "SETGMT":
                 with CTRL.lock:
                     out = (CTRL.setgmt or "") + "\nOK\n"

@@ -5,6 +5,7 @@
 // Its data lives below a simulated install folder, $QZSIM_ROOT (default
 // /opt/orvo/hostsvc), so that every test can place its own.
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cinttypes>
 #include <climits>
@@ -20,6 +21,7 @@
 #include <string>
 #include <strings.h>
 #include <vector>
+#include <ctime>
 
 #include "hostsvc/framework/qzsupt.h"
 #include "sim/qzsupt/qzsupt_sim.h"
@@ -77,6 +79,9 @@ EXPORT void SMSSUTF8StrFree(SMSSUTF8Str* s) {
 }
 
 // ---- typed conversions ----
+namespace {
+bool QZSimNoLangId();
+}
 static bool ParseBool(const char* t, int16_t* out) {
   if (strcasecmp(t, "true") == 0 || strcmp(t, "1") == 0) {
     *out = 1;
@@ -113,6 +118,62 @@ EXPORT int32_t SMXLTUTF8ToTypeValue(const char* text, void* value, uint32_t size
     size_t len = strlen(text) + 1;
     if (len > size) return SM_STATUS_BUFFER_TOO_SMALL;
     memcpy(value, text, len);
+    return 0;
+  }
+  if (type == (SM_VTYPE_HEX_TEXT | SM_VTYPE_HEX_FLAG)) { // list form: "48,65,..."
+    std::vector<uint8_t> bytes;
+    for (const char* p = text; *p;) {
+      if (*p == ',' || *p == ' ') {
+        p++;
+        continue;
+      }
+      if (!isxdigit(static_cast<unsigned char>(p[0])) || !isxdigit(static_cast<unsigned char>(p[1])))
+        return SM_STATUS_INVALID_PARAMETER;
+      char two[3] = {p[0], p[1], 0};
+      bytes.push_back(static_cast<uint8_t>(strtoul(two, nullptr, 16)));
+      p += 2;
+    }
+    if (bytes.size() > size) return SM_STATUS_BUFFER_TOO_SMALL;
+    if (!bytes.empty()) memcpy(value, bytes.data(), bytes.size());
+    return 0;
+  }
+  if (type == SM_VTYPE_LANGID) {
+    if (QZSimNoLangId()) return SM_STATUS_INVALID_PARAMETER;
+    unsigned long v = 0;
+    if (sscanf(text, "langid-%lx", &v) != 1 || size < 4) return SM_STATUS_INVALID_PARAMETER;
+    uint32_t id = static_cast<uint32_t>(v);
+    memcpy(value, &id, 4);
+    return 0;
+  }
+  if (type == SM_VTYPE_TIME) {
+    struct tm tm;
+    memset(&tm, 0, sizeof tm);
+    if (strptime(text, "%Y-%m-%d %H:%M:%S", &tm) == nullptr || size < 4) return SM_STATUS_INVALID_PARAMETER;
+    uint32_t t = static_cast<uint32_t>(timegm(&tm));
+    memcpy(value, &t, 4);
+    return 0;
+  }
+  if (type == SM_VTYPE_UCS2) { // into size bytes of 16-bit characters, terminator included
+    size_t n = strlen(text);
+    if ((n + 1) * 2 > size) return SM_STATUS_BUFFER_TOO_SMALL;
+    uint8_t* o = static_cast<uint8_t*>(value);
+    for (size_t i = 0; i <= n; i++) {
+      o[2 * i] = i < n ? static_cast<uint8_t>(text[i]) : 0;
+      o[2 * i + 1] = 0;
+    }
+    return 0;
+  }
+  if (base == SM_VTYPE_HEX_TEXT) {
+    size_t n = strlen(text);
+    if (n == 0 || n % 2) return SM_STATUS_INVALID_PARAMETER;
+    if (n / 2 > size) return SM_STATUS_BUFFER_TOO_SMALL;
+    for (size_t i = 0; i < n; i++)
+      if (!isxdigit(static_cast<unsigned char>(text[i]))) return SM_STATUS_INVALID_PARAMETER;
+    uint8_t* out = static_cast<uint8_t*>(value);
+    for (size_t i = 0; i < n; i += 2) {
+      char two[3] = {text[i], text[i + 1], 0};
+      out[i / 2] = static_cast<uint8_t>(strtoul(two, nullptr, 16));
+    }
     return 0;
   }
   if (base == SM_VTYPE_BOOLEAN) {
@@ -162,13 +223,75 @@ EXPORT int32_t SMXLTUTF8ToTypeValue(const char* text, void* value, uint32_t size
   return 0;
 }
 
+namespace {
+int32_t PutXlt(const std::string& text, char* buf, uint32_t* pBufSize) {
+  uint32_t need = static_cast<uint32_t>(text.size() + 1);
+  if (buf == nullptr || *pBufSize < need) {
+    *pBufSize = need;
+    return SM_STATUS_BUFFER_TOO_SMALL;
+  }
+  memcpy(buf, text.c_str(), need);
+  *pBufSize = need;
+  return 0;
+}
+// The fault switch nolangid=1 in $QZSIM_ROOT/sim/xlt.ini: no language identifiers.
+bool QZSimNoLangId() { return qzsim::Setting(qzsim::Root(), "xlt.ini", "nolangid", 0) != 0; }
+} // namespace
+
 EXPORT int32_t SMXLTTypeValueToUTF8(const void* data, uint32_t size, char* buf, uint32_t* pBufSize,
                                     int32_t type) {
   if (pBufSize == nullptr || (data == nullptr && size != 0)) return SM_STATUS_INVALID_PARAMETER;
   std::string text;
   const unsigned char* b = static_cast<const unsigned char*>(data);
   char tmp[64];
+  if (type == (SM_VTYPE_HEX_TEXT | SM_VTYPE_HEX_FLAG)) { // list form
+    for (uint32_t i = 0; i < size; i++) {
+      snprintf(tmp, sizeof tmp, "%s%02X", i ? "," : "", b[i]);
+      text += tmp;
+    }
+    return PutXlt(text, buf, pBufSize);
+  }
   switch (type & ~SM_VTYPE_HEX_FLAG) {
+    case SM_VTYPE_HEX_TEXT:
+      for (uint32_t i = 0; i < size; i++) {
+        snprintf(tmp, sizeof tmp, "%02X", b[i]);
+        text += tmp;
+      }
+      break;
+    case SM_VTYPE_D64: {
+      double d = 0;
+      if (size < sizeof d) return SM_STATUS_INVALID_PARAMETER;
+      memcpy(&d, data, sizeof d);
+      snprintf(tmp, sizeof tmp, "%g", d);
+      text = tmp;
+      break;
+    }
+    case SM_VTYPE_LANGID: {
+      uint32_t id = 0;
+      if (QZSimNoLangId() || size < 4) return SM_STATUS_INVALID_PARAMETER;
+      memcpy(&id, data, 4);
+      snprintf(tmp, sizeof tmp, "langid-%04X", id);
+      text = tmp;
+      break;
+    }
+    case SM_VTYPE_TIME: {
+      uint32_t secs = 0;
+      if (size < 4) return SM_STATUS_INVALID_PARAMETER;
+      memcpy(&secs, data, 4);
+      time_t t = static_cast<time_t>(secs); // 32-bit seconds widened explicitly
+      struct tm tm;
+      if (gmtime_r(&t, &tm) == nullptr) return SM_STATUS_INVALID_PARAMETER;
+      strftime(tmp, sizeof tmp, "%Y-%m-%d %H:%M:%S", &tm);
+      text = tmp;
+      break;
+    }
+    case SM_VTYPE_UCS2: // size counts 16-bit characters
+      for (uint32_t i = 0; i < size; i++) {
+        uint16_t c = static_cast<uint16_t>(b[2 * i] | (b[2 * i + 1] << 8));
+        if (c == 0) break;
+        text += c < 0x80 ? static_cast<char>(c) : '?';
+      }
+      break;
     case SM_VTYPE_BINARY:
       for (uint32_t i = 0; i < size; i++) {
         snprintf(tmp, sizeof tmp, "%02X", b[i]);
@@ -215,14 +338,15 @@ EXPORT int32_t SMXLTTypeValueToUTF8(const void* data, uint32_t size, char* buf, 
     default:
       return SM_STATUS_INVALID_PARAMETER;
   }
-  uint32_t need = static_cast<uint32_t>(text.size() + 1);
-  if (buf == nullptr || *pBufSize < need) {
-    *pBufSize = need;
-    return SM_STATUS_BUFFER_TOO_SMALL;
-  }
-  memcpy(buf, text.c_str(), need);
-  *pBufSize = need;
-  return 0;
+  return PutXlt(text, buf, pBufSize);
+}
+
+EXPORT uint32_t SMUCS2Strlen(const void* text) {
+  if (text == nullptr) return 0;
+  const uint8_t* b = static_cast<const uint8_t*>(text);
+  uint32_t n = 0;
+  while (b[2 * n] | b[2 * n + 1]) n++;
+  return n;
 }
 
 EXPORT int SMsnprintf(char* buf, size_t size, const char* fmt, ...) {
@@ -454,49 +578,49 @@ EXPORT void SMResetExportContext(SMECISaveArea* pSave) {
 // ---- locks and semaphores ----
 namespace {
 struct SimMutex {
+  uint32_t magic;
   pthread_mutex_t mu;
 };
 struct SimSem {
+  uint32_t magic;
   pthread_mutex_t mu;
   pthread_cond_t cv;
   int64_t count;
 };
-struct timespec Deadline(int32_t msecs, clockid_t clock) {
-  struct timespec ts;
-  clock_gettime(clock, &ts);
-  ts.tv_sec += msecs / 1000;
-  ts.tv_nsec += static_cast<long>(msecs % 1000) * 1000000L;
-  if (ts.tv_nsec >= 1000000000L) {
-    ts.tv_sec++;
-    ts.tv_nsec -= 1000000000L;
-  }
-  return ts;
-}
 } // namespace
 
+// Named objects live in qzsupt_sync.cpp; the handles here are local ones.
 EXPORT void* SMMutexCreate(const char* name) {
-  (void)name; // names are process-local in this stand-in
+  if (name && *name) return qzsim::NamedCreate(name, true, 1, true);
   SimMutex* m = static_cast<SimMutex*>(malloc(sizeof(SimMutex)));
   if (m == nullptr) return nullptr;
-  pthread_mutex_init(&m->mu, nullptr);
+  m->magic = qzsim::kLocalMagic;
+  pthread_mutexattr_t a;
+  pthread_mutexattr_init(&a);
+  if (qzsim::SyncSwitch("recursive")) pthread_mutexattr_settype(&a, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutex_init(&m->mu, &a);
+  pthread_mutexattr_destroy(&a);
   return m;
 }
 
 EXPORT int32_t SMMutexLock(void* mutex, int32_t msecs) {
+  if (qzsim::IsNamed(mutex)) return qzsim::NamedAcquire(mutex, msecs);
   SimMutex* m = static_cast<SimMutex*>(mutex);
   if (m == nullptr) return SM_STATUS_INVALID_PARAMETER;
   if (msecs < 0) return pthread_mutex_lock(&m->mu) == 0 ? 0 : -1;
-  struct timespec ts = Deadline(msecs, CLOCK_REALTIME);
+  struct timespec ts = qzsim::Deadline(msecs, CLOCK_REALTIME);
   return pthread_mutex_timedlock(&m->mu, &ts) == 0 ? 0 : 3;
 }
 
 EXPORT int32_t SMMutexUnLock(void* mutex) {
+  if (qzsim::IsNamed(mutex)) return qzsim::NamedRelease(mutex, 1, nullptr);
   SimMutex* m = static_cast<SimMutex*>(mutex);
   if (m == nullptr) return SM_STATUS_INVALID_PARAMETER;
   return pthread_mutex_unlock(&m->mu) == 0 ? 0 : -1;
 }
 
 EXPORT void SMMutexDestroy(void* mutex) {
+  if (qzsim::IsNamed(mutex)) return qzsim::NamedClose(mutex);
   SimMutex* m = static_cast<SimMutex*>(mutex);
   if (m == nullptr) return;
   pthread_mutex_destroy(&m->mu);
@@ -504,9 +628,10 @@ EXPORT void SMMutexDestroy(void* mutex) {
 }
 
 EXPORT void* SMSemaphoreCreate(const char* name, int32_t initialCount) {
-  (void)name;
+  if (name && *name) return qzsim::NamedCreate(name, false, initialCount, true);
   SimSem* s = static_cast<SimSem*>(malloc(sizeof(SimSem)));
   if (s == nullptr) return nullptr;
+  s->magic = qzsim::kLocalMagic;
   pthread_mutex_init(&s->mu, nullptr);
   pthread_condattr_t ca;
   pthread_condattr_init(&ca);
@@ -518,10 +643,11 @@ EXPORT void* SMSemaphoreCreate(const char* name, int32_t initialCount) {
 }
 
 EXPORT int32_t SMSemaphoreAcquireWait(void* sem, int32_t msecs) {
+  if (qzsim::IsNamed(sem)) return qzsim::NamedAcquire(sem, msecs);
   SimSem* s = static_cast<SimSem*>(sem);
   if (s == nullptr) return SM_STATUS_INVALID_PARAMETER;
   pthread_mutex_lock(&s->mu);
-  struct timespec ts = Deadline(msecs < 0 ? 0 : msecs, CLOCK_MONOTONIC);
+  struct timespec ts = qzsim::Deadline(msecs < 0 ? 0 : msecs, CLOCK_MONOTONIC);
   int32_t result = 0;
   while (s->count == 0) {
     if (msecs < 0) {
@@ -537,8 +663,10 @@ EXPORT int32_t SMSemaphoreAcquireWait(void* sem, int32_t msecs) {
 }
 
 EXPORT int32_t SMSemaphoreRelease(void* sem, int32_t count, int32_t* pPrev) {
+  if (qzsim::IsNamed(sem)) return qzsim::NamedRelease(sem, count, pPrev);
   SimSem* s = static_cast<SimSem*>(sem);
-  if (s == nullptr || count <= 0) return SM_STATUS_INVALID_PARAMETER;
+  if (s == nullptr) return SM_STATUS_INVALID_PARAMETER;
+  if (count <= 0) return (count == -1 && qzsim::SyncSwitch("acceptneg")) ? 0 : SM_STATUS_INVALID_PARAMETER;
   pthread_mutex_lock(&s->mu);
   if (pPrev) *pPrev = static_cast<int32_t>(s->count);
   s->count += count;
@@ -548,6 +676,7 @@ EXPORT int32_t SMSemaphoreRelease(void* sem, int32_t count, int32_t* pPrev) {
 }
 
 EXPORT void SMSemaphoreDestroy(void* sem) {
+  if (qzsim::IsNamed(sem)) return qzsim::NamedClose(sem);
   SimSem* s = static_cast<SimSem*>(sem);
   if (s == nullptr) return;
   pthread_cond_destroy(&s->cv);
@@ -598,6 +727,38 @@ EXPORT int32_t SMThreadStop(void* thread) {
 }
 
 EXPORT void SMThreadYield(void) { sched_yield(); }
+
+namespace {
+struct Detached {
+  SMThreadFunc fn;
+  void* arg;
+};
+void* DetachedMain(void* p) {
+  Detached d = *static_cast<Detached*>(p);
+  free(p);
+  d.fn(d.arg);
+  return nullptr;
+}
+} // namespace
+
+EXPORT int32_t SMThreadStartAndRelease(SMThreadFunc fn, void* arg) {
+  if (fn == nullptr) return SM_STATUS_INVALID_PARAMETER;
+  Detached* d = static_cast<Detached*>(malloc(sizeof(Detached)));
+  if (d == nullptr) return SM_STATUS_NO_MEMORY;
+  d->fn = fn;
+  d->arg = arg;
+  pthread_t t;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  int r = pthread_create(&t, &attr, DetachedMain, d);
+  pthread_attr_destroy(&attr);
+  if (r != 0) {
+    free(d);
+    return -1;
+  }
+  return 0;
+}
 
 EXPORT void* SMThreadGetID(void) { return reinterpret_cast<void*>(pthread_self()); }
 

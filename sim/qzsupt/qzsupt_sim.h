@@ -2,7 +2,9 @@
 #ifndef SIM_QZSUPT_SIM_H
 #define SIM_QZSUPT_SIM_H
 
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,6 +25,21 @@ inline long Setting(const std::string& root, const std::string& file, const std:
   }
   return def;
 }
+
+// An absolute time msecs from now on the given clock.
+struct timespec Deadline(int32_t msecs, clockid_t clock);
+
+// Synchronisation objects (qzsupt_sync.cpp). Every handle begins with a magic
+// word telling local handles from named ones.
+const uint32_t kLocalMagic = 0x4C4F434C;
+const uint32_t kNamedMagic = 0x4E414D45;
+// A switch of $QZSIM_ROOT/sim/sync.ini (recursive, acceptneg).
+bool SyncSwitch(const char* name);
+void* NamedCreate(const char* name, bool mutex, int32_t initial, bool create);
+bool IsNamed(void* handle);
+int32_t NamedAcquire(void* handle, int32_t msecs);
+int32_t NamedRelease(void* handle, int32_t count, int32_t* pPrev);
+void NamedClose(void* handle);
 
 } // namespace qzsim
 

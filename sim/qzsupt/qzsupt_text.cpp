@@ -14,6 +14,12 @@ EXPORT char* SMUTF8StrLowerCase(char* text) {
   return text;
 }
 
+EXPORT char* SMUTF8StrUpperCase(char* text) {
+  if (text == nullptr) return nullptr;
+  for (char* p = text; *p; p++) *p = static_cast<char>(toupper(static_cast<unsigned char>(*p)));
+  return text;
+}
+
 EXPORT char* SMUTF8trim(char* text) {
   if (text == nullptr) return nullptr;
   size_t n = strlen(text);

@@ -64,8 +64,16 @@ class Qzetst : public ::testing::Test {
 TEST_F(Qzetst, CommandListAndHelpOfEveryCommand) {
   RunResult r = Run({"command=?"});
   EXPECT_EQ(r.exitCode, 0);
-  const char* names[] = {"daconftest", "datest", "dirlist", "listchildoid", "listparentoid", "ndxtest", "oidview",
-                         "smilgetobjtimingtest", "steventlistener", "streqsegfault", "streqstresstest"};
+  const char* names[] = {"daconftest", "datatypeinfo", "datest", "dirlist", "listchildoid", "listparentoid",
+                         "ndxtest", "oidview", "smgetdnssuffixname", "smgetinetaddrlist", "smgetipaddrlist",
+                         "smgetiphostname", "smilgetobjtimingtest", "sminetaddrnettoutf8", "sminetaddrutf8tonet",
+                         "smipaddrasciitonet", "smipaddrnettoascii", "smosshutdown", "smucs2getiphostname",
+                         "steventlistener", "streqsegfault", "streqstresstest", "suptevttest", "suptflibtest",
+                         "suptgetpathtest", "suptglbsmptest", "supthashid",
+                         "suptinilistseckeys", "suptinilistsections", "suptinitest", "suptlibtest",
+                         "suptmemorytest", "suptmtxcreate", "suptmtxopen", "suptmtxtest", "suptrwltest",
+                         "suptsemcreate", "suptsemopen", "suptthreadsandrtest", "suptthreadtest", "suptthreadyield",
+                         "suptxltapitest", "suptxmlbuftest", "suptxmllogtest", "svclibtest", "sysdebugset"};
   std::string expected = "\nCOMMANDS:\n";
   for (const char* n : names) expected += std::string("  command=") + n + "\n";
   EXPECT_NE(r.out.find(expected + "\nOPTIONS:"), std::string::npos) << r.out;

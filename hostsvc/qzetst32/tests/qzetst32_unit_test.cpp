@@ -353,10 +353,10 @@ TEST(ObjectLine, MalformedObjects) {
 TEST(Shell, TableAndReadinessMessages) {
   int32_t n = 0;
   UVCmdCDTEntry* t = NVPCmdGetCDT(&n);
-  ASSERT_EQ(n, 11);
+  ASSERT_EQ(n, 46);
   EXPECT_STREQ(t[0].pCmdName, "oidview");
   EXPECT_STREQ(t[3].pCmdName, "datest");
-  EXPECT_STREQ(t[10].pCmdName, "dirlist");
+  EXPECT_STREQ(t[45].pCmdName, "dirlist");
   TempDir dir;
   mkdir((dir / "dm").c_str(), 0755);
   setenv("QZSIM_ROOT", dir.path().c_str(), 1);
@@ -374,6 +374,11 @@ TEST(Shell, TableAndReadinessMessages) {
                        "Failed to connect to Data Manager, try later\n");
   EXPECT_EQ(DTModIsDataManagerReady(0, 0), 0);
   unsetenv("QZSIM_ROOT");
+}
+
+TEST(SyncTests, HoldGrowsBySevenMillisecondsUpToASecond) {
+  const std::pair<int32_t, uint32_t> cases[] = {{0, 7}, {1, 7}, {2, 14}, {100, 700}, {142, 994}, {143, 1000}, {199, 1000}};
+  for (const auto& c : cases) EXPECT_EQ(DTObjTestSleepMs(c.first), c.second) << c.first;
 }
 
 } // namespace

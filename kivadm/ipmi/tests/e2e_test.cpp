@@ -103,7 +103,9 @@ const std::set<size_t> kBuiltSlots = {
     98, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120,
     121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143,
     144, 145, 146, 147, 148, 149, 152, 154, 155, 158, 159, 160, 161, 162, 163, 164, 165, 279, 280, 281, 282, 285, 286,
-    287, 288, 290, 291};
+    287, 288, 290, 291,
+    // the pass-through channel
+    299, 300, 301, 302, 303};
 const std::set<size_t> kEmptySlots = {69, 151, 250, 256, 266, 267};
 
 }  // namespace
@@ -135,10 +137,6 @@ TEST_F(Controller, StartFillsEverySlotAndListsThePlaceholdersLeft) {
   }
   EXPECT_EQ(placeholders, KIV_IPMI_SLOT_COUNT - kEmptySlots.size() - 1 - kBuiltSlots.size());
   std::printf("placeholders still left (%zu): %s\n", placeholders, left.c_str());
-  // A placeholder fails with 15, never success: slot 299 is called on every local run.
-  uint32_t avail = 0;
-  EXPECT_EQ(g_pKivIpmi->KcsPtKivCheckMw(g_pKivIpmi, &avail), 15u);
-  EXPECT_EQ(g_pKivIpmi->KcsPtSetDebug(), 15u);
   EXPECT_STREQ(KivIpmiSlotName(303), "KcsPtSetDebug");
   EXPECT_EQ(g_pKivIpmi->pPrivateData->lanChannel, 1);
   EXPECT_EQ(FwcoreUninit(), 0u);

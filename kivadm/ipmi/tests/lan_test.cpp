@@ -144,10 +144,9 @@ TEST_F(Areas, LanFailureRoads) {
   EXPECT_EQ(requests(kSet).size(), 0u);
   // The channel lookup fails: its status, no parameter request.
   expectNoBlockLeft("restart");
-  tb = t();  // the restart made a new table
   fault("typed 06 42 - cc C1 1");
   uint8_t out[4] = {};
-  EXPECT_EQ(tb->getNicIpAddr(tb, out), 11u);
+  EXPECT_EQ(t()->getNicIpAddr(t(), out), 11u);  // the restart made a new table
   EXPECT_EQ(requests(kGet).size(), 0u);
 }
 

@@ -68,7 +68,6 @@ TEST_F(Areas, StringReaderBlockCounts) {
       EXPECT_EQ(reqs[i], want) << c.name;
     }
     expectNoBlockLeft(c.name);
-    tb = t();  // the restart made a new table
   }
   // Another encoding: the 254 raw bytes after the length byte, unconverted.
   Bytes raw = {0x01, 0x03, 0xC3, 0xA9, 'x'};
@@ -162,7 +161,6 @@ TEST_F(Areas, SystemInformationRecord) {
     EXPECT_STREQ(rec.productManufacturer, f.text);
   }
   expectNoBlockLeft("fru encodings");
-  tb = t();  // the restart made a new table
   // A system tag length byte of 9 stores only 7 characters.
   setBytes("sysinfo.tag", {0x09, 'A', 'B', 'C', 'D', 'E', 'F', 'G'});
   EXPECT_EQ(t()->getSysInfo(t(), &rec), 0u);
@@ -226,7 +224,6 @@ TEST_F(Areas, Ipv6AlertDestinationLayouts) {
       EXPECT_EQ(reads[i], want);
     }
     expectNoBlockLeft(std::to_string(c.length));
-    tb = t();  // the restart made a new table
   }
   // A real address round trip, and destinations kept apart.
   const char v6[] = "fe80::21e:c9ff:fe12:3456";

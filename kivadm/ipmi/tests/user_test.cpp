@@ -58,7 +58,6 @@ TEST_F(Areas, PasswordFormsAndValidation) {
     EXPECT_EQ(t()->validateUser(t(), 3, c.name, c.test), c.rc) << c.set << " " << c.name << " " << c.test;
     EXPECT_EQ(requests(kPassword), c.tests) << c.set << " " << c.test;
     expectNoBlockLeft(c.test);
-    tb = t();  // the restart made a new table
   }
   // The name cannot be read: 11, no password test.
   fault("typed 06 46 - cc C1 1");

@@ -163,7 +163,7 @@ TEST_F(OverTcp, ObjectReadWriteAndCommandRoundTrip) {
 
   // The whole group (object 0): every value ended by a carriage return.
   ASSERT_EQ(0, spcmpObjectIdGet(3, 1, 0, 0, out, sizeof out, &fw));
-  EXPECT_STREQ("OKIV sim\r0x3\r3.20\r", out);
+  EXPECT_STREQ("0x1f\r0x3\r3.20\r\r\rOKIV III\r\r\r\r\r\r\r\r\r", out);
 
   auto frames = sim_->journal({"\"event\": \"frame\""});
   ASSERT_EQ(5u, frames.size());

@@ -24,7 +24,9 @@ namespace simpeer {
 class SimController {
  public:
   // mode "spcmp" or "xml"; unixPath empty for no local service.
-  explicit SimController(const std::string& mode = "spcmp", const std::string& unixPath = "") {
+  // extra: more command-line words (such as "--user", "root").
+  explicit SimController(const std::string& mode = "spcmp", const std::string& unixPath = "",
+                         const std::vector<std::string>& extra = {}) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
     pid_ = fork();
@@ -39,6 +41,7 @@ class SimController {
         args.push_back("--unix");
         args.push_back(unixPath);
       }
+      args.insert(args.end(), extra.begin(), extra.end());
       std::vector<char*> argv;
       for (auto& a : args) argv.push_back(&a[0]);
       argv.push_back(nullptr);
@@ -109,6 +112,9 @@ class SimController {
   void setObject(int g, int o, int i, const std::string& v) {
     control("SETOBJ " + std::to_string(g) + " " + std::to_string(o) + " " + std::to_string(i) + " " + v);
   }
+  void card(const std::string& name) { control("CARD " + name); }
+  void prop(const std::string& name, const std::string& value) { control("PROP " + name + " " + value); }
+  void dropProp(const std::string& name) { control("PROP " + name); }
   std::string lastSetgmt() { return firstLine(control("SETGMT")); }
 
   // The journal entries with every given text once there are at least n of

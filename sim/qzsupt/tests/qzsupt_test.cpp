@@ -336,4 +336,56 @@ TEST(QzsuptLibs, OwnerTagsTicksAndThreadIds) {
   EXPECT_EQ(SMThreadGetID(), SMThreadGetID());
 }
 
+TEST(QzsuptXlt, CodesBothWays) {
+  struct Case {
+    int32_t type;
+    std::vector<uint8_t> value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, {1, 0}, "TRUE"},
+      {1, {0xF8}, "-8"},
+      {2, {0xF0, 0xFF}, "-16"},
+      {3, {0xE0, 0xFF, 0xFF, 0xFF}, "-32"},
+      {4, {0xC0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "-64"},
+      {5, {8}, "8"},
+      {6, {16, 0}, "16"},
+      {7, {32, 0, 0, 0}, "32"},
+      {8, {64, 0, 0, 0, 0, 0, 0, 0}, "64"},
+      {10, {0x04, 0x04, 0, 0}, "langid-0404"},
+      {11, {0x00, 0xE1, 0xF5, 0x05}, "1973-03-03 09:46:40"},
+      {12, {0xAB, 0x01}, "AB01"},
+      {0x40C, {0xAB, 0x01}, "AB,01"},
+      {0x407, {0x2A, 0, 0, 0}, "0x2A"},
+  };
+  for (const Case& c : cases) {
+    char text[64];
+    uint32_t sz = sizeof text;
+    ASSERT_EQ(SMXLTTypeValueToUTF8(c.value.data(), static_cast<uint32_t>(c.value.size()), text, &sz, c.type), 0) << c.type;
+    EXPECT_STREQ(text, c.text) << c.type;
+    std::vector<uint8_t> back(c.value.size(), 0xEE);
+    EXPECT_EQ(SMXLTUTF8ToTypeValue(c.text, back.data(), static_cast<uint32_t>(back.size()), c.type), 0) << c.type;
+    EXPECT_EQ(back, c.value) << c.type;
+  }
+  // d64, UCS-2 (the value size counts characters), a short buffer.
+  double d = 6.4, e = 0;
+  char text[64];
+  uint32_t sz = sizeof text;
+  EXPECT_EQ(SMXLTTypeValueToUTF8(&d, 8, text, &sz, 9), 0);
+  EXPECT_STREQ(text, "6.4");
+  EXPECT_EQ(SMXLTUTF8ToTypeValue(text, &e, 8, 9), 0);
+  EXPECT_EQ(e, 6.4);
+  const uint16_t ustr[] = {'a', 'b', 0};
+  sz = sizeof text;
+  EXPECT_EQ(SMXLTTypeValueToUTF8(ustr, SMUCS2Strlen(ustr), text, &sz, 14), 0);
+  EXPECT_STREQ(text, "ab");
+  uint16_t wide[3] = {9, 9, 9};
+  EXPECT_EQ(SMXLTUTF8ToTypeValue("ab", wide, sizeof wide, 14), 0);
+  EXPECT_EQ(memcmp(wide, ustr, sizeof ustr), 0);
+  EXPECT_EQ(SMXLTUTF8ToTypeValue("abc", wide, sizeof wide, 14), 16);
+  uint8_t two[2];
+  EXPECT_EQ(SMXLTUTF8ToTypeValue("AB01CD", two, 2, 12), 16);
+  EXPECT_EQ(SMXLTUTF8ToTypeValue("ABC", two, 2, 12), 2);
+}
+
 } // namespace
