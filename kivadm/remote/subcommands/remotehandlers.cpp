@@ -82,6 +82,32 @@ uint32_t RemoteCheckUploadFile(const char *path, uint32_t limit, const char *too
     return KIVADM_SUCCESS;
 }
 
+uint32_t RemoteUploadFile(XmlHttpConnection **connection, const char *path, uint32_t limit, const char *tooBig,
+                          const char *remoteName, const char *failed, bool privilege)
+{
+    uint32_t check = RemoteCheckUploadFile(path, limit, tooBig);
+    if (check != KIVADM_SUCCESS) return check;
+    uint32_t put = xmlHttpPutFile(*connection, path, remoteName);
+    if (put == XML_HTTP_OK) return KIVADM_SUCCESS;
+    if (privilege && put == XML_HTTP_PUTFILE_PRIVILEGE) {
+        KivadmError("Insufficient user privileges to perform operation.");
+    } else {
+        KivadmError("%s", failed);
+    }
+    return KIVADM_FAILED;
+}
+
+uint32_t RemoteSendChecked(XmlHttpConnection **connection, const char *command, RemoteArea &area)
+{
+    uint32_t status = 1;
+    if (RemoteSend(connection, command, area, &status) != XML_HTTP_OK) return KIVADM_FAILED;
+    if (status != 0) {
+        RemoteOutputOrFirmwareError(area.data, status);
+        return KIVADM_FAILED;
+    }
+    return KIVADM_SUCCESS;
+}
+
 bool RemoteOutputFilled(const RemoteArea &area)
 {
     return area.data != nullptr && area.size > 1 && strnlen(area.data, area.size) >= area.size - 1;

@@ -50,6 +50,17 @@ int RemoteFileSize(const char *path, uint32_t limit, uint64_t *size);
 // than limit (1, tooBig printed); 0 when it may be sent.
 uint32_t RemoteCheckUploadFile(const char *path, uint32_t limit, const char *tooBig);
 
+// Checks a file (RemoteCheckUploadFile) and puts it as remoteName; a put
+// failure prints failed (or, with privilege, the privilege message for a
+// refusal for lack of rights) and gives 1.
+uint32_t RemoteUploadFile(XmlHttpConnection **connection, const char *path, uint32_t limit, const char *tooBig,
+                          const char *remoteName, const char *failed, bool privilege = false);
+
+// Sends a command whose success the caller reports: 0 when the status is 0,
+// else 1 after a transport failure (nothing printed) or with the output or
+// firmware error printed.
+uint32_t RemoteSendChecked(XmlHttpConnection **connection, const char *command, RemoteArea &area);
+
 // True when the decoded reply filled the whole area, so it may have been cut.
 bool RemoteOutputFilled(const RemoteArea &area);
 

@@ -33,18 +33,10 @@ uint32_t keytab(XmlHttpConnection **connection, const char *path)
         KivadmError("%s", kRemoteNoMemory);
         return KIVADM_NO_RESOURCE;
     }
-    uint32_t check = RemoteCheckUploadFile(path, REMOTE_CERT_LIMIT, "Kerberos keytab file is too big.");
-    if (check != 0) return check;
-    if (xmlHttpPutFile(*connection, path, "KIVKRBKEYTAB1") != XML_HTTP_OK) {
-        KivadmError("Unable to transfer kerberos keytab to the KIV.");
-        return KIVADM_FAILED;
-    }
-    uint32_t status = 1;
-    if (RemoteSend(connection, "kivadm krbkeytabupload -f krbkeytabfile", area, &status) != XML_HTTP_OK) {
-        return KIVADM_FAILED;
-    }
-    if (status != 0) {
-        RemoteOutputOrFirmwareError(area.data, status);
+    uint32_t rc = RemoteUploadFile(connection, path, REMOTE_CERT_LIMIT, "Kerberos keytab file is too big.",
+                                   "KIVKRBKEYTAB1", "Unable to transfer kerberos keytab to the KIV.");
+    if (rc != KIVADM_SUCCESS) return rc;
+    if (RemoteSendChecked(connection, "kivadm krbkeytabupload -f krbkeytabfile", area) != KIVADM_SUCCESS) {
         return KIVADM_FAILED;
     }
     KivadmPrint("Kerberos Keytab successfully uploaded to the KIV.");

@@ -44,12 +44,9 @@ uint32_t sshKey(XmlHttpConnection **connection, const char *path, int argc, char
         KivadmError("%s", kRemoteNoMemory);
         return KIVADM_NO_RESOURCE;
     }
-    uint32_t check = RemoteCheckUploadFile(path, REMOTE_SSH_KEY_LIMIT, "SSH PK auth key file is too big.");
-    if (check != 0) return check;
-    if (xmlHttpPutFile(*connection, path, "KIVPKSSHAUTHKEY1") != XML_HTTP_OK) {
-        KivadmError("Unable to transfer SSH PK Auth key file to the KIV.");
-        return KIVADM_FAILED;
-    }
+    uint32_t rc = RemoteUploadFile(connection, path, REMOTE_SSH_KEY_LIMIT, "SSH PK auth key file is too big.",
+                                   "KIVPKSSHAUTHKEY1", "Unable to transfer SSH PK Auth key file to the KIV.");
+    if (rc != KIVADM_SUCCESS) return rc;
     RemoteArea line(REMOTE_AREA_32K);
     if (line.data == nullptr) {
         KivadmError("Failed to allocate memory");
@@ -57,12 +54,7 @@ uint32_t sshKey(XmlHttpConnection **connection, const char *path, int argc, char
     }
     if (RemoteKivadmJoinWords(argc, argv, line.data, line.size) != 0) return KIVADM_FAILED;
     std::string command = std::string("kivadm ") + line.data;
-    uint32_t status = 1;
-    if (RemoteSend(connection, command.c_str(), area, &status) != XML_HTTP_OK) return KIVADM_FAILED;
-    if (status != 0) {
-        RemoteOutputOrFirmwareError(area.data, status);
-        return KIVADM_FAILED;
-    }
+    if (RemoteSendChecked(connection, command.c_str(), area) != KIVADM_SUCCESS) return KIVADM_FAILED;
     KivadmPrint("PK SSH Authentication Key file successfully uploaded to the KIV.");
     return KIVADM_SUCCESS;
 }

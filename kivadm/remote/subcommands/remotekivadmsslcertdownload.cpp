@@ -55,13 +55,7 @@ uint32_t RemoteKivadmSslcertdownload(XmlHttpConnection **connection, int argc, c
         }
         char command[128];
         snprintf(command, sizeof command, "kivadm sslcertdownload -f sslcertfile -t %d", o.type->ival[0]);
-        uint32_t status = 1;
-        if (RemoteSend(connection, command, area, &status) != XML_HTTP_OK) {
-            result = KIVADM_FAILED;
-            break;
-        }
-        if (status != 0) {
-            RemoteOutputOrFirmwareError(area.data, status);
+        if (RemoteSendChecked(connection, command, area) != KIVADM_SUCCESS) {
             result = KIVADM_FAILED;
             break;
         }

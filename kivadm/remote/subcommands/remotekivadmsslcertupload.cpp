@@ -66,20 +66,12 @@ uint32_t sslkey(XmlHttpConnection **connection, const SslcertuploadOptions &o)
         return KIVADM_NO_RESOURCE;
     }
     const char *path = o.file->filename[0];
-    uint32_t check = RemoteCheckUploadFile(path, REMOTE_CERT_LIMIT, "Key file is too big.");
-    if (check != 0) return check;
-    if (xmlHttpPutFile(*connection, path, "KIVSSLCERT1") != XML_HTTP_OK) {
-        KivadmError("Unable to transfer key to the KIV.");
-        return KIVADM_FAILED;
-    }
+    uint32_t rc = RemoteUploadFile(connection, path, REMOTE_CERT_LIMIT, "Key file is too big.", "KIVSSLCERT1",
+                                   "Unable to transfer key to the KIV.");
+    if (rc != KIVADM_SUCCESS) return rc;
     char command[128];
     snprintf(command, sizeof command, "kivadm sslkeyupload -f sslcertfile -t %d", o.type->ival[0]);
-    uint32_t status = 1;
-    if (RemoteSend(connection, command, area, &status) != XML_HTTP_OK) return KIVADM_FAILED;
-    if (status != 0) {
-        RemoteOutputOrFirmwareError(area.data, status);
-        return KIVADM_FAILED;
-    }
+    if (RemoteSendChecked(connection, command, area) != KIVADM_SUCCESS) return KIVADM_FAILED;
     if (o.type->ival[0] == 1) KivadmPrint("SSL key successfully uploaded to the KIV.");
     return KIVADM_SUCCESS;
 }
@@ -98,26 +90,14 @@ uint32_t sslcert(XmlHttpConnection **connection, const SslcertuploadOptions &o)
         return KIVADM_NO_RESOURCE;
     }
     const char *path = o.file->filename[0];
-    uint32_t check = RemoteCheckUploadFile(path, REMOTE_CERT_LIMIT, "Certificate file is too big.");
-    if (check != 0) return check;
-    uint32_t put = xmlHttpPutFile(*connection, path, "KIVSSLCERT1");
-    if (put == XML_HTTP_PUTFILE_PRIVILEGE) {
-        KivadmError("Insufficient user privileges to perform operation.");
-        return KIVADM_FAILED;
-    }
-    if (put != XML_HTTP_OK) {
-        KivadmError("Unable to transfer certificate to the KIV.");
-        return KIVADM_FAILED;
-    }
+    uint32_t rc = RemoteUploadFile(connection, path, REMOTE_CERT_LIMIT, "Certificate file is too big.", "KIVSSLCERT1",
+                                   "Unable to transfer certificate to the KIV.", true);
+    if (rc != KIVADM_SUCCESS) return rc;
     bool withKey = o.key->count > 0;
     if (withKey) {
-        const char *keyPath = o.key->filename[0];
-        check = RemoteCheckUploadFile(keyPath, REMOTE_CERT_LIMIT, "Private Key file is too big.");
-        if (check != 0) return check;
-        if (xmlHttpPutFile(*connection, keyPath, "KIVSSLPVTKEY1") != XML_HTTP_OK) {
-            KivadmError("Unable to transfer private key to the KIV.");
-            return KIVADM_FAILED;
-        }
+        rc = RemoteUploadFile(connection, o.key->filename[0], REMOTE_CERT_LIMIT, "Private Key file is too big.",
+                              "KIVSSLPVTKEY1", "Unable to transfer private key to the KIV.");
+        if (rc != KIVADM_SUCCESS) return rc;
     }
     uint32_t controllerType = 0;
     RemoteKivadmDiscoverEp(connection, &controllerType);
@@ -146,12 +126,7 @@ uint32_t sslcert(XmlHttpConnection **connection, const SslcertuploadOptions &o)
         KivadmError("Invalid certificate type specified with -t option.");
         return KIVADM_INVALID_SYNTAX;
     }
-    uint32_t status = 1;
-    if (RemoteSend(connection, text.c_str(), area, &status) != XML_HTTP_OK) return KIVADM_FAILED;
-    if (status != 0) {
-        RemoteOutputOrFirmwareError(area.data, status);
-        return KIVADM_FAILED;
-    }
+    if (RemoteSendChecked(connection, text.c_str(), area) != KIVADM_SUCCESS) return KIVADM_FAILED;
     bool resets = controllerType == 10 ? (type == 1 || type == 3 || type == 4) : type == 1;
     KivadmPrint("%s", resets ? kResetText : "Certificate successfully uploaded to the KIV.");
     return KIVADM_SUCCESS;

@@ -58,20 +58,12 @@ uint32_t usercert(XmlHttpConnection **connection, const UsercertuploadOptions &o
         return KIVADM_NO_RESOURCE;
     }
     const char *path = o.file->filename[0];
-    uint32_t check = RemoteCheckUploadFile(path, REMOTE_CERT_LIMIT, "Certificate file is too big.");
-    if (check != 0) return check;
-    if (xmlHttpPutFile(*connection, path, "KIVSSLCERT1") != XML_HTTP_OK) {
-        KivadmError("Unable to transfer certificate to the KIV.");
-        return KIVADM_FAILED;
-    }
+    uint32_t rc = RemoteUploadFile(connection, path, REMOTE_CERT_LIMIT, "Certificate file is too big.", "KIVSSLCERT1",
+                                   "Unable to transfer certificate to the KIV.");
+    if (rc != KIVADM_SUCCESS) return rc;
     char command[128];
     snprintf(command, sizeof command, "kivadm usercertupload -f usercertfile -t %d -i %d", type, index);
-    uint32_t status = 1;
-    if (RemoteSend(connection, command, area, &status) != XML_HTTP_OK) return KIVADM_FAILED;
-    if (status != 0) {
-        RemoteOutputOrFirmwareError(area.data, status);
-        return KIVADM_FAILED;
-    }
+    if (RemoteSendChecked(connection, command, area) != KIVADM_SUCCESS) return KIVADM_FAILED;
     KivadmPrint(type == 1 ? "User certificate successfully uploaded to the KIV."
                           : "User CA certificate successfully uploaded to the KIV.");
     return KIVADM_SUCCESS;
