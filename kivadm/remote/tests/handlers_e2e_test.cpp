@@ -454,3 +454,33 @@ TEST_F(LongLog, MorePromptUnderATerminal)
 }
 
 }  // namespace
+
+namespace {
+
+// The reader follows the controller's kind and version: older ones get the
+// common reader, which skips every '#' line (the index line included).
+class ReaderChoice : public Handlers, public testing::WithParamInterface<std::pair<std::string, bool>> {
+protected:
+    std::string script() override { return "{\"nokiv_version\": \"" + GetParam().first + "\"}"; }
+};
+
+TEST_P(ReaderChoice, FollowsTheVersion)
+{
+    std::string file = path("user.cfg");
+    writeFile(file, "[cfgUserAdmin]\n# cfgUserAdminIndex=2\ncfgUserAdminEnable=1\n");
+    ProgramResult r = run({"config", "-f", file, "-c"});
+    std::vector<std::string> sent = commands();
+    ASSERT_EQ(2u, sent.size());
+    bool newer = GetParam().second;
+    EXPECT_EQ(newer ? "kivadm config -f -c -g cfgUserAdmin\ncfgUserAdminIndex=2\ncfgUserAdminEnable=1\n"
+                    : "kivadm config -f -c -g cfgUserAdmin\ncfgUserAdminEnable=1\n",
+              sent[1]);
+    EXPECT_EQ(newer ? 0 : 1, r.status) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Nokiv, ReaderChoice,
+                         testing::Values(std::make_pair(std::string("1.45"), false),
+                                         std::make_pair(std::string("1.50"), true),
+                                         std::make_pair(std::string("bad"), false)));
+
+}  // namespace
