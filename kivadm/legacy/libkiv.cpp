@@ -209,6 +209,22 @@ int okivGetErrorMessage(int code, char* out, uint32_t outSize) {
   return 0;
 }
 
+int okivEscapeValue(const char* value, char* out, size_t outSize) {
+  if (!value || !out || outSize == 0) return LIBKIV_INVALID_PARAMETER;
+  size_t n = 0;
+  for (const char* p = value; *p; ++p) {
+    const bool escape = *p == '"' || *p == '\'' || *p == '\\';
+    if (n + (escape ? 2 : 1) >= outSize) {
+      out[0] = '\0';
+      return LIBKIV_INVALID_PARAMETER;
+    }
+    if (escape) out[n++] = '\\';
+    out[n++] = *p;
+  }
+  out[n] = '\0';
+  return 0;
+}
+
 int libkivEnableTracelogDebugMessages(int on) {
   tracelog.SetTraceLevel(on ? 0xFFFFFFFFu : 0);
   tracelog.SetComponent(on ? 0xFFFFFFFFu : 0);

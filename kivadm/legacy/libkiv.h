@@ -4,6 +4,7 @@
 // table that libkivGetInterface hands out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kivlegacy {
@@ -93,6 +94,11 @@ int okivSetTransportSessionInfo(const OKIV_TRANSPORT_INFO* info);
 int okivGetErrorMessage(int code, char* out, uint32_t outSize);
 int libkivEnableTracelogDebugMessages(int on);
 void libkivSetOutputEnable(int flag);
+
+// Copies a value for the controller's text commands, a backslash before
+// every '"', '\'' and '\\' (the controller reads a backslash as an escape in
+// every value): 0, or 514 when it does not fit in outSize bytes.
+int okivEscapeValue(const char* value, char* out, size_t outSize);
 
 // ---- state and selection ----
 int libkivSetTransport(uint32_t transport);

@@ -136,8 +136,17 @@ int okivSetTimeOnKiv(int family, uint32_t utcSeconds, int offset) {
   return st != 0 ? st : fw;
 }
 
-int okivSetHostnameOnKiv(int family, const char* hostName) { return objectSetStatus(family, 17, 2, hostName); }
-int okivSetOsNameOnKiv(int family, const char* osName) { return objectSetStatus(family, 17, 3, osName); }
+// Host and OS names are host text (a release file's line can hold a '"'):
+// escaped like every value the controller reads.
+int escapedSetStatus(int family, int group, int object, const char* text) {
+  if (!text) return LIBKIV_INVALID_PARAMETER;
+  char escaped[2 * 256 + 1];
+  int st = okivEscapeValue(text, escaped, sizeof escaped);
+  return st != 0 ? st : objectSetStatus(family, group, object, escaped);
+}
+
+int okivSetHostnameOnKiv(int family, const char* hostName) { return escapedSetStatus(family, 17, 2, hostName); }
+int okivSetOsNameOnKiv(int family, const char* osName) { return escapedSetStatus(family, 17, 3, osName); }
 
 int okivSetOsTypeOnKiv(int family, int osType) {
   char value[16];

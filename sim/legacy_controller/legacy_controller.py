@@ -227,9 +227,76 @@ def default_objects():
     for g in INDEXED:
         for i in range(1, 17):
             o[(g, 1, i)] = "%d" % i
-    o[(8, 3, 1)] = "root"
-    o[(8, 5, 1)] = "0x1ff"
+    # Indexed entries: some used, the rest free (an empty key object 3).
+    for i in range(1, 17):
+        o[(8, 3, i)] = ""
+        o[(9, 3, i)] = ""
+        o[(10, 3, i)] = ""
+        o[(11, 3, i)] = ""
+    o.update({
+        (8, 3, 1): "root", (8, 5, 1): "0x1ff", (8, 23, 1): "TRUE", (8, 24, 1): "root@example.test",
+        (8, 3, 2): "operator", (8, 5, 2): "0x1", (8, 24, 2): "ops@example.test",
+        (8, 3, 5): "auditor", (8, 5, 5): "0x0",
+        (9, 3, 1): "192.168.0.50", (9, 4, 1): "TRUE", (9, 5, 1): "public",
+        (11, 3, 3): "dialin3",
+    })
     return o
+
+
+def value_fits(attr, value):
+    """The firmware's own check of a value against its class (attribute
+    bits 4-7): None when it fits, else a reason."""
+    cls = attr >> 4
+    if "\r" in value or "\n" in value:
+        return "line break"
+    if cls == 1:
+        parts = value.split(".")
+        if len(parts) != 4 or not all(p.isdigit() and int(p) <= 255 for p in parts):
+            return "not an IPv4 address"
+    elif cls == 2:
+        if value not in ("TRUE", "FALSE", "0", "1"):
+            return "not a boolean"
+    elif cls in (3, 4):
+        try:
+            n = int(value, 0) if not re.match(r"^0[0-7]+$", value) else int(value, 8)
+        except ValueError:
+            return "not a number"
+        if n < 0 or (cls == 3 and n > 255):
+            return "out of range"
+    elif 5 <= cls <= 11:
+        if len(value) > {5: 3, 6: 15, 7: 19, 8: 31, 9: 63, 10: 95, 11: 254}[cls]:
+            return "too long"
+    return None
+
+
+def unescape(text):
+    """A backslash takes the next character as it is."""
+    out, i = [], 0
+    while i < len(text):
+        if text[i] == "\\" and i + 1 < len(text):
+            i += 1
+        out.append(text[i])
+        i += 1
+    return "".join(out)
+
+
+def quoted_value(text):
+    """The value of a command's last word in double quotes, backslash
+    escapes read; None when the quotes do not close at the very end."""
+    if not text.startswith('"'):
+        return None
+    out, i = [], 1
+    while i < len(text):
+        c = text[i]
+        if c == "\\" and i + 1 < len(text):
+            out.append(text[i + 1])
+            i += 2
+            continue
+        if c == '"':
+            return "".join(out) if i == len(text) - 1 else None
+        out.append(c)
+        i += 1
+    return None
 
 
 def checksum(data):
@@ -318,12 +385,15 @@ class Controller:
             return ST_UNKNOWN_COMMAND, "", {}
         name = words[0]
         if name == "setoid":
-            m = re.match(r'^setoid -G (\d+) -O (\d+) (?:-i (\d+) )?"(.*)"$', text, re.S)
-            if not m:
-                return ST_INVALID_ARGUMENT, "", {}
-            g, o, i = int(m.group(1)), int(m.group(2)), int(m.group(3) or 0)
-            st = self.write_object(g, o, i, m.group(4))
-            return st, "", {"group": g, "object": o, "index": i, "value": m.group(4)}
+            m = re.match(r'^setoid -G (\d+) -O (\d+) (?:-i (\d+) )?(".*)$', text, re.S)
+            if m:
+                value = quoted_value(m.group(4))
+                if value is None:
+                    return ST_INVALID_ARGUMENT, "", {"error": "quotes"}
+                g, o, i = int(m.group(1)), int(m.group(2)), int(m.group(3) or 0)
+                st = self.write_object(g, o, i, value)
+                return st, "", {"group": g, "object": o, "index": i, "value": value}
+            return self.setoid_by_name(text)
         if name == "getoid" and len(words) >= 2 and words[1] in ("-t", "-g"):
             return self.getoid_list(words)
         if name == "getoid":
@@ -370,6 +440,30 @@ class Controller:
         if flags == ["-v"]:
             return "".join("%s %s\n" % (c[0], c[1]) for c in FIRMWARE_COMMANDS)
         return "".join("%s %s\n%s\n" % (c[0], c[1], c[2]) for c in FIRMWARE_COMMANDS)
+
+    def setoid_by_name(self, text):
+        """'setoid [-c] -g G [-i N] -o O "v"' of the XML generation; -c only
+        judges the value (a bad one gets status 12)."""
+        m = re.match(r'^setoid (-c )?-g (\S+) (?:-i (\d+) )?-o (\S+) (".*)$', text, re.S)
+        if not m:
+            return ST_INVALID_ARGUMENT, "", {"error": "form"}
+        value = quoted_value(m.group(5))
+        if value is None:
+            return ST_INVALID_ARGUMENT, "", {"error": "quotes"}
+        g = GROUP_BY_NAME.get(m.group(2))
+        if g is None:
+            return ST_INVALID_GROUP, "", {}
+        objs = {o[1]: o for o in DICTIONARY[g][3] if o[1]}
+        obj = objs.get(m.group(4))
+        if obj is None:
+            return ST_INVALID_COLUMN, "", {}
+        i = int(m.group(3) or 0)
+        details = {"group": g, "object": obj[0], "index": i, "value": value, "check": bool(m.group(1))}
+        if value_fits(obj[4], value) is not None:
+            return ST_INVALID_ARGUMENT, "invalid value\n", details
+        if m.group(1):
+            return ST_OK, "", details
+        return self.write_object(g, obj[0], i, value), "", details
 
     def getoid_list(self, words):
         """The XML generation's lists: 'getoid -t' (groups) and
@@ -421,7 +515,7 @@ class Controller:
             data = text.encode("latin-1") + b"\0"
         elif ftype == TYPE_OBJECT and len(payload) >= 5 and payload.endswith(b"\0\0"):
             g, i, o = payload[0], payload[1], payload[2]
-            value = payload[3:-2].decode("latin-1")
+            value = unescape(payload[3:-2].decode("latin-1"))
             entry.update(op="write", group=g, object=o, index=i, value=value)
             status = self.write_object(g, o, i, value)
         elif ftype == TYPE_COMMAND and payload.endswith(b"\0"):

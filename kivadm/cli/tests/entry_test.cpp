@@ -374,8 +374,8 @@ TEST_F(EntryTest, DispatchIgnoresCase)
 {
     withoutMarker();
     ProgramResult r = testBuild({"GETCONFIG", "-g", "cfgLanNetworking"});
-    EXPECT_EQ(r.status, 11);
-    EXPECT_EQ(r.out, kNote);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find("cfgNicEnable=\n"), 0u) << r.out;
     r = testBuild({"TAPVOLSD"});
     EXPECT_EQ(r.status, 11);
     r = testBuild({"vmkey"});  // never listed, but runs

@@ -1,7 +1,8 @@
 // Fuzzes what the legacy shell reads from a controller: "getoid -t" and
 // "getoid -g" lines, the firmware's help lists, the version reply, and the
 // type and platform texts of the card detection. The data is the reply of
-// every request, through a stand-in of the library's table.
+// every request, through a stand-in of the library's table; the same text
+// also goes through the value checks of config.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -55,7 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     getconfigGetGroupIndexMax("cfgUserAdmin", &max);
     SpcmpObjectEntry* list = nullptr;
     if (getconfigGetGroupObjects("cfgUserAdmin", 1, &list, 64, &n) == 0) getconfigGetGroupObjectsFree(list, n);
+    getconfigDisplayGroup("cfgSerial", 0);
   }
+  // Values as a configuration file or the command line gives them.
+  char reason[256];
+  for (int cls = 0; cls <= 11; ++cls) verifyDataSize(cls, text.c_str(), reason);
   card_type = 0;
   return 0;
 }

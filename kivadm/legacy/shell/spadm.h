@@ -8,6 +8,8 @@
 
 #include "legacy/libkiv.h"
 
+struct IniSection;
+
 namespace kivlegacy {
 
 // ---------------------------------------------------------------- state
@@ -51,6 +53,9 @@ extern char getcfgMsg[2048];
 // Set while getconfig writes a configuration file: library failures of a
 // static group read are then not shown.
 extern bool g_spadmGeneratingConfigFile;
+// True when the last failed getconfigGetGroupObjects failed on a firmware
+// status (rather than a library, lookup or memory failure).
+extern bool g_spadmFetchFirmwareStatus;
 
 // The XML-generation test: card bit 0x40 or the probe's kind 4.
 bool spadmIsXmlGeneration();
@@ -178,6 +183,23 @@ int getconfigGetGroupList(const SpcmpGroupEntry** list, int* capacityAndCount);
 void getconfigGetGroupListFree(const SpcmpGroupEntry* list, int count);
 int getconfigGetGroupIndexMax(const char* groupName, uint32_t* indexCount);
 int getconfigGetGroupObjects(const char* groupName, int index, SpcmpObjectEntry** list, int capacity, int* count);
+
+// ---------------------------------------------------------------- getconfig
+int getconfigDisplayGroupList();
+int getconfigDisplayGroup(const char* groupName, int index);
+int getconfigGenerateIniFile(const char* path);
+
+// ---------------------------------------------------------------- config
+extern char cfgMsg[2048];
+int md5_encrypt(const char* text, uint8_t digest[16]);
+void bin2hex(const uint8_t* bytes, int count, char* out);
+int verifyDataSize(int valueClass, const char* value, char reason[256]);
+int configSetObjectValue(const char* groupName, const char* objectName, int index, const char* value);
+int configVerifyObject(const char* groupName, const char* objectName, const char* value, SpcmpObjectEntry* out);
+int configGetIndexValue(::IniSection* section, int* newEntry);
+int configRemovePasswordsFromFile(const char* path, const int* lines, int count);
+int configIniFile(const char* path, bool removeSecrets);
+int configVerifyConfigFile(const char* path);
 void getconfigGetGroupObjectsFree(SpcmpObjectEntry* list, int count);
 
 // Reply parsers of the XML generation's lists (also fuzzed). One "getoid
@@ -217,6 +239,8 @@ void spadmFirmwareVersionOfReply(const char* reply, char* out, size_t outSize);
 const char* strsearch(const char* text, const char* pattern);
 int spadm_util_find_num(char* text, uint32_t* out);
 int build_test_file();
+// An entry index of an indexed group as an option gives it (decimal 1-16), or -1.
+int spadmParseIndex(const char* text);
 
 // Formats into a bounded line and shows it (messages are never formats).
 int spadm_msgf(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));

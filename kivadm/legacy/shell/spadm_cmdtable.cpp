@@ -332,25 +332,15 @@ int cmdtableDisplayFirmwareCommandUsage(const char* word) {
   if (fw != 0) return fw;
   const char* at = strsearch(reply, word);
   if (!at) return 0;
-  char command[64], description[128];
-  size_t n = 0;
-  while (*at && *at != ' ' && *at != '\n') {
-    if (n < 63) command[n++] = *at;
-    ++at;
-  }
-  command[n] = '\0';
-  while (*at == ' ') ++at;
-  n = 0;
-  while (*at && *at != '\n') {
-    if (n < 127) description[n++] = *at;
-    ++at;
-  }
-  description[n] = '\0';
+  char command[64], description[129];
+  cmdtableParseCommandAndDesc(at, command, description);
+  description[std::strlen(description) - 1] = '\0';  // its line feed
+  at += std::strcspn(at, "\n");
   spadm_msgf(SPADM_MSG_OUT, "%s -- %s\n", command, description);
-  const char* usage = strsearch(at, word);
+  const char* usage = *at ? strsearch(at, word) : nullptr;
   if (usage) {
     char line[128];
-    n = 0;
+    size_t n = 0;
     while (usage[n] && usage[n] != '\n' && n < 127) {
       line[n] = usage[n];
       ++n;

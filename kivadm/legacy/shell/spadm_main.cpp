@@ -59,8 +59,8 @@ int o3getopt(int argc, char* const argv[], const char* optstring) {
   const char* word = argv[optind];
   const int c = static_cast<unsigned char>(word[g_optPosition]);
   optopt = c;
-  const char* spec = c != ':' ? std::strchr(optstring, c) : nullptr;
-  if (!spec) {
+  const char* entry = c != ':' ? std::strchr(optstring, c) : nullptr;
+  if (!entry) {
     spadm_msgf(SPADM_MSG_ERR, "%s: illegal option -- %c\n", argv[0], c);
     if (word[++g_optPosition] == '\0') {
       ++optind;
@@ -68,7 +68,7 @@ int o3getopt(int argc, char* const argv[], const char* optstring) {
     }
     return '?';
   }
-  if (spec[1] == ':') {
+  if (entry[1] == ':') {
     if (word[g_optPosition + 1] != '\0') {
       optarg = const_cast<char*>(word + g_optPosition + 1);
       ++optind;

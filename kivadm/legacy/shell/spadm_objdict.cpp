@@ -14,6 +14,7 @@ namespace kivlegacy {
 char g_spadmOutput[SPADM_REPLY_SIZE];
 char getcfgMsg[2048];
 bool g_spadmGeneratingConfigFile = false;
+bool g_spadmFetchFirmwareStatus = false;
 
 namespace {
 
@@ -424,6 +425,7 @@ int xmlGroupObjects(const char* groupName, int index, SpcmpObjectEntry** list, i
   int st = send_rec_cmd(command, reply, &fw);
   if (st != 0 || fw != 0) {
     spadm_msg(SPADM_MSG_OUT, SPADM_CLEAR_LINE);
+    g_spadmFetchFirmwareStatus = st == 0;
     return spadm_tp_err_msg(st != 0 ? st : fw);
   }
   const size_t total = ::strnlen(reply, SPADM_REPLY_SIZE);
@@ -476,6 +478,7 @@ int staticGroupObjects(const char* groupName, int index, SpcmpObjectEntry** list
   }
   if (fw != 0) {
     spadm_msg(SPADM_MSG_OUT, SPADM_CLEAR_LINE);
+    g_spadmFetchFirmwareStatus = true;
     return spadm_tp_err_msg(fw);
   }
   SpcmpObjectEntry* records = new (std::nothrow) SpcmpObjectEntry[static_cast<size_t>(capacity)];
@@ -523,6 +526,7 @@ int getconfigGetGroupObjects(const char* groupName, int index, SpcmpObjectEntry*
   }
   *list = nullptr;
   *count = 0;
+  g_spadmFetchFirmwareStatus = false;
   int st = spadmIsXmlGeneration() ? xmlGroupObjects(groupName, index, list, capacity, count)
                                   : staticGroupObjects(groupName, index, list, capacity, count);
   if (st != 0) {

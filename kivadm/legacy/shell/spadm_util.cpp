@@ -341,4 +341,11 @@ int spadm_util_find_num(char* text, uint32_t* out) {
 
 int build_test_file() { return 0; }
 
+int spadmParseIndex(const char* text) {
+  if (!text || !*text) return -1;
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  return (*end == '\0' && v >= 1 && v <= 16) ? static_cast<int>(v) : -1;
+}
+
 }  // namespace kivlegacy

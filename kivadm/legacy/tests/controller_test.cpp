@@ -305,6 +305,10 @@ TEST_F(OverTcp, ControllerFacts) {
   EXPECT_EQ("node-7", sim_->object(17, 2, 0));
   EXPECT_EQ(0, okivSetOsNameOnKiv(3, "Debian GNU/Linux 12 (bookworm)"));
   EXPECT_EQ("Debian GNU/Linux 12 (bookworm)", sim_->object(17, 3, 0));
+  // Host text is escaped like every value the controller reads.
+  EXPECT_EQ(0, okivSetOsNameOnKiv(3, "My \"quoted\" OS \\ x"));
+  EXPECT_EQ("My \"quoted\" OS \\ x", sim_->object(17, 3, 0));
+  EXPECT_EQ(0, okivSetOsNameOnKiv(3, "Debian GNU/Linux 12 (bookworm)"));
   EXPECT_EQ(0, okivSetOsTypeOnKiv(3, 3));
   EXPECT_EQ("0x3", sim_->object(17, 4, 0));
   char ip[32];

@@ -16,6 +16,7 @@ namespace fakelib {
 struct State {
   std::map<std::string, std::string> replies;  // by command text; "" = any other
   int fw = 0;                                  // firmware status of text commands
+  std::map<std::string, int> commandFw;        // ... or of one command
   int lib = 0;                                 // library status of every call
   std::map<std::pair<int, int>, std::string> objects;
   std::map<std::pair<int, int>, int> objectFw;
@@ -41,7 +42,8 @@ inline int objectName(int, const char* command, char* out, int outSize, int* fw)
   auto it = s.replies.find(command);
   if (it == s.replies.end()) it = s.replies.find("");
   copyOut(it == s.replies.end() ? "" : it->second, out, outSize);
-  *fw = s.fw;
+  auto f = s.commandFw.find(command);
+  *fw = f != s.commandFw.end() ? f->second : s.fw;
   return 0;
 }
 
@@ -57,6 +59,15 @@ inline int objectIdGet(int, int group, int object, int index, char* out, int out
   return 0;
 }
 
+inline int objectIdSet(int, int group, int object, int index, const char* value, int* fw) {
+  State& s = state();
+  s.calls.push_back("set " + std::to_string(group) + "." + std::to_string(object) + "." + std::to_string(index) +
+                    " " + value);
+  if (s.lib) return s.lib;
+  *fw = 0;
+  return 0;
+}
+
 inline int errorMessage(int code, char* out, uint32_t size) { return kivlegacy::okivGetErrorMessage(code, out, size); }
 
 // The table to put in kivlegacy::pLibkiv.
@@ -65,6 +76,7 @@ inline const kivlegacy::LIBKIV_INTERFACE* table() {
     kivlegacy::LIBKIV_INTERFACE x = *kivlegacy::libkivGetInterface(kivlegacy::LIBKIV_SIGNATURE);
     x.spcmpObjectName = objectName;
     x.spcmpObjectIdGet = objectIdGet;
+    x.spcmpObjectIdSet = objectIdSet;
     x.okivGetErrorMessage = errorMessage;
     return x;
   }();

@@ -1,0 +1,452 @@
+// The configuration file: its reader, the application of a file in a
+// validation pass and a write pass, the index of each indexed section, and
+// the removal of password lines.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/configinternal.h"
+#include "cli/kivadmconfig.h"
+#include "common/kivadmprint.h"
+#include "common/strlib.h"
+#include "common/system.h"
+#include "common/tracelog.h"
+
+namespace {
+
+bool isTrimmedLeft(char c) { return c == ' ' || c == '#'; }
+
+std::string trimBoth(const std::string &text)
+{
+    size_t start = 0;
+    while (start < text.size() && isTrimmedLeft(text[start])) ++start;
+    size_t end = text.size();
+    while (end > start && text[end - 1] == ' ') --end;
+    return text.substr(start, end - start);
+}
+
+// Reads one line without its end: 1 read, 0 at the end of the file; a line
+// longer than limit is consumed and *tooLong set.
+int readLine(FILE *file, std::string *line, size_t limit, bool *tooLong)
+{
+    line->clear();
+    *tooLong = false;
+    int c;
+    bool any = false;
+    while ((c = fgetc(file)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        if (line->size() < limit + 1) {
+            line->push_back(static_cast<char>(c));
+        } else {
+            *tooLong = true;
+        }
+    }
+    if (line->size() > limit) *tooLong = true;
+    return any ? 1 : 0;
+}
+
+const char *const kWriteOnlyPlaceholder = "******** (Write-Only)";
+
+}  // namespace
+
+void KivIniFileTrimLeft(char *text)
+{
+    if (text == nullptr) return;
+    size_t skip = 0;
+    while (isTrimmedLeft(text[skip])) ++skip;
+    if (skip != 0) memmove(text, text + skip, strlen(text + skip) + 1);
+}
+
+int KivadmConfigFileRead(const char *path, IniFile **out, int *badLine)
+{
+    if (badLine != nullptr) *badLine = 0;
+    if (out != nullptr) *out = nullptr;
+    if (path == nullptr || out == nullptr || strlen(path) >= 257) return INIFILE_ERR_OPEN;
+    FILE *file = fopen(path, "rb");
+    if (file == nullptr) return INIFILE_ERR_OPEN;
+    IniFile *ini = inifileCreate();
+    if (ini == nullptr) {
+        fclose(file);
+        return INIFILE_ERR_MEMORY;
+    }
+    IniSection *section = nullptr;
+    std::string line;
+    bool tooLong = false;
+    int lineNumber = 0;
+    int result = INIFILE_OK;
+    while (readLine(file, &line, KIVADM_CONFIG_LINE_LIMIT, &tooLong) != 0) {
+        ++lineNumber;
+        if (tooLong) {
+            result = INIFILE_ERR_TOO_LONG;
+            break;
+        }
+        size_t start = 0;
+        while (start < line.size() && isTrimmedLeft(line[start])) ++start;
+        std::string text = line.substr(start);
+        if (!text.empty() && text[0] == ';') continue;
+        size_t cut = text.find_first_of("\r;");
+        if (cut != std::string::npos) text.erase(cut);
+        std::string clean;
+        for (char c : text) {
+            if (c != '\t') clean.push_back(c);
+        }
+        size_t close = clean.find(']');
+        if (!clean.empty() && clean[0] == '[' && close != std::string::npos) {
+            std::string name = trimBoth(clean.substr(1, close - 1));
+            if (name.size() > KIVADM_CONFIG_NAME_MAX) {
+                result = INIFILE_ERR_TOO_LONG;
+                break;
+            }
+            section = inifileAppendSection(ini, name, lineNumber);
+            if (section == nullptr) {
+                result = INIFILE_ERR_MEMORY;
+                break;
+            }
+            continue;
+        }
+        size_t eq = clean.find('=');
+        if (eq == std::string::npos) continue;
+        std::string name = trimBoth(clean.substr(0, eq));
+        std::string value = trimBoth(clean.substr(eq + 1));
+        if (name.size() > KIVADM_CONFIG_NAME_MAX || value.size() > KIVADM_CONFIG_VALUE_MAX) {
+            result = INIFILE_ERR_TOO_LONG;
+            break;
+        }
+        if (value == kWriteOnlyPlaceholder || section == nullptr) continue;
+        if (inifileAppendKey(section, name, value, lineNumber) == nullptr) {
+            result = INIFILE_ERR_MEMORY;
+            break;
+        }
+    }
+    fclose(file);
+    if (result != INIFILE_OK) {
+        if (badLine != nullptr && result == INIFILE_ERR_TOO_LONG) *badLine = lineNumber;
+        inifileClose(ini);
+        return result;
+    }
+    *out = ini;
+    return INIFILE_OK;
+}
+
+int KivadmIniFileOpen(const char *path, IniFile **out) { return KivadmConfigFileRead(path, out, nullptr); }
+
+uint16_t KivadmConfigGetIndex(KivadmExecutionContext *context, const char *group, const char *object,
+                              const char *keyValue)
+{
+    if (context == nullptr || group == nullptr || keyValue == nullptr) {
+        TRACE_ASSERT();
+        return 0;
+    }
+    const char *className = KivadmGetConfigGetClassName(group, object);
+    const char *indexProperty = KivadmGetConfigGetIndexName(group);
+    const char *keyProperty = KivadmGetConfigGetKeyName(group);
+    const char *emptyValue = KivadmGetConfigGetEmptyValue(group);
+    const char *property = KivadmGetConfigGetPropertyName(group, object);
+    if (className == nullptr || indexProperty == nullptr || keyProperty == nullptr || emptyValue == nullptr ||
+        property == nullptr) {
+        return 0;
+    }
+    uint16_t maximum = KivadmObjTableGetMaxGroupIndex(group);
+    if (maximum == 0) {
+        TRACE_ASSERT();
+        return 0;
+    }
+    uint16_t firstFree = 0;
+    for (unsigned i = StrEqualNoCase(group, "cfgUserAdmin") ? 2 : 1; i <= maximum; ++i) {
+        char path[256];
+        char value[KIVADM_PROBE_SIZE];
+        KivadmConfigObjectPath(path, sizeof path, className, indexProperty, i);
+        memset(value, 0, sizeof value);
+        CIM_STATUS status =
+            context->clientInterface->GetProperty(context->session, path, keyProperty, sizeof value, value);
+        if (status != 0) {
+            // An unreadable entry is neither free nor a match.
+            KivadmConfigClearProgress();
+            KivadmError("Unable to read the entry at index %u of group %s.", i, group);
+            return KIVADM_INDEX_PROBE_FAILED;
+        }
+        if (StrEqualNoCase(value, emptyValue)) {
+            if (firstFree == 0) firstFree = static_cast<uint16_t>(i);
+        } else if (StrEqualNoCase(value, keyValue)) {
+            return static_cast<uint16_t>(i);
+        }
+    }
+    return firstFree != 0 ? firstFree : KIVADM_INDEX_NONE;
+}
+
+namespace {
+
+struct Unapplied {
+    const IniKey *key;
+    std::string group;
+    uint32_t status;
+};
+
+// Keys the last pass did not apply, each listed once.
+std::vector<Unapplied> g_unapplied;
+bool g_recordUnapplied = false;
+
+void noteUnapplied(const IniKey *key, const char *group, uint32_t status)
+{
+    if (!g_recordUnapplied) return;
+    for (const Unapplied &u : g_unapplied) {
+        if (u.key == key) return;
+    }
+    g_unapplied.push_back({key, group, status});
+}
+
+const char *unappliedReason(uint32_t status)
+{
+    switch (status) {
+    case KIVADM_NO_PRIVILEGE:
+        return "insufficient privileges";
+    case KIVADM_NOT_ALLOWED:
+        return "not allowed by the current setting of another object";
+    case KIVADM_DUPLICATE:
+        return "duplicate value";
+    default:
+        return "the controller did not accept the value";
+    }
+}
+
+uint32_t sectionBody(KivadmExecutionContext *context, IniSection *section, int validateOnly)
+{
+    const char *group = inifileGetSectionName(section);
+    if (group == nullptr) {
+        TRACE_ASSERT();
+        return KIVADM_INVALID_SYNTAX;
+    }
+    uint16_t index = 0;
+    const char *keyProperty = KivadmGetConfigGetKeyName(group);
+    if (keyProperty != nullptr) {
+        const char *indexObject = KivadmObjTableGetObjectNameFromPropertyName(group, keyProperty);
+        IniKey *indexKey = indexObject != nullptr ? inifileGetKeyByName(section, indexObject) : nullptr;
+        const char *indexValue = indexKey != nullptr ? inifileGetKeyValue(indexKey) : nullptr;
+        if (StrEqualNoCase(group, "cfgUserAdmin") && StrEqual(indexValue, "1")) return 0;
+        if (indexValue == nullptr) {
+            KivadmConfigClearProgress();
+            KivadmPrint("Object %s in %s group must be specified. Line: [%d]", keyProperty, group,
+                        inifileGetSectionLineNumber(section));
+            return KIVADM_FAILED;
+        }
+        index = KivadmConfigGetIndex(context, group, indexObject, indexValue);
+        if (index == KIVADM_INDEX_NONE) return 13;
+        if (index == KIVADM_INDEX_PROBE_FAILED) return KIVADM_FAILED;
+        if (index == 0) {
+            TRACE_ASSERT();
+            return 0;
+        }
+    }
+    for (IniKey *key = section->firstKey; key != nullptr; key = key->next) {
+        const char *name = inifileGetKeyName(key);
+        const char *value = inifileGetKeyValue(key);
+        if (context->interfaceWord == KIVADM_INTERFACE_LOCAL &&
+            !(validateOnly && index != 0 && StrEqual(name, "cfgUserDomainIndex"))) {
+            KivadmConfigClearProgress();
+            KivadmPrintNoNewline(validateOnly ? "Validating: [%s] %s" : "Configuring: [%s] %s", group, name);
+        }
+        if (StrEqualNoCase(name, "cfgSSADRoleGroupIndex")) continue;
+        TRACE_DEBUG("%s key %s.%s at index %u\n", validateOnly ? "validating" : "applying", group, name, index);
+        uint32_t turnedToZero = 0;
+        uint32_t status =
+            KivadmConfigSetObjectValueEx(context, group, name, index, value, validateOnly, &turnedToZero);
+        if (status == 0 && turnedToZero != 0) {
+            noteUnapplied(key, group, turnedToZero);
+        } else if (status == KIVADM_NO_PRIVILEGE || status == KIVADM_NOT_ALLOWED || status == KIVADM_DUPLICATE) {
+            noteUnapplied(key, group, status);
+        } else if (status == KIVADM_FAILED) {
+            KivadmError("Failed to set the object value. \nPossible reason may be that Local Configuration using "
+                        "KIVADM is disabled.");
+            return KIVADM_FAILED;
+        } else if (status == KIVADM_INVALID_OBJECT) {
+            const char *className = KivadmGetConfigGetClassName(group, name);
+            const char *property = KivadmGetConfigGetPropertyName(group, name);
+            bool writeOnly = className != nullptr &&
+                             context->clientInterface->GetPropertyQualifier(className, property, "Write") != nullptr;
+            KivadmConfigClearProgress();
+            KivadmError("Invalid value in config file. \nGroup: %s, Object: %s, Value: \"%s\", Line [%d]", group,
+                        name, writeOnly ? "********" : value, inifileGetKeyLineNumber(key));
+            return KIVADM_INVALID_OBJECT;
+        } else if (status != 0) {
+            KivadmConfigClearProgress();
+            KivadmError("Failed to configure object. Group: %s, Object = %s", group, name);
+            return KIVADM_FAILED;
+        }
+        OSSleep(50);
+    }
+    return 0;
+}
+
+}  // namespace
+
+uint32_t KivadmConfigSection(KivadmExecutionContext *context, IniSection *section, int validateOnly)
+{
+    file_flag = 1;
+    uint32_t status = sectionBody(context, section, validateOnly);
+    file_flag = 0;
+    return status;
+}
+
+uint32_t KivadmConfigFromFile(KivadmExecutionContext *context, const char *path, uint32_t optionWord)
+{
+    const bool validateOnlyRun = (optionWord & 32u) != 0;
+    const bool removePasswords = (optionWord & 16u) != 0;
+    if (context == nullptr || path == nullptr) {
+        KivadmConfigClearProgress();
+        return KIVADM_INVALID_SYNTAX;
+    }
+    IniFile *ini = nullptr;
+    int badLine = 0;
+    int readStatus = KivadmConfigFileRead(path, &ini, &badLine);
+    if (readStatus != INIFILE_OK) {
+        TRACE_ERROR("Unable to open specified file: %s\n", path);
+        if (readStatus == INIFILE_ERR_TOO_LONG) {
+            KivadmError("Line [%d] of the configuration file is too long (a name holds at most %u characters, a "
+                        "value at most %u); nothing was applied.",
+                        badLine, KIVADM_CONFIG_NAME_MAX, KIVADM_CONFIG_VALUE_MAX);
+        } else {
+            KivadmError("Unable to open file.");
+        }
+        KivadmConfigClearProgress();
+        if (removePasswords) KivadmConfigRemovePasswordsFromFile(path);
+        return KIVADM_FILE_ERROR;
+    }
+    FILE *savedOutput = context->outputFile;
+    // File mode: the output-file word only has to be non-null; nothing is written to it.
+    context->outputFile = stdout;
+    g_unapplied.clear();
+    uint32_t result = 0;
+    for (int pass = 0; pass < (validateOnlyRun ? 1 : 2) && result == 0; ++pass) {
+        int validateOnly = pass == 0;
+        g_recordUnapplied = validateOnlyRun || pass == 1;
+        for (IniSection *section = ini->firstSection; section != nullptr; section = section->next) {
+            uint32_t status = KivadmConfigSection(context, section, validateOnly);
+            if (status == 13) {
+                KivadmConfigClearProgress();
+                KivadmError("No indexes are available to configure additional groups.");
+                result = 13;
+                break;
+            }
+            if (status != 0) {
+                KivadmConfigClearProgress();
+                result = status;
+                break;
+            }
+        }
+    }
+    g_recordUnapplied = false;
+    context->outputFile = savedOutput;
+    if (result == 0) {
+        KivadmConfigClearProgress();
+        uint32_t failing = 0;
+        for (const Unapplied &u : g_unapplied) {
+            KivadmError("Not applied: Group: %s, Object: %s, Line [%d] (%s)", u.group.c_str(),
+                        inifileGetKeyName(const_cast<IniKey *>(u.key)),
+                        inifileGetKeyLineNumber(const_cast<IniKey *>(u.key)), unappliedReason(u.status));
+            if (u.status != KIVADM_NOT_ALLOWED && failing == 0) {
+                failing = u.status == KIVADM_NO_PRIVILEGE || u.status == KIVADM_DUPLICATE ? u.status
+                                                                                          : KIVADM_FAILED;
+            }
+        }
+        if (g_unapplied.empty()) {
+            KivadmPrint(validateOnlyRun ? "KIV configuration file is valid"
+                                        : "KIV configuration from file completed successfully");
+        } else {
+            KivadmPrint(validateOnlyRun ? "KIV configuration file checked; %u keys would not be applied."
+                                        : "KIV configuration from file completed; %u keys were not applied.",
+                        static_cast<unsigned>(g_unapplied.size()));
+        }
+        result = failing;
+    }
+    g_unapplied.clear();
+    inifileClose(ini);
+    if (removePasswords) KivadmConfigRemovePasswordsFromFile(path);
+    return result;
+}
+
+namespace {
+
+// The removal rule: a line naming a password that is neither commented out
+// with a leading '#' nor only mentioned in a ';' remark.
+bool removesLine(const std::string &line)
+{
+    size_t lower = line.find("password");
+    size_t upper = line.find("Password");
+    if (lower == std::string::npos && upper == std::string::npos) return false;
+    if (!line.empty() && line[0] == '#') return false;
+    size_t first = lower < upper ? lower : upper;
+    size_t semicolon = line.find(';');
+    return semicolon == std::string::npos || semicolon > first;
+}
+
+}  // namespace
+
+uint32_t KivadmConfigRemovePasswordsFromFile(const char *path)
+{
+    if (path == nullptr) {
+        TRACE_ASSERT();
+        return KIVADM_INVALID_SYNTAX;
+    }
+    FILE *in = fopen(path, "rb");
+    if (in == nullptr) return KIVADM_FILE_ERROR;
+    struct stat st;
+    if (fstat(fileno(in), &st) != 0) {
+        fclose(in);
+        return KIVADM_FILE_ERROR;
+    }
+    char temp[1024];
+    int n = snprintf(temp, sizeof temp, "%s_kivadm.XXXXXX", path);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof temp) {
+        fclose(in);
+        KivadmError("Unable to open config file for writing.");
+        return KIVADM_FILE_ERROR;
+    }
+    // A private new file beside the original, given the original's mode.
+    int fd = mkstemp(temp);
+    FILE *out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (out == nullptr) {
+        if (fd >= 0) {
+            close(fd);
+            unlink(temp);
+        }
+        fclose(in);
+        KivadmError("Unable to open config file for writing.");
+        return KIVADM_FILE_ERROR;
+    }
+    bool failed = fchmod(fd, st.st_mode & 07777) != 0;
+    bool removed = false;
+    char *line = nullptr;
+    size_t capacity = 0;
+    ssize_t length;
+    while ((length = getline(&line, &capacity, in)) > 0) {
+        std::string text(line, static_cast<size_t>(length));
+        if (removesLine(text)) {
+            removed = true;
+            continue;
+        }
+        if (fwrite(line, 1, static_cast<size_t>(length), out) != static_cast<size_t>(length)) failed = true;
+    }
+    free(line);
+    if (ferror(in)) failed = true;
+    fclose(in);
+    if (fflush(out) != 0 || fsync(fileno(out)) != 0) failed = true;
+    if (fclose(out) != 0) failed = true;
+    if (!removed && !failed) {
+        unlink(temp);
+        return 0;
+    }
+    if (failed || rename(temp, path) != 0) {
+        unlink(temp);
+        KivadmError("Unable to open config file for writing.");
+        return KIVADM_FILE_ERROR;
+    }
+    return 0;
+}

@@ -1,0 +1,25 @@
+// Shared between the configuration command sources only.
+#ifndef KIVADM_CLI_CONFIGINTERNAL_H
+#define KIVADM_CLI_CONFIGINTERNAL_H
+
+#include "cli/kivadmconfig.h"
+
+// KivadmConfigSetObjectValue that also tells the file form when file mode
+// turned a refused write into 0 (*turnedToZero is then the write's status).
+uint32_t KivadmConfigSetObjectValueEx(KivadmExecutionContext *context, const char *group, const char *object,
+                                      uint16_t index, const char *value, int validateOnly, uint32_t *turnedToZero);
+// Remembers whether the config command's -f option was given in this run.
+void KivadmConfigNoteFileOption(bool given);
+
+// KivadmConfigGetIndex's answer when reading an entry's key failed (reported).
+constexpr uint16_t KIVADM_INDEX_PROBE_FAILED = 0xFFFE;
+
+// The configuration file reader: 0 read (also an empty file), 1 bad argument
+// or not readable, 3 no memory, 9 a line, name or value too long (*badLine is
+// its number; nothing is returned then).
+int KivadmConfigFileRead(const char *path, IniFile **out, int *badLine);
+
+// Longest name and value the reader takes.
+enum : uint32_t { KIVADM_CONFIG_NAME_MAX = 255, KIVADM_CONFIG_VALUE_MAX = KIVADM_VALUE_SIZE - 1 };
+
+#endif

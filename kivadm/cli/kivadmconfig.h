@@ -1,0 +1,134 @@
+// The configuration group model of the local commands (groups of objects over
+// the managed classes and their properties), the getconfig / config / NIC
+// commands built on it, and the configuration file they write and read.
+#ifndef KIVADM_CLI_KIVADMCONFIG_H
+#define KIVADM_CLI_KIVADMCONFIG_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "cli/kivadm.h"
+#include "common/inifile.h"
+
+// One row of kivadmConfigGroupTable; a row whose group name is null ends it.
+struct KivadmConfigGroupEntry {
+    const char *groupName;
+    const char *indexProperty;  // null for a group without index
+    const char *keyProperty;    // non-null exactly for an indexed group
+    const char *emptyValue;     // key property's value at an unused index
+    uint16_t maxIndex;
+    uint16_t supportMask;
+};
+
+// One row of kivadmConfigMappingTable; a row whose group name is null ends it.
+struct KivadmConfigMappingEntry {
+    const char *groupName;
+    const char *objectName;
+    const char *className;
+    const char *propertyName;
+    uint32_t supportMask;  // only the low 16 bits are read
+};
+
+enum : uint32_t {
+    KIVADM_CONFIG_GROUP_ROWS = 34,
+    KIVADM_CONFIG_MAPPING_ROWS = 280,
+};
+
+// Group and object support mask values.
+constexpr uint16_t KIVADM_CFG_MASK_ALL = 0x0FFF;
+constexpr uint16_t KIVADM_CFG_MASK_NOT_MODULAR = 0x0001;
+constexpr uint16_t KIVADM_CFG_MASK_MODULAR = 0x0002;
+constexpr uint16_t KIVADM_CFG_MASK_HIDDEN = 0x1000;
+constexpr uint16_t KIVADM_CFG_MASK_MIDDLEWARE = 0x8000;
+constexpr uint16_t KIVADM_CFG_MASK_UNKNOWN = 0xFFFF;
+
+// Index values of the command lines.
+constexpr uint16_t KIVADM_INDEX_NONE = 0xFFFF;  // config: no -i given; GetIndex: no index free
+constexpr uint16_t KIVADM_INDEX_INVALID = 0xFFFE;  // an index that no group accepts
+
+// Buffer sizes of the property reads.
+enum : uint32_t {
+    KIVADM_VALUE_SIZE = 1026,
+    KIVADM_PROBE_SIZE = 256,
+    KIVADM_DESCRIPTION_SIZE = 64,
+    KIVADM_GROUP_NAME_LIMIT = 64,
+    // Longest value line the configuration file reader takes (a value the
+    // getconfig read can hold plus its name).
+    KIVADM_CONFIG_LINE_LIMIT = 2048,
+};
+
+extern const KivadmConfigGroupEntry kivadmConfigGroupTable[KIVADM_CONFIG_GROUP_ROWS + 1];
+extern const KivadmConfigMappingEntry kivadmConfigMappingTable[KIVADM_CONFIG_MAPPING_ROWS + 1];
+
+// Process-wide flags that the SD media providers read.
+extern uint8_t file_flag;            // 1 while config applies a configuration file section
+extern uint8_t file_flag_getconfig;  // 1 while getconfig writes a configuration file
+
+// Lookups over the two tables.
+const char *KivadmObjTableGetClassNameFromGroupName(const char *group);
+const char *KivadmObjTableGetObjectNameFromPropertyName(const char *group, const char *property);
+const char *KivadmGetConfigGetClassName(const char *group, const char *object);
+const char *KivadmGetConfigGetPropertyName(const char *group, const char *object);
+uint16_t KivadmGetConfigGetSupportMask(const char *group, const char *object);
+uint16_t KivadmObjTableGetMaxGroupIndex(const char *group);
+const char *KivadmGetConfigGetIndexName(const char *group);
+const char *KivadmGetConfigGetKeyName(const char *group);
+const char *KivadmGetConfigGetEmptyValue(const char *group);
+uint16_t KivadmGetGroupSupportMask(const char *group);
+
+// Row finders (case-insensitive); null when absent.
+const KivadmConfigGroupEntry *KivadmConfigFindGroup(const char *group);
+const KivadmConfigMappingEntry *KivadmConfigFindObject(const char *group, const char *object);
+// The group's first mapping row, group compared as the caller asks.
+const KivadmConfigMappingEntry *KivadmConfigFirstRow(const char *group, int exact);
+
+// Support tests, as pure rules over the masks and the controller facts.
+int KivadmConfigGroupKindPasses(uint16_t groupMask, int modular, uint32_t interfaceWord);
+int KivadmConfigGroupMiddlewarePasses(uint16_t groupMask, int middlewareAvailable);
+int KivadmConfigObjectListed(uint16_t objectMask, int modular, uint32_t interfaceWord);
+int KivadmConfigObjectAccessible(uint16_t objectMask, uint16_t groupMask, int write, int modular,
+                                 uint32_t interfaceWord);
+
+// The same tests asking the controller now.
+int KivadmConfigIsModular(void);
+int KivadmConfigGroupKindTest(const KivadmExecutionContext *context, uint16_t groupMask);
+int KivadmConfigGroupMiddlewareTest(uint16_t groupMask);
+
+// Highest index of an indexed group for the commands (the table value, 15 for
+// cfgIpmiPef when getSpecificKivType answers 1).
+uint16_t KivadmConfigIndexRangeEnd(const KivadmConfigGroupEntry *group);
+// Object path of the entry at index (index property set) or the class alone.
+// 0 when it fit, 1 when the buffer was too small (the text is then cut).
+int KivadmConfigObjectPath(char *buffer, size_t size, const char *className, const char *indexProperty,
+                           unsigned index);
+
+// Clears the progress line on standard output.
+void KivadmConfigClearProgress(void);
+
+// Commands and the operations other parts call.
+uint32_t KivadmGetConfigDisplayGroup(KivadmExecutionContext *context, const char *group, uint16_t index, int verbose);
+uint32_t KivadmGetConfigDisplayObject(KivadmExecutionContext *context, const char *group, const char *object,
+                                      uint16_t index, int labelled);
+uint32_t KivadmGetConfigDisplayUserInfo(KivadmExecutionContext *context, const char *user, int verbose);
+uint32_t KivadmGetConfigDisplayGroupList(KivadmExecutionContext *context);
+uint32_t KivadmGetconfigToFile(KivadmExecutionContext *context, const char *path, const char *group);
+uint32_t KivadmGetConfigIsEmptyGroup(KivadmExecutionContext *context, const char *group, uint16_t index);
+uint32_t KivadmGetConfigGetPropertyDescriptor(KivadmExecutionContext *context, const char *className,
+                                              const char *property, const char *value, char *buffer,
+                                              uint32_t size);
+uint32_t KivadmGetConfigIPAddress(KivadmExecutionContext *context, const char *group, const char *object,
+                                  uint16_t index);
+
+uint32_t KivadmConfigSetObjectValue(KivadmExecutionContext *context, const char *group, const char *object,
+                                    uint16_t index, const char *value, int validateOnly);
+
+// Configuration file.
+int KivadmIniFileOpen(const char *path, IniFile **out);
+void KivIniFileTrimLeft(char *text);
+uint32_t KivadmConfigFromFile(KivadmExecutionContext *context, const char *path, uint32_t optionWord);
+uint32_t KivadmConfigSection(KivadmExecutionContext *context, IniSection *section, int validateOnly);
+uint16_t KivadmConfigGetIndex(KivadmExecutionContext *context, const char *group, const char *object,
+                              const char *keyValue);
+uint32_t KivadmConfigRemovePasswordsFromFile(const char *path);
+
+#endif

@@ -1,0 +1,121 @@
+// The delivered kivadm's configuration commands in local mode against the
+// simulated controller (stand-in libqzhipm.so.9 on the library path). Where a
+// group's accessors are not built yet, the commands must fail visibly; once
+// they are, a value set in one run shows in the next.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "cli/tests/run_program.h"
+
+namespace {
+
+class LocalConfigE2E : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (geteuid() != 0) GTEST_SKIP() << "the local mode needs root";
+        char dir[] = "/tmp/kivadm_lcfg_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+    }
+    void TearDown() override
+    {
+        if (dir_.empty()) return;
+        std::string rm = "rm -rf '" + dir_ + "'";
+        if (std::system(rm.c_str()) != 0) ADD_FAILURE();
+    }
+    // One run; a run that met another suite's local instance (18) is retried.
+    ProgramResult run(const std::vector<std::string> &args)
+    {
+        std::vector<std::string> argv = {std::string(KIV_BIN_DIR) + "/kivadm"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ProgramResult r;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            r = RunProgram(argv, {{"LD_LIBRARY_PATH", std::string(KIV_SIM_DIR) + "/qzhipm"},
+                                  {"KIV_SIM_STATE", dir_ + "/controller.state"},
+                                  {"LD_PRELOAD", ""}});
+            if (r.status != 18) break;
+            usleep(200000);
+        }
+        return r;
+    }
+    std::string dir_;
+};
+
+TEST_F(LocalConfigE2E, GroupListAndSyntaxErrors)
+{
+    ProgramResult r = run({"getconfig", "-h"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("cfgActiveDirectory\ncfgEmailAlert\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ifcKivManagedNodeOs\n"), std::string::npos);
+    EXPECT_EQ(r.out.find("cfgLogging"), std::string::npos);  // the simulated controller has no middleware
+
+    r = run({"getconfig", "-g", "nosuch"});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_NE(r.err.find("ERROR: Invalid group name specified."), std::string::npos);
+    r = run({"getconfig", "-g", "cfgUserAdmin"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("The indexed group specified requires -i <index>."), std::string::npos);
+    r = run({"config"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("No options were specified."), std::string::npos);
+    r = run({"setniccfg", "-6"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("The -6 option can only be used"), std::string::npos);
+}
+
+// Either the value set in one process shows in the next, or both runs say
+// that they failed: never a success without the value.
+TEST_F(LocalConfigE2E, SetThenGetInANewProcess)
+{
+    ProgramResult set = run({"config", "-g", "cfgSerial", "-o", "cfgSerialBaudRate", "57600"});
+    ProgramResult get = run({"getconfig", "-g", "cfgSerial", "-o", "cfgSerialBaudRate"});
+    if (set.status == 0) {
+        EXPECT_NE(set.out.find("Object value modified successfully"), std::string::npos);
+        EXPECT_EQ(get.status, 0) << get.err;
+        EXPECT_NE(get.out.find("57600\n"), std::string::npos) << get.out;
+    } else {
+        EXPECT_EQ(set.out.find("successfully"), std::string::npos);
+        EXPECT_NE(set.err, "");
+    }
+    ProgramResult group = run({"getconfig", "-g", "cfgSerial"});
+    if (group.status == 0) {
+        EXPECT_NE(group.out.find("cfgSerialTelnetEnable="), std::string::npos) << group.out;
+    } else {
+        EXPECT_NE(group.err.find("Failed to get object value."), std::string::npos) << group.err;
+    }
+}
+
+TEST_F(LocalConfigE2E, FileWrittenPrivateAndSuccessOnlyWhenWhole)
+{
+    std::string path = dir_ + "/config.txt";
+    ProgramResult r = run({"getconfig", "-f", path});
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0) << r.out << r.err;
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    bool saved = r.out.find("KIV configuration saved to file successfully") != std::string::npos;
+    EXPECT_EQ(saved, r.status == 0) << r.out << r.err;
+    if (r.status == 0) {
+        r = run({"config", "-f", path});
+        EXPECT_EQ(r.status, 0) << r.err;
+    } else {
+        EXPECT_NE(r.err, "");
+    }
+    r = run({"getconfig", "-f", dir_ + "/missing/config.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Unable to open file " + dir_ + "/missing/config.txt for writing"), std::string::npos);
+
+    // A file the reader refuses is never applied.
+    std::ofstream(dir_ + "/long.txt") << "[cfgSerial]\ncfgSerialBaudRate=" << std::string(3000, '1') << "\n";
+    r = run({"config", "-f", dir_ + "/long.txt"});
+    EXPECT_EQ(r.status, 17);
+    EXPECT_NE(r.err.find("Line [2]"), std::string::npos) << r.err;
+}
+
+}  // namespace

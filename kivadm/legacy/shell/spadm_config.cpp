@@ -1,0 +1,648 @@
+// The legacy config command: one object, or a configuration file validated
+// whole and then applied section by section, with password hashing and the
+// removal of secret lines afterwards.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/inifile.h"
+#include "legacy/md5.h"
+#include "legacy/shell/spadm.h"
+
+namespace kivlegacy {
+
+char cfgMsg[2048];
+
+namespace {
+
+constexpr int kListCapacity = 64;
+constexpr size_t kPasswordMax = 20;
+constexpr int kMaxRemovals = 256;
+
+const SpcmpGroupEntry* groupTable = nullptr;
+int numGroups = 0;
+
+void setMsg(const char* format, const char* a = "", const char* b = "") {
+  std::snprintf(cfgMsg, sizeof cfgMsg, format, a, b);
+}
+
+void clearLine() { spadm_msg(SPADM_MSG_OUT, SPADM_CLEAR_LINE); }
+
+const SpcmpGroupEntry* findGroup(const char* name) {
+  for (int i = 0; name && i < numGroups; ++i)
+    if (std::strcmp(groupTable[i].name, name) == 0) return &groupTable[i];
+  return nullptr;
+}
+
+const SpcmpObjectEntry* findObject(const SpcmpObjectEntry* list, int count, const char* name) {
+  for (int i = 0; i < count; ++i)
+    if (std::strcmp(list[i].name, name) == 0) return &list[i];
+  return nullptr;
+}
+
+bool hasLineBreak(const char* v) { return std::strpbrk(v, "\r\n") != nullptr; }
+
+// The value a password object takes: its MD5 digest in hexadecimal.
+std::string hashedPassword(const char* value) {
+  uint8_t digest[16];
+  md5_encrypt(value, digest);
+  char hex[33];
+  bin2hex(digest, 16, hex);
+  return hex;
+}
+
+}  // namespace
+
+int md5_encrypt(const char* text, uint8_t digest[16]) {
+  if (MD5Digest(text, std::strlen(text), digest) != 0) std::memset(digest, 0, 16);
+  return 0;
+}
+
+void bin2hex(const uint8_t* bytes, int count, char* out) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  for (int i = 0; i < count; ++i) {
+    out[2 * i] = kDigits[bytes[i] >> 4];
+    out[2 * i + 1] = kDigits[bytes[i] & 0x0f];
+  }
+  out[2 * count] = '\0';
+}
+
+// ---------------------------------------------------------------- value checks
+
+int verifyDataSize(int valueClass, const char* value, char reason[256]) {
+  reason[0] = '\0';
+  // A line break would end the firmware's command line: never a value.
+  if (hasLineBreak(value)) {
+    std::snprintf(reason, 256, "invalid value, a line break is not allowed\n");
+    return 1;
+  }
+  static const int kLimits[] = {3, 15, 19, 31, 63, 95, 254};
+  switch (valueClass) {
+    case 0:
+      return 0;
+    case 1: {
+      char text[256];
+      std::snprintf(text, sizeof text, "%s", value);
+      int parts = 1;
+      for (const char* p = text; *p; ++p) parts += *p == '.';
+      if (parts < 4) {
+        std::snprintf(reason, 256, "invalid IP field, expecting dotted decimal, a.b.c.d format\n");
+        return 1;
+      }
+      const char* p = text;
+      for (int i = 0; i < 4; ++i) {
+        const char* start = p;
+        unsigned v = 0;
+        while (*p >= '0' && *p <= '9' && v <= 255) v = v * 10 + static_cast<unsigned>(*p++ - '0');
+        const char want = i < 3 ? '.' : '\0';
+        if (p == start || v > 255 || *p != want) {
+          std::snprintf(reason, 256, "invalid IP field, expecting dotted decimal format range of 0-255\n");
+          return 1;
+        }
+        if (want) ++p;
+      }
+      return 0;
+    }
+    case 2:
+      for (const char* ok : {"TRUE", "FALSE", "0", "1"})
+        if (std::strcmp(value, ok) == 0) return 0;
+      std::snprintf(reason, 256, "invalid entry, expecting <0 | 1 | TRUE | FALSE>\n");
+      return 1;
+    case 3:
+    case 4: {
+      char* end = nullptr;
+      errno = 0;
+      unsigned long v = std::strtoul(value, &end, 0);
+      if (end == value || *end != '\0') {
+        std::snprintf(reason, 256, "invalid integer \"%.200s\"\n", value);
+        return 1;
+      }
+      if (valueClass == 3 && (v > 255 || errno == ERANGE)) {
+        std::snprintf(reason, 256, "invalid integer \"%.200s\", only 8 bit, 0-255 is allowed\n", value);
+        return 1;
+      }
+      return 0;
+    }
+    default:
+      if (valueClass >= 5 && valueClass <= 11) {
+        const int limit = kLimits[valueClass - 5];
+        const int length = static_cast<int>(std::strlen(value));
+        if (length > limit) {
+          std::snprintf(reason, 256, "invalid string length of %d, expected up to %d characters\n", length, limit);
+          return 1;
+        }
+      }
+      return 0;
+  }
+}
+
+// ---------------------------------------------------------------- one object
+
+int configSetObjectValue(const char* groupName, const char* objectName, int index, const char* value) {
+  if (!groupName || !objectName || !value || index < 0 || index > 16) {
+    setMsg("ERROR: Invalid parameters passed into setoid");
+    return 39;
+  }
+  if (std::strlen(value) >= 257) {
+    setMsg("ERROR: object value string is too long");
+    return 39;
+  }
+  if (hasLineBreak(value)) {
+    setMsg("ERROR: object value holds a line break");
+    return 39;
+  }
+  char escaped[2 * 256 + 1];
+  if (okivEscapeValue(value, escaped, sizeof escaped) != 0) {
+    setMsg("ERROR: unable to allocate memory");
+    return 37;
+  }
+  int st = 0, fw = 0;
+  if (spadmIsXmlGeneration()) {
+    char command[1024];
+    if (index == 0)
+      std::snprintf(command, sizeof command, "setoid -g %s -o %s \"%s\"", groupName, objectName, escaped);
+    else
+      std::snprintf(command, sizeof command, "setoid -g %s -i %d -o %s \"%s\"", groupName, index, objectName,
+                    escaped);
+    std::memset(g_spadmOutput, 0, sizeof g_spadmOutput);
+    st = send_rec_cmd(command, g_spadmOutput, &fw);
+  } else {
+    uint32_t gid = 0, oid = 0, max = 0;
+    const SpcmpObjectEntry* objects = nullptr;
+    if (spcmpGetGroupIdByName(groupName, &gid, &objects) != 0) {
+      setMsg("ERROR: group \"%s\" is not found", groupName);
+      return 11;
+    }
+    if (spcmpGetColumnIdByName(objects, objectName, &oid) != 0) {
+      setMsg("ERROR: objectname \"%s\" is not found", objectName);
+      return 21;
+    }
+    if (getGroupIndexMax(&max, gid) != 0) {
+      setMsg("ERROR: getting getGroupIndexMax");
+      return 12;
+    }
+    if (max > 1 && index == 0) {
+      setMsg("ERROR: -i <index> required for indexed group set");
+      return 13;
+    }
+    st = pLibkiv->spcmpObjectIdSet(static_cast<int>(g_qelType), static_cast<int>(gid), static_cast<int>(oid), index,
+                                   escaped, &fw);
+  }
+  if (st != 0) {
+    clearLine();
+    spadm_tp_err_msg(st);
+    return 15;
+  }
+  if (fw != 0) {
+    clearLine();
+    return spadm_tp_err_msg(fw);
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- files
+
+int configVerifyObject(const char* groupName, const char* objectName, const char* value, SpcmpObjectEntry* out) {
+  if (!groupTable || numGroups == 0) return 40;
+  const SpcmpGroupEntry* g = findGroup(groupName);
+  if (!g) {
+    clearLine();
+    setMsg("ERROR - Invalid group name specified \"%s\"", groupName);
+    return 40;
+  }
+  if (g->indexCount != 0) return 0;
+  SpcmpObjectEntry* list = nullptr;
+  int count = 0;
+  int st = getconfigGetGroupObjects(groupName, 0, &list, kListCapacity, &count);
+  if (st != 0) return st;
+  const SpcmpObjectEntry* o = findObject(list, count, objectName);
+  if (!o || !(o->attributes & OBJ_ATTR_SHOWN)) {
+    clearLine();
+    setMsg(o ? "ERROR - Cannot set read-only object \"%s\"" : "ERROR - Invalid object name specified \"%s\"",
+           objectName);
+    getconfigGetGroupObjectsFree(list, count);
+    return 1004;
+  }
+  char reason[256];
+  if (hasLineBreak(value)) {
+    verifyDataSize(0, value, reason);
+    std::snprintf(cfgMsg, sizeof cfgMsg, "%s", reason);
+    st = 1004;
+  } else if (spadmIsXmlGeneration()) {
+    char escaped[2 * 256 + 1];
+    char command[1024];
+    if (okivEscapeValue(value, escaped, sizeof escaped) != 0) {
+      setMsg("ERROR: object value string is too long");
+      st = 1004;
+    } else {
+      std::snprintf(command, sizeof command, "setoid -c -g %s -o %s \"%s\"", groupName, objectName, escaped);
+      int fw = 0;
+      std::memset(g_spadmOutput, 0, sizeof g_spadmOutput);
+      int ls = send_rec_cmd(command, g_spadmOutput, &fw);
+      if (ls != 0) {
+        clearLine();
+        spadm_tp_err_msg(ls);
+        st = 15;
+      } else if (fw != 0) {
+        clearLine();
+        st = spadm_tp_err_msg(fw);
+      } else if (out) {
+        *out = {o->id, o->kind, o->access, o->attributes, nullptr, nullptr};
+      }
+    }
+  } else if (verifyDataSize(objectValueClass(o->attributes), value, reason) != 0) {
+    std::snprintf(cfgMsg, sizeof cfgMsg, "%s", reason);
+    st = 1004;
+  } else if (out) {
+    *out = {o->id, o->kind, o->access, o->attributes, nullptr, nullptr};
+  }
+  getconfigGetGroupObjectsFree(list, count);
+  return st;
+}
+
+int configGetIndexValue(IniSection* section, int* newEntry) {
+  *newEntry = 0;
+  const char* name = section ? inifileGetSectionName(section) : nullptr;
+  if (!groupTable || !name) return 0;
+  const SpcmpGroupEntry* g = findGroup(name);
+  if (!g || g->indexCount == 0) return 0;
+  int firstFree = -1;
+  for (int index = 1; index <= g->indexCount; ++index) {
+    SpcmpObjectEntry* list = nullptr;
+    int count = 0;
+    if (getconfigGetGroupObjects(name, index, &list, kListCapacity, &count) != 0) return -1;
+    const SpcmpObjectEntry* key = nullptr;
+    for (int i = 0; i < count; ++i)
+      if (list[i].id == g->keyObject) key = &list[i];
+    int found = 0;
+    if (key && key->value[0]) {
+      IniKey* k = inifileGetKeyByName(section, key->name);
+      if (k && std::strcmp(inifileGetKeyValue(k), key->value) == 0) found = index;
+    } else if (key && firstFree < 0) {
+      firstFree = index;
+    }
+    getconfigGetGroupObjectsFree(list, count);
+    if (found) return found;
+  }
+  if (firstFree > 0) {
+    *newEntry = 1;
+    return firstFree;
+  }
+  return -1;
+}
+
+int configRemovePasswordsFromFile(const char* path, const int* lines, int count) {
+  int result = 255;
+  if (!lines || count <= 0 || !path || std::strlen(path) > 256) {
+    clearLine();
+    return 255;
+  }
+  FILE* in = std::fopen(path, "r");
+  if (!in) {
+    setMsg("Unable to open file for reading: %s", path);
+    clearLine();
+    return 255;
+  }
+  // The temporary copy goes beside the file, so the rename replaces it in
+  // place (never across file systems) and the file is never missing.
+  std::string folder = path;
+  const size_t slash = folder.rfind('/');
+  folder = slash == std::string::npos ? "" : folder.substr(0, slash + 1);
+  const std::string tmp = folder + "spadmpw.tmp";
+  struct stat st;
+  const mode_t mode = fstat(fileno(in), &st) == 0 ? (st.st_mode & 07777) : 0600;
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  FILE* out = fd >= 0 ? fdopen(fd, "w") : nullptr;
+  if (!out) {
+    if (fd >= 0) {
+      close(fd);
+      unlink(tmp.c_str());
+    }
+    std::fclose(in);
+    setMsg("Unable to open file for reading: %s", tmp.c_str());
+    clearLine();
+    return 255;
+  }
+  fchmod(fileno(out), mode);
+  char piece[256];
+  int lineNumber = 0, next = 0, removed = 0;
+  bool failed = false;
+  while (std::fgets(piece, sizeof piece, in)) {
+    ++lineNumber;
+    if (next < count && lines[next] == lineNumber) {
+      ++next;
+      ++removed;
+      continue;
+    }
+    const size_t n = std::strlen(piece);
+    if (std::fwrite(piece, 1, n, out) != n) {
+      setMsg("Failed to write to file: %s", tmp.c_str());
+      failed = true;
+      break;
+    }
+  }
+  std::fclose(in);
+  if (std::fclose(out) != 0 && !failed) {
+    setMsg("Failed to write to file: %s", tmp.c_str());
+    failed = true;
+  }
+  if (!failed && std::rename(tmp.c_str(), path) != 0) {
+    setMsg("Failed to rename file %s -> %s", tmp.c_str(), path);
+    failed = true;
+  }
+  if (failed) {
+    unlink(tmp.c_str());
+  } else {
+    std::snprintf(cfgMsg, sizeof cfgMsg, "%d lines removed from config file\n", removed);
+    result = 0;
+  }
+  clearLine();
+  if (result == 0) spadm_msg(SPADM_MSG_OUT, "Configuration file validated successfully");
+  return result;
+}
+
+namespace {
+
+// The validation pass shared by -c and the apply: 0 or the first failure.
+int validateFile(IniFile* ini, const char* progress, bool withRecord) {
+  for (IniSection* s = inifileGetSection(ini, 0); s; s = s->next) {
+    for (IniKey* k = inifileGetKey(s, 0); k; k = k->next) {
+      clearLine();
+      spadm_msgf(SPADM_MSG_OUT, progress, inifileGetSectionName(s), inifileGetKeyName(k));
+      SpcmpObjectEntry rec;
+      int st = configVerifyObject(inifileGetSectionName(s), inifileGetKeyName(k), inifileGetKeyValue(k),
+                                  withRecord ? &rec : nullptr);
+      if (st == 0) continue;
+      if (st == 40 || st == 1001 || st == 1004) {
+        clearLine();
+        spadm_msgf(SPADM_MSG_OUT, "Problem exists on line %d of config file\n", inifileGetKeyLineNumber(k));
+      }
+      return st;
+    }
+  }
+  return 0;
+}
+
+const char* const kEntryKeys[] = {"cfgUserAdminUserName", "cfgTrapsDestIpAddr", "cfgDemandDialIpAddr",
+                                  "cfgDialinUsrPppUserName"};
+
+}  // namespace
+
+int configIniFile(const char* path, bool removeSecrets) {
+  IniFile* ini = nullptr;
+  if (inifileOpen(path, &ini) != 0 || !ini) {
+    setMsg("Unable to open specified file: %s", path);
+    return 1000;
+  }
+  int st = validateFile(ini, "Validating: [%s] %s", true);
+  std::vector<int> removals;
+  if (st == 0) {
+    clearLine();
+    for (IniSection* s = inifileGetSection(ini, 0); s && st == 0; s = s->next) {
+      const char* group = inifileGetSectionName(s);
+      int fresh = 0;
+      const int index = configGetIndexValue(s, &fresh);
+      if (index < 0) {
+        st = 1006;
+        break;
+      }
+      SpcmpObjectEntry* list = nullptr;
+      int count = 0;
+      st = getconfigGetGroupObjects(group, index, &list, kListCapacity, &count);
+      if (st != 0) break;
+      for (IniKey* k = inifileGetKey(s, 0); k && st == 0; k = k->next) {
+        const char* name = inifileGetKeyName(k);
+        clearLine();
+        spadm_msgf(SPADM_MSG_OUT, "Configuring: [%s] %s", group, name);
+        if (index > 0 && !fresh) {
+          bool entryKey = false;
+          for (const char* e : kEntryKeys) entryKey = entryKey || std::strcmp(e, name) == 0;
+          if (entryKey) continue;
+        }
+        const SpcmpObjectEntry* o = findObject(list, count, name);
+        if (!o) {
+          setMsg("ERROR: object name '%s' not found", name);
+          st = 14;
+          break;
+        }
+        std::string value = inifileGetKeyValue(k);
+        if (o->attributes & OBJ_ATTR_PASSWORD) {
+          if (value.size() > kPasswordMax) {
+            std::snprintf(cfgMsg, sizeof cfgMsg, "ERROR: password length exceeds max length allowed [%d]",
+                          static_cast<int>(kPasswordMax));
+            st = 6;
+            break;
+          }
+          value = hashedPassword(value.c_str());
+        }
+        if ((o->attributes & OBJ_ATTR_SECRET) && removals.size() < static_cast<size_t>(kMaxRemovals))
+          removals.push_back(inifileGetKeyLineNumber(k));
+        st = configSetObjectValue(group, name, index, value.c_str());
+      }
+      getconfigGetGroupObjectsFree(list, count);
+    }
+  }
+  clearLine();
+  inifileClose(ini);
+  if (removeSecrets && !removals.empty()) {
+    int rs = configRemovePasswordsFromFile(path, removals.data(), static_cast<int>(removals.size()));
+    if (st == 0) st = rs;
+  }
+  if (st == 0) spadm_msg(SPADM_MSG_OUT, "Configuration completed\n");
+  return st;
+}
+
+int configVerifyConfigFile(const char* path) {
+  IniFile* ini = nullptr;
+  if (inifileOpen(path, &ini) != 0 || !ini) {
+    setMsg("Unable to open specified file: %s", path);
+    return 1000;
+  }
+  int st = validateFile(ini, "Validating [%s] %s", false);
+  inifileClose(ini);
+  clearLine();
+  if (st == 0) spadm_msg(SPADM_MSG_OUT, "Configuration file validated successfully");
+  return st;
+}
+
+// ---------------------------------------------------------------- the command
+
+int spadm_cmd_config(int argc, char* argv[]) {
+  cfgMsg[0] = '\0';
+  std::string file, group, object;
+  bool f = false, g = false, o = false, i = false, p = false, c = false;
+  int index = 0, result = 0;
+  o3getoptReset();
+  for (int ch; (ch = o3getopt(argc, argv, "f:psg:i:o:wc")) != -1;) {
+    switch (ch) {
+      case 'f':
+        if (std::strlen(optarg) > 160) {
+          setMsg("ERROR: filename too long");
+          result = 2;
+        } else {
+          file = optarg;
+          f = true;
+        }
+        break;
+      case 'g':
+        if (std::strlen(optarg) > 256) {
+          setMsg("ERROR: groupname too long");
+          result = 19;
+        } else {
+          group = optarg;
+          g = true;
+        }
+        break;
+      case 'o':
+        if (std::strlen(optarg) > 256) {
+          setMsg("ERROR: objectname too long");
+          result = 20;
+        } else {
+          object = optarg;
+          o = true;
+        }
+        break;
+      case 'i':
+        index = spadmParseIndex(optarg);
+        if (index < 0) {
+          setMsg("ERROR: index must be between 1-16");
+          result = 7;
+        } else {
+          i = true;
+        }
+        break;
+      case 'p':
+        p = true;
+        break;
+      case 'c':
+        c = true;
+        break;
+      case 's':
+      case 'w':
+        break;
+      default:
+        setMsg("ERROR: unknown option, or argument");
+        result = 8;
+        break;
+    }
+  }
+  const int firstValue = kivlegacy::optind;
+  o3getoptReset();
+  if (result != 0) {
+    spadm_msg(SPADM_MSG_OUT, cfgMsg);
+    spadm_msg(SPADM_MSG_OUT, "\n");
+    return result;
+  }
+  numGroups = kListCapacity;
+  result = getconfigGetGroupList(&groupTable, &numGroups);
+  if (result != 0) {
+    groupTable = nullptr;
+    numGroups = 0;
+  }
+  result = 0;
+  std::string value;
+  SpcmpObjectEntry* list = nullptr;
+  int count = 0;
+  do {
+    if (!f) {
+      if (argc - firstValue != 1) {
+        DisplayCommandUsage("config");
+        result = 9;
+        break;
+      }
+      if (std::strlen(argv[firstValue]) > 256) {
+        setMsg("ERROR: argument exceeds max length");
+        result = 6;
+        break;
+      }
+      value = argv[firstValue];
+    }
+    const bool fileMode = f && !g;
+    const bool objectMode = g && o && !f && !c && !p;
+    if (!fileMode && !objectMode) {
+      DisplayCommandUsage("config");
+      result = 9;
+      break;
+    }
+    if (i && !g) {
+      DisplayCommandUsage("config");
+      result = 9;
+      break;
+    }
+    if (fileMode) {
+      result = c ? configVerifyConfigFile(file.c_str()) : configIniFile(file.c_str(), p);
+      break;
+    }
+    const SpcmpGroupEntry* entry = findGroup(group.c_str());
+    if (!entry) {
+      setMsg("ERROR: group \"%s\" is not found", group.c_str());
+      result = 11;
+      break;
+    }
+    if (entry->indexCount != 0 && !i) {
+      setMsg("ERROR: -i <index> required for indexed group set");
+      result = 13;
+      break;
+    }
+    const SpcmpObjectEntry* rec = nullptr;
+    int fs = getconfigGetGroupObjects(group.c_str(), i ? index : 0, &list, kListCapacity, &count);
+    if (fs == 0) {
+      rec = findObject(list, count, object.c_str());
+    } else if (spadmIsXmlGeneration()) {
+      // Without the record the value cannot be judged or hashed: stop.
+      result = fs;
+      break;
+    } else {
+      // The record the fetch would have built: the static dictionary's.
+      for (const SpcmpObjectEntry* so = entry->objects; so && so->id && !rec; ++so)
+        if (std::strcmp(so->name, object.c_str()) == 0) rec = so;
+    }
+    if (!rec) {
+      setMsg("ERROR: specified object name \"%s\" is not valid", object.c_str());
+      result = 14;
+      break;
+    }
+    if (!(rec->access & OBJ_ACCESS_WRITABLE)) {
+      setMsg("ERROR: cannot write to a read only object");
+      result = 36;
+      break;
+    }
+    if (rec->attributes & OBJ_ATTR_PASSWORD) {
+      if (value.size() > kPasswordMax) {
+        std::snprintf(cfgMsg, sizeof cfgMsg, "ERROR: password length exceeds max length allowed [%d]",
+                      static_cast<int>(kPasswordMax));
+        result = 6;
+        break;
+      }
+      value = hashedPassword(value.c_str());
+    }
+    const bool clearing = (entry->id == 9 || entry->id == 10) && rec->id == 3 && value.empty();
+    char reason[256];
+    if (!clearing && verifyDataSize(objectValueClass(rec->attributes), value.c_str(), reason) != 0) {
+      std::snprintf(cfgMsg, sizeof cfgMsg, "%s ERROR: %s", g_hdr, reason);
+      result = 33;
+      break;
+    }
+    result = configSetObjectValue(group.c_str(), object.c_str(), i ? index : 0, value.c_str());
+    if (result == 0) spadm_msg(SPADM_MSG_OUT, "Object value successfully modified\n");
+  } while (false);
+
+  if (result != 0 && cfgMsg[0]) {
+    spadm_msg(SPADM_MSG_OUT, cfgMsg);
+    spadm_msg(SPADM_MSG_OUT, "\n");
+  }
+  getconfigGetGroupObjectsFree(list, count);
+  getconfigGetGroupListFree(groupTable, numGroups);
+  groupTable = nullptr;
+  numGroups = 0;
+  return result;
+}
+
+}  // namespace kivlegacy

@@ -1,0 +1,288 @@
+// The legacy getconfig command: the group list, one group entry, the entry
+// of a named user, and the configuration file that config -f applies.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "common/inifile.h"
+#include "legacy/shell/spadm.h"
+
+namespace kivlegacy {
+
+namespace {
+
+constexpr int kListCapacity = 64;
+
+bool isSecret(uint8_t attributes) { return (attributes & OBJ_ATTR_SECRET) != 0; }
+
+void setMsg(const char* text) { std::snprintf(getcfgMsg, sizeof getcfgMsg, "%s", text); }
+
+// True when the INI reader gives back exactly this value for "key=value":
+// it cuts at ';', drops tabs, trims blanks at both ends and reads a line in
+// pieces of 255 characters.
+bool readsBackUnchanged(const std::string& key, const std::string& value) {
+  if (value.find_first_of(";\t\r\n") != std::string::npos) return false;
+  if (!value.empty() && (value.front() == ' ' || value.back() == ' ')) return false;
+  return key.size() + 1 + value.size() + 1 <= INIFILE_LINE_PIECE;
+}
+
+}  // namespace
+
+int getconfigDisplayGroupList() {
+  if (spadmIsXmlGeneration()) {
+    const SpcmpGroupEntry* list = nullptr;
+    int count = kListCapacity;
+    int st = getconfigGetGroupList(&list, &count);
+    if (st == 0 && count > 0) {
+      spadm_msg(SPADM_MSG_OUT, "\nAvailable KIV Configuration Groups:\n\n");
+      for (int i = 0; i < count; ++i) spadm_msgf(SPADM_MSG_OUT, "%s\n", list[i].name);
+    }
+    if (st == 0) getconfigGetGroupListFree(list, count);
+    return st;
+  }
+  for (const SpcmpGroupEntry* g = groupTbl; g->id; ++g) spadm_msgf(SPADM_MSG_OUT, "%s\n", g->name);
+  return 0;
+}
+
+int getconfigDisplayGroup(const char* groupName, int index) {
+  SpcmpObjectEntry* list = nullptr;
+  int count = 0;
+  int st = getconfigGetGroupObjects(groupName, index, &list, kListCapacity, &count);
+  if (st != 0) return st;
+  bool shown = false;
+  for (int i = 0; i < count && list[i].name[0]; ++i) {
+    const SpcmpObjectEntry& o = list[i];
+    if (!(o.attributes & OBJ_ATTR_SHOWN) || isSecret(o.attributes) || std::strcmp(o.name, "UNKNOWN") == 0) continue;
+    spadm_msgf(SPADM_MSG_OUT, (o.access & OBJ_ACCESS_WRITABLE) ? "%s=%s\n" : "# %s=%s\n", o.name, o.value);
+    shown = true;
+  }
+  if (!shown) spadm_msg(SPADM_MSG_OUT, "Specified group has no viewable objects\n");
+  getconfigGetGroupObjectsFree(list, count);
+  return 0;
+}
+
+int getconfigGenerateIniFile(const char* path) {
+  if (!path) {
+    spadm_msg(SPADM_MSG_OUT, SPADM_CLEAR_LINE);
+    return 39;
+  }
+  const SpcmpGroupEntry* groups = nullptr;
+  int groupCount = kListCapacity;
+  int st = getconfigGetGroupList(&groups, &groupCount);
+  if (st != 0) return st;
+  IniFile* ini = inifileCreate();
+  if (!ini) {
+    getconfigGetGroupListFree(groups, groupCount);
+    return st;
+  }
+  spadm_msg(SPADM_MSG_OUT, "Generating configuration file, please wait...\n");
+  const bool xml = spadmIsXmlGeneration();
+  bool stopped = false;
+  std::string notReadable;
+  for (int gi = 0; gi < groupCount && !stopped; ++gi) {
+    const SpcmpGroupEntry& g = groups[gi];
+    if (!g.name || !g.name[0]) continue;
+    const int entries = g.indexCount ? g.indexCount : 1;
+    for (int e = 0; e < entries && !stopped; ++e) {
+      const int index = g.indexCount ? e + 1 : 0;
+      if (g.indexCount) {
+        std::memset(g_spadmOutput, 0, sizeof g_spadmOutput);
+        int fw = 0;
+        int ls = pLibkiv->spcmpObjectIdGet(static_cast<int>(g_qelType), g.id, static_cast<int>(g.keyObject), index,
+                                           g_spadmOutput, SPADM_REPLY_SIZE, &fw);
+        if (ls != 0) {
+          spadm_tp_err_msg(ls);
+          st = 14;
+          stopped = true;
+          break;
+        }
+        if (fw != 0) {
+          st = spadm_tp_err_msg(fw);
+          stopped = true;
+          break;
+        }
+        if (g_spadmOutput[0] == '\0' || std::strcmp(g_spadmOutput, "0") == 0) continue;  // a free entry
+      }
+      SpcmpObjectEntry* list = nullptr;
+      int count = 0;
+      int fs = getconfigGetGroupObjects(g.name, index, &list, kListCapacity, &count);
+      if (fs != 0) {
+        // A message-protocol card lacking the group answers with a firmware
+        // status: that entry is skipped. Any other failure stops the run, so
+        // that no configuration file with silent gaps is written.
+        if (xml || !g_spadmFetchFirmwareStatus) {
+          st = fs;
+          stopped = true;
+        }
+        continue;
+      }
+      IniSection* section = inifileAddNewSection(ini, g.name);
+      if (!section) {
+        getconfigGetGroupObjectsFree(list, count);
+        st = 12;
+        stopped = true;
+        break;
+      }
+      spadm_msg(SPADM_MSG_OUT, SPADM_CLEAR_LINE);
+      spadm_msgf(SPADM_MSG_OUT, "\r[%s]", g.name);
+      for (int i = 0; i < count && list[i].name[0]; ++i) {
+        const SpcmpObjectEntry& o = list[i];
+        if (!(o.attributes & OBJ_ATTR_SHOWN) || std::strcmp(o.name, "UNKNOWN") == 0) continue;
+        const bool secret = isSecret(o.attributes);
+        std::string key = o.name;
+        std::string value = secret ? "" : o.value;
+        if (!(o.access & OBJ_ACCESS_WRITABLE) || secret) key = "#" + key;
+        if (key[0] != '#' && !readsBackUnchanged(key, value)) {
+          // Written as a comment, never as a value config -f would cut; a
+          // line the reader would read in pieces keeps its key only.
+          key = "#" + key;
+          if (key.size() + 1 + value.size() + 1 > INIFILE_LINE_PIECE) value.clear();
+          notReadable += std::string(notReadable.empty() ? "" : ", ") + g.name + " " + o.name;
+        }
+        int ks = inifileSetKeyValueByHandle(section, key.c_str(), value.c_str());
+        if (ks != 0) {
+          st = ks;
+          stopped = true;
+          break;
+        }
+      }
+      getconfigGetGroupObjectsFree(list, count);
+    }
+  }
+  spadm_msg(SPADM_MSG_OUT, SPADM_CLEAR_LINE);
+  getconfigGetGroupListFree(groups, groupCount);
+  if (!stopped) {
+    int ss = inifileSave(ini, path);
+    spadm_msg(SPADM_MSG_OUT, SPADM_CLEAR_LINE);
+    if (ss != 0) {
+      spadm_msgf(SPADM_MSG_OUT, "ERROR saving INI file!, status = %d\n", ss);
+      st = ss;
+    } else {
+      spadm_msg(SPADM_MSG_OUT, "Configuration file created successfully\n");
+      st = 0;
+    }
+    if (!notReadable.empty())
+      spadm_msgf(SPADM_MSG_ERR,
+                 "%s NOTE: written as comments, values the file cannot hold unchanged: %s\n", g_hdr,
+                 notReadable.c_str());
+  }
+  spadm_msg(SPADM_MSG_OUT, SPADM_CLEAR_LINE);
+  inifileClose(ini);
+  getcfgMsg[0] = '\0';
+  return st;
+}
+
+int spadm_cmd_getconfig(int argc, char* argv[]) {
+  getcfgMsg[0] = '\0';
+  std::string file, group, user;
+  bool f = false, g = false, i = false, u = false, h = false;
+  int index = 0, result = 0;
+  o3getoptReset();
+  for (int c; (c = o3getopt(argc, argv, "f:pg:i:u:h")) != -1;) {
+    switch (c) {
+      case 'f':
+        if (std::strlen(optarg) > 160) {
+          setMsg("ERROR: filename too long");
+          result = 2;
+        } else {
+          file = optarg;
+          f = true;
+        }
+        break;
+      case 'g':
+        if (std::strlen(optarg) >= 256) {
+          setMsg("ERROR: excessive length for group name");
+          result = 6;
+        } else {
+          group = optarg;
+          g = true;
+        }
+        break;
+      case 'i':
+        index = spadmParseIndex(optarg);
+        if (index < 0) {
+          setMsg("ERROR: index must be between 1-16");
+          result = 7;
+        } else {
+          i = true;
+        }
+        break;
+      case 'u':
+        if (std::strlen(optarg) >= 256) {
+          setMsg("ERROR: excessive length for user name");
+          result = 6;
+        } else {
+          user = optarg;
+          u = true;
+        }
+        break;
+      case 'h':
+        h = true;
+        result = getconfigDisplayGroupList();
+        break;
+      case 'p':
+        break;
+      default:
+        setMsg("ERROR: unknown option, or argument");
+        result = 8;
+        break;
+    }
+  }
+  if (result == 0 && !h) {
+    const int modes = (f ? 1 : 0) + (g ? 1 : 0) + (u ? 1 : 0);
+    if ((i && !g) || modes != 1) {
+      DisplayCommandUsage("getconfig");
+      result = 9;
+    } else if (g) {
+      uint32_t max = 0;
+      result = getconfigGetGroupIndexMax(group.c_str(), &max);
+      if (result == 0) {
+        if (!i && max > 1) {
+          setMsg("ERROR: -i <index> required for indexed group set");
+          result = 12;
+        } else {
+          result = getconfigDisplayGroup(group.c_str(), i ? index : 0);
+        }
+      }
+    } else if (f) {
+      g_spadmGeneratingConfigFile = true;
+      result = getconfigGenerateIniFile(file.c_str());
+    } else {
+      uint32_t max = 0;
+      if (getconfigGetGroupIndexMax("cfgUserAdmin", &max) != 0) {
+        setMsg("ERROR: getting getGroupIndexMax");
+        result = 12;
+      } else {
+        if (max == 0) max = 1;
+        result = -1;
+        for (uint32_t n = 1; n <= max && result == -1; ++n) {
+          char name[256] = {0};
+          int fw = 0;
+          int ls = pLibkiv->spcmpObjectIdGet(static_cast<int>(g_qelType), 8, 3, static_cast<int>(n), name,
+                                             sizeof name, &fw);
+          if (ls != 0) {
+            spadm_tp_err_msg(ls);
+            result = 14;
+          } else if (fw != 0) {
+            result = spadm_tp_err_msg(fw);
+          } else if (user == name) {
+            result = getconfigDisplayGroup("cfgUserAdmin", static_cast<int>(n));
+          }
+        }
+        if (result == -1) {
+          std::snprintf(getcfgMsg, sizeof getcfgMsg, "ERROR: username \"%s\" is not found", user.c_str());
+          result = 23;
+        }
+      }
+    }
+  }
+  if (result != 0 && getcfgMsg[0]) {
+    spadm_msg(SPADM_MSG_ERR, getcfgMsg);
+    spadm_msg(SPADM_MSG_ERR, "\n");
+  }
+  o3getoptReset();
+  return result;
+}
+
+}  // namespace kivlegacy
