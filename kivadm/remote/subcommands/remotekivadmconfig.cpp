@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/kivadm.h"
+#include "cli/kivadmconfig.h"
 #include "common/kivadmprint.h"
 #include "common/tracelog.h"
 #include "remote/remotecommands.h"

@@ -1,6 +1,6 @@
 // Remote configuration files: getconfig -f saves the controller's
 // configuration, config -f applies a file; the file reader of newer
-// controllers; the password removal of -p.
+// controllers.
 #ifndef KIVADM_REMOTE_SUBCOMMANDS_REMOTEKIVADMCONFIG_H
 #define KIVADM_REMOTE_SUBCOMMANDS_REMOTEKIVADMCONFIG_H
 
@@ -21,12 +21,6 @@ enum : uint32_t {
 uint32_t configSection(XmlHttpConnection **connection, IniSection *section, int pass);
 int RemoteKivadmIniFileOpen(const char *path, IniFile **out);
 void RemoteinifileTrimLeft(char *text);
-
-// Removes the password lines of a configuration file: 0, 2 null path, 17 not
-// readable or not replaceable.
-uint32_t KivadmConfigRemovePasswordsFromFile(const char *path);
-// 1 when the removal rule takes the line.
-int KivadmConfigLineHoldsPassword(const char *line);
 
 // Parsers of controller text.
 // The group names of a "getconfig -h" reply: 0, or 1 when a name does not fit

@@ -1,6 +1,5 @@
-# The remote subcommand handlers: their option tables use argtable2; their
-# tests and fuzz target. Included once from the remote layer.
-target_link_libraries(kivadm_core PUBLIC argtable2)
+# The remote subcommand handlers' tests and fuzz target. Included once from
+# the remote layer.
 
 set(remhand_dir ${CMAKE_SOURCE_DIR}/kivadm/remote)
 kiv_add_fuzzer(fuzz_remote_handlers SOURCES ${remhand_dir}/tests/fuzz_handlers.cpp LIBS kivadm_core

@@ -1,11 +1,9 @@
 // The remote handlers' parsers of controller text, the configuration file
-// reader of newer controllers, the --more pager, the file size count and the
-// password removal.
+// reader of newer controllers, the --more pager, and the file size count.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -223,36 +221,6 @@ TEST_F(Files, SizeCountStopsPastTheLimit)
     EXPECT_GT(size, 1024u);
     EXPECT_LE(size, 1536u);
     EXPECT_EQ(1, RemoteFileSize((dir_ + "/missing").c_str(), 1024, &size));
-}
-
-TEST_F(Files, PasswordRemoval)
-{
-    struct {
-        const char *line;
-        int removed;
-    } rules[] = {
-        {"cfgUserAdminPassword=x\n", 1}, {"password=x\n", 1}, {"# cfgUserAdminPassword=x\n", 0},
-        {"x=1 ; password\n", 0}, {"cfgUserAdminPassword=a;b\n", 1}, {"PASSWORD=x\n", 0}, {"cfgSerial=1\n", 0},
-    };
-    for (const auto &r : rules) EXPECT_EQ(r.removed, KivadmConfigLineHoldsPassword(r.line)) << r.line;
-
-    std::string path = write("p.cfg", "[cfgUserAdmin]\ncfgUserAdminPassword=secret\ncfgUserAdminEnable=1\n");
-    chmod(path.c_str(), 0604);
-    EXPECT_EQ(0u, KivadmConfigRemovePasswordsFromFile(path.c_str()));
-    EXPECT_EQ("[cfgUserAdmin]\ncfgUserAdminEnable=1\n", read(path));
-    struct stat st;
-    ASSERT_EQ(0, stat(path.c_str(), &st));
-    EXPECT_EQ(0604u, st.st_mode & 0777);
-    // Nothing to remove: the file stays as it is; no temporary file remains.
-    EXPECT_EQ(0u, KivadmConfigRemovePasswordsFromFile(path.c_str()));
-    EXPECT_EQ("[cfgUserAdmin]\ncfgUserAdminEnable=1\n", read(path));
-    int entries = 0;
-    DIR *d = opendir(dir_.c_str());
-    while (struct dirent *e = readdir(d)) entries += e->d_name[0] != '.';
-    closedir(d);
-    EXPECT_EQ(1, entries);
-    EXPECT_EQ(17u, KivadmConfigRemovePasswordsFromFile((dir_ + "/missing").c_str()));
-    EXPECT_EQ(2u, KivadmConfigRemovePasswordsFromFile(nullptr));
 }
 
 }  // namespace
