@@ -31,6 +31,20 @@ successive requests of that kind; the last one repeats. A reply holds any of:
   close_after         closes the connection after the reply
   silent              read the request and never answer
   drop                read the request and close the connection
+
+Controller store (exec commands without a scripted cmdoutput/cmdrc): a few
+configuration groups (one indexed, with a read-only index object and a
+write-only password) kept in store.json in the work folder, answering
+"getconfig -h" (CR LF line ends), "getconfig -g <group>" and
+"getconfig -f config -g <group>" (group names matched ignoring case),
+"config -f [-c] -g <group>" sections (verified, then stored), "nokivInfo"
+(script keys nokiv_version, nokiv_type), the log commands getsel, getkivlog,
+gettracelog ("-i" count and "-c N -s S" pages; script keys "logs":
+{"getsel": 25}, "log_lines_per_record", "log_count_text"), PEM outputs of
+sslcertdownload and sslcsrgen, the upload commands (which check that the
+file was put), and sslresetcfg (the connection is dropped, as the restarting
+web server does). Script key "commands": [{"match": regex, reply...}] gives
+the reply of the first exec command the regex finds, before all of these.
 """
 
 import argparse
@@ -136,6 +150,192 @@ def random_loopback():
     return "127.%d.%d.%d" % (random.randrange(1, 255), random.randrange(0, 256), random.randrange(2, 255))
 
 
+DEFAULT_GROUPS = [
+    {"name": "cfgSerial", "records": [[
+        ["cfgSerialBaudRate", "115200", "rw"], ["cfgSerialConsoleEnable", "1", "rw"],
+        ["cfgSerialHistorySize", "8192", "ro"]]]},
+    {"name": "cfgLanNetworking", "records": [[
+        ["cfgNicEnable", "1", "rw"], ["cfgNicIpAddress", "192.168.0.120", "rw"],
+        ["cfgNicMacAddress", "00:11:22:33:44:55", "ro"]]]},
+    {"name": "cfgUserAdmin", "index": "cfgUserAdminIndex", "records": [
+        [["cfgUserAdminIndex", "2", "ro"], ["cfgUserAdminUserName", "root", "rw"],
+         ["cfgUserAdminPassword", "", "wo"], ["cfgUserAdminEnable", "1", "rw"]],
+        [["cfgUserAdminIndex", "3", "ro"], ["cfgUserAdminUserName", "operator", "rw"],
+         ["cfgUserAdminPassword", "", "wo"], ["cfgUserAdminEnable", "0", "rw"]]]},
+]
+
+PEM_CERT = ("-----BEGIN CERTIFICATE-----\nMIIBszCCAVmgAwIBAgIUSimulatedControllerCertificate\n"
+            "-----END CERTIFICATE-----\n")
+PEM_CSR = ("-----BEGIN CERTIFICATE REQUEST-----\nMIIBWjCCAQACAQAwSimulatedControllerRequest\n"
+           "-----END CERTIFICATE REQUEST-----\n")
+
+UPLOAD_COMMANDS = [
+    (r"^sslcertupload -f sslcertfile", "KIVSSLCERT1", "Certificate uploaded"),
+    (r"^sslkeyupload -f sslcertfile", "KIVSSLCERT1", "Key uploaded"),
+    (r"^usercertupload -f usercertfile", "KIVSSLCERT1", ""),
+    (r"^krbkeytabupload -f krbkeytabfile", "KIVKRBKEYTAB1", ""),
+    (r"^sshpkauth .*-f ", "KIVPKSSHAUTHKEY1", ""),
+    (r"^edid update$", "KIVEDID", "EDID updated"),
+    (r"^bootblock -u$", "KIVBOOTBLOCK", "Bootblock updated"),
+]
+
+
+class Store:
+    """The controller's configuration and logs, as far as the tests need them."""
+
+    def __init__(self, workdir, script, lock):
+        self.workdir = workdir
+        self.script = script
+        self.lock = lock
+        self.groups = json.loads(json.dumps(script.get("groups", DEFAULT_GROUPS)))
+        self.save()
+
+    def save(self):
+        with open(os.path.join(self.workdir, "store.json"), "w") as f:
+            json.dump(self.groups, f, indent=1, sort_keys=True)
+
+    def group(self, name):
+        for g in self.groups:
+            if g["name"].lower() == name.lower():
+                return g
+        return None
+
+    def file_form(self, g):
+        out = []
+        for record in g["records"]:
+            out.append("[%s]" % g["name"])
+            for name, value, kind in record:
+                if kind == "ro":
+                    out.append("# %s=%s" % (name, value))
+                elif kind == "wo":
+                    out.append("# %s=******** (Write-Only)" % name)
+                else:
+                    out.append("%s=%s" % (name, value))
+            out.append("")
+        return "\n".join(out)
+
+    def display_form(self, g):
+        out = []
+        for record in g["records"]:
+            for name, value, kind in record:
+                out.append(("# %s=%s" % (name, value if kind != "wo" else "******** (Write-Only)"))
+                           if kind != "rw" else "%s=%s" % (name, value))
+        return "\n".join(out)
+
+    def config_section(self, command, apply):
+        lines = command.split("\n")
+        head = lines[0].split()
+        name = head[-1] if len(head) >= 2 and head[-2] == "-g" else ""
+        g = self.group(name)
+        if g is None:
+            return {"cmdrc": "0x4", "cmdoutput": "ERROR: Invalid group name: %s" % name}
+        pairs = []
+        for line in lines[1:]:
+            if line == "":
+                continue
+            if "=" not in line:
+                return {"cmdrc": "0x2", "cmdoutput": "ERROR: Invalid line: %s" % line}
+            k, v = line.split("=", 1)
+            pairs.append((k, v))
+        record = g["records"][0]
+        index_key = g.get("index")
+        if index_key:
+            wanted = [v for k, v in pairs if k == index_key]
+            if not wanted:
+                return {"cmdrc": "0x6", "cmdoutput": "ERROR: The index object %s is missing" % index_key}
+            matches = [r for r in g["records"] if any(o[0] == index_key and o[1] == wanted[0] for o in r)]
+            if not matches:
+                return {"cmdrc": "0x6", "cmdoutput": "ERROR: No such index: %s" % wanted[0]}
+            record = matches[0]
+        objects = {o[0]: o for o in record}
+        for k, v in pairs:
+            if k not in objects:
+                return {"cmdrc": "0x5", "cmdoutput": "ERROR: Invalid object name: %s" % k}
+            if objects[k][2] == "ro" and k != index_key:
+                return {"cmdrc": "0xc", "cmdoutput": "ERROR: Object %s is read-only" % k}
+        if apply:
+            with self.lock:
+                for k, v in pairs:
+                    if objects[k][2] != "ro":
+                        objects[k][1] = v
+                self.save()
+        return {"cmdrc": "0x0", "cmdoutput": ""}
+
+    def log_reply(self, words):
+        log = words[0]
+        total = int(self.script.get("logs", {}).get(log, 0))
+        if "-i" in words:
+            text = self.script.get("log_count_text")
+            return {"cmdoutput": text if text is not None else "Records: %d" % total}
+        try:
+            count = int(words[words.index("-c") + 1])
+            start = int(words[words.index("-s") + 1])
+        except (ValueError, IndexError):
+            return {"cmdrc": "0x2", "cmdoutput": "ERROR: Invalid syntax"}
+        per = int(self.script.get("log_lines_per_record", 1))
+        width = int(self.script.get("log_line_length", 0))
+        out = []
+        for n in range(start, min(start + count, total + 1)):
+            for part in range(per):
+                line = "%s record %d line %d" % (log, n, part + 1)
+                out.append(line.ljust(width, "."))
+        return {"cmdoutput": "".join(l + "\n" for l in out)}
+
+    def answer(self, command, reply):
+        """The exec reply of one command, merged into the scripted reply."""
+        for rule in self.script.get("commands", []):
+            if re.search(rule["match"], command):
+                merged = dict(reply)
+                merged.update({k: v for k, v in rule.items() if k != "match"})
+                return merged
+        if "cmdoutput" in reply or "cmdrc" in reply:
+            return reply
+        out = dict(reply)
+        out.update(self.built(command))
+        return out
+
+    def built(self, command):
+        if not command.startswith("kivadm "):
+            return {}
+        body = command[len("kivadm "):]
+        words = body.split()
+        if not words:
+            return {}
+        if re.match(r"^config -f (-c )?-g ", body):
+            return self.config_section(body, apply="-c" not in body.split("\n")[0].split())
+        if body == "getconfig -h":
+            return {"cmdoutput": "Available Configuration Groups:\r\n" +
+                    "".join("%s\r\n" % g["name"] for g in self.groups)}
+        m = re.match(r"^getconfig -g (\S+)$", body)
+        if m and m.group(1).lower() == "nokivinfo":
+            return {"cmdoutput": "# nokivVersionInfo=%s\r\n# nokivType=%s\r\n" % (
+                self.script.get("nokiv_version", "1.50"), self.script.get("nokiv_type", "10"))}
+        if m and self.group(m.group(1)) is not None and m.group(1) != "cfgSerial":
+            return {"cmdoutput": self.display_form(self.group(m.group(1)))}
+        m = re.match(r"^getconfig -f config -g (\S+)$", body)
+        if m:
+            g = self.group(m.group(1))
+            if g is None:
+                return {"cmdrc": "0x0", "cmdoutput": "ERROR: Invalid group name: %s" % m.group(1)}
+            return {"cmdoutput": self.file_form(g)}
+        if words[0] in ("getsel", "getkivlog", "gettracelog"):
+            return self.log_reply(words)
+        if re.match(r"^sslcertdownload -f sslcertfile -t \d+$", body):
+            return {"cmdoutput": PEM_CERT}
+        if re.match(r"^sslcsrgen -f csrfile( -t \d+)?$", body):
+            return {"cmdoutput": PEM_CSR}
+        if re.match(r"^sslcsrgen -[gs]( -t \d+)?$", body):
+            return {"cmdoutput": "CSR generation %s" % ("started" if "-g" in words else "status: done")}
+        if body == "sslresetcfg":
+            return {"drop": True}
+        for pattern, name, text in UPLOAD_COMMANDS:
+            if re.search(pattern, body):
+                if not os.path.exists(os.path.join(self.workdir, "uploads", name)):
+                    return {"cmdrc": "0x8", "cmdoutput": "ERROR: No file was uploaded"}
+                return {"cmdoutput": text}
+        return {}
+
+
 class State:
     def __init__(self, args, script):
         self.args = args
@@ -150,6 +350,7 @@ class State:
         self.alt_addr = None
         self.port = None
         os.makedirs(os.path.join(args.workdir, "uploads"), exist_ok=True)
+        self.store = Store(args.workdir, script, self.lock)
 
     def next_reply(self, kind):
         replies = self.script.get(kind) or [{}]
@@ -260,6 +461,8 @@ class Handler(socketserver.BaseRequestHandler):
             if kind == "exec":
                 cmd = tag(text, "CMDINPUT")
                 entry["command"] = xml_decode(cmd) if cmd is not None else None
+                if entry["command"] is not None and sid in self.state.sessions:
+                    reply = self.state.store.answer(entry["command"], reply)
         self.state.log(entry)
         if reply.get("silent"):
             time.sleep(float(reply.get("silent_seconds", 20)))

@@ -1,0 +1,262 @@
+// config -f: verifies every section of a configuration file with the
+// controller, then applies them; the file reader of newer controllers.
+#include <argtable2.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "cli/kivadm.h"
+#include "cli/kivadmconfig.h"
+#include "common/kivadmprint.h"
+#include "common/tracelog.h"
+#include "remote/remotecommands.h"
+#include "remote/remotekivadm.h"
+#include "remote/subcommands/remotehandlers.h"
+#include "remote/subcommands/remotekivadmconfig.h"
+
+struct ConfigOptions {
+    struct arg_file *file;
+    struct arg_lit *removePasswords;
+    struct arg_lit *check;
+    struct arg_end *end;
+    void *table[4];
+};
+
+int RemoteKivadmConfigInit(ConfigOptions *o)
+{
+    o->file = arg_file0("f", nullptr, "<file>", "configuration file");
+    o->removePasswords = arg_lit0("p", nullptr, "remove the password lines afterwards");
+    o->check = arg_lit0("c", nullptr, "verify only");
+    o->end = arg_end(REMOTE_ARG_END);
+    void *items[4] = {o->file, o->removePasswords, o->check, o->end};
+    memcpy(o->table, items, sizeof items);
+    return arg_nullcheck(o->table);
+}
+
+void RemoteKivadmConfigUninit(ConfigOptions *o) { arg_freetable(o->table, 4); }
+
+void RemoteinifileTrimLeft(char *text)
+{
+    if (text == nullptr || text[0] == '\0') return;
+    size_t skip = strspn(text, " ");
+    if (skip > 0) memmove(text, text + skip, strlen(text + skip) + 1);
+}
+
+namespace {
+
+void trimBoth(char *text)
+{
+    RemoteinifileTrimLeft(text);
+    inifileTrimRight(text);
+}
+
+bool secretKey(const char *name)
+{
+    return strcmp(name, "cfgUserAdminPassword") == 0 || strcmp(name, "cfgLdapBindPassword") == 0 ||
+           strstr(name, "Password") != nullptr || strstr(name, "password") != nullptr;
+}
+
+}  // namespace
+
+int RemoteKivadmIniFileOpen(const char *path, IniFile **out)
+{
+    if (out != nullptr) *out = nullptr;
+    if (path == nullptr || out == nullptr || strlen(path) > INIFILE_MAX_PATH) return INIFILE_ERR_OPEN;
+    FILE *file = fopen(path, "r");
+    if (file == nullptr) return INIFILE_ERR_OPEN;
+    IniFile *ini = inifileCreate();
+    if (ini == nullptr) {
+        fclose(file);
+        return INIFILE_ERR_MEMORY;
+    }
+    ini->path = path;
+    IniSection *current = nullptr;
+    char line[INIFILE_LINE_PIECE + 1];
+    int number = 0;
+    int status = INIFILE_OK;
+    while (fgets(line, sizeof line, file) != nullptr) {
+        ++number;
+        RemoteinifileTrimLeft(line);
+        if (line[0] == '#') {
+            if (strstr(line, "Index") == nullptr && strstr(line, "cfgUserAdminPassword") == nullptr &&
+                strstr(line, "cfgLdapBindPassword") == nullptr) {
+                continue;
+            }
+            size_t skip = strspn(line, "# ");
+            memmove(line, line + skip, strlen(line + skip) + 1);
+        }
+        if (line[0] == ';') continue;
+        char *cut = strstr(line, "\r\n");
+        if (cut != nullptr) *cut = '\0';
+        cut = strchr(line, '\n');
+        if (cut != nullptr) *cut = '\0';
+        cut = strchr(line, ';');
+        if (cut != nullptr) *cut = '\0';
+        inifileStripChar(line, '\t');
+        char *close = strchr(line, ']');
+        if (line[0] == '[' && close != nullptr) {
+            *close = '\0';
+            char *name = line + 1;
+            trimBoth(name);
+            current = inifileAppendSection(ini, name, number);
+            if (current == nullptr) {
+                status = INIFILE_ERR_MEMORY;
+                break;
+            }
+            continue;
+        }
+        char *eq = strchr(line, '=');
+        if (eq == nullptr) continue;
+        *eq = '\0';
+        char *name = line;
+        char *value = eq + 1;
+        trimBoth(name);
+        trimBoth(value);
+        if (strcmp(value, "******** (Write-Only)") == 0 || current == nullptr) continue;
+        if (inifileAppendKey(current, name, value, number) == nullptr) {
+            status = INIFILE_ERR_MEMORY;
+            break;
+        }
+    }
+    fclose(file);
+    if (status != INIFILE_OK) {
+        inifileClose(ini);
+        return status;
+    }
+    *out = ini;
+    return INIFILE_OK;
+}
+
+uint32_t configSection(XmlHttpConnection **connection, IniSection *section, int pass)
+{
+    const char *group = inifileGetSectionName(section);
+    if (group == nullptr) return CONFIG_SECTION_TRANSFER_FAILED;
+    TraceLogMessage(TRACE_LEVEL_INFO, "INFO:  Group: %s\n", group);
+    std::string text = std::string(pass == 0 ? "kivadm config -f -c -g " : "kivadm config -f -g ") + group + "\n";
+    for (int i = 0;; ++i) {
+        IniKey *key = inifileGetKey(section, i);
+        if (key == nullptr) break;
+        const char *name = inifileGetKeyName(key);
+        const char *value = inifileGetKeyValue(key);
+        TraceLogMessage(TRACE_LEVEL_INFO, "INFO:  %s=%s\n", name, secretKey(name) ? "********" : value);
+        text += std::string(name) + "=" + value + "\n";
+    }
+    if (TraceLogIsEnabled(TRACE_LEVEL_INFO)) {
+        std::string shown(text.size() + 256, '\0');
+        xmlHttpMaskCommand(text.c_str(), &shown[0], static_cast<uint32_t>(shown.size()));
+        TraceLogMessage(TRACE_LEVEL_INFO, "INFO:  %s\n", shown.c_str());
+    }
+    KivadmPrintNoNewline(pass == 0 ? "Verifying: [%s]" : "Configuring: [%s]", group);
+    if (text.size() >= XML_HTTP_COMMAND_AREA) {
+        RemoteClearLine();
+        KivadmError("The section [%s] is too long to be sent to the KIV.", group);
+        return CONFIG_SECTION_TRANSFER_FAILED;
+    }
+    RemoteArea area(REMOTE_AREA_64K);
+    if (area.data == nullptr) return CONFIG_SECTION_TRANSFER_FAILED;
+    uint32_t status = 1;
+    if (RemoteSend(connection, text.c_str(), area, &status) != XML_HTTP_OK) {
+        KivadmPrint("");
+        return CONFIG_SECTION_TRANSFER_FAILED;
+    }
+    RemoteClearLine();
+    if (status != 0) {
+        RemoteOutputOrFirmwareError(area.data, status);
+        return CONFIG_SECTION_REFUSED;
+    }
+    return CONFIG_SECTION_DONE;
+}
+
+int RemoteParseVersion(const char *output, double *version)
+{
+    const char *at = strstr(output, "nokivVersionInfo=");
+    if (at == nullptr) return 1;
+    at += strlen("nokivVersionInfo=");
+    const char *cr = strchr(at, '\r');
+    if (cr == nullptr || cr - at > 31 || cr == at) return 1;
+    std::string text(at, static_cast<size_t>(cr - at));
+    char *end = nullptr;
+    double value = strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !std::isfinite(value) || value < 0) return 1;
+    *version = value;
+    return 0;
+}
+
+namespace {
+
+// The reader for the controller's kind and version.
+bool useIniFileOpen(const char *endpoint, double version)
+{
+    if (endpoint == nullptr) return false;
+    if (strcmp(endpoint, "OKIV3") == 0 || strcmp(endpoint, "OKIV4") == 0 || strcmp(endpoint, "OKIV5") == 0) {
+        return true;
+    }
+    if (strcmp(endpoint, "Nokiv") == 0) return version < 1.5;
+    if (strcmp(endpoint, "ZUQ") == 0 || strcmp(endpoint, "Nokiv6M") == 0) return version < 3.0;
+    return false;
+}
+
+uint32_t config(XmlHttpConnection **connection, const ConfigOptions &o, IniFile **ini)
+{
+    RemoteArea area(REMOTE_AREA_64K);
+    if (area.data == nullptr) {
+        KivadmError("%s", kRemoteNoMemory);
+        return KIVADM_FAILED;
+    }
+    uint32_t status = 1;
+    if (RemoteSend(connection, "kivadm getconfig -g nokivinfo", area, &status) != XML_HTTP_OK) return KIVADM_FAILED;
+    if (status != 0) {
+        RemoteOutputOrFirmwareError(area.data, status);
+        return KIVADM_FAILED;
+    }
+    double version = 0;
+    if (RemoteParseVersion(area.data, &version) != 0) version = 0;
+    const char *path = o.file->filename[0];
+    int rc = useIniFileOpen(remoteEndpoint, version) ? inifileOpen(path, ini) : RemoteKivadmIniFileOpen(path, ini);
+    if (rc != 0 || *ini == nullptr) {
+        KivadmError("Unable to open file.");
+        return KIVADM_FILE_ERROR;
+    }
+    if (inifileGetSection(*ini, 0) == nullptr) {
+        KivadmError("The specified configuration file does not seem to contain valid data");
+        return KIVADM_FILE_ERROR;
+    }
+    // Nothing is applied unless every section passed the verification.
+    bool verified = true;
+    for (int i = 0; IniSection *section = inifileGetSection(*ini, i); ++i) {
+        if (configSection(connection, section, 0) != CONFIG_SECTION_DONE) verified = false;
+    }
+    if (!verified) {
+        KivadmError("The configuration file was not applied: the KIV did not accept every section.");
+        return KIVADM_FAILED;
+    }
+    if (o.check->count > 0) {
+        KivadmPrint("KIV configuration file is valid");
+        return KIVADM_SUCCESS;
+    }
+    for (int i = 0; IniSection *section = inifileGetSection(*ini, i); ++i) {
+        if (configSection(connection, section, 1) != CONFIG_SECTION_DONE) return KIVADM_FAILED;
+    }
+    KivadmPrint("KIV configuration from file completed successfully");
+    return KIVADM_SUCCESS;
+}
+
+}  // namespace
+
+uint32_t RemoteKivadmConfig(XmlHttpConnection **connection, int argc, char *argv[])
+{
+    if (argc < 1) return KIVADM_INVALID_SYNTAX;
+    if (strcmp(argv[0], "config") != 0) return KIVADM_REMOTE_DECLINED;
+    ConfigOptions o;
+    uint32_t result = KIVADM_REMOTE_DECLINED;
+    if (RemoteKivadmConfigInit(&o) == 0 && arg_parse(argc, argv, o.table) == 0 && o.file->count > 0) {
+        IniFile *ini = nullptr;
+        result = config(connection, o, &ini);
+        if (ini != nullptr) inifileClose(ini);
+        if (o.removePasswords->count > 0) KivadmConfigRemovePasswordsFromFile(o.file->filename[0]);
+    }
+    RemoteKivadmConfigUninit(&o);
+    return result;
+}

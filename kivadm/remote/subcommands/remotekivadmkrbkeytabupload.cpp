@@ -1,0 +1,62 @@
+// krbkeytabupload: puts a Kerberos keytab on the controller.
+#include <argtable2.h>
+#include <cstring>
+
+#include "cli/kivadm.h"
+#include "common/kivadmprint.h"
+#include "remote/remotecommands.h"
+#include "remote/subcommands/remotehandlers.h"
+
+struct KrbkeytabuploadOptions {
+    struct arg_file *file;
+    struct arg_end *end;
+    void *table[2];
+};
+
+int RemoteKivadmKrbkeytabuploadInit(KrbkeytabuploadOptions *o)
+{
+    o->file = arg_file0("f", nullptr, "<file>", "keytab file");
+    o->end = arg_end(REMOTE_ARG_END);
+    o->table[0] = o->file;
+    o->table[1] = o->end;
+    return arg_nullcheck(o->table);
+}
+
+void RemoteKivadmKrbkeytabuploadUninit(KrbkeytabuploadOptions *o) { arg_freetable(o->table, 2); }
+
+namespace {
+
+uint32_t keytab(XmlHttpConnection **connection, const char *path)
+{
+    RemoteArea area(REMOTE_AREA_64K);
+    if (area.data == nullptr) {
+        KivadmError("%s", kRemoteNoMemory);
+        return KIVADM_NO_RESOURCE;
+    }
+    uint32_t rc = RemoteUploadFile(connection, path, REMOTE_CERT_LIMIT, "Kerberos keytab file is too big.",
+                                   "KIVKRBKEYTAB1", "Unable to transfer kerberos keytab to the KIV.");
+    if (rc != KIVADM_SUCCESS) return rc;
+    if (RemoteSendChecked(connection, "kivadm krbkeytabupload -f krbkeytabfile", area) != KIVADM_SUCCESS) {
+        return KIVADM_FAILED;
+    }
+    KivadmPrint("Kerberos Keytab successfully uploaded to the KIV.");
+    return KIVADM_SUCCESS;
+}
+
+}  // namespace
+
+uint32_t RemoteKivadmKrbkeytabupload(XmlHttpConnection **connection, int argc, char *argv[])
+{
+    if (argc < 1 || strcmp(argv[0], "krbkeytabupload") != 0) return KIVADM_REMOTE_DECLINED;
+    if (argc < 3) {
+        KivadmError("%s", kRemoteNeedsParameters);
+        return KIVADM_INVALID_SYNTAX;
+    }
+    KrbkeytabuploadOptions o;
+    uint32_t result = KIVADM_REMOTE_DECLINED;
+    if (RemoteKivadmKrbkeytabuploadInit(&o) == 0 && arg_parse(argc, argv, o.table) == 0 && o.file->count > 0) {
+        result = keytab(connection, o.file->filename[0]);
+    }
+    RemoteKivadmKrbkeytabuploadUninit(&o);
+    return result;
+}

@@ -1,0 +1,42 @@
+// Fuzz target of the remote handlers' parsers of controller text (group list,
+// record count, version, controller type, server word) and of the
+// configuration file reader.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "remote/subcommands/remotehandlers.h"
+#include "remote/subcommands/remotekivadmconfig.h"
+#include "remote/subcommands/remotekivadmgetlog.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    std::string text(reinterpret_cast<const char *>(data), size);
+    const char *s = text.c_str();
+    std::vector<std::string> groups;
+    RemoteParseGroupList(s, &groups);
+    uint32_t value = 0;
+    RemoteParseRecordCount(s, &value);
+    RemoteParseEndpointType(s, &value);
+    RemoteParseServer(s, &value);
+    double version = 0;
+    RemoteParseVersion(s, &version);
+    static std::string path;
+    if (path.empty()) {
+        char name[] = "/tmp/fuzz_remote_ini.XXXXXX";
+        int fd = mkstemp(name);
+        if (fd < 0) abort();
+        close(fd);
+        path = name;
+    }
+    FILE *file = fopen(path.c_str(), "wb");
+    if (file == nullptr) return 0;
+    fwrite(data, 1, size, file);
+    fclose(file);
+    IniFile *ini = nullptr;
+    if (RemoteKivadmIniFileOpen(path.c_str(), &ini) == 0) inifileClose(ini);
+    return 0;
+}

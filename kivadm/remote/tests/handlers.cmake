@@ -1,0 +1,14 @@
+# The remote subcommand handlers' tests and fuzz target. Included once from
+# the remote layer.
+
+set(remhand_dir ${CMAKE_SOURCE_DIR}/kivadm/remote)
+kiv_add_fuzzer(fuzz_remote_handlers SOURCES ${remhand_dir}/tests/fuzz_handlers.cpp LIBS kivadm_core
+               CORPUS ${remhand_dir}/tests/corpus/handlers SECONDS 6)
+
+if(NOT KIV_FUZZ)
+  kiv_add_gtest(kivadm_remote_handler_unit_tests SOURCES ${remhand_dir}/tests/handlers_unit_test.cpp LIBS kivadm_core)
+
+  kiv_add_gtest(kivadm_remote_handler_e2e_tests SOURCES ${remhand_dir}/tests/handlers_e2e_test.cpp
+                ${remhand_dir}/tests/websim.cpp ${remhand_dir}/../cli/tests/run_program.cpp LIBS kivadm_core)
+  add_dependencies(kivadm_remote_handler_e2e_tests kivadm)
+endif()

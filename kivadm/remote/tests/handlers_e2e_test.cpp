@@ -1,0 +1,486 @@
+// Runs of the built kivadm in the remote mode whose subcommands are handled on
+// the client (files carried to and from the controller, configuration files,
+// paged logs), against the simulated controller web service and its store.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "../../cli/tests/run_program.h"
+#include "websim.h"
+
+namespace {
+
+const std::string kKivadm = std::string(KIV_BIN_DIR) + "/kivadm";
+const std::string kClear = "\r" + std::string(77, ' ') + "\r";
+const std::string kSyntax = "The syntax of the command specified is not correct.";
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class Handlers : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(sim_.start(script())); }
+    virtual std::string script() { return "{\"logs\": {\"getsel\": 25, \"getkivlog\": 25, \"gettracelog\": 3}}"; }
+
+    ProgramResult run(const std::vector<std::string> &command, const std::string &input = "")
+    {
+        std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" < \"$KIV_TEST_INPUT\"", kKivadm, "-r",
+                                         sim_.remote(), "-u", "admin", "-p", "kiv-test-pw"};
+        argv.insert(argv.end(), command.begin(), command.end());
+        std::string in = sim_.dir() + "/stdin.txt";
+        writeFile(in, input);
+        return RunProgram(argv, {{"SSL_CERT_FILE", sim_.caFile()}, {"KIV_TEST_INPUT", in}}, 60);
+    }
+    // The exec commands since the last call.
+    std::vector<std::string> commands()
+    {
+        std::vector<std::string> all;
+        for (const auto &line : sim_.requests("exec")) all.push_back(JournalField(line, "command"));
+        std::vector<std::string> fresh(all.begin() + static_cast<long>(std::min(seen_, all.size())), all.end());
+        seen_ = all.size();
+        return fresh;
+    }
+    std::vector<std::string> putNames()
+    {
+        std::vector<std::string> all;
+        for (const auto &line : sim_.requests("putfile")) {
+            // One name per file: the first (or only) chunk of each.
+            std::string flag = JournalField(line, "flag");
+            if (flag == "0" || flag == "1") all.push_back(JournalField(line, "name"));
+        }
+        std::vector<std::string> fresh(all.begin() + static_cast<long>(std::min(putSeen_, all.size())), all.end());
+        putSeen_ = all.size();
+        return fresh;
+    }
+    std::string path(const std::string &name) const { return sim_.dir() + "/" + name; }
+
+    WebSim sim_;
+    size_t seen_ = 0;
+    size_t putSeen_ = 0;
+};
+
+struct Case {
+    std::vector<std::string> words;
+    int status;
+    std::string err;                    // part of standard error ("" none expected)
+    std::vector<std::string> commands;  // exec commands sent
+    std::vector<std::string> puts;      // files put
+};
+
+TEST_F(Handlers, OptionErrorsAndCommandTexts)
+{
+    writeFile(path("c.pem"), "certificate");
+    writeFile(path("k.pem"), "key");
+    writeFile(path("tab"), "keytab");
+    writeFile(path("big.pem"), std::string(65537, 'x'));
+    writeFile(path("key1024"), std::string(1024, 'k'));
+    writeFile(path("key1025"), std::string(1025, 'k'));
+    mkdir(path("images").c_str(), 0700);
+    writeFile(path("images/bootblock.o5"), "boot");
+    writeFile(path("edid.bin"), "edid");
+    std::string c = path("c.pem");
+    const std::string missing = path("none.pem");
+    std::vector<Case> cases = {
+        {{"sslcertdownload"}, 2, kSyntax, {}, {}},
+        {{"sslcertdownload", "-t", "1"}, 0, "", {"kivadm sslcertdownload -t 1"}, {}},
+        {{"sslcertdownload", "-f", path("o.pem")}, 2, "Subcommand requires certificate type to be specified (-t)", {}, {}},
+        {{"sslcsrgen", "-f", "req.csr"}, 2, kSyntax, {}, {}},
+        {{"sslcsrgen", "-s", "-g"}, 2, kSyntax, {}, {}},
+        {{"sslcsrgen", "-x"}, 2, kSyntax, {}, {}},
+        {{"sslcsrgen", "-s"}, 0, "", {"kivadm sslcsrgen -s"}, {}},
+        {{"sslcsrgen", "-g", "-t", "2"}, 0, "", {"kivadm sslcsrgen -g -t 2"}, {}},
+        {{"edid", "update"}, 2, "A file must be specified to use for the update (-f <filename>).", {}, {}},
+        {{"edid", "show", "-f", "x"}, 2, kSyntax, {}, {}},
+        {{"edid", "update", "-f", missing}, 2, "Specified file " + missing + " does not exist.", {}, {}},
+        {{"edid", "update", "-f", path("edid.bin")}, 0, "", {"kivadm edid update"}, {"KIVEDID"}},
+        {{"edid"}, 2, kSyntax, {}, {}},
+        {{"usercertupload", "-f", c, "-t", "3", "-i", "2"}, 0, "Invalid certificate type specified with -t option.",
+         {"kivadm usercertupload -f " + c + " -t 3 -i 2"}, {}},
+        {{"usercertupload", "-f", c, "-t", "1", "-i", "17"}, 0,
+         "Invalid index value. Only index values 1 - 16 are permitted.",
+         {"kivadm usercertupload -f " + c + " -t 1 -i 17"}, {}},
+        {{"usercertupload", "-f", c, "-i", "2"}, 2, "Invalid syntax. Certificate type (-t) must be specified.", {}, {}},
+        {{"usercertupload", "-f", c, "-t", "2"}, 2, "Invalid syntax. User index (-i) must be specified.", {}, {}},
+        {{"usercertupload", "-f", missing, "-t", "2", "-i", "1"}, 21, "does not exist.", {}, {}},
+        {{"usercertupload", "-f", path("big.pem"), "-t", "2", "-i", "1"}, 1, "Certificate file is too big.", {}, {}},
+        {{"usercertupload", "-f", c, "-t", "2", "-i", "4"}, 0, "",
+         {"kivadm usercertupload -f usercertfile -t 2 -i 4"}, {"KIVSSLCERT1"}},
+        {{"krbkeytabupload", "-f"}, 2, "Subcommand requires parameters", {}, {}},
+        {{"krbkeytabupload", "-f", path("tab")}, 0, "", {"kivadm krbkeytabupload -f krbkeytabfile"}, {"KIVKRBKEYTAB1"}},
+        {{"krbkeytabupload", "-f", path("big.pem")}, 1, "Kerberos keytab file is too big.", {}, {}},
+        {{"sshpkauth", "-i", "2", "-k", "1", "-f", path("key1025")}, 1, "SSH PK auth key file is too big.", {}, {}},
+        {{"sshpkauth", "-i", "2", "-k", "1", "-f", "/dev/zero"}, 1, "SSH PK auth key file is too big.", {}, {}},
+        {{"sshpkauth", "-i", "2", "-k", "1", "-f", path("key1024")}, 0, "",
+         {"kivadm sshpkauth -i 2 -k 1 -f " + path("key1024")}, {"KIVPKSSHAUTHKEY1"}},
+        {{"sshpkauth", "-i", "2", "-v", "-k", "all"}, 0, "", {"kivadm sshpkauth -i 2 -v -k all"}, {}},
+        {{"fwupdate"}, 2, "Subcommand requires parameters", {}, {}},
+        {{"fwupdate", "-p", "-u", "-d", "/tmp"}, 1,
+         "The -p option is not currently supported for remote KIVADM and the\noperating system being used.", {}, {}},
+        {{"fwupdate", "-p", "-u", "-d", std::string(257, 'd')}, 1, "Specified path is too long.", {}, {}},
+        {{"fwupdate", "-g", "-u", "-a", "10.0.0.1", "-d", "/fw"}, 0, "", {"kivadm fwupdate -g -u -a 10.0.0.1 -d /fw"}, {}},
+        {{"bootblock"}, 0, "", {"kivadm bootblock"}, {}},
+        {{"bootblock", "-u", path("images")}, 0, "", {"kivadm bootblock -u"}, {"KIVBOOTBLOCK"}},
+        {{"bootblock", "-u", missing}, 2, "Specified file " + missing + " does not exist.", {}, {}},
+        {{"bootblock", "-u", std::string(201, 'p')}, 2, "Specified path/filename is too long.", {}, {}},
+        {{"bootblock", "-u", "a", "b"}, 2, kSyntax, {}, {}},
+        {{"sslkeyupload", "-f", c}, 2, "Invalid syntax. SSL key type (-t) must be specified.", {}, {}},
+        {{"sslkeyupload", "-f", path("big.pem"), "-t", "1"}, 1, "Key file is too big.", {}, {}},
+        {{"sslkeyupload", "-f", c, "-t", "1"}, 0, "", {"kivadm sslkeyupload -f sslcertfile -t 1"}, {"KIVSSLCERT1"}},
+        {{"sslcertupload", "-f", c}, 2, "Invalid syntax. Certificate type (-t) must be specified.", {}, {}},
+        {{"sslcertupload", "-f", missing, "-t", "1"}, 21, "does not exist.", {}, {}},
+        {{"sslcertupload", "-f", c, "-t", "1", "-k", missing}, 21, "Specified file " + missing + " does not exist.",
+         {}, {"KIVSSLCERT1"}},
+        {{"sslcertupload", "-f", c, "-t", "3", "-e", "2"}, 1, "Pin not specified for PKCS12 certificate",
+         {"kivadm getconfig -g nokivInfo"}, {"KIVSSLCERT1"}},
+        {{"testkmsconnectivity"}, 2, kSyntax, {}, {}},
+        {{"testkmsconnectivity", "-p", "x"}, 2, kSyntax, {}, {}},
+    };
+    for (const Case &k : cases) {
+        std::string shown;
+        for (const auto &w : k.words) shown += w.substr(0, 40) + " ";
+        SCOPED_TRACE(shown);
+        ProgramResult r = run(k.words);
+        EXPECT_EQ(k.status, r.status) << r.out << r.err;
+        if (!k.err.empty()) {
+            EXPECT_NE(std::string::npos, r.err.find(k.err)) << r.err;
+        }
+        EXPECT_EQ(k.commands, commands());
+        EXPECT_EQ(k.puts, putNames());
+    }
+}
+
+TEST_F(Handlers, DownloadsAreSavedToTheFile)
+{
+    ProgramResult r = run({"sslcertdownload", "-f", path("out.pem"), "-t", "2"});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("Certificate successfully downloaded from the KIV"));
+    EXPECT_EQ(0u, readFile(path("out.pem")).find("-----BEGIN CERTIFICATE-----"));
+    EXPECT_EQ((std::vector<std::string>{"kivadm sslcertdownload -f sslcertfile -t 2"}), commands());
+
+    r = run({"sslcsrgen", "-g", "-f", path("req.csr"), "-t", "257"});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("Generating CSR. Please wait..." + kClear));
+    EXPECT_NE(std::string::npos, r.out.find("CSR generated and downloaded from KIV successfully"));
+    EXPECT_EQ(0u, readFile(path("req.csr")).find("-----BEGIN CERTIFICATE REQUEST-----"));
+    EXPECT_EQ((std::vector<std::string>{"kivadm sslcsrgen -g -t 1", "kivadm sslcsrgen -f csrfile -t 1"}), commands());
+
+    r = run({"sslcertdownload", "-f", path("nofolder/out.pem"), "-t", "2"});
+    EXPECT_EQ(21, r.status);
+    EXPECT_NE(std::string::npos, r.err.find("Unable to open specified certificate file for writing"));
+}
+
+class HandlersScripted : public Handlers {
+protected:
+    std::string script() override
+    {
+        return "{\"nokiv_type\": \"10\", \"commands\": [{\"match\": \"^kivadm testkms\", \"cmdoutput\": \"KMS ok\"}]}";
+    }
+};
+
+TEST_F(HandlersScripted, CertificateUploadsFollowTheControllerType)
+{
+    writeFile(path("c.p12"), std::string(60000, 'c'));
+    writeFile(path("k.pem"), std::string(10000, 'k'));
+    const std::string reset = "Certificate successfully uploaded to the KIV. The KIV will now reset\n"
+                              "to enable the new certificate and may be offline temporarily.";
+    struct Upload {
+        std::vector<std::string> words;
+        std::string command;
+        std::vector<std::string> puts;
+        bool resets;
+    } uploads[] = {
+        {{"sslcertupload", "-f", path("c.p12"), "-t", "1", "-k", path("k.pem")},
+         "kivadm sslcertupload -f sslcertfile -k pvtkeyfile -t 1", {"KIVSSLCERT1", "KIVSSLPVTKEY1"}, true},
+        {{"sslcertupload", "-f", path("c.p12"), "-t", "2"}, "kivadm sslcertupload -f sslcertfile -t 2",
+         {"KIVSSLCERT1"}, false},
+        {{"sslcertupload", "-f", path("c.p12"), "-t", "3", "-e", "2", "-p", "pin-secret"},
+         "kivadm sslcertupload -f sslcertfile -e 2 -t 3 -p pin-secret", {"KIVSSLCERT1"}, true},
+        {{"sslcertupload", "-f", path("c.p12"), "-t", "4", "-e", "257"}, "kivadm sslcertupload -f sslcertfile -e 1 -t 4",
+         {"KIVSSLCERT1"}, true},
+    };
+    for (const Upload &u : uploads) {
+        SCOPED_TRACE(u.command);
+        ProgramResult r = run(u.words);
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_NE(std::string::npos, r.out.find(u.resets ? reset : "Certificate successfully uploaded to the KIV."));
+        EXPECT_EQ((std::vector<std::string>{"kivadm getconfig -g nokivInfo", u.command}), commands());
+        EXPECT_EQ(u.puts, putNames());
+    }
+    // The PIN never shows in the trace.
+    ProgramResult r = run({"-d", "sslcertupload", "-f", path("c.p12"), "-t", "3", "-e", "2", "-p", "pin-secret"});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(std::string::npos, (r.out + r.err).find("pin-secret"));
+}
+
+TEST_F(HandlersScripted, ProgressAndResetForms)
+{
+    ProgramResult r = run({"testkmsconnectivity", "-p", "1"});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("Test connectivity is in progress. Please wait..." + kClear + "KMS ok\n"));
+    EXPECT_EQ((std::vector<std::string>{"kivadm testkmsconnectivity -p 1"}), commands());
+
+    // The restarting web server never answers the reset.
+    r = run({"sslresetcfg"});
+    EXPECT_EQ(2, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("Certificate regenerated successfully and webserver restarted"));
+    EXPECT_EQ((std::vector<std::string>{"kivadm getconfig -g nokivInfo", "kivadm sslresetcfg"}), commands());
+}
+
+class ResetRefused : public Handlers {
+protected:
+    std::string script() override
+    {
+        return "{\"commands\": [{\"match\": \"nokivInfo\", \"cmdrc\": \"0x9\", \"cmdoutput\": \"no\"}]}";
+    }
+};
+
+TEST_F(ResetRefused, FirstStatusEndsTheReset)
+{
+    ProgramResult r = run({"sslresetcfg"});
+    EXPECT_EQ(9, r.status);
+    EXPECT_EQ((std::vector<std::string>{"kivadm getconfig -g nokivInfo"}), commands());
+}
+
+TEST_F(Handlers, ConfigurationRoundTripLeavesTheStoreUnchanged)
+{
+    std::string before = readFile(sim_.dir() + "/store.json");
+    std::string file = path("saved.cfg");
+    ProgramResult r = run({"getconfig", "-f", file});
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("KIV configuration saved to file successfully"));
+    EXPECT_EQ((std::vector<std::string>{"kivadm getconfig -h", "kivadm getconfig -f config -g cfgSerial",
+                                        "kivadm getconfig -f config -g cfgLanNetworking",
+                                        "kivadm getconfig -f config -g cfgUserAdmin"}),
+              commands());
+    std::string saved = readFile(file);
+    EXPECT_NE(std::string::npos, saved.find("[cfgSerial]\ncfgSerialBaudRate=115200\n"));
+    EXPECT_NE(std::string::npos, saved.find("# cfgUserAdminIndex=3\n"));
+    struct stat st;
+    ASSERT_EQ(0, stat(file.c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777);
+
+    r = run({"config", "-f", file});
+    EXPECT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("KIV configuration from file completed successfully"));
+    std::vector<std::string> sent = commands();
+    ASSERT_EQ(9u, sent.size());
+    EXPECT_EQ("kivadm getconfig -g nokivinfo", sent[0]);
+    EXPECT_EQ("kivadm config -f -c -g cfgSerial\ncfgSerialBaudRate=115200\ncfgSerialConsoleEnable=1\n", sent[1]);
+    EXPECT_EQ("kivadm config -f -c -g cfgUserAdmin\ncfgUserAdminIndex=2\ncfgUserAdminUserName=root\n"
+              "cfgUserAdminEnable=1\n",
+              sent[3]);
+    EXPECT_EQ("kivadm config -f -g cfgSerial\ncfgSerialBaudRate=115200\ncfgSerialConsoleEnable=1\n", sent[5]);
+    EXPECT_EQ(before, readFile(sim_.dir() + "/store.json"));
+}
+
+TEST_F(Handlers, ConfigAppliesNothingUnlessEverySectionVerifies)
+{
+    std::string before = readFile(sim_.dir() + "/store.json");
+    std::string file = path("bad.cfg");
+    writeFile(file, "[cfgSerial]\ncfgSerialBaudRate=9600\ncfgBogus=1\n\n[cfgLanNetworking]\ncfgNicEnable=0\n"
+                    "cfgUserAdminPassword=secret-pw\n");
+    ProgramResult r = run({"config", "-f", file});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(std::string::npos, r.out.find("completed successfully"));
+    for (const std::string &c : commands()) EXPECT_EQ(std::string::npos, c.find("config -f -g")) << c;
+    EXPECT_EQ(before, readFile(sim_.dir() + "/store.json"));
+
+    // -c -p: verified, then the password lines leave the file, mode kept.
+    writeFile(file, "[cfgSerial]\ncfgSerialBaudRate=9600\n[cfgUserAdmin]\n# cfgUserAdminIndex=2\n"
+                    "cfgUserAdminPassword=secret-pw\n");
+    chmod(file.c_str(), 0640);
+    r = run({"-d", "config", "-f", file, "-c", "-p"});
+    EXPECT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("KIV configuration file is valid"));
+    EXPECT_EQ(std::string::npos, (r.out + r.err).find("secret-pw"));
+    EXPECT_EQ("[cfgSerial]\ncfgSerialBaudRate=9600\n[cfgUserAdmin]\n# cfgUserAdminIndex=2\n", readFile(file));
+    struct stat st;
+    ASSERT_EQ(0, stat(file.c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 0777);
+    EXPECT_EQ(before, readFile(sim_.dir() + "/store.json"));
+
+    // A file without sections.
+    writeFile(file, "just text\n");
+    r = run({"config", "-f", file});
+    EXPECT_EQ(17, r.status);
+    EXPECT_NE(std::string::npos, r.err.find("The specified configuration file does not seem to contain valid data"));
+    r = run({"config", "-f", path("missing.cfg")});
+    EXPECT_EQ(17, r.status);
+    EXPECT_NE(std::string::npos, r.err.find("Unable to open file."));
+}
+
+class GroupFails : public Handlers {
+protected:
+    std::string script() override
+    {
+        return "{\"commands\": [{\"match\": \"-g cfgSerial$\", \"cmdoutput\": \"ERROR: not readable\"},"
+               "{\"match\": \"-g cfgUserAdmin$\", \"cmdrc\": \"0x3\", \"cmdoutput\": \"\"}]}";
+    }
+};
+
+TEST_F(GroupFails, SavedFileSurvivesAFailedGetconfig)
+{
+    std::string file = path("kept.cfg");
+    writeFile(file, "[old]\nx=1\n");
+    ProgramResult r = run({"getconfig", "-f", file});
+    EXPECT_EQ(1, r.status);
+    EXPECT_NE(std::string::npos, r.err.find("cfgSerial"));
+    EXPECT_NE(std::string::npos, r.err.find("Firmware failed request rc = 00000003"));
+    EXPECT_EQ("[old]\nx=1\n", readFile(file));
+    // No temporary file is left beside it.
+    int entries = 0;
+    for (const char *name : {"kept.cfg"}) entries += access(path(name).c_str(), F_OK) == 0;
+    EXPECT_EQ(1, entries);
+}
+
+TEST_F(Handlers, LogsArePagedTenRecordsAtATime)
+{
+    ProgramResult r = run({"getsel"});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ((std::vector<std::string>{"kivadm getsel -i", "kivadm getsel -c 10 -s 1", "kivadm getsel -c 10 -s 11",
+                                        "kivadm getsel -c 5 -s 21"}),
+              commands());
+    EXPECT_NE(std::string::npos, r.out.find("getsel record 25 line 1\n"));
+
+    struct LogCase {
+        std::vector<std::string> words;
+        int status;
+        std::string err;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {{"getkivlog", "-s", "21", "-c", "10"}, 0, "", {"kivadm getkivlog -i", "kivadm getkivlog -c 5 -s 21"}},
+        {{"getsel", "-s", "26"}, 1, "Number of records specified exceeds number of records available.",
+         {"kivadm getsel -i"}},
+        {{"getsel", "-c", "0"}, 2, "The number of records to display must be greater than zero.", {}},
+        {{"getsel", "-s", "0"}, 2, "The starting record must be greater than zero.", {}},
+        {{"getsel", "-i", "-s", "3"}, 2, kSyntax, {}},
+        {{"getsel", "-i"}, 0, "", {"kivadm getsel -i", "kivadm getsel -i"}},
+        {{"getsel", "-m", "blade-1"}, 2, "Invalid -m option. Try --more or refer help for proper usage", {}},
+        {{"getsel", "-m", "server-x"}, 2, "Invalid -m option. Try --more or refer help for proper usage", {}},
+        {{"gettracelog", "-m", "server-2", "-A", "-d", "5", "-E", "-R", "-o"}, 0, "",
+         {"kivadm gettracelog -i -m server-2", "kivadm gettracelog -c 3 -s 1 -A -d 5 -E -R -o -m server-2"}},
+        {{"getsel", "--bogus"}, 2, kSyntax, {}},
+    };
+    for (const LogCase &k : cases) {
+        SCOPED_TRACE(k.words[1]);
+        r = run(k.words);
+        EXPECT_EQ(k.status, r.status) << r.err;
+        if (!k.err.empty()) {
+            EXPECT_NE(std::string::npos, r.err.find(k.err)) << r.err;
+        }
+        EXPECT_EQ(k.sent, commands());
+    }
+}
+
+class LongLog : public Handlers {
+protected:
+    std::string script() override { return "{\"logs\": {\"getsel\": 25, \"getkivlog\": 0}, \"log_lines_per_record\": 3}"; }
+};
+
+TEST_F(LongLog, MoreStopsBeforeTheTwentyFourthLine)
+{
+    ProgramResult r = run({"getsel", "--more"}, "Q");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ((std::vector<std::string>{"kivadm getsel -i", "kivadm getsel -c 10 -s 1"}), commands());
+    size_t more = r.out.find("[more]");
+    ASSERT_NE(std::string::npos, more);
+    std::string before = r.out.substr(0, more);
+    EXPECT_NE(std::string::npos, before.find("getsel record 8 line 2\n"));   // the 23rd line
+    EXPECT_EQ(std::string::npos, before.find("getsel record 8 line 3"));     // the 24th
+    EXPECT_EQ(std::string::npos, r.out.find("getsel record 8 line 3"));
+
+    // Any other key goes on to the end.
+    r = run({"getsel", "--more"}, "  ");
+    EXPECT_EQ(0, r.status);
+    EXPECT_NE(std::string::npos, r.out.find("getsel record 25 line 3\n"));
+
+    r = run({"getkivlog"});
+    EXPECT_EQ(0, r.status);
+    EXPECT_NE(std::string::npos, r.out.find("There are no records available to display."));
+}
+
+TEST_F(LongLog, MorePromptUnderATerminal)
+{
+    // The key is read from a pseudo-terminal with echo off.
+    std::string scriptPath = path("run_on_terminal.py");
+    writeFile(scriptPath,
+              "import os, pty, sys, time\n"
+              "pid, fd = pty.fork()\n"
+              "if pid == 0:\n"
+              "    os.execv(sys.argv[1], sys.argv[1:])\n"
+              "out = b''\n"
+              "sent = False\n"
+              "deadline = time.time() + 50\n"
+              "while time.time() < deadline:\n"
+              "    try:\n"
+              "        data = os.read(fd, 4096)\n"
+              "    except OSError:\n"
+              "        break\n"
+              "    if not data:\n"
+              "        break\n"
+              "    out += data\n"
+              "    if not sent and b'[more]' in out:\n"
+              "        time.sleep(0.2)\n"
+              "        os.write(fd, b'q')\n"
+              "        sent = True\n"
+              "_, status = os.waitpid(pid, 0)\n"
+              "sys.stdout.buffer.write(out)\n"
+              "sys.exit(os.WEXITSTATUS(status) if os.WIFEXITED(status) else 99)\n");
+    ProgramResult r = RunProgram({"/usr/bin/python3", scriptPath, kKivadm, "-r", sim_.remote(), "-u", "admin", "-p",
+                                  "kiv-test-pw", "getsel", "--more"},
+                                 {{"SSL_CERT_FILE", sim_.caFile()}}, 60);
+    EXPECT_EQ(0, r.status) << r.out << r.err;
+    size_t more = r.out.find("[more]");
+    ASSERT_NE(std::string::npos, more);
+    // The key pressed is not echoed.
+    EXPECT_EQ(std::string::npos, r.out.find("q", more + 6)) << r.out.substr(more);
+    EXPECT_EQ(std::string::npos, r.out.find("getsel record 8 line 3"));
+}
+
+}  // namespace
+
+namespace {
+
+// The reader follows the controller's kind and version: older ones get the
+// common reader, which skips every '#' line (the index line included).
+class ReaderChoice : public Handlers, public testing::WithParamInterface<std::pair<std::string, bool>> {
+protected:
+    std::string script() override { return "{\"nokiv_version\": \"" + GetParam().first + "\"}"; }
+};
+
+TEST_P(ReaderChoice, FollowsTheVersion)
+{
+    std::string file = path("user.cfg");
+    writeFile(file, "[cfgUserAdmin]\n# cfgUserAdminIndex=2\ncfgUserAdminEnable=1\n");
+    ProgramResult r = run({"config", "-f", file, "-c"});
+    std::vector<std::string> sent = commands();
+    ASSERT_EQ(2u, sent.size());
+    bool newer = GetParam().second;
+    EXPECT_EQ(newer ? "kivadm config -f -c -g cfgUserAdmin\ncfgUserAdminIndex=2\ncfgUserAdminEnable=1\n"
+                    : "kivadm config -f -c -g cfgUserAdmin\ncfgUserAdminEnable=1\n",
+              sent[1]);
+    EXPECT_EQ(newer ? 0 : 1, r.status) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Nokiv, ReaderChoice,
+                         testing::Values(std::make_pair(std::string("1.45"), false),
+                                         std::make_pair(std::string("1.50"), true),
+                                         std::make_pair(std::string("bad"), false)));
+
+}  // namespace
