@@ -1,5 +1,9 @@
 #include "oem/kivoem.h"
 
+#include "oem/kivactions.h"
 #include "oem/kivextgroups.h"
 
-void fillOemOperations(KivIpmi* t) { fillExtCfgGroupOperations(t); }
+void fillOemOperations(KivIpmi* t) {
+  fillExtCfgGroupOperations(t);
+  fillActionOperations(t);
+}

@@ -90,6 +90,9 @@ const TokenSpec kTokens[] = {
      "80:t256= 100:t256= 200:T1025= 400:b1=1"},
     {0x2A, 1, 5, true, "1:T1025= 2:b4=0"},
     {0x2D, 0, 0, true, "1:b1=0 2:b1=0 4:t256= 8:b1=0 10:t256="},
+    {0x14, 0, 4, true, "1:b1=0"},
+    {0xF0, 0, 0, false, "-:b251=0"},
+    {0xF1, 0, 0, true, "1:b16=0"},
 };
 #undef EXT_ADDRESS
 
@@ -225,6 +228,67 @@ bool lengthFault(State& s, uint8_t token, const char* kind, unsigned& n) {
   return true;
 }
 
+// ---- controller actions (14h), firmware update status and rollback (F1h) ----
+//
+// Every action is appended to "act.done" as "CC/II " (code, index, hex). The
+// TFTP update (0Eh) takes the file name of the firmware update settings (10h,
+// field 5) and starts an update of "fw.tftp_total" bytes (default 40000h) that
+// moves a quarter on with every status read: 40060001h (started), 40060003h
+// (transferring, amount done and total), 40060006h (done). A rollback (a write
+// to F1h) sets 40060009h and makes the next "fw.rollback_busy" (default 3)
+// token requests answer C0h (busy) until the controller is back (state 0).
+enum : uint32_t { FW_STARTED = 0x40060001, FW_TRANSFER = 0x40060003, FW_DONE = 0x40060006, FW_RESETTING = 0x40060009 };
+
+void setFwStatus(State& s, uint32_t state, uint32_t done, uint32_t total) {
+  Bytes b(16, 0);
+  for (int k = 0; k < 4; ++k) {
+    b[size_t(k)] = uint8_t(state >> (8 * k));
+    b[size_t(4 + k)] = uint8_t(done >> (8 * k));
+    b[size_t(8 + k)] = uint8_t(total >> (8 * k));
+  }
+  s.setBytes(key(0xF1, 0), b);
+}
+
+uint32_t fwWord(const Bytes& b, size_t at) {
+  return b.size() < at + 4 ? 0 : uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24);
+}
+
+// A status read moves a running update on; a rollback's busy period ends in state 0.
+void advanceFwStatus(State& s) {
+  Bytes b = s.getBytes(key(0xF1, 0));
+  uint32_t state = fwWord(b, 0), done = fwWord(b, 4), total = fwWord(b, 8);
+  if (state == FW_STARTED) setFwStatus(s, FW_TRANSFER, 0, total);
+  else if (state == FW_TRANSFER && done + total / 4 >= total) setFwStatus(s, FW_DONE, total, total);
+  else if (state == FW_TRANSFER) setFwStatus(s, FW_TRANSFER, done + total / 4, total);
+}
+
+// True when the request is answered busy (the controller restarting after a rollback).
+bool rollbackBusy(State& s, Response& rsp) {
+  uint32_t left = s.getU("fw.rollback_left");
+  if (!left) return false;
+  s.setU("fw.rollback_left", left - 1);
+  if (left == 1) setFwStatus(s, 0, 0, 0);
+  rsp.cc = 0xC0;
+  return true;
+}
+
+// Carries out what a stored action or rollback write asks.
+void actionDone(State& s, uint8_t token, uint8_t index, uint8_t code) {
+  if (token == 0xF1) {
+    s.set("fw.rollback", text("%02X", code));
+    setFwStatus(s, FW_RESETTING, 0, 0);
+    s.setU("fw.rollback_left", s.getU("fw.rollback_busy", 3));
+    return;
+  }
+  s.set("act.done", s.get("act.done") + text("%02X/%02X ", code, index));
+  if (code == 0x0E) {
+    std::vector<Field> fields = parseFields(findToken(0x10)->fields);
+    Values v = load(s, *findToken(0x10), fields, 0);
+    s.set("fw.tftp_file", std::string(v[4].begin(), v[4].end()));
+    setFwStatus(s, FW_STARTED, 0, s.getU("fw.tftp_total", 0x40000));
+  }
+}
+
 // 02h: token, index, offset (u16), count. Header (offset 0, count 5):
 // [5, total length, header byte 1, mask 0]; data from offset 5: [m, bytes].
 void readToken(State& s, const Request& req, Response& rsp) {
@@ -234,6 +298,9 @@ void readToken(State& s, const Request& req, Response& rsp) {
   const TokenSpec* t = findToken(token);
   if (!t) { rsp.cc = 0xC1; return; }
   if (index < t->minIndex || index > t->maxIndex) { rsp.cc = 0xCB; return; }
+  if (rollbackBusy(s, rsp)) return;
+  if (token == 0x14) { rsp.cc = 0xD4; return; }  // actions are written only
+  if (token == 0xF1 && offset == 0) advanceFwStatus(s);
   std::vector<Field> fields = parseFields(t->fields);
   Bytes payload = join(fields, load(s, *t, fields, index));
   unsigned total = unsigned(payload.size()) + 5;
@@ -272,6 +339,12 @@ void writeToken(State& s, const Request& req, Response& rsp) {
   if (!t) { rsp.cc = 0xC1; return; }
   if (index < t->minIndex || index > t->maxIndex) { rsp.cc = 0xCB; return; }
   if (!t->writable) { rsp.cc = 0xD5; return; }
+  if (rollbackBusy(s, rsp)) return;
+  if (token == 0x14 || token == 0xF1) {
+    if (length != 6 || mask != 1) { rsp.cc = 0xCC; return; }
+    actionDone(s, token, index, image[5]);
+    return;
+  }
   std::vector<Field> fields = parseFields(t->fields);
   Values stored = load(s, *t, fields, index);
   Values sent;

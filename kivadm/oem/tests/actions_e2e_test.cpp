@@ -1,0 +1,83 @@
+// Controller actions, firmware update status and rollback and the POST result
+// end to end: the controller interface over the stand-in libqzhipm.so.9 and
+// the simulated controller, which records every action it carries out.
+#include "accessors/syscore.h"
+#include "ipmi/kivipmi.h"
+#include "sim/controller/store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ActionsE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/kivactXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+    state_ = dir_ + "/controller.state";
+    setenv("KIV_SIM_STATE", state_.c_str(), 1);
+    ASSERT_EQ(FwcoreInit(), 0u);
+  }
+  void TearDown() override {
+    if (g_pKivIpmi) FwcoreUninit();
+    std::string rm = "rm -rf '" + dir_ + "'";
+    if (std::system(rm.c_str()) != 0) ADD_FAILURE() << rm;
+  }
+  std::string get(const std::string& key) {
+    kivsim::Session s(state_);
+    return s.state().get(key);
+  }
+  void setU(const std::string& key, uint32_t v) {
+    kivsim::Session s(state_);
+    s.state().setU(key, v);
+  }
+  KivIpmi* t() { return g_pKivIpmi; }
+  std::string dir_, state_;
+};
+
+uint32_t le32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
+
+}  // namespace
+
+TEST_F(ActionsE2e, ActionsReachTheController) {
+  EXPECT_EQ(t()->kivHardReset(t()), 0u);
+  EXPECT_EQ(t()->kivTestEmailAlert(t(), 3), 0u);
+  EXPECT_EQ(t()->kivTestEmailAlert(t(), 5), 4u);
+  EXPECT_EQ(t()->kivClearKivlog(t()), 0u);
+  EXPECT_EQ(t()->kivClearCoredump(t()), 0u);
+  EXPECT_EQ(t()->kivResetVmkeySize(t()), 0u);
+  EXPECT_EQ(get("act.done"), "01/00 09/03 05/00 06/00 0F/00 ");
+}
+
+TEST_F(ActionsE2e, TftpUpdateIsFollowedToItsEndAndRollbackComesBack) {
+  setU("fw.tftp_total", 0x1000);
+  ASSERT_EQ(t()->kivStartTftpFwUpdate(t()), 0u);
+  uint8_t st[16];
+  uint32_t last = 0;
+  int reads = 0;
+  do {
+    ASSERT_EQ(t()->getKivFwUpdateStatus(t(), reinterpret_cast<FwUpdateStatusRecord*>(st)), 0u);
+    last = le32(st);
+    EXPECT_EQ(le32(st + 8), 0x1000u);
+    ASSERT_LT(++reads, 10);
+  } while (last != 0x40060006);
+  EXPECT_EQ(le32(st + 4), 0x1000u);
+
+  setU("fw.rollback_busy", 2);
+  ASSERT_EQ(t()->getKivFwUpdateRollback(t(), 1), 0u);
+  EXPECT_EQ(get("fw.rollback"), "01");
+  EXPECT_EQ(t()->getKivFwUpdateStatus(t(), reinterpret_cast<FwUpdateStatusRecord*>(st)), 11u) << "restarting";
+  EXPECT_EQ(t()->getKivFwUpdateStatus(t(), reinterpret_cast<FwUpdateStatusRecord*>(st)), 11u);
+  ASSERT_EQ(t()->getKivFwUpdateStatus(t(), reinterpret_cast<FwUpdateStatusRecord*>(st)), 0u) << "back";
+  EXPECT_EQ(le32(st), 0u);
+
+  std::vector<uint8_t> post(251, 0xEE);
+  EXPECT_EQ(t()->getKivPostResult(t(), post.data()), 0u);
+  EXPECT_EQ(post, std::vector<uint8_t>(251, 0));
+}

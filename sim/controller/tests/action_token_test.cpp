@@ -1,0 +1,86 @@
+// The controller's actions (token 14h), firmware update status and rollback
+// (token F1h) and the POST result (token F0h).
+#include "sim/controller/controller.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace kivsim;
+
+namespace {
+
+Response read(State& s, uint8_t token, uint8_t index, uint16_t offset, uint8_t count) {
+  return dispatch(s, Request{0x2E, 0x02, {token, index, uint8_t(offset), uint8_t(offset >> 8), count}});
+}
+
+Response write(State& s, uint8_t token, uint8_t index, const Bytes& data, uint16_t mask = 1) {
+  size_t len = data.size() + 5;
+  Bytes req{token, index, uint8_t(len), uint8_t(len >> 8), uint8_t(len), uint8_t(len >> 8), 1, uint8_t(mask),
+            uint8_t(mask >> 8)};
+  req.insert(req.end(), data.begin(), data.end());
+  return dispatch(s, Request{0x2E, 0x03, req});
+}
+
+// The 16 status bytes: state, amount done, total.
+struct FwStatus {
+  uint8_t cc;
+  uint32_t state, done, total;
+};
+uint32_t le32(const Bytes& b, size_t at) {
+  return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24);
+}
+FwStatus status(State& s) {
+  Response h = read(s, 0xF1, 0, 0, 5);
+  if (h.cc) return {h.cc, 0, 0, 0};
+  Response c = read(s, 0xF1, 0, 5, 16);
+  if (c.cc || c.data.size() != 17) return {c.cc, 0, 0, 0};
+  return {0, le32(c.data, 1), le32(c.data, 5), le32(c.data, 9)};
+}
+
+}  // namespace
+
+TEST(ActionToken, ActionsAreRecordedAndWrittenOnly) {
+  State s = defaultState();
+  EXPECT_EQ(write(s, 0x14, 0, {0x01}).cc, 0);
+  EXPECT_EQ(write(s, 0x14, 3, {0x09}).cc, 0);
+  EXPECT_EQ(s.get("act.done"), "01/00 09/03 ");
+  EXPECT_EQ(write(s, 0x14, 5, {0x09}).cc, 0xCB) << "index past the alert destinations";
+  EXPECT_EQ(write(s, 0x14, 0, {0x01, 0x02}).cc, 0xCC) << "one byte only";
+  EXPECT_EQ(write(s, 0x14, 0, {0x01}, 2).cc, 0xCC) << "mask 1 only";
+  EXPECT_EQ(read(s, 0x14, 0, 0, 5).cc, 0xD4);
+  EXPECT_EQ(s.get("act.done"), "01/00 09/03 ");
+}
+
+TEST(ActionToken, TftpUpdateRunsThroughItsStatesAndRollbackComesBack) {
+  State s = defaultState();
+  EXPECT_EQ(status(s).state, 0u) << "no update yet";
+  s.setU("fw.tftp_total", 400);
+  ASSERT_EQ(write(s, 0x14, 0, {0x0E}).cc, 0);
+  const uint32_t expected[][2] = {
+      {0x40060003, 0}, {0x40060003, 100}, {0x40060003, 200}, {0x40060003, 300}, {0x40060006, 400}, {0x40060006, 400}};
+  for (const auto& e : expected) {
+    FwStatus st = status(s);
+    EXPECT_EQ(st.cc, 0);
+    EXPECT_EQ(st.state, e[0]);
+    EXPECT_EQ(st.done, e[1]);
+    EXPECT_EQ(st.total, 400u);
+  }
+
+  s.setU("fw.rollback_busy", 2);
+  ASSERT_EQ(write(s, 0xF1, 0, {0x01}).cc, 0);
+  EXPECT_EQ(s.get("fw.rollback"), "01");
+  EXPECT_EQ(read(s, 0xF1, 0, 0, 5).cc, 0xC0);
+  EXPECT_EQ(read(s, 0x0C, 0, 0, 5).cc, 0xC0) << "every token request while it restarts";
+  FwStatus back = status(s);
+  EXPECT_EQ(back.cc, 0);
+  EXPECT_EQ(back.state, 0u);
+}
+
+TEST(ActionToken, PostResultIs251Bytes) {
+  State s = defaultState();
+  Response h = read(s, 0xF0, 0, 0, 5);
+  ASSERT_EQ(h.cc, 0);
+  EXPECT_EQ(unsigned(h.data[1] | h.data[2] << 8), 256u);
+  EXPECT_EQ(write(s, 0xF0, 0, {1}).cc, 0xD5);
+}
