@@ -6,6 +6,7 @@
 #include "common/tracelog.h"
 #include "ipmi/kordi.h"
 #include "oem/kivextcfg.h"
+#include "oem/kivlogcache.h"
 
 #include <cstring>
 
@@ -68,6 +69,12 @@ KivIpmiStatus plainAction(KivIpmi* t) {
   return act(A, t, 0);
 }
 
+// The controller log cache is dropped first, whether or not the clearing then succeeds.
+KivIpmiStatus kivClearKivlog(KivIpmi* t) {
+  if (t && t->pPrivateData) clearLogCache(t->pPrivateData, KIV_LOG_CONTROLLER);
+  return act(kClearKivlog, t, 0);
+}
+
 KivIpmiStatus kivTestEmailAlert(KivIpmi* t, uint8_t destination) {
   const Action& a = kTestEmailAlert;
   if (destination == 0 || destination > 4) {
@@ -120,7 +127,7 @@ void fillActionOperations(KivIpmi* t) {
   t->kivSoftReset = plainAction<kSoftReset>;
   t->kivGracefulReset = plainAction<kGracefulReset>;
   t->kivResetCfgToDefault = plainAction<kResetCfgToDefault>;
-  t->kivClearKivlog = plainAction<kClearKivlog>;
+  t->kivClearKivlog = kivClearKivlog;
   t->kivClearCoredump = plainAction<kClearCoredump>;
   t->kivStartFwupdatePhase1 = plainAction<kStartFwupdatePhase1>;
   t->kivStartFwUpdatePhase2 = plainAction<kStartFwUpdatePhase2>;

@@ -2,8 +2,10 @@
 
 #include "oem/kivactions.h"
 #include "oem/kivextgroups.h"
+#include "oem/kivlogcache.h"
 
 void fillOemOperations(KivIpmi* t) {
   fillExtCfgGroupOperations(t);
   fillActionOperations(t);
+  fillLogCacheOperations(t);
 }

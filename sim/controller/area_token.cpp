@@ -91,6 +91,7 @@ const TokenSpec kTokens[] = {
     {0x2A, 1, 5, true, "1:T1025= 2:b4=0"},
     {0x2D, 0, 0, true, "1:b1=0 2:b1=0 4:t256= 8:b1=0 10:t256="},
     {0x14, 0, 4, true, "1:b1=0"},
+    {0x15, 1, 3, false, ""},
     {0xF0, 0, 0, false, "-:b251=0"},
     {0xF1, 0, 0, true, "1:b16=0"},
 };
@@ -281,12 +282,29 @@ void actionDone(State& s, uint8_t token, uint8_t index, uint8_t code) {
     return;
   }
   s.set("act.done", s.get("act.done") + text("%02X/%02X ", code, index));
+  if (code == 0x05) s.setBytes(key(0x15, 1), {});
   if (code == 0x0E) {
     std::vector<Field> fields = parseFields(findToken(0x10)->fields);
     Values v = load(s, *findToken(0x10), fields, 0);
     s.set("fw.tftp_file", std::string(v[4].begin(), v[4].end()));
     setFwStatus(s, FW_STARTED, 0, s.getU("fw.tftp_total", 0x40000));
   }
+}
+
+// ---- the controller log (15h/1) and trace log (15h/3) as text ----
+//
+// "tok.15.II" holds the text (hex) as a test set it; without it the log has
+// "log.II.lines" records (default 3) made up on each read, so a full log costs
+// no state. Logs are cleared by action 05h (the controller log) only.
+Bytes logText(State& s, uint8_t index) {
+  Bytes stored = s.getBytes(key(0x15, index));
+  if (!stored.empty() || s.kv.count(key(0x15, index))) return stored;
+  uint32_t lines = s.getU(text("log.%02X.lines", index), 3);
+  std::string out;
+  for (uint32_t i = 1; i <= lines && out.size() < 0xFFFF - 5; ++i)
+    out += text(index == 1 ? "%05u controller log record, severity %u\n" : "%05u trace: task %u ran\n", i, i % 7);
+  if (out.size() > 0xFFFF - 5) out.resize(0xFFFF - 5);
+  return Bytes(out.begin(), out.end());
 }
 
 // 02h: token, index, offset (u16), count. Header (offset 0, count 5):
@@ -300,9 +318,10 @@ void readToken(State& s, const Request& req, Response& rsp) {
   if (index < t->minIndex || index > t->maxIndex) { rsp.cc = 0xCB; return; }
   if (rollbackBusy(s, rsp)) return;
   if (token == 0x14) { rsp.cc = 0xD4; return; }  // actions are written only
+  if (token == 0x15 && index == 2) { rsp.cc = 0xCB; return; }  // no core dump kept
   if (token == 0xF1 && offset == 0) advanceFwStatus(s);
   std::vector<Field> fields = parseFields(t->fields);
-  Bytes payload = join(fields, load(s, *t, fields, index));
+  Bytes payload = token == 0x15 ? logText(s, index) : join(fields, load(s, *t, fields, index));
   unsigned total = unsigned(payload.size()) + 5;
   unsigned n = 0;
   if (offset == 0) {

@@ -106,6 +106,8 @@ const std::set<size_t> kBuiltSlots = {
     287, 288, 290, 291,
     // controller actions, firmware update status and rollback, POST result
     153, 156, 157, 174, 191, 192, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203,
+    // controller and trace log caches
+    168, 169, 170, 171, 172, 173,
     // the pass-through channel
     299, 300, 301, 302, 303};
 const std::set<size_t> kEmptySlots = {69, 151, 250, 256, 266, 267};

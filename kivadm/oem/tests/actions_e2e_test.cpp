@@ -81,3 +81,21 @@ TEST_F(ActionsE2e, TftpUpdateIsFollowedToItsEndAndRollbackComesBack) {
   EXPECT_EQ(t()->getKivPostResult(t(), post.data()), 0u);
   EXPECT_EQ(post, std::vector<uint8_t>(251, 0));
 }
+
+TEST_F(ActionsE2e, FullLogIsReadOnceAndReloadedAfterTheClear) {
+  setU("log.01.lines", 100000);  // more than one token holds: a full 65,535-byte token
+  uint16_t count = 0;
+  ASSERT_EQ(t()->getKivlogRecordCount(t(), &count), 0u);
+  const size_t line = std::string("00001 controller log record, severity 1\n").size();
+  EXPECT_EQ(count, (0xFFFF - 5 + line - 1) / line) << "the last line cut short counts too";
+  char rec[1024];
+  ASSERT_EQ(t()->getKivlogRecord(t(), 2, rec), 0u);
+  EXPECT_STREQ(rec, "00002 controller log record, severity 2\n");
+  ASSERT_EQ(t()->kivClearKivlog(t()), 0u);
+  ASSERT_EQ(t()->getKivlogRecordCount(t(), &count), 0u);
+  EXPECT_EQ(count, 0) << "cleared, read again";
+  ASSERT_EQ(t()->getKivTracelogRecordCount(t(), &count), 0u);
+  EXPECT_EQ(count, 3);
+  ASSERT_EQ(t()->getKivTracelogRecord(t(), 3, rec), 0u);
+  EXPECT_STREQ(rec, "00003 trace: task 3 ran\n");
+}

@@ -84,3 +84,28 @@ TEST(ActionToken, PostResultIs251Bytes) {
   EXPECT_EQ(unsigned(h.data[1] | h.data[2] << 8), 256u);
   EXPECT_EQ(write(s, 0xF0, 0, {1}).cc, 0xD5);
 }
+
+TEST(LogToken, GeneratedAndStoredLogsAndTheClearingAction) {
+  State s = defaultState();
+  Response h = read(s, 0x15, 1, 0, 5);
+  ASSERT_EQ(h.cc, 0);
+  unsigned total = unsigned(h.data[1] | h.data[2] << 8);
+  EXPECT_GT(total, 5u);
+  Response c = read(s, 0x15, 1, 5, 16);
+  ASSERT_EQ(c.cc, 0);
+  EXPECT_EQ(std::string(c.data.begin() + 1, c.data.end()), "00001 controller");
+  EXPECT_EQ(c.data[0], 16) << "count byte first";
+
+  s.setU("log.03.lines", 100000);
+  h = read(s, 0x15, 3, 0, 5);
+  EXPECT_EQ(unsigned(h.data[1] | h.data[2] << 8), 0xFFFFu) << "a full log";
+
+  s.setBytes("tok.15.01", Bytes{'a', '\n'});
+  h = read(s, 0x15, 1, 0, 5);
+  EXPECT_EQ(unsigned(h.data[1] | h.data[2] << 8), 7u);
+  ASSERT_EQ(write(s, 0x14, 0, {0x05}).cc, 0);
+  h = read(s, 0x15, 1, 0, 5);
+  EXPECT_EQ(unsigned(h.data[1] | h.data[2] << 8), 5u) << "cleared";
+  EXPECT_EQ(read(s, 0x15, 2, 0, 5).cc, 0xCB);
+  EXPECT_EQ(write(s, 0x15, 1, {1}).cc, 0xD5);
+}
