@@ -1,6 +1,7 @@
 #include "oem/kivoem.h"
 
 #include "oem/kivactions.h"
+#include "oem/kivcerts.h"
 #include "oem/kivextgroups.h"
 #include "oem/kivlogcache.h"
 
@@ -8,4 +9,5 @@ void fillOemOperations(KivIpmi* t) {
   fillExtCfgGroupOperations(t);
   fillActionOperations(t);
   fillLogCacheOperations(t);
+  fillCertificateOperations(t);
 }

@@ -92,6 +92,8 @@ const TokenSpec kTokens[] = {
     {0x2D, 0, 0, true, "1:b1=0 2:b1=0 4:t256= 8:b1=0 10:t256="},
     {0x14, 0, 4, true, "1:b1=0"},
     {0x15, 1, 3, false, ""},
+    {0x16, 1, 9, true, ""},
+    {0x1C, 1, 32, true, ""},
     {0xF0, 0, 0, false, "-:b251=0"},
     {0xF1, 0, 0, true, "1:b16=0"},
 };
@@ -283,6 +285,10 @@ void actionDone(State& s, uint8_t token, uint8_t index, uint8_t code) {
   }
   s.set("act.done", s.get("act.done") + text("%02X/%02X ", code, index));
   if (code == 0x05) s.setBytes(key(0x15, 1), {});
+  if (code == 0x0A) {
+    s.setBytes(key(0x16, 4), {1});
+    s.setU("csr.left", s.getU("csr.busy_reads", 2) + 1);
+  }
   if (code == 0x0E) {
     std::vector<Field> fields = parseFields(findToken(0x10)->fields);
     Values v = load(s, *findToken(0x10), fields, 0);
@@ -307,6 +313,28 @@ Bytes logText(State& s, uint8_t index) {
   return Bytes(out.begin(), out.end());
 }
 
+// ---- certificates and keys (16h, 1Ch): byte strings kept as written ----
+//
+// 16h: 1 server certificate, 2 CA certificate, 3 CSR, 4 CSR status, 7 server
+// private key, 9 keytab (8 absent; 5 and 6, the text views, absent until
+// made). 1Ch: user u's certificate at u, its CA certificate at u + 16. An
+// index never written answers CBh (absent). Action 0Ah starts a CSR: status
+// 1 (in progress) for "csr.busy_reads" (default 2) status reads, then 2
+// (generated) with the CSR at 16h/3.
+bool blobPayload(State& s, uint8_t token, uint8_t index, bool header) {
+  if (token == 0x16 && index == 8) return false;
+  if (token == 0x16 && index == 4 && header && s.getU("csr.left")) {
+    uint32_t left = s.getU("csr.left") - 1;
+    s.setU("csr.left", left);
+    if (!left) {
+      std::string csr = "-----BEGIN CERTIFICATE REQUEST-----\nS0lWIHNpbXVsYXRlZCBDU1I=\n-----END CERTIFICATE REQUEST-----\n";
+      s.setBytes(key(0x16, 3), Bytes(csr.begin(), csr.end()));
+      s.setBytes(key(0x16, 4), {2});
+    }
+  }
+  return s.kv.count(key(token, index)) != 0;
+}
+
 // 02h: token, index, offset (u16), count. Header (offset 0, count 5):
 // [5, total length, header byte 1, mask 0]; data from offset 5: [m, bytes].
 void readToken(State& s, const Request& req, Response& rsp) {
@@ -321,7 +349,10 @@ void readToken(State& s, const Request& req, Response& rsp) {
   if (token == 0x15 && index == 2) { rsp.cc = 0xCB; return; }  // no core dump kept
   if (token == 0xF1 && offset == 0) advanceFwStatus(s);
   std::vector<Field> fields = parseFields(t->fields);
-  Bytes payload = token == 0x15 ? logText(s, index) : join(fields, load(s, *t, fields, index));
+  if ((token == 0x16 || token == 0x1C) && !blobPayload(s, token, index, offset == 0)) { rsp.cc = 0xCB; return; }
+  Bytes payload = token == 0x15                     ? logText(s, index)
+                  : token == 0x16 || token == 0x1C ? s.getBytes(key(token, index))
+                                                    : join(fields, load(s, *t, fields, index));
   unsigned total = unsigned(payload.size()) + 5;
   unsigned n = 0;
   if (offset == 0) {
@@ -359,6 +390,11 @@ void writeToken(State& s, const Request& req, Response& rsp) {
   if (index < t->minIndex || index > t->maxIndex) { rsp.cc = 0xCB; return; }
   if (!t->writable) { rsp.cc = 0xD5; return; }
   if (rollbackBusy(s, rsp)) return;
+  if (token == 0x16 || token == 0x1C) {
+    if (mask != 1 || (token == 0x16 && index != 1 && index != 2 && index != 7 && index != 9)) { rsp.cc = 0xCC; return; }
+    s.setBytes(key(token, index), Bytes(image.begin() + 5, image.end()));
+    return;
+  }
   if (token == 0x14 || token == 0xF1) {
     if (length != 6 || mask != 1) { rsp.cc = 0xCC; return; }
     actionDone(s, token, index, image[5]);

@@ -108,6 +108,8 @@ const std::set<size_t> kBuiltSlots = {
     153, 156, 157, 174, 191, 192, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203,
     // controller and trace log caches
     168, 169, 170, 171, 172, 173,
+    // certificates, keys, CSR and core dump
+    167, 175, 176, 177, 178, 179, 180, 181, 182, 183, 184, 185, 186, 187, 188,
     // the pass-through channel
     299, 300, 301, 302, 303};
 const std::set<size_t> kEmptySlots = {69, 151, 250, 256, 266, 267};

@@ -99,3 +99,38 @@ TEST_F(ActionsE2e, FullLogIsReadOnceAndReloadedAfterTheClear) {
   ASSERT_EQ(t()->getKivTracelogRecord(t(), 3, rec), 0u);
   EXPECT_STREQ(rec, "00003 trace: task 3 ran\n");
 }
+
+TEST_F(ActionsE2e, CertificatesKeysAndTheCsrThroughTheController) {
+  std::vector<uint8_t> b(2 + 65535 + 1, 0);
+  auto* fb = reinterpret_cast<FileTransferBuffer*>(b.data());
+  EXPECT_EQ(t()->getKivServerCert(t(), fb), 18u) << "none yet";
+  std::string pem = "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n";
+  b[0] = uint8_t(pem.size());
+  std::memcpy(&b[2], pem.data(), pem.size());
+  ASSERT_EQ(t()->setKivServerCert(t(), fb), 0u);
+  b[0] = uint8_t(2000 & 0xFF);
+  b[1] = uint8_t(2000 >> 8);
+  ASSERT_EQ(t()->setKrbKeytab(t(), fb), 0u);
+  b[0] = 4;
+  b[1] = 0;
+  b[65537] = 3;
+  ASSERT_EQ(t()->setKivUserCaCert(t(), b.data()), 0u);
+  EXPECT_EQ(get("tok.1C.13").size(), 8u) << "user 3's CA certificate at 19";
+  EXPECT_EQ(get("tok.16.09").size(), 4000u) << "the keytab's 2,000 bytes";
+
+  std::memset(b.data(), 0xEE, b.size());
+  ASSERT_EQ(t()->getKivServerCert(t(), fb), 0u);
+  EXPECT_EQ(b[0] | b[1] << 8, int(pem.size()));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(&b[2])), pem);
+
+  setU("csr.busy_reads", 1);
+  ASSERT_EQ(t()->kivGenerateCsr(t()), 0u);
+  uint32_t status = 0;
+  ASSERT_EQ(t()->getKivCsrStatus(t(), &status), 0u);
+  EXPECT_EQ(status, 1u);
+  ASSERT_EQ(t()->getKivCsrStatus(t(), &status), 0u);
+  EXPECT_EQ(status, 2u);
+  ASSERT_EQ(t()->getKivCsr(t(), fb), 0u);
+  EXPECT_NE(std::string(reinterpret_cast<char*>(&b[2])).find("BEGIN CERTIFICATE REQUEST"), std::string::npos);
+  EXPECT_EQ(t()->getKivCoredump(t(), fb), 11u) << "no core dump kept";
+}

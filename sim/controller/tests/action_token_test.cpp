@@ -109,3 +109,26 @@ TEST(LogToken, GeneratedAndStoredLogsAndTheClearingAction) {
   EXPECT_EQ(read(s, 0x15, 2, 0, 5).cc, 0xCB);
   EXPECT_EQ(write(s, 0x15, 1, {1}).cc, 0xD5);
 }
+
+TEST(CertToken, StoredAsWrittenAbsentUntilThenAndTheCsr) {
+  State s = defaultState();
+  EXPECT_EQ(read(s, 0x16, 1, 0, 5).cc, 0xCB) << "no server certificate yet";
+  EXPECT_EQ(read(s, 0x1C, 19, 0, 5).cc, 0xCB);
+  ASSERT_EQ(write(s, 0x1C, 19, {'p', 'e', 'm'}).cc, 0);
+  Response h = read(s, 0x1C, 19, 0, 5);
+  ASSERT_EQ(h.cc, 0);
+  EXPECT_EQ(h.data[1], 8);
+  EXPECT_EQ(write(s, 0x16, 3, {1}).cc, 0xCC) << "the CSR is not written";
+  EXPECT_EQ(read(s, 0x16, 8, 0, 5).cc, 0xCB);
+  EXPECT_EQ(read(s, 0x1C, 33, 0, 5).cc, 0xCB);
+
+  s.setU("csr.busy_reads", 2);
+  ASSERT_EQ(write(s, 0x14, 0, {0x0A}).cc, 0);
+  for (uint8_t expected : {1, 1, 2, 2}) {
+    ASSERT_EQ(read(s, 0x16, 4, 0, 5).cc, 0);
+    Response c = read(s, 0x16, 4, 5, 1);
+    ASSERT_EQ(c.cc, 0);
+    EXPECT_EQ(c.data, (Bytes{1, expected}));
+  }
+  EXPECT_EQ(read(s, 0x16, 3, 0, 5).cc, 0);
+}
