@@ -7,34 +7,17 @@
 #include "ipmi/kordi.h"
 #include "oem/kivextcfg.h"
 #include "oem/kivlogcache.h"
+#include "oem/kivoemframe.h"
 
 #include <cstring>
 
 namespace {
 
-// Steps 3 and 4 of the frame: the readiness test of slot 150 (ready bit 3).
-KivIpmiStatus ready(KivIpmi* t) {
-  if (!t->getKivStatus) return KIV_IPMI_INVALID_INPUT;
-  uint32_t flags = 0;
-  KivIpmiStatus rc = t->getKivStatus(t, &flags);
-  if (rc) return rc;
-  if (!(flags & KIV_READY_EXTENDED)) {
-    TRACE_ERROR("\nKIV is in NOT READY State\n\n");
-    return KIV_IPMI_NOT_READY;
-  }
-  return KIV_IPMI_SUCCESS;
-}
-
 KivIpmiStatus entry(const char* op, KivIpmi* t, bool readinessTest) {
-  TRACE_DEBUG("\n****************************************\n%s:\n\n", op);
-  if (!t || !t->pPrivateData) return KIV_IPMI_INVALID_INPUT;
-  return readinessTest ? ready(t) : KIV_IPMI_SUCCESS;
+  return kivOemEntry(op, t, t, readinessTest);
 }
 
-KivIpmiStatus close(const char* op, KivIpmiStatus rc) {
-  if (rc) KIV_IPMI_CLOSE(op, rc);
-  return rc;
-}
+KivIpmiStatus close(const char* op, KivIpmiStatus rc) { return kivOemClose(op, rc); }
 
 struct Action {
   const char* op;
@@ -78,7 +61,7 @@ KivIpmiStatus kivClearKivlog(KivIpmi* t) {
 KivIpmiStatus kivTestEmailAlert(KivIpmi* t, uint8_t destination) {
   const Action& a = kTestEmailAlert;
   if (destination == 0 || destination > 4) {
-    TRACE_DEBUG("\n****************************************\n%s:\n\n", a.op);
+    kivOemEntry(a.op, nullptr, nullptr, false);
     return close(a.op, KIV_IPMI_INVALID_INPUT);
   }
   return act(a, t, destination);
@@ -94,8 +77,7 @@ KivIpmiStatus getKivFwUpdateRollback(KivIpmi* t, uint8_t value) {
 
 KivIpmiStatus getKivFwUpdateStatus(KivIpmi* t, FwUpdateStatusRecord* status) {
   const char* op = "getKivFwUpdateStatus";
-  KivIpmiStatus rc = entry(op, t, false);
-  if (!rc && !status) rc = KIV_IPMI_INVALID_INPUT;
+  KivIpmiStatus rc = kivOemEntry(op, t, status, false);
   uint16_t got = 0;
   if (!rc)
     rc = getKivExtCfgParam(t->pPrivateData, KIV_TOKEN_FW_UPDATE_STATUS, 0, KIV_FW_UPDATE_STATUS_SIZE, &got,
@@ -105,9 +87,7 @@ KivIpmiStatus getKivFwUpdateStatus(KivIpmi* t, FwUpdateStatusRecord* status) {
 
 KivIpmiStatus getKivPostResult(KivIpmi* t, uint8_t* result) {
   const char* op = "getKivPostResult";
-  KivIpmiStatus rc = entry(op, t, false);
-  if (!rc && !result) rc = KIV_IPMI_INVALID_INPUT;
-  if (!rc) rc = ready(t);
+  KivIpmiStatus rc = kivOemEntry(op, t, result, true);
   uint16_t got = 0;
   if (!rc) {
     std::memset(result, 0, KIV_POST_RESULT_SIZE);

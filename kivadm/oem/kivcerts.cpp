@@ -8,27 +8,13 @@
 #include "ipmi/kordi.h"
 #include "oem/kivextcfg.h"
 #include "oem/kivlogcache.h"
+#include "oem/kivoemframe.h"
 
 namespace {
 
-// Entry trace, arguments, readiness (ready bit 3).
-KivIpmiStatus frame(const char* op, KivIpmi* t, const void* buffer) {
-  TRACE_DEBUG("\n****************************************\n%s:\n\n", op);
-  if (!t || !t->pPrivateData || !buffer || !t->getKivStatus) return KIV_IPMI_INVALID_INPUT;
-  uint32_t flags = 0;
-  KivIpmiStatus rc = t->getKivStatus(t, &flags);
-  if (rc) return rc;
-  if (!(flags & KIV_READY_EXTENDED)) {
-    TRACE_ERROR("\nKIV is in NOT READY State\n\n");
-    return KIV_IPMI_NOT_READY;
-  }
-  return KIV_IPMI_SUCCESS;
-}
+KivIpmiStatus frame(const char* op, KivIpmi* t, const void* buffer) { return kivOemEntry(op, t, buffer, true); }
 
-KivIpmiStatus done(const char* op, KivIpmiStatus rc) {
-  if (rc) KIV_IPMI_CLOSE(op, rc);
-  return rc;
-}
+KivIpmiStatus done(const char* op, KivIpmiStatus rc) { return kivOemClose(op, rc); }
 
 // The token's contents into the buffer: the count, the data, a zero after it.
 KivIpmiStatus readInto(KivIpmi* t, uint8_t token, uint8_t index, uint8_t* b) {

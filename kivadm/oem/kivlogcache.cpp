@@ -4,6 +4,7 @@
 #include "common/tracelog.h"
 #include "ipmi/kordi.h"
 #include "oem/kivextcfg.h"
+#include "oem/kivoemframe.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -89,26 +90,16 @@ KivIpmiStatus clearLogCache(KivIpmiPrivateData* priv, int kind) {
 
 namespace {
 
-// The slot frame: entry trace, arguments, readiness (ready bit 3), then the load.
+// The slot frame, then the load.
 KivIpmiStatus frame(const char* op, KivIpmi* t, const void* out, int kind, KivLogCache** cache) {
-  TRACE_DEBUG("\n****************************************\n%s:\n\n", op);
-  if (!t || !t->pPrivateData || !out || !t->getKivStatus) return KIV_IPMI_INVALID_INPUT;
-  uint32_t flags = 0;
-  KivIpmiStatus rc = t->getKivStatus(t, &flags);
+  KivIpmiStatus rc = kivOemEntry(op, t, out, true);
   if (rc) return rc;
-  if (!(flags & KIV_READY_EXTENDED)) {
-    TRACE_ERROR("\nKIV is in NOT READY State\n\n");
-    return KIV_IPMI_NOT_READY;
-  }
   rc = loadLogCache(t->pPrivateData, kind);
   *cache = cacheOf(t->pPrivateData, kind);
   return rc;
 }
 
-KivIpmiStatus done(const char* op, KivIpmiStatus rc) {
-  if (rc) KIV_IPMI_CLOSE(op, rc);
-  return rc;
-}
+KivIpmiStatus done(const char* op, KivIpmiStatus rc) { return kivOemClose(op, rc); }
 
 template <int Kind>
 KivIpmiStatus recordCount(KivIpmi* t, uint16_t* count) {

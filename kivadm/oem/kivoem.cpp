@@ -4,10 +4,12 @@
 #include "oem/kivcerts.h"
 #include "oem/kivextgroups.h"
 #include "oem/kivlogcache.h"
+#include "oem/kivsshsessions.h"
 
 void fillOemOperations(KivIpmi* t) {
   fillExtCfgGroupOperations(t);
   fillActionOperations(t);
   fillLogCacheOperations(t);
   fillCertificateOperations(t);
+  fillSshSessionOperations(t);
 }

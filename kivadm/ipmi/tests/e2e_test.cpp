@@ -110,6 +110,8 @@ const std::set<size_t> kBuiltSlots = {
     168, 169, 170, 171, 172, 173,
     // certificates, keys, CSR and core dump
     167, 175, 176, 177, 178, 179, 180, 181, 182, 183, 184, 185, 186, 187, 188,
+    // public SSH keys and sessions
+    166, 189, 190, 296,
     // the pass-through channel
     299, 300, 301, 302, 303};
 const std::set<size_t> kEmptySlots = {69, 151, 250, 256, 266, 267};
