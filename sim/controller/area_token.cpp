@@ -94,6 +94,9 @@ const TokenSpec kTokens[] = {
     {0x15, 1, 3, false, ""},
     {0x16, 1, 9, true, ""},
     {0x1C, 1, 32, true, ""},
+    {0x2B, 2, 16, true, ""},
+    {0x17, 0, 0, false, ""},
+    {0x2E, 0, 0, true, ""},
     {0xF0, 0, 0, false, "-:b251=0"},
     {0xF1, 0, 0, true, "1:b16=0"},
 };
@@ -335,6 +338,114 @@ bool blobPayload(State& s, uint8_t token, uint8_t index, bool header) {
   return s.kv.count(key(token, index)) != 0;
 }
 
+// ---- public SSH keys (2Bh, per user 2-16), sessions (17h) and close (2Eh) ----
+//
+// Keys are kept in their wire form: selector, then four u16 lengths each with
+// its text. The selector reads 1 ("ssh.selector0" = N: the next N reads answer
+// selector 0); "ssh.refuse" = 81..85 refuses the next key request with that
+// code. A write's selector (mask bit 0) deletes that key, bits 1-4 set keys 1-4.
+// The session table is "tok.17.00" (seeded with two sessions); a close by id
+// (FFFFh: all) or by user name removes entries, 82h when none matched.
+Bytes sshKeys(State& s, uint8_t user) {
+  Bytes b = s.getBytes(key(0x2B, user));
+  if (b.empty()) b = {1, 0, 0, 0, 0, 0, 0, 0, 0};
+  return b;
+}
+
+bool sshRefused(State& s, Response& rsp) {
+  uint32_t cc = s.getU("ssh.refuse");
+  if (cc < 0x81 || cc > 0x85) return false;
+  s.kv.erase("ssh.refuse");
+  rsp.cc = uint8_t(cc);
+  return true;
+}
+
+Bytes sshRead(State& s, uint8_t user, bool selectorRead) {
+  Bytes b = sshKeys(s, user);
+  uint32_t zero = s.getU("ssh.selector0");
+  if (zero) {
+    if (selectorRead) s.setU("ssh.selector0", zero - 1);
+    b[0] = 0;
+  }
+  return b;
+}
+
+// Splits the wire form into its four texts; false when malformed.
+bool sshSplit(const Bytes& b, size_t at, std::vector<Bytes>& keys) {
+  keys.clear();
+  for (int k = 0; k < 4; ++k) {
+    if (at + 2 > b.size()) return false;
+    size_t n = size_t(b[at] | b[at + 1] << 8);
+    at += 2;
+    if (n > 1025 || at + n > b.size()) return false;
+    keys.emplace_back(b.begin() + long(at), b.begin() + long(at + n));
+    at += n;
+  }
+  return true;
+}
+
+uint8_t sshWrite(State& s, uint8_t user, uint16_t mask, const Bytes& data) {
+  std::vector<Bytes> stored, sent;
+  if (!sshSplit(sshKeys(s, user), 1, stored) || data.empty() || !sshSplit(data, 1, sent)) return 0xCC;
+  if (mask & 1) {
+    if (data[0] < 1 || data[0] > 4) return 0xCC;
+    stored[size_t(data[0] - 1)].clear();
+  }
+  for (int k = 0; k < 4; ++k)
+    if (mask & (2u << k)) stored[size_t(k)] = sent[size_t(k)];
+  Bytes b{1};
+  for (const auto& k : stored) {
+    b.push_back(uint8_t(k.size()));
+    b.push_back(uint8_t(k.size() >> 8));
+    b.insert(b.end(), k.begin(), k.end());
+  }
+  s.setBytes(key(0x2B, user), b);
+  return 0;
+}
+
+Bytes sessionEntry(uint8_t type, uint32_t login, const std::string& user, const std::string& address, uint16_t id) {
+  Bytes b{type, uint8_t(login), uint8_t(login >> 8), uint8_t(login >> 16), uint8_t(login >> 24), 192, 0, 2, 10, 2,
+          uint8_t(user.size())};
+  b.insert(b.end(), user.begin(), user.end());
+  b.push_back(uint8_t(address.size()));
+  b.insert(b.end(), address.begin(), address.end());
+  b.push_back(uint8_t(id));
+  b.push_back(uint8_t(id >> 8));
+  return b;
+}
+
+Bytes sessions(State& s) {
+  if (s.kv.count(key(0x17, 0))) return s.getBytes(key(0x17, 0));
+  Bytes b = sessionEntry(1, 1767225600, "root", "", 0x0101);
+  Bytes e = sessionEntry(4, 1767229200, "alice", "2001:db8::10", 0x0102);
+  b.insert(b.end(), e.begin(), e.end());
+  return b;
+}
+
+uint8_t sessionClose(State& s, uint16_t mask, const Bytes& data) {
+  if (data.size() < 3 || size_t(3 + data[2]) != data.size()) return 0xCC;
+  uint16_t id = uint16_t(data[0] | data[1] << 8);
+  std::string name(data.begin() + 3, data.end());
+  Bytes all = sessions(s), kept;
+  bool matched = false;
+  for (size_t at = 0; at + 14 <= all.size();) {
+    size_t l1 = all[at + 10];
+    if (at + 12 + l1 > all.size()) break;
+    size_t l2 = all[at + 11 + l1];
+    size_t end = at + 14 + l1 + l2;
+    if (end > all.size()) break;
+    std::string user(all.begin() + long(at + 11), all.begin() + long(at + 11 + l1));
+    uint16_t sid = uint16_t(all[end - 2] | all[end - 1] << 8);
+    bool close = name.empty() ? (mask & 1) && (id == 0xFFFF || id == sid) : user == name;
+    if (close) matched = true;
+    else kept.insert(kept.end(), all.begin() + long(at), all.begin() + long(end));
+    at = end;
+  }
+  if (!matched) return 0x82;
+  s.setBytes(key(0x17, 0), kept);
+  return 0;
+}
+
 // 02h: token, index, offset (u16), count. Header (offset 0, count 5):
 // [5, total length, header byte 1, mask 0]; data from offset 5: [m, bytes].
 void readToken(State& s, const Request& req, Response& rsp) {
@@ -350,7 +461,11 @@ void readToken(State& s, const Request& req, Response& rsp) {
   if (token == 0xF1 && offset == 0) advanceFwStatus(s);
   std::vector<Field> fields = parseFields(t->fields);
   if ((token == 0x16 || token == 0x1C) && !blobPayload(s, token, index, offset == 0)) { rsp.cc = 0xCB; return; }
-  Bytes payload = token == 0x15                     ? logText(s, index)
+  if (token == 0x2B && sshRefused(s, rsp)) return;
+  if (token == 0x2E) { rsp.cc = 0xD4; return; }  // closes are written only
+  Bytes payload = token == 0x2B                     ? sshRead(s, index, offset == 5)
+                  : token == 0x17                   ? sessions(s)
+                  : token == 0x15                   ? logText(s, index)
                   : token == 0x16 || token == 0x1C ? s.getBytes(key(token, index))
                                                     : join(fields, load(s, *t, fields, index));
   unsigned total = unsigned(payload.size()) + 5;
@@ -390,6 +505,14 @@ void writeToken(State& s, const Request& req, Response& rsp) {
   if (index < t->minIndex || index > t->maxIndex) { rsp.cc = 0xCB; return; }
   if (!t->writable) { rsp.cc = 0xD5; return; }
   if (rollbackBusy(s, rsp)) return;
+  if (token == 0x2B) {
+    if (!sshRefused(s, rsp)) rsp.cc = sshWrite(s, index, mask, Bytes(image.begin() + 5, image.end()));
+    return;
+  }
+  if (token == 0x2E) {
+    rsp.cc = sessionClose(s, mask, Bytes(image.begin() + 5, image.end()));
+    return;
+  }
   if (token == 0x16 || token == 0x1C) {
     if (mask != 1 || (token == 0x16 && index != 1 && index != 2 && index != 7 && index != 9)) { rsp.cc = 0xCC; return; }
     s.setBytes(key(token, index), Bytes(image.begin() + 5, image.end()));

@@ -134,3 +134,36 @@ TEST_F(ActionsE2e, CertificatesKeysAndTheCsrThroughTheController) {
   EXPECT_NE(std::string(reinterpret_cast<char*>(&b[2])).find("BEGIN CERTIFICATE REQUEST"), std::string::npos);
   EXPECT_EQ(t()->getKivCoredump(t(), fb), 11u) << "no core dump kept";
 }
+
+TEST_F(ActionsE2e, SshKeysAndSessionsThroughTheController) {
+  std::vector<uint8_t> rec(4109, 0);
+  rec[1 + 1027] = 3;  // key 2: "abc"
+  std::memcpy(&rec[1 + 1027 + 2], "abc", 3);
+  uint32_t code = 9;
+  ASSERT_EQ(t()->setKivPKSSH(t(), 5, 4, reinterpret_cast<PKSSHRecord*>(rec.data()), &code), 0u);
+  EXPECT_EQ(code, 0u);
+  std::vector<uint8_t> back(4109, 0xEE);
+  ASSERT_EQ(t()->getKivPKSSH(t(), 5, reinterpret_cast<PKSSHRecord*>(back.data()), &code), 0u);
+  EXPECT_EQ(back[0], 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(&back[1 + 1027 + 2]), 3), "abc");
+  setU("ssh.refuse", 0x84);
+  ASSERT_EQ(t()->setKivPKSSH(t(), 5, 4, reinterpret_cast<PKSSHRecord*>(rec.data()), &code), 0u);
+  EXPECT_EQ(code, 0x84u);
+
+  std::vector<uint8_t> list(10048, 0xEE);
+  uint16_t count = 0;
+  ASSERT_EQ(t()->getKivSessionInfo(t(), &count, reinterpret_cast<SessionInfoRecord*>(list.data())), 0u);
+  ASSERT_EQ(count, 2);
+  EXPECT_STREQ(reinterpret_cast<char*>(&list[314 + 14]), "alice");
+  EXPECT_STREQ(reinterpret_cast<char*>(&list[314 + 272]), "2001:db8::10");
+  std::vector<uint8_t> sel(260, 0);
+  sel[2] = 5;
+  std::memcpy(&sel[3], "alice", 5);
+  ASSERT_EQ(t()->setKivSessionClose(t(), 2, reinterpret_cast<SessionCloseRecord*>(sel.data()), &code), 0u);
+  EXPECT_EQ(code, 0u);
+  ASSERT_EQ(t()->getKivSessionInfo(t(), &count, reinterpret_cast<SessionInfoRecord*>(list.data())), 0u);
+  EXPECT_EQ(count, 1);
+  sel[0] = 0x09;
+  ASSERT_EQ(t()->setKivSessionClose(t(), 1, reinterpret_cast<SessionCloseRecord*>(sel.data()), &code), 0u);
+  EXPECT_EQ(code, 0x82u) << "no such session, handed out as the code";
+}

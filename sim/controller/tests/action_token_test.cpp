@@ -132,3 +132,35 @@ TEST(CertToken, StoredAsWrittenAbsentUntilThenAndTheCsr) {
   }
   EXPECT_EQ(read(s, 0x16, 3, 0, 5).cc, 0);
 }
+
+TEST(SshToken, KeysPerUserRefusalsSelectorZeroAndSessions) {
+  State s = defaultState();
+  Response c = read(s, 0x2B, 5, 5, 9);
+  ASSERT_EQ(c.cc, 0);
+  EXPECT_EQ(c.data, (Bytes{9, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+  Bytes key2{0, 0, 0, 3, 0, 'a', 'b', 'c', 0, 0, 0, 0};
+  ASSERT_EQ(write(s, 0x2B, 5, key2, 4).cc, 0);
+  EXPECT_EQ(s.getBytes("tok.2B.05"), (Bytes{1, 0, 0, 3, 0, 'a', 'b', 'c', 0, 0, 0, 0}));
+  ASSERT_EQ(write(s, 0x2B, 5, {2, 0, 0, 0, 0, 0, 0, 0, 0}, 1).cc, 0) << "delete key 2";
+  EXPECT_EQ(s.getBytes("tok.2B.05"), (Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(read(s, 0x2B, 1, 0, 5).cc, 0xCB);
+  s.setU("ssh.refuse", 0x83);
+  EXPECT_EQ(read(s, 0x2B, 5, 0, 5).cc, 0x83);
+  EXPECT_EQ(read(s, 0x2B, 5, 0, 5).cc, 0);
+  s.setU("ssh.selector0", 1);
+  ASSERT_EQ(read(s, 0x2B, 5, 0, 5).cc, 0);
+  EXPECT_EQ(read(s, 0x2B, 5, 5, 1).data, (Bytes{1, 0}));
+  ASSERT_EQ(read(s, 0x2B, 5, 0, 5).cc, 0);
+  EXPECT_EQ(read(s, 0x2B, 5, 5, 1).data, (Bytes{1, 1}));
+
+  Response h = read(s, 0x17, 0, 0, 5);
+  ASSERT_EQ(h.cc, 0);
+  EXPECT_EQ(unsigned(h.data[1] | h.data[2] << 8), 5u + 18 + 31);
+  EXPECT_EQ(write(s, 0x2E, 0, {0, 0, 5, 'a', 'l', 'i', 'c', 'e'}, 1).cc, 0);
+  h = read(s, 0x17, 0, 0, 5);
+  EXPECT_EQ(unsigned(h.data[1] | h.data[2] << 8), 5u + 18);
+  EXPECT_EQ(write(s, 0x2E, 0, {0x02, 0x01, 0}, 1).cc, 0x82) << "no such session";
+  EXPECT_EQ(write(s, 0x2E, 0, {0xFF, 0xFF, 0}, 1).cc, 0);
+  h = read(s, 0x17, 0, 0, 5);
+  EXPECT_EQ(unsigned(h.data[1] | h.data[2] << 8), 5u);
+}
