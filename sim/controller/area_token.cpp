@@ -12,6 +12,7 @@
 // read of token TT with an N-byte block, "chunk M" the next chunk read with M
 // data bytes (0, or more than asked); the key is removed when it fires.
 #include "areas.h"
+#include "cert_view.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -320,12 +321,29 @@ Bytes logText(State& s, uint8_t index) {
 //
 // 16h: 1 server certificate, 2 CA certificate, 3 CSR, 4 CSR status, 7 server
 // private key, 9 keytab (8 absent; 5 and 6, the text views, absent until
-// made). 1Ch: user u's certificate at u, its CA certificate at u + 16. An
-// index never written answers CBh (absent). Action 0Ah starts a CSR: status
+// made from 1 and 2 when they hold a certificate). 1Ch: user u's certificate
+// at u, its CA certificate at u + 16, read as their views. An index never
+// written answers CBh (absent). Action 0Ah starts a CSR: status
 // 1 (in progress) for "csr.busy_reads" (default 2) status reads, then 2
 // (generated) with the CSR at 16h/3.
+// The bytes a read of 16h/1Ch hands out: 16h/5 and 16h/6 the views of 16h/1
+// and 16h/2, 1Ch the view of a stored certificate (else its bytes).
+Bytes blobBytes(State& s, uint8_t token, uint8_t index) {
+  if (token == 0x16 && (index == 5 || index == 6)) {
+    std::string v = certView(s.getBytes(key(0x16, uint8_t(index - 4))));
+    return Bytes(v.begin(), v.end());
+  }
+  Bytes stored = s.getBytes(key(token, index));
+  if (token == 0x1C) {
+    std::string v = certView(stored);
+    if (!v.empty()) return Bytes(v.begin(), v.end());
+  }
+  return stored;
+}
+
 bool blobPayload(State& s, uint8_t token, uint8_t index, bool header) {
   if (token == 0x16 && index == 8) return false;
+  if (token == 0x16 && (index == 5 || index == 6)) return !blobBytes(s, token, index).empty();
   if (token == 0x16 && index == 4 && header && s.getU("csr.left")) {
     uint32_t left = s.getU("csr.left") - 1;
     s.setU("csr.left", left);
@@ -466,7 +484,7 @@ void readToken(State& s, const Request& req, Response& rsp) {
   Bytes payload = token == 0x2B                     ? sshRead(s, index, offset == 5)
                   : token == 0x17                   ? sessions(s)
                   : token == 0x15                   ? logText(s, index)
-                  : token == 0x16 || token == 0x1C ? s.getBytes(key(token, index))
+                  : token == 0x16 || token == 0x1C ? blobBytes(s, token, index)
                                                     : join(fields, load(s, *t, fields, index));
   unsigned total = unsigned(payload.size()) + 5;
   unsigned n = 0;

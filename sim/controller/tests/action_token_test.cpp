@@ -1,10 +1,14 @@
 // The controller's actions (token 14h), firmware update status and rollback
-// (token F1h) and the POST result (token F0h).
+// (token F1h), POST result (F0h), logs (15h), certificates and keys (16h,
+// 1Ch), public SSH keys (2Bh) and sessions (17h, 2Eh).
 #include "sim/controller/controller.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <utility>
 
 using namespace kivsim;
 
@@ -163,4 +167,42 @@ TEST(SshToken, KeysPerUserRefusalsSelectorZeroAndSessions) {
   EXPECT_EQ(write(s, 0x2E, 0, {0xFF, 0xFF, 0}, 1).cc, 0);
   h = read(s, 0x17, 0, 0, 5);
   EXPECT_EQ(unsigned(h.data[1] | h.data[2] << 8), 5u);
+}
+
+TEST(CertToken, TextViewsOfAStoredCertificate) {
+  char dir[] = "/tmp/kivcertXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string d = dir;
+  std::string cmd = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 30 "
+                    "-subj /C=US/CN=kiv.example.com -set_serial 4660 -keyout '" + d + "/k.pem' -out '" + d +
+                    "/c.pem' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::FILE* f = std::fopen((d + "/c.pem").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  Bytes pem;
+  for (int c; (c = std::fgetc(f)) != EOF;) pem.push_back(uint8_t(c));
+  std::fclose(f);
+  ASSERT_EQ(std::system(("rm -rf '" + d + "'").c_str()), 0);
+
+  State s = defaultState();
+  EXPECT_EQ(read(s, 0x16, 5, 0, 5).cc, 0xCB) << "no certificate, no view";
+  s.setBytes("tok.16.01", pem);
+  s.setBytes("tok.1C.03", pem);
+  for (auto at : {std::pair<uint8_t, uint8_t>{0x16, 5}, {0x1C, 3}}) {
+    Response h = read(s, at.first, at.second, 0, 5);
+    ASSERT_EQ(h.cc, 0);
+    unsigned total = unsigned(h.data[1] | h.data[2] << 8);
+    std::string view;
+    for (unsigned off = 5; off < total; off += 16) {
+      Response c = read(s, at.first, at.second, uint16_t(off), 16);
+      ASSERT_EQ(c.cc, 0);
+      view.append(c.data.begin() + 1, c.data.end());
+    }
+    EXPECT_EQ(view.rfind("subject=/C=US/CN=kiv.example.com\nissuer=/C=US/CN=kiv.example.com\nserial=1234\n", 0), 0u)
+        << view;
+    EXPECT_NE(view.find("\nnotBefore="), std::string::npos);
+    EXPECT_NE(view.find("\nnotAfter="), std::string::npos);
+  }
+  s.setBytes("tok.16.02", Bytes{'x'});
+  EXPECT_EQ(read(s, 0x16, 6, 0, 5).cc, 0xCB) << "no certificate in the bytes";
 }
