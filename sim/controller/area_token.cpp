@@ -289,6 +289,7 @@ void actionDone(State& s, uint8_t token, uint8_t index, uint8_t code) {
   }
   s.set("act.done", s.get("act.done") + text("%02X/%02X ", code, index));
   if (code == 0x05) s.setBytes(key(0x15, 1), {});
+  if (code == 0x06) s.setU("core.present", 0);
   if (code == 0x0A) {
     s.setBytes(key(0x16, 4), {1});
     s.setU("csr.left", s.getU("csr.busy_reads", 2) + 1);
@@ -305,8 +306,13 @@ void actionDone(State& s, uint8_t token, uint8_t index, uint8_t code) {
 //
 // "tok.15.II" holds the text (hex) as a test set it; without it the log has
 // "log.II.lines" records (default 3) made up on each read, so a full log costs
-// no state. Logs are cleared by action 05h (the controller log) only.
+// no state. Logs are cleared by action 05h (the controller log) only. Index 2
+// is the core dump ("core.present", default 1), cleared by action 06h.
 Bytes logText(State& s, uint8_t index) {
+  if (index == 2) {  // the core dump: a short made-up text until action 06h clears it
+    std::string dump = "Controller core dump\nsignal 11 in task kivd\npc 0x0001f2c4 lr 0x0001f2a0\n";
+    return Bytes(dump.begin(), dump.end());
+  }
   Bytes stored = s.getBytes(key(0x15, index));
   if (!stored.empty() || s.kv.count(key(0x15, index))) return stored;
   uint32_t lines = s.getU(text("log.%02X.lines", index), 3);
@@ -475,7 +481,7 @@ void readToken(State& s, const Request& req, Response& rsp) {
   if (index < t->minIndex || index > t->maxIndex) { rsp.cc = 0xCB; return; }
   if (rollbackBusy(s, rsp)) return;
   if (token == 0x14) { rsp.cc = 0xD4; return; }  // actions are written only
-  if (token == 0x15 && index == 2) { rsp.cc = 0xCB; return; }  // no core dump kept
+  if (token == 0x15 && index == 2 && !s.getU("core.present", 1)) { rsp.cc = 0xCB; return; }  // cleared
   if (token == 0xF1 && offset == 0) advanceFwStatus(s);
   std::vector<Field> fields = parseFields(t->fields);
   if ((token == 0x16 || token == 0x1C) && !blobPayload(s, token, index, offset == 0)) { rsp.cc = 0xCB; return; }

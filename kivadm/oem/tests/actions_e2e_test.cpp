@@ -132,7 +132,10 @@ TEST_F(ActionsE2e, CertificatesKeysAndTheCsrThroughTheController) {
   EXPECT_EQ(status, 2u);
   ASSERT_EQ(t()->getKivCsr(t(), fb), 0u);
   EXPECT_NE(std::string(reinterpret_cast<char*>(&b[2])).find("BEGIN CERTIFICATE REQUEST"), std::string::npos);
-  EXPECT_EQ(t()->getKivCoredump(t(), fb), 11u) << "no core dump kept";
+  ASSERT_EQ(t()->getKivCoredump(t(), fb), 0u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(&b[2])).rfind("Controller core dump\n", 0), 0u);
+  ASSERT_EQ(t()->kivClearCoredump(t()), 0u);
+  EXPECT_EQ(t()->getKivCoredump(t(), fb), 11u) << "cleared";
 }
 
 TEST_F(ActionsE2e, SshKeysAndSessionsThroughTheController) {

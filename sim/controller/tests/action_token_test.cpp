@@ -110,7 +110,9 @@ TEST(LogToken, GeneratedAndStoredLogsAndTheClearingAction) {
   ASSERT_EQ(write(s, 0x14, 0, {0x05}).cc, 0);
   h = read(s, 0x15, 1, 0, 5);
   EXPECT_EQ(unsigned(h.data[1] | h.data[2] << 8), 5u) << "cleared";
-  EXPECT_EQ(read(s, 0x15, 2, 0, 5).cc, 0xCB);
+  EXPECT_EQ(read(s, 0x15, 2, 0, 5).cc, 0) << "a core dump";
+  ASSERT_EQ(write(s, 0x14, 0, {0x06}).cc, 0);
+  EXPECT_EQ(read(s, 0x15, 2, 0, 5).cc, 0xCB) << "cleared";
   EXPECT_EQ(write(s, 0x15, 1, {1}).cc, 0xD5);
 }
 
