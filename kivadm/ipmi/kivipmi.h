@@ -112,6 +112,15 @@ struct KivExtGroupCache {
   uint8_t record[N];
 };
 
+// A log cache of the OEM extension operations: a valid flag, the record
+// count, then the records (numbered from 1), each a zero-ended line.
+enum : size_t { KIV_LOG_RECORDS = 2730, KIV_LOG_RECORD_SIZE = 1024 };
+struct KivLogCache {
+  uint32_t valid;
+  uint16_t count;
+  char records[KIV_LOG_RECORDS][KIV_LOG_RECORD_SIZE];
+};
+
 // The state of the OEM extension operations (group caches, log caches and the
 // words of the power and SSH key operations), kept behind the fields of this
 // layer; further fields come with those operations.
@@ -147,6 +156,8 @@ struct KivIpmiExtData {
   KivExtGroupCache<5> timeZone;               // 19h
   KivExtGroupCache<19> oobSecurity;           // 13h
   // (the trace log and controller log caches of token 15h come here)
+  KivLogCache traceLog;                       // 15h, index 3
+  KivLogCache kivLog;                         // 15h, index 1
   KivExtGroupCache<1028> vmediaSharing;       // 27h
   KivExtGroupCache<1545> remoteSysLog;        // 28h
   KivExtGroupCache<2> configDisable;          // 1Dh

@@ -108,6 +108,12 @@ KivIpmiStatus headerFailure(KivIpmiPrivateData* priv, uint8_t token, uint32_t st
 
 KivIpmiStatus getKivExtCfgParam(KivIpmiPrivateData* priv, uint8_t token, uint8_t index, uint16_t capacity,
                                 uint16_t* outLength, uint8_t* destination) {
+  return getKivExtCfgParamTimed(priv, token, index, capacity, outLength, destination, nullptr);
+}
+
+KivIpmiStatus getKivExtCfgParamTimed(KivIpmiPrivateData* priv, uint8_t token, uint8_t index, uint16_t capacity,
+                                     uint16_t* outLength, uint8_t* destination, bool* timedOut) {
+  if (timedOut) *timedOut = false;
   TRACE_DEBUG("\n****************************************\ngetKivExtCfgParam:\n\n");
   if (outLength) *outLength = 0;
   if (!usable(priv) || !destination || !outLength) {
@@ -121,6 +127,7 @@ KivIpmiStatus getKivExtCfgParam(KivIpmiPrivateData* priv, uint8_t token, uint8_t
 
   ReadAttempt header = readWithRetry(priv, token, index, 0, KIV_EXT_HEADER_SIZE, true);
   if (header.status != 0 || !header.block) {
+    if (timedOut) *timedOut = kordiIsTimeout(header.status);
     bool silent = false;
     rc = headerFailure(priv, token, header.status, &silent);
     if (silent) return KIV_IPMI_SUCCESS;
@@ -151,6 +158,7 @@ KivIpmiStatus getKivExtCfgParam(KivIpmiPrivateData* priv, uint8_t token, uint8_t
     while (remaining > 0) {
       ReadAttempt a = readWithRetry(priv, token, index, offset, chunk, false);
       if (a.status != 0 || !a.block) {
+        if (timedOut) *timedOut = kordiIsTimeout(a.status);
         traceReadFailure(TRACE_LEVEL_ERROR, a.status, nullptr);
         rc = KIV_IPMI_COMMAND_FAILED;
         break;

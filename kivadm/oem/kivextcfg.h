@@ -33,6 +33,11 @@ enum : int { KIV_EXT_ATTEMPTS = 10, KIV_EXT_RETRY_SECONDS = 5 };
 KivIpmiStatus getKivExtCfgParam(KivIpmiPrivateData* priv, uint8_t token, uint8_t index, uint16_t capacity,
                                 uint16_t* outLength, uint8_t* destination);
 
+// The same; `timedOut` (may be null) tells whether the read failed because
+// all attempts of one of its requests timed out.
+KivIpmiStatus getKivExtCfgParamTimed(KivIpmiPrivateData* priv, uint8_t token, uint8_t index, uint16_t capacity,
+                                     uint16_t* outLength, uint8_t* destination, bool* timedOut);
+
 // Writes one token image of `length` data bytes. 0, 2, 4 (also for more than
 // 65,530 data bytes, refused before anything is sent), 11, 17.
 KivIpmiStatus setKivExtCfgParam(KivIpmiPrivateData* priv, uint8_t token, uint8_t index, uint8_t headerByte,

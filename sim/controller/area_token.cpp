@@ -12,6 +12,7 @@
 // read of token TT with an N-byte block, "chunk M" the next chunk read with M
 // data bytes (0, or more than asked); the key is removed when it fires.
 #include "areas.h"
+#include "cert_view.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +91,15 @@ const TokenSpec kTokens[] = {
      "80:t256= 100:t256= 200:T1025= 400:b1=1"},
     {0x2A, 1, 5, true, "1:T1025= 2:b4=0"},
     {0x2D, 0, 0, true, "1:b1=0 2:b1=0 4:t256= 8:b1=0 10:t256="},
+    {0x14, 0, 4, true, "1:b1=0"},
+    {0x15, 1, 3, false, ""},
+    {0x16, 1, 9, true, ""},
+    {0x1C, 1, 32, true, ""},
+    {0x2B, 2, 16, true, ""},
+    {0x17, 0, 0, false, ""},
+    {0x2E, 0, 0, true, ""},
+    {0xF0, 0, 0, false, "-:b251=0"},
+    {0xF1, 0, 0, true, "1:b16=0"},
 };
 #undef EXT_ADDRESS
 
@@ -225,6 +235,241 @@ bool lengthFault(State& s, uint8_t token, const char* kind, unsigned& n) {
   return true;
 }
 
+// ---- controller actions (14h), firmware update status and rollback (F1h) ----
+//
+// Every action is appended to "act.done" as "CC/II " (code, index, hex). The
+// TFTP update (0Eh) takes the file name of the firmware update settings (10h,
+// field 5) and starts an update of "fw.tftp_total" bytes (default 40000h) that
+// moves a quarter on with every status read: 40060001h (started), 40060003h
+// (transferring, amount done and total), 40060006h (done). A rollback (a write
+// to F1h) sets 40060009h and makes the next "fw.rollback_busy" (default 3)
+// token requests answer C0h (busy) until the controller is back (state 0).
+enum : uint32_t { FW_STARTED = 0x40060001, FW_TRANSFER = 0x40060003, FW_DONE = 0x40060006, FW_RESETTING = 0x40060009 };
+
+void setFwStatus(State& s, uint32_t state, uint32_t done, uint32_t total) {
+  Bytes b(16, 0);
+  for (int k = 0; k < 4; ++k) {
+    b[size_t(k)] = uint8_t(state >> (8 * k));
+    b[size_t(4 + k)] = uint8_t(done >> (8 * k));
+    b[size_t(8 + k)] = uint8_t(total >> (8 * k));
+  }
+  s.setBytes(key(0xF1, 0), b);
+}
+
+uint32_t fwWord(const Bytes& b, size_t at) {
+  return b.size() < at + 4 ? 0 : uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24);
+}
+
+// A status read moves a running update on; a rollback's busy period ends in state 0.
+void advanceFwStatus(State& s) {
+  Bytes b = s.getBytes(key(0xF1, 0));
+  uint32_t state = fwWord(b, 0), done = fwWord(b, 4), total = fwWord(b, 8);
+  if (state == FW_STARTED) setFwStatus(s, FW_TRANSFER, 0, total);
+  else if (state == FW_TRANSFER && done + total / 4 >= total) setFwStatus(s, FW_DONE, total, total);
+  else if (state == FW_TRANSFER) setFwStatus(s, FW_TRANSFER, done + total / 4, total);
+}
+
+// True when the request is answered busy (the controller restarting after a rollback).
+bool rollbackBusy(State& s, Response& rsp) {
+  uint32_t left = s.getU("fw.rollback_left");
+  if (!left) return false;
+  s.setU("fw.rollback_left", left - 1);
+  if (left == 1) setFwStatus(s, 0, 0, 0);
+  rsp.cc = 0xC0;
+  return true;
+}
+
+// Carries out what a stored action or rollback write asks.
+void actionDone(State& s, uint8_t token, uint8_t index, uint8_t code) {
+  if (token == 0xF1) {
+    s.set("fw.rollback", text("%02X", code));
+    setFwStatus(s, FW_RESETTING, 0, 0);
+    s.setU("fw.rollback_left", s.getU("fw.rollback_busy", 3));
+    return;
+  }
+  s.set("act.done", s.get("act.done") + text("%02X/%02X ", code, index));
+  if (code == 0x05) s.setBytes(key(0x15, 1), {});
+  if (code == 0x06) s.setU("core.present", 0);
+  if (code == 0x0A) {
+    s.setBytes(key(0x16, 4), {1});
+    s.setU("csr.left", s.getU("csr.busy_reads", 2) + 1);
+  }
+  if (code == 0x0E) {
+    std::vector<Field> fields = parseFields(findToken(0x10)->fields);
+    Values v = load(s, *findToken(0x10), fields, 0);
+    s.set("fw.tftp_file", std::string(v[4].begin(), v[4].end()));
+    setFwStatus(s, FW_STARTED, 0, s.getU("fw.tftp_total", 0x40000));
+  }
+}
+
+// ---- the controller log (15h/1) and trace log (15h/3) as text ----
+//
+// "tok.15.II" holds the text (hex) as a test set it; without it the log has
+// "log.II.lines" records (default 3) made up on each read, so a full log costs
+// no state. Logs are cleared by action 05h (the controller log) only. Index 2
+// is the core dump ("core.present", default 1), cleared by action 06h.
+Bytes logText(State& s, uint8_t index) {
+  if (index == 2) {  // the core dump: a short made-up text until action 06h clears it
+    std::string dump = "Controller core dump\nsignal 11 in task kivd\npc 0x0001f2c4 lr 0x0001f2a0\n";
+    return Bytes(dump.begin(), dump.end());
+  }
+  Bytes stored = s.getBytes(key(0x15, index));
+  if (!stored.empty() || s.kv.count(key(0x15, index))) return stored;
+  uint32_t lines = s.getU(text("log.%02X.lines", index), 3);
+  std::string out;
+  for (uint32_t i = 1; i <= lines && out.size() < 0xFFFF - 5; ++i)
+    out += text(index == 1 ? "%05u controller log record, severity %u\n" : "%05u trace: task %u ran\n", i, i % 7);
+  if (out.size() > 0xFFFF - 5) out.resize(0xFFFF - 5);
+  return Bytes(out.begin(), out.end());
+}
+
+// ---- certificates and keys (16h, 1Ch): byte strings kept as written ----
+//
+// 16h: 1 server certificate, 2 CA certificate, 3 CSR, 4 CSR status, 7 server
+// private key, 9 keytab (8 absent; 5 and 6, the text views, absent until
+// made from 1 and 2 when they hold a certificate). 1Ch: user u's certificate
+// at u, its CA certificate at u + 16, read as their views. An index never
+// written answers CBh (absent). Action 0Ah starts a CSR: status
+// 1 (in progress) for "csr.busy_reads" (default 2) status reads, then 2
+// (generated) with the CSR at 16h/3.
+// The bytes a read of 16h/1Ch hands out: 16h/5 and 16h/6 the views of 16h/1
+// and 16h/2, 1Ch the view of a stored certificate (else its bytes).
+Bytes blobBytes(State& s, uint8_t token, uint8_t index) {
+  if (token == 0x16 && (index == 5 || index == 6)) {
+    std::string v = certView(s.getBytes(key(0x16, uint8_t(index - 4))));
+    return Bytes(v.begin(), v.end());
+  }
+  Bytes stored = s.getBytes(key(token, index));
+  if (token == 0x1C) {
+    std::string v = certView(stored);
+    if (!v.empty()) return Bytes(v.begin(), v.end());
+  }
+  return stored;
+}
+
+bool blobPayload(State& s, uint8_t token, uint8_t index, bool header) {
+  if (token == 0x16 && index == 8) return false;
+  if (token == 0x16 && (index == 5 || index == 6)) return !blobBytes(s, token, index).empty();
+  if (token == 0x16 && index == 4 && header && s.getU("csr.left")) {
+    uint32_t left = s.getU("csr.left") - 1;
+    s.setU("csr.left", left);
+    if (!left) {
+      std::string csr = "-----BEGIN CERTIFICATE REQUEST-----\nS0lWIHNpbXVsYXRlZCBDU1I=\n-----END CERTIFICATE REQUEST-----\n";
+      s.setBytes(key(0x16, 3), Bytes(csr.begin(), csr.end()));
+      s.setBytes(key(0x16, 4), {2});
+    }
+  }
+  return s.kv.count(key(token, index)) != 0;
+}
+
+// ---- public SSH keys (2Bh, per user 2-16), sessions (17h) and close (2Eh) ----
+//
+// Keys are kept in their wire form: selector, then four u16 lengths each with
+// its text. The selector reads 1 ("ssh.selector0" = N: the next N reads answer
+// selector 0); "ssh.refuse" = 81..85 refuses the next key request with that
+// code. A write's selector (mask bit 0) deletes that key, bits 1-4 set keys 1-4.
+// The session table is "tok.17.00" (seeded with two sessions); a close by id
+// (FFFFh: all) or by user name removes entries, 82h when none matched.
+Bytes sshKeys(State& s, uint8_t user) {
+  Bytes b = s.getBytes(key(0x2B, user));
+  if (b.empty()) b = {1, 0, 0, 0, 0, 0, 0, 0, 0};
+  return b;
+}
+
+bool sshRefused(State& s, Response& rsp) {
+  uint32_t cc = s.getU("ssh.refuse");
+  if (cc < 0x81 || cc > 0x85) return false;
+  s.kv.erase("ssh.refuse");
+  rsp.cc = uint8_t(cc);
+  return true;
+}
+
+Bytes sshRead(State& s, uint8_t user, bool selectorRead) {
+  Bytes b = sshKeys(s, user);
+  uint32_t zero = s.getU("ssh.selector0");
+  if (zero) {
+    if (selectorRead) s.setU("ssh.selector0", zero - 1);
+    b[0] = 0;
+  }
+  return b;
+}
+
+// Splits the wire form into its four texts; false when malformed.
+bool sshSplit(const Bytes& b, size_t at, std::vector<Bytes>& keys) {
+  keys.clear();
+  for (int k = 0; k < 4; ++k) {
+    if (at + 2 > b.size()) return false;
+    size_t n = size_t(b[at] | b[at + 1] << 8);
+    at += 2;
+    if (n > 1025 || at + n > b.size()) return false;
+    keys.emplace_back(b.begin() + long(at), b.begin() + long(at + n));
+    at += n;
+  }
+  return true;
+}
+
+uint8_t sshWrite(State& s, uint8_t user, uint16_t mask, const Bytes& data) {
+  std::vector<Bytes> stored, sent;
+  if (!sshSplit(sshKeys(s, user), 1, stored) || data.empty() || !sshSplit(data, 1, sent)) return 0xCC;
+  if (mask & 1) {
+    if (data[0] < 1 || data[0] > 4) return 0xCC;
+    stored[size_t(data[0] - 1)].clear();
+  }
+  for (int k = 0; k < 4; ++k)
+    if (mask & (2u << k)) stored[size_t(k)] = sent[size_t(k)];
+  Bytes b{1};
+  for (const auto& k : stored) {
+    b.push_back(uint8_t(k.size()));
+    b.push_back(uint8_t(k.size() >> 8));
+    b.insert(b.end(), k.begin(), k.end());
+  }
+  s.setBytes(key(0x2B, user), b);
+  return 0;
+}
+
+Bytes sessionEntry(uint8_t type, uint32_t login, const std::string& user, const std::string& address, uint16_t id) {
+  Bytes b{type, uint8_t(login), uint8_t(login >> 8), uint8_t(login >> 16), uint8_t(login >> 24), 192, 0, 2, 10, 2,
+          uint8_t(user.size())};
+  b.insert(b.end(), user.begin(), user.end());
+  b.push_back(uint8_t(address.size()));
+  b.insert(b.end(), address.begin(), address.end());
+  b.push_back(uint8_t(id));
+  b.push_back(uint8_t(id >> 8));
+  return b;
+}
+
+Bytes sessions(State& s) {
+  if (s.kv.count(key(0x17, 0))) return s.getBytes(key(0x17, 0));
+  Bytes b = sessionEntry(1, 1767225600, "root", "", 0x0101);
+  Bytes e = sessionEntry(4, 1767229200, "alice", "2001:db8::10", 0x0102);
+  b.insert(b.end(), e.begin(), e.end());
+  return b;
+}
+
+uint8_t sessionClose(State& s, uint16_t mask, const Bytes& data) {
+  if (data.size() < 3 || size_t(3 + data[2]) != data.size()) return 0xCC;
+  uint16_t id = uint16_t(data[0] | data[1] << 8);
+  std::string name(data.begin() + 3, data.end());
+  Bytes all = sessions(s), kept;
+  bool matched = false;
+  for (size_t at = 0; at + 14 <= all.size();) {
+    size_t l1 = all[at + 10];
+    if (at + 12 + l1 > all.size()) break;
+    size_t l2 = all[at + 11 + l1];
+    size_t end = at + 14 + l1 + l2;
+    if (end > all.size()) break;
+    std::string user(all.begin() + long(at + 11), all.begin() + long(at + 11 + l1));
+    uint16_t sid = uint16_t(all[end - 2] | all[end - 1] << 8);
+    bool close = name.empty() ? (mask & 1) && (id == 0xFFFF || id == sid) : user == name;
+    if (close) matched = true;
+    else kept.insert(kept.end(), all.begin() + long(at), all.begin() + long(end));
+    at = end;
+  }
+  if (!matched) return 0x82;
+  s.setBytes(key(0x17, 0), kept);
+  return 0;
+}
+
 // 02h: token, index, offset (u16), count. Header (offset 0, count 5):
 // [5, total length, header byte 1, mask 0]; data from offset 5: [m, bytes].
 void readToken(State& s, const Request& req, Response& rsp) {
@@ -234,8 +479,19 @@ void readToken(State& s, const Request& req, Response& rsp) {
   const TokenSpec* t = findToken(token);
   if (!t) { rsp.cc = 0xC1; return; }
   if (index < t->minIndex || index > t->maxIndex) { rsp.cc = 0xCB; return; }
+  if (rollbackBusy(s, rsp)) return;
+  if (token == 0x14) { rsp.cc = 0xD4; return; }  // actions are written only
+  if (token == 0x15 && index == 2 && !s.getU("core.present", 1)) { rsp.cc = 0xCB; return; }  // cleared
+  if (token == 0xF1 && offset == 0) advanceFwStatus(s);
   std::vector<Field> fields = parseFields(t->fields);
-  Bytes payload = join(fields, load(s, *t, fields, index));
+  if ((token == 0x16 || token == 0x1C) && !blobPayload(s, token, index, offset == 0)) { rsp.cc = 0xCB; return; }
+  if (token == 0x2B && sshRefused(s, rsp)) return;
+  if (token == 0x2E) { rsp.cc = 0xD4; return; }  // closes are written only
+  Bytes payload = token == 0x2B                     ? sshRead(s, index, offset == 5)
+                  : token == 0x17                   ? sessions(s)
+                  : token == 0x15                   ? logText(s, index)
+                  : token == 0x16 || token == 0x1C ? blobBytes(s, token, index)
+                                                    : join(fields, load(s, *t, fields, index));
   unsigned total = unsigned(payload.size()) + 5;
   unsigned n = 0;
   if (offset == 0) {
@@ -272,6 +528,25 @@ void writeToken(State& s, const Request& req, Response& rsp) {
   if (!t) { rsp.cc = 0xC1; return; }
   if (index < t->minIndex || index > t->maxIndex) { rsp.cc = 0xCB; return; }
   if (!t->writable) { rsp.cc = 0xD5; return; }
+  if (rollbackBusy(s, rsp)) return;
+  if (token == 0x2B) {
+    if (!sshRefused(s, rsp)) rsp.cc = sshWrite(s, index, mask, Bytes(image.begin() + 5, image.end()));
+    return;
+  }
+  if (token == 0x2E) {
+    rsp.cc = sessionClose(s, mask, Bytes(image.begin() + 5, image.end()));
+    return;
+  }
+  if (token == 0x16 || token == 0x1C) {
+    if (mask != 1 || (token == 0x16 && index != 1 && index != 2 && index != 7 && index != 9)) { rsp.cc = 0xCC; return; }
+    s.setBytes(key(token, index), Bytes(image.begin() + 5, image.end()));
+    return;
+  }
+  if (token == 0x14 || token == 0xF1) {
+    if (length != 6 || mask != 1) { rsp.cc = 0xCC; return; }
+    actionDone(s, token, index, image[5]);
+    return;
+  }
   std::vector<Field> fields = parseFields(t->fields);
   Values stored = load(s, *t, fields, index);
   Values sent;

@@ -110,6 +110,14 @@ const std::set<size_t> kBuiltSlots = {
     // SD card and partitions
     249, 251, 252, 253, 254, 255, 257, 258, 259, 260, 261, 262, 263, 264, 265, 268, 269, 270, 271, 272, 273, 274,
     275, 276, 277, 278,
+    // controller actions, firmware update status and rollback, POST result
+    153, 156, 157, 174, 191, 192, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203,
+    // controller and trace log caches
+    168, 169, 170, 171, 172, 173,
+    // certificates, keys, CSR and core dump
+    167, 175, 176, 177, 178, 179, 180, 181, 182, 183, 184, 185, 186, 187, 188,
+    // public SSH keys and sessions
+    166, 189, 190, 296,
     // the pass-through channel
     299, 300, 301, 302, 303};
 const std::set<size_t> kEmptySlots = {69, 151, 250, 256, 266, 267};

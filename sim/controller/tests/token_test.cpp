@@ -71,7 +71,7 @@ TEST(TokenStore, RequestsOutOfRange) {
       {read(s, 0x08, 0, 0, 5), 0xCB, "e-mail alert 0"},
       {read(s, 0x08, 5, 0, 5), 0xCB, "e-mail alert 5"},
       {read(s, 0x24, 41, 0, 5), 0xCB, "user domain 41"},
-      {read(s, 0x14, 0, 0, 5), 0xC1, "a token this store does not keep"},
+      {read(s, 0x26, 0, 0, 5), 0xC1, "a token this store does not keep"},
       {dispatch(s, Request{0x2E, 0x02, {0x0C, 0, 0, 0}}), 0xC7, "short request"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.r.cc, c.cc) << c.what;
