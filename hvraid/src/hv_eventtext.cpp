@@ -184,9 +184,9 @@ std::string render(const char* fmt, const char* args, const Fields& f) {
   for (const char* p = fmt; *p; ++p) {
     if (*p != '%') { out += *p; continue; }
     if (p[1] == '%') { out += '%'; ++p; continue; }
-    std::string spec = "%";
+    std::string convText = "%";
     ++p;
-    while (*p && (*p == '0' || (*p >= '1' && *p <= '9'))) spec += *p++;
+    while (*p && (*p == '0' || (*p >= '1' && *p <= '9'))) convText += *p++;
     char conv = *p;
     if (!conv) break;
     char which = a && *a ? *a++ : 0;
@@ -206,9 +206,9 @@ std::string render(const char* fmt, const char* args, const Fields& f) {
       case '0': case '1': case '2': case '3': v = f.p[which - '0']; break;
       default: break;
     }
-    spec += conv == 'd' ? 'd' : conv == 'X' ? 'X' : 'x';
-    if (conv == 'd') std::snprintf(buf, sizeof buf, spec.c_str(), int32_t(v));
-    else std::snprintf(buf, sizeof buf, spec.c_str(), v);
+    convText += conv == 'd' ? 'd' : conv == 'X' ? 'X' : 'x';
+    if (conv == 'd') std::snprintf(buf, sizeof buf, convText.c_str(), int32_t(v));
+    else std::snprintf(buf, sizeof buf, convText.c_str(), v);
     out += buf;
   }
   return out;

@@ -23,7 +23,7 @@ namespace kivsim {
 
 namespace {
 
-// One payload field. Spec items: "<bit hex or ->:<form>[=<default>]" with the
+// One payload field. Layout items: "<bit hex or ->:<form>[=<default>]" with the
 // forms bN (N bytes, little-endian number), a (IPv4 address), tN (text: length
 // byte and bytes, at most N), TN (the same with a two-byte length), rN (N
 // reserved bytes, no bit).
@@ -109,13 +109,13 @@ const TokenSpec* findToken(uint8_t token) {
   return nullptr;
 }
 
-std::vector<Field> parseFields(const std::string& spec) {
+std::vector<Field> parseFields(const std::string& layout) {
   std::vector<Field> out;
   size_t i = 0;
-  while (i < spec.size()) {
-    size_t end = spec.find(' ', i);
-    if (end == std::string::npos) end = spec.size();
-    std::string item = spec.substr(i, end - i);
+  while (i < layout.size()) {
+    size_t end = layout.find(' ', i);
+    if (end == std::string::npos) end = layout.size();
+    std::string item = layout.substr(i, end - i);
     i = end + 1;
     if (item.empty()) continue;
     Field f;

@@ -99,11 +99,11 @@ void Scenario::reset(const std::string& root) {
   // descriptors still open stay mapped to their (now unlisted) nodes
 }
 
-std::shared_ptr<Node> Scenario::addAdapter(const std::string& name, Form form, const InfoSpec& spec) {
+std::shared_ptr<Node> Scenario::addAdapter(const std::string& name, Form form, const InfoSpec& facts) {
   auto n = std::make_shared<Node>();
   n->name = name;
   n->form = form;
-  n->info = infoRecord(spec);
+  n->info = infoRecord(facts);
   std::lock_guard<std::mutex> g(mu_);
   nodes_.push_back(n);
   return n;

@@ -59,7 +59,7 @@ struct InfoSpec {
   uint8_t alarm = 0;                 // byte 75
   uint8_t tag = 0;                   // byte 120: tells adapters apart in tests
 };
-std::vector<uint8_t> infoRecord(const InfoSpec& spec);
+std::vector<uint8_t> infoRecord(const InfoSpec& facts);
 
 struct Reply {
   uint8_t status = 0;
@@ -207,7 +207,7 @@ class Scenario {
   // were added; root is a real per-test folder (kept for later stand-ins).
   void reset(const std::string& root = std::string());
   const std::string& root() const { return root_; }
-  std::shared_ptr<Node> addAdapter(const std::string& name, Form form, const InfoSpec& spec = InfoSpec());
+  std::shared_ptr<Node> addAdapter(const std::string& name, Form form, const InfoSpec& facts = InfoSpec());
   std::shared_ptr<Node> addForeign(const std::string& name);
   std::shared_ptr<Node> addLink(const std::string& name, const std::string& target);
   // An OS disk device under /dev/disks whose unit serial page reports serial
