@@ -48,3 +48,25 @@ static_assert(sizeof(KordiCmdBuffer::ReqRspBuffer) == KORDI_BUFFER_SIZE, "layout
 constexpr uint8_t kordiNetFnByte(uint8_t netfn, uint8_t lun = 0) {
   return uint8_t((netfn << 2) | (lun & 3));
 }
+
+// Readies one exchange: zeroes both records and fills the request's fixed
+// fields (request type, responder address, channel 0), the netfn and command
+// bytes and both lengths. The caller writes `dataLen` data bytes from
+// ReqRspBuffer[2] on.
+inline void kordiPrepare(KordiCmdBuffer& req, KordiCmdBuffer& rsp, uint8_t netfn, uint8_t cmd, uint32_t dataLen,
+                         uint32_t rspLen) {
+  req = KordiCmdBuffer{};
+  rsp = KordiCmdBuffer{};
+  req.ReqType = KORDI_REQ_TYPE;
+  req.RsSA = KORDI_BMC_RSSA;
+  req.ReqDataLen = 2 + dataLen;
+  req.RspDataLen = rspLen;
+  req.ReqRspBuffer[0] = kordiNetFnByte(netfn);
+  req.ReqRspBuffer[1] = cmd;
+}
+
+// The response's length field bounded by the buffer, so nothing reads or dumps
+// past the 40 bytes whatever the library wrote there.
+inline uint32_t kordiReceived(const KordiCmdBuffer& rsp) {
+  return rsp.RspDataLen < KORDI_BUFFER_SIZE ? rsp.RspDataLen : uint32_t(KORDI_BUFFER_SIZE);
+}

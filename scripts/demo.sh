@@ -38,8 +38,6 @@ if [ -f "$sim/qzhipm/libqzhipm.so.9" ]; then
       echo "(exit status $?)"
     done
     "$sim/kivsimctl" middleware on >/dev/null
-  fi
-  if [ -x "$sim/kivsimctl" ]; then
     echo "# the last lines of the simulated controller's journal ($("$sim/kivsimctl" path).journal):"
     "$sim/kivsimctl" journal | tail -n 20
   fi

@@ -76,22 +76,16 @@ void traceFailure(const Exchange& x) {
 // `shownFields` data bytes of a good answer are dumped.
 bool send(KivIpmi* t, Exchange& x, const uint8_t* head, uint32_t headLen, const uint8_t* payload, uint32_t payloadLen,
           uint32_t rspLen, uint32_t needed, uint32_t shownFields) {
-  std::memset(&x.req, 0, sizeof x.req);
-  std::memset(&x.rsp, 0, sizeof x.rsp);
+  kordiPrepare(x.req, x.rsp, NETFN_OEM, CMD_PASS_THROUGH, headLen + payloadLen, rspLen);
   x.ret = 0;
   x.received = 0;
-  x.req.ReqType = KORDI_REQ_TYPE;
-  x.req.RsSA = KORDI_BMC_RSSA;
-  x.req.ChannelNumber = 0;
-  x.req.ReqDataLen = 2 + headLen + payloadLen;
-  x.req.RspDataLen = rspLen;
-  wire::Writer w(x.req.ReqRspBuffer, sizeof x.req.ReqRspBuffer);
-  w.u8(kordiNetFnByte(NETFN_OEM)).u8(CMD_PASS_THROUGH).bytes(head, headLen);
+  wire::Writer w(x.req.ReqRspBuffer + 2, KORDI_BUFFER_SIZE - 2);
+  w.bytes(head, headLen);
   if (payloadLen) w.bytes(payload, payloadLen);
   if (!w.ok()) return false;
   if (debug_flag) KivPrintDebugInfo(x.req.ReqRspBuffer, 2 + headLen, 1);
   x.ret = t->pPrivateData->kordi->QZHIPMCommand(&x.req, &x.rsp);
-  x.received = x.rsp.RspDataLen < KORDI_BUFFER_SIZE ? x.rsp.RspDataLen : uint32_t(KORDI_BUFFER_SIZE);
+  x.received = kordiReceived(x.rsp);
   bool good = x.ret == 1 && x.rsp.Status == 0 && x.rsp.IoctlDataStatus == 0 && x.received >= 3 + needed;
   if (!good) {
     traceFailure(x);

@@ -31,23 +31,16 @@ struct RawExchange {
 
 bool rawSend(KivIpmi* table, RawExchange& x, uint8_t netfn, uint8_t cmd, const uint8_t* data, uint32_t count,
              uint32_t rspLen) {
-  std::memset(&x.req, 0, sizeof x.req);
-  std::memset(&x.rsp, 0, sizeof x.rsp);
+  kordiPrepare(x.req, x.rsp, netfn, cmd, count, rspLen);
   x.ret = 0;
   x.received = 0;
   if (count > KORDI_BUFFER_SIZE - 2) return false;
-  x.req.ReqType = KORDI_REQ_TYPE;
-  x.req.RsSA = KORDI_BMC_RSSA;
-  x.req.ChannelNumber = 0;
-  x.req.Reserved2 = 0;
-  x.req.ReqDataLen = 2 + count;
-  x.req.RspDataLen = rspLen;
-  wire::Writer w(x.req.ReqRspBuffer, sizeof x.req.ReqRspBuffer);
-  w.u8(kordiNetFnByte(netfn)).u8(cmd).bytes(data, count);
+  wire::Writer w(x.req.ReqRspBuffer + 2, KORDI_BUFFER_SIZE - 2);
+  w.bytes(data, count);
   TraceHexDump(TRACE_LEVEL_DEBUG, "Request data:\n", x.req.ReqRspBuffer, x.req.ReqDataLen);
   KordiEntryTable* k = table->pPrivateData->kordi;
   x.ret = k->QZHIPMCommand(&x.req, &x.rsp);
-  x.received = x.rsp.RspDataLen < KORDI_BUFFER_SIZE ? x.rsp.RspDataLen : uint32_t(KORDI_BUFFER_SIZE);
+  x.received = kordiReceived(x.rsp);
   if (x.ret == 1) TraceHexDump(TRACE_LEVEL_DEBUG, "Response data:\n", x.rsp.ReqRspBuffer, x.received);
   return true;
 }
