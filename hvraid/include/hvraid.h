@@ -558,6 +558,116 @@ HV_EXPORT HV_STATUS HV_SSD_Diagnostic(uint8_t adapter, uint16_t disk, uint8_t co
 HV_EXPORT HV_STATUS HV_SSD_SmartReadData(uint8_t adapter, uint16_t disk, void* buffer532);
 HV_EXPORT HV_STATUS HV_Download_SSD_Microcode(uint8_t adapter, uint16_t disk);
 
+/* ================= disk encryption ================= */
+/* Records pass through unchanged: entry information 20 bytes, link 40 bytes
+ * (byte 0 the port), port setting 8 bytes (byte 0 the port), entry 72 bytes
+ * (key or password material: never stored or logged by the library). */
+HV_EXPORT int isMemberDisk(uint8_t adapter, uint8_t port);
+HV_EXPORT HV_STATUS HV_AES_GetEntryInfo(uint8_t adapter, void* entryInfo20);
+HV_EXPORT HV_STATUS HV_AES_SetLink(uint8_t adapter, void* link40);
+HV_EXPORT HV_STATUS HV_AES_ClearLink(uint8_t adapter, uint8_t port);
+HV_EXPORT HV_STATUS HV_AES_SetPortConfig(uint8_t adapter, void* portSetting8);
+HV_EXPORT HV_STATUS HV_AES_GetEntryConfig(uint8_t adapter, void* list);
+HV_EXPORT HV_STATUS HV_AES_SetEntryConfig(uint8_t adapter, void* entry72);
+HV_EXPORT HV_STATUS HV_AES_VerifyKey(uint8_t adapter, void* entry72);
+HV_EXPORT HV_STATUS HV_AES_ChangePwd(uint8_t adapter, void* entry72);
+HV_EXPORT HV_STATUS HV_AES_ForcePDOnline(uint8_t adapter, void* entry72, uint8_t disk, uint8_t flag);
+HV_EXPORT HV_STATUS HV_AES_OnlyGetPortInfo(uint8_t adapter, void* list);
+HV_EXPORT HV_STATUS HV_AES_OnlyGetEntryInfo(uint8_t adapter, void* list);
+
+/* ================= SSD tiering and OS device links ================= */
+typedef struct _VD_HDD_Link {
+  uint16_t vd;          /* 0 */
+  uint16_t hdd;         /* 2 */
+  uint8_t adapter[4];   /* 4-7: the adapter's */
+} _VD_HDD_Link;
+HV_STATIC_ASSERT(sizeof(_VD_HDD_Link) == 8, "_VD_HDD_Link is 8 bytes");
+
+typedef struct _Device_Link_Row {
+  uint16_t id;          /* 0: adapter disk id, 0xFFFF none */
+  uint8_t unused[6];    /* 2-7 */
+  char path[128];       /* 8: OS device path, NUL-terminated */
+} _Device_Link_Row;
+HV_STATIC_ASSERT(sizeof(_Device_Link_Row) == 136, "_Device_Link_Row is 136 bytes");
+
+/* segment 24 bytes, file-system entry 16, entries-table information 40,
+ * free size 16: the adapter's records, passed through */
+HV_EXPORT HV_STATUS HV_Tandrium_AddSegment(uint8_t adapter, void* segment24);
+HV_EXPORT HV_STATUS HV_Tandrium_GetSegment(uint8_t adapter, void* list);
+HV_EXPORT HV_STATUS HV_Tandrium_RemoveSegments(uint8_t adapter, uint16_t id);
+HV_EXPORT HV_STATUS HV_VDHDD_AddLink(uint8_t adapter, void* link);
+HV_EXPORT HV_STATUS HV_VDHDD_GetLink(uint8_t adapter, void* list);
+HV_EXPORT HV_STATUS HV_Tandr_GetFreeSize(uint8_t adapter, void* freeSize16);
+HV_EXPORT HV_STATUS HV_Tandrium_AddFSEntries(uint8_t adapter, uint16_t table, void* list, uint8_t kind);
+HV_EXPORT HV_STATUS HV_Tandrium_GetEntriesTableInfo(uint8_t adapter, uint16_t table, void* info40);
+HV_EXPORT HV_STATUS HV_Tandrium_RemoveEntriesTable(uint8_t adapter, uint16_t table);
+/* rows: count _Device_Link_Row records */
+HV_EXPORT HV_STATUS HV_Tandr_GetVDMagic(uint8_t adapter, uint16_t count, void* rows);
+HV_EXPORT HV_STATUS HV_Tandr_GetHDMagic(uint8_t adapter, uint16_t count, void* rows);
+HV_EXPORT HV_STATUS HV_Tandr_GetVDLink(uint8_t adapter, uint16_t count, void* rows);
+HV_EXPORT HV_STATUS HV_Tandr_GetHDLink(uint8_t adapter, uint16_t count, void* rows);
+HV_EXPORT HV_STATUS HV_Tandr_GetLinkInfo(uint8_t adapter, void* row);
+
+/* ================= PHY requests and array-device locate ================= */
+HV_EXPORT HV_STATUS HV_PHY_Test(uint8_t adapter, uint8_t phy, uint8_t selector);
+HV_EXPORT HV_STATUS HV_PHY_Status(uint8_t adapter, uint8_t phy, uint8_t selector, void* status24);
+HV_EXPORT HV_STATUS HV_PHY_Config(uint8_t adapter, uint8_t phy);
+HV_EXPORT HV_STATUS HV_PHY_SetConfig(uint8_t adapter, uint8_t phy, uint8_t kind, void* config8);
+HV_EXPORT HV_STATUS HV_PHY_GetConfig(uint8_t adapter, uint8_t phy, uint8_t kind, void* config8);
+HV_EXPORT HV_STATUS HV_LocateArrayDevice(uint8_t a, uint16_t b, uint8_t c);
+
+/* ================= enclosure management ================= */
+typedef struct HV_ENC_PAGE HV_ENC_PAGE;
+struct HV_ENC_PAGE {
+  uint8_t* buffer;          /* bytes 0-3: page code, 0, allocated length (low, second-lowest byte) */
+  uint8_t code;
+  uint32_t length;          /* allocated length */
+  uint8_t* (*getPage)(HV_ENC_PAGE* self);
+  HV_STATUS (*increase)(HV_ENC_PAGE* self, uint32_t more);
+  uint32_t (*getDataLength)(HV_ENC_PAGE* self);
+  void (*destructor)(HV_ENC_PAGE* self);
+};
+
+typedef struct HV_ENC_CMD HV_ENC_CMD;
+struct HV_ENC_CMD {
+  uint8_t adapter;
+  HV_DEVICE_HANDLE_MANAGEMENT* manager;  /* the shared enclosure handle manager */
+  HV_STATUS (*get)(HV_ENC_CMD* self, uint8_t device, HV_ENC_PAGE* page);
+  HV_STATUS (*set)(HV_ENC_CMD* self, uint8_t device, HV_ENC_PAGE* page);
+  void (*destructor)(HV_ENC_CMD* self);
+};
+
+typedef struct HV_ENC_AGENT HV_ENC_AGENT;
+struct HV_ENC_AGENT {
+  HV_ENC_PAGE* pages[5];    /* SES page codes 1-5 (slot = code - 1) */
+  HV_ENC_CMD* command;      /* owned by the agent */
+  uint16_t device;
+  uint8_t supported[5];
+  uint8_t cacheValid;
+  HV_STATUS (*getConfigPage)(HV_ENC_AGENT* self, uint8_t** page);
+  HV_STATUS (*getStatusPage)(HV_ENC_AGENT* self, uint8_t** page);
+  HV_STATUS (*setStatusPage)(HV_ENC_AGENT* self);
+  HV_STATUS (*getThreasholdPage)(HV_ENC_AGENT* self, uint8_t** page);
+  HV_STATUS (*setThreasholdPage)(HV_ENC_AGENT* self);
+  void (*prepareCache)(HV_ENC_AGENT* self);
+  void (*releaseCache)(HV_ENC_AGENT* self);
+  void (*destructor)(HV_ENC_AGENT* self);
+};
+
+HV_EXPORT HV_STATUS HV_ENC_GetEnclosureInfo(uint8_t adapter);
+HV_EXPORT HV_STATUS HV_ENC_GetElementInfo(uint8_t adapter, uint16_t element);
+HV_EXPORT HV_STATUS HV_ENC_GetElementConfig(uint8_t adapter, uint16_t element);
+HV_EXPORT HV_ENC_PAGE* HVEnclosurePageClass(uint8_t code, uint32_t length);
+HV_EXPORT HV_ENC_AGENT* HVEnclosureAgentClass(HV_ENC_CMD* command, uint16_t device);
+HV_EXPORT HV_ENC_CMD* HVEncDriverCMD(uint8_t adapter);
+HV_EXPORT int HVEnclosureAgent_isSupport(HV_ENC_AGENT* agent, uint8_t code);
+HV_EXPORT HV_STATUS HVEnclosureAgent_createPage(HV_ENC_AGENT* agent, uint8_t code);
+HV_EXPORT void encFunctionManagement_addAdapter(HV_ADAPTER* adapter);
+HV_EXPORT HV_ENC_AGENT* encFunctionManagement_getEnc(uint8_t adapter, uint16_t device);
+HV_EXPORT void encFunctionManagement_freeEncCache(void);
+HV_EXPORT void encFunctionManagement_destructor(void);
+HV_EXPORT uint32_t inner_GETHeadFromConfigurationPage(const void* page, uint32_t length);
+
 /* ================= events ================= */
 #define HV_EVENT_ADAPTERS 9
 #define HV_EVENT_REPLY_SIZE 388u

@@ -335,9 +335,9 @@ bool DeviceList::add(uint16_t id, const char* path) {
   return true;
 }
 
-namespace {
+namespace hv {
 
-uint32_t perPage(uint8_t adapter, uint32_t entry, uint32_t whenFixed) {
+uint32_t entriesPerPage(uint8_t adapter, uint32_t entry, uint32_t whenFixed) {
   _Adapter_Info info[1];
   uint8_t n = 0;
   if (HV_Adapter_GetInfo(adapter, &n, info) != HV_OK || n != 1) return whenFixed;
@@ -346,33 +346,34 @@ uint32_t perPage(uint8_t adapter, uint32_t entry, uint32_t whenFixed) {
   return page > 16 + entry ? (page - 16) / entry : 1;
 }
 
-// Walks the adapter's list page by page: the next index must move forward,
-// and no more pages than 65536 entries need are read.
-template <typename Read, typename Each>
-void pageWalk(uint32_t entry, uint32_t per, Read read, Each each) {
+HV_STATUS pageWalk(uint32_t entry, uint32_t per, const std::function<HV_STATUS(uint8_t*)>& read,
+                   const std::function<bool(uint8_t*)>& each) {
   uint32_t start = 0;
-  for (unsigned page = 0; page < hv::maxPages(per); ++page) {
+  for (unsigned page = 0; page < maxPages(per); ++page) {
     std::vector<uint8_t> l(16 + size_t(per) * entry, 0);
     l[1] = 1;
     wire::putLe16(&l[2], uint16_t(start));
     wire::putLe16(&l[4], uint16_t(per));
-    if (read(l.data()) != HV_OK) return;
+    wire::putLe16(&l[8], 0xFFFF);
+    HV_STATUS st = read(l.data());
+    if (st != HV_OK) return st;
     uint32_t got = wire::getLe16(&l[6]);
     if (got > per) got = per;
     for (uint32_t i = 0; i < got; ++i)
-      if (!each(&l[16 + size_t(i) * entry])) return;
+      if (!each(&l[16 + size_t(i) * entry])) return HV_OK;
     uint32_t next = wire::getLe16(&l[8]);
-    if (next >= 0xFFFF || next <= start) return;
+    if (next >= 0xFFFF || next <= start) return HV_OK;
     start = next;
   }
+  return HV_OK;
 }
 
-}  // namespace
+}  // namespace hv
 
 void PDList::Search(SystemDiskList& disks) {
   count_ = 0;
   uint8_t adapter = adapter_;
-  pageWalk(248, perPage(adapter, 248, 128),
+  hv::pageWalk(248, hv::entriesPerPage(adapter, 248, 128),
            [adapter](uint8_t* l) {
              std::vector<uint8_t> keep(l, l + 16);
              HV_STATUS st = HV_PD_GetHDInfo_Ext(adapter, l);
@@ -382,7 +383,7 @@ void PDList::Search(SystemDiskList& disks) {
              }
              return st;
            },
-           [&](const uint8_t* hd) {
+           [&](uint8_t* hd) {
              HDIdentification id(hd);
              for (SystemDisk* d : disks.getList())
                if (id.equal(d)) {
@@ -396,8 +397,8 @@ void PDList::Search(SystemDiskList& disks) {
 void VDList::Search(SystemDiskList& disks) {
   count_ = 0;
   uint8_t adapter = adapter_;
-  pageWalk(312, perPage(adapter, 312, 32), [adapter](uint8_t* l) { return HV_LD_GetInfo(adapter, l); },
-           [&](const uint8_t* ld) {
+  hv::pageWalk(312, hv::entriesPerPage(adapter, 312, 32), [adapter](uint8_t* l) { return HV_LD_GetInfo(adapter, l); },
+           [&](uint8_t* ld) {
              VDIdentification id(ld);
              for (SystemDisk* d : disks.getList())
                if (id.equal(d)) {

@@ -128,6 +128,17 @@ int runProgram(const char* path, const char* arg, std::string* out, size_t limit
 // entries a page: as many as 65536 entries need.
 unsigned maxPages(uint32_t perPage);
 
+// Entries one page of a list walk holds: (maximum transfer size x 1024 -
+// 16) / entry, or whenFixed when the adapter gives no transfer size.
+uint32_t entriesPerPage(uint8_t adapter, uint32_t entry, uint32_t whenFixed);
+
+// Walks an adapter list page by page (header byte 1 = 1, the next index
+// preset to 0xFFFF before each read): the next index must move forward, and
+// no more pages than 65536 entries need are read; each answers false to
+// stop. Answers the status of a failed read, else 0.
+HV_STATUS pageWalk(uint32_t entry, uint32_t per, const std::function<HV_STATUS(uint8_t*)>& read,
+                   const std::function<bool(uint8_t*)>& each);
+
 // ESXi program output: the boot UUID (first line of esxcfg-info -b) and the
 // boot device name from esxcfg-scsidevs -f ("" when none).
 std::string bootUuid(const std::string& infoOutput);

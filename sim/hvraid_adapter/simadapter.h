@@ -251,6 +251,10 @@ Scenario& scenario();
 // Answers the requests of the adapter services from a disk model; used for
 // nodes whose model is set.
 Reply diskHandler(Node& n, const Request& q);
+// A list reply (paged with the request's header when byte 15 of the request
+// block is 1, else fixed) from records keyed by id.
+Reply listReply(const Request& q, DiskModel& m, uint32_t entrySize,
+                const std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& records);
 Reply flashHandler(Node& n, const Request& q);
 // READ/WRITE BUFFER on the 10-byte path; false when the command is not one.
 bool flashBuffer(Node& n, const uint8_t* cdb, uint8_t* data, uint32_t length, bool fromDevice);
