@@ -353,10 +353,11 @@ TEST(ObjectLine, MalformedObjects) {
 TEST(Shell, TableAndReadinessMessages) {
   int32_t n = 0;
   UVCmdCDTEntry* t = NVPCmdGetCDT(&n);
-  ASSERT_EQ(n, 46);
+  ASSERT_EQ(n, 47);
   EXPECT_STREQ(t[0].pCmdName, "oidview");
   EXPECT_STREQ(t[3].pCmdName, "datest");
-  EXPECT_STREQ(t[45].pCmdName, "dirlist");
+  EXPECT_STREQ(t[33].pCmdName, "suptsdotest");
+  EXPECT_STREQ(t[46].pCmdName, "dirlist");
   TempDir dir;
   mkdir((dir / "dm").c_str(), 0755);
   setenv("QZSIM_ROOT", dir.path().c_str(), 1);
