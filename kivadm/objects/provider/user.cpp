@@ -12,6 +12,7 @@
 #include "objects/classes/provider_tables.h"
 #include "objects/nvpair.h"
 #include "objects/objpath.h"
+#include "objects/provider/base_provider.h"
 #include "objects/provider/indexed_provider.h"
 
 UserAccess g_meUserAccess = {meUserPropertyTable, UserValidate};
@@ -76,6 +77,17 @@ CIM_STATUS keyedIndex(const char *path, uint8_t *index)
     }
     *index = static_cast<uint8_t>(number);
     return CIM_STATUS_SUCCESS;
+}
+
+// The opening of creation and deletion: the record, the right, the slot.
+CIM_STATUS slotChange(const ProviderRecord *record, const char *path, uint8_t *index)
+{
+    if (record == nullptr || record->rights == nullptr) {
+        TRACE_ASSERT();
+        return CIM_STATUS_INVALID_PARAMETER;
+    }
+    if (!canAdminister(record)) return CIM_STATUS_ACCESS_DENIED;
+    return keyedIndex(path, index);
 }
 
 struct Withdrawal {
@@ -221,7 +233,7 @@ CIM_STATUS MeUserGetProperty(ProviderRecord *record, const char *path, const cha
     if (record->rights == nullptr || path == nullptr || property == nullptr || buffer == nullptr || size == 0) {
         return CIM_STATUS_INVALID_PARAMETER;
     }
-    if ((record->rights->privilegeMask & 0x01) == 0) return CIM_STATUS_ACCESS_DENIED;
+    if (!MeHasRight(record, ME_RIGHT_READ)) return CIM_STATUS_ACCESS_DENIED;
     uint8_t index = 0;
     const CIM_STATUS status = MeUserGetUserId(path, &index);
     if (status != CIM_STATUS_SUCCESS) return status;
@@ -282,7 +294,7 @@ CIM_STATUS MeUserGetInstance(ProviderRecord *record, const char *path, const cha
         TRACE_ASSERT();
         return CIM_STATUS_INVALID_PARAMETER;
     }
-    if ((record->rights->privilegeMask & 0x01) == 0) return CIM_STATUS_ACCESS_DENIED;
+    if (!MeHasRight(record, ME_RIGHT_READ)) return CIM_STATUS_ACCESS_DENIED;
     uint8_t index = 0;
     CIM_STATUS status = MeUserGetUserId(path, &index);
     if (status != CIM_STATUS_SUCCESS) return status;
@@ -335,13 +347,8 @@ CIM_STATUS MeUserModifyInstance(ProviderRecord *record, const char *path, const 
 
 CIM_STATUS MeUserCreateInstance(ProviderRecord *record, const char *path)
 {
-    if (record == nullptr || record->rights == nullptr) {
-        TRACE_ASSERT();
-        return CIM_STATUS_INVALID_PARAMETER;
-    }
-    if (!canAdminister(record)) return CIM_STATUS_ACCESS_DENIED;
     uint8_t index = 0;
-    CIM_STATUS status = keyedIndex(path, &index);
+    CIM_STATUS status = slotChange(record, path, &index);
     if (status != CIM_STATUS_SUCCESS) return status;
 
     char held[ME_USER_CREATE_NAME_SIZE];
@@ -391,13 +398,8 @@ CIM_STATUS MeUserCreateInstance(ProviderRecord *record, const char *path)
 
 CIM_STATUS MeUserDeleteInstance(ProviderRecord *record, const char *path)
 {
-    if (record == nullptr || record->rights == nullptr) {
-        TRACE_ASSERT();
-        return CIM_STATUS_INVALID_PARAMETER;
-    }
-    if (!canAdminister(record)) return CIM_STATUS_ACCESS_DENIED;
     uint8_t index = 0;
-    CIM_STATUS status = keyedIndex(path, &index);
+    CIM_STATUS status = slotChange(record, path, &index);
     if (status != CIM_STATUS_SUCCESS) return status;
     char name[ME_USER_VALUE_SIZE];
     if (readName(index, name, sizeof name) != 0) {
