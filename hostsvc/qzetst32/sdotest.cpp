@@ -39,21 +39,12 @@ T ElementAt(const void* value, uint32_t i) {
 
 } // namespace
 
-// The dump context: the run, the result file and the framed output.
-struct SDOTestDisplay {
-  UVCmdControl* pCtl;
-  FILE* file;
-  FTestData ft;
-};
-
-UVCMD_EXPORT void DisplaySDODataHeader(FILE* file, uint16_t fid, uint8_t type, uint32_t size, int32_t index) {
+void DisplaySDODataHeader(FILE* file, uint16_t fid, uint8_t type, uint32_t size, int32_t index) {
   fprintf(file, "fid(%u) sz(%u) idx(%d) fha(%u,%u,%u) ", fid, size, index, (type >> 6) & 3u, (type >> 5) & 1u,
           (type >> 4) & 1u);
 }
 
-UVCMD_EXPORT int32_t DisplaySDOConfig(SDOTestDisplay* pD, SMSDOConfig config, uint32_t* pTotal, int32_t* pCount);
-
-UVCMD_EXPORT int32_t DisplaySDODataTypeValue(SDOTestDisplay* pD, uint8_t type, const void* value, uint32_t size) {
+int32_t DisplaySDODataTypeValue(SDOTestDisplay* pD, uint8_t type, const void* value, uint32_t size) {
   FILE* f = pD->file;
   auto list = [&](const char* name, uint32_t width, auto print) {
     uint32_t n = size / width;
@@ -159,7 +150,7 @@ int32_t DumpField(SDOTestDisplay* pD, int32_t index, uint32_t* pTotal, Read read
 
 } // namespace
 
-int32_t DisplaySDOConfig(SDOTestDisplay* pD, SMSDOConfig config, uint32_t* pTotal, int32_t* pCount) {
+int32_t DisplaySDOConfig(SDOTestDisplay* pD, uint32_t config, uint32_t* pTotal, int32_t* pCount) {
   if (pD == nullptr || config == 0 || pTotal == nullptr || pCount == nullptr) return 271;
   FTestBeginOutf(&pD->ft, "Dumping SDOConfig(0x%08X) contents:", config);
   int32_t count = SMSDOConfigGetCount(config);
@@ -176,7 +167,7 @@ int32_t DisplaySDOConfig(SDOTestDisplay* pD, SMSDOConfig config, uint32_t* pTota
   return 0;
 }
 
-UVCMD_EXPORT int32_t DisplaySDOBinary(SDOTestDisplay* pD, const void* binary, uint32_t binarySize, uint32_t* pTotal,
+int32_t DisplaySDOBinary(SDOTestDisplay* pD, const void* binary, uint32_t binarySize, uint32_t* pTotal,
                                       int32_t* pCount) {
   if (pD == nullptr || binary == nullptr || pTotal == nullptr || pCount == nullptr) return 271;
   FTestBeginOutf(&pD->ft, "Dumping SDOBinary(%p) contents:", binary);
@@ -381,13 +372,12 @@ int32_t SDOConfigReplaceBinaryTestBody(SDOTestDisplay* pD, Script& s) {
 
 } // namespace
 
-UVCMD_EXPORT int32_t SDOConfigArrayAddTest(SDOTestDisplay* pD) {
+int32_t SDOConfigArrayAddTest(SDOTestDisplay* pD) {
   Script s{pD};
-  int32_t st = SDOConfigArrayAddTestBody(pD, s);
-  return st;
+  return SDOConfigArrayAddTestBody(pD, s);
 }
 
-UVCMD_EXPORT int32_t SDOConfigReplaceBinaryTest(SDOTestDisplay* pD) {
+int32_t SDOConfigReplaceBinaryTest(SDOTestDisplay* pD) {
   Script s{pD};
   return SDOConfigReplaceBinaryTestBody(pD, s);
 }
