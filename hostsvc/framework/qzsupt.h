@@ -123,6 +123,9 @@ int SMvsnprintf(char* buf, size_t size, const char* fmt, va_list ap);
 char* SMUTF8Strdup(const char* text);
 // Characters of a UCS-2 text before its terminator.
 uint32_t SMUCS2Strlen(const void* text);
+// A UCS-2 text as UTF-8 into buf of *pSize bytes: 0 and the bytes written
+// (NUL included); 16 and the size needed when the buffer is short.
+int32_t SMUCS2StrToUTF8Str(char* buf, uint32_t* pSize, const void* text);
 // Appends one record for a data object to the XML log file of that name (in
 // the log folder); 0 on success.
 int32_t SMAppendToXMLLog(const char* logName, int32_t r1, int32_t r2, uint32_t oid, const char* userInfo,

@@ -36,6 +36,7 @@ UVCmdCDTEntry cdt[] = {
     {"suptinilistsections", CMDSuptINIListSections},
     {"suptinilistseckeys", CMDSuptINIListSecKeys},
     {"suptinitest", CMDSuptINITest},
+    {"suptsdotest", CMDSuptSDOTest},
     {"suptgetpathtest", CMDSuptGetPathTest},
     {"suptxmllogtest", CMDSuptXMLLogTest},
     {"suptxmlbuftest", CMDSuptXMLBufTest},

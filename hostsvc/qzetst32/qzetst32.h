@@ -36,6 +36,7 @@ QZETST_HANDLER(CMDSMUCS2GetIPHostName);
 QZETST_HANDLER(CMDSuptINIListSections);
 QZETST_HANDLER(CMDSuptINIListSecKeys);
 QZETST_HANDLER(CMDSuptINITest);
+QZETST_HANDLER(CMDSuptSDOTest);
 QZETST_HANDLER(CMDSuptGetPathTest);
 QZETST_HANDLER(CMDSuptXMLBufTest);
 QZETST_HANDLER(CMDSuptHashID);
@@ -90,6 +91,24 @@ UVCMD_EXPORT FILE* FTestDataInit(FTestData* pFT, UVCmdControl* pCtl);
 UVCMD_EXPORT int32_t FTestOutf(FTestData* pFT, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 UVCMD_EXPORT int32_t FTestBeginOutf(FTestData* pFT, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 UVCMD_EXPORT int32_t FTestEndOutf(FTestData* pFT, int32_t status);
+
+// ---- self-describing object test ----
+// The dump context: the run, the result file and the framed output.
+struct SDOTestDisplay {
+  UVCmdControl* pCtl;
+  FILE* file;
+  FTestData ft;
+};
+UVCMD_EXPORT void DisplaySDODataHeader(FILE* file, uint16_t fid, uint8_t type, uint32_t size, int32_t index);
+// One value by the type code of its type byte: 0, or -1.
+UVCMD_EXPORT int32_t DisplaySDODataTypeValue(SDOTestDisplay* pD, uint8_t type, const void* value, uint32_t size);
+// Every field of a configuration (a 32-bit handle) or binary: 0, 271 for a null argument, 272 out of memory,
+// -1 or the library's status on failure.
+UVCMD_EXPORT int32_t DisplaySDOConfig(SDOTestDisplay* pD, uint32_t config, uint32_t* pTotal, int32_t* pCount);
+UVCMD_EXPORT int32_t DisplaySDOBinary(SDOTestDisplay* pD, const void* binary, uint32_t binarySize, uint32_t* pTotal,
+                                      int32_t* pCount);
+UVCMD_EXPORT int32_t SDOConfigArrayAddTest(SDOTestDisplay* pD);
+UVCMD_EXPORT int32_t SDOConfigReplaceBinaryTest(SDOTestDisplay* pD);
 
 // ---- hexadecimal dump text ----
 // The support library's dump text (code 268) of a block in a buffer of

@@ -349,6 +349,33 @@ EXPORT uint32_t SMUCS2Strlen(const void* text) {
   return n;
 }
 
+EXPORT int32_t SMUCS2StrToUTF8Str(char* buf, uint32_t* pSize, const void* text) {
+  if (pSize == nullptr || text == nullptr) return SM_STATUS_INVALID_PARAMETER;
+  const uint8_t* b = static_cast<const uint8_t*>(text);
+  std::string out;
+  for (uint32_t i = 0, n = SMUCS2Strlen(text); i < n; i++) {
+    uint32_t c = b[2 * i] | (b[2 * i + 1] << 8);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  uint32_t need = static_cast<uint32_t>(out.size() + 1);
+  if (buf == nullptr || *pSize < need) {
+    *pSize = need;
+    return SM_STATUS_BUFFER_TOO_SMALL;
+  }
+  memcpy(buf, out.c_str(), need);
+  *pSize = need;
+  return 0;
+}
+
 EXPORT int SMsnprintf(char* buf, size_t size, const char* fmt, ...) {
   if (buf == nullptr || size == 0 || fmt == nullptr) return -1;
   va_list ap;

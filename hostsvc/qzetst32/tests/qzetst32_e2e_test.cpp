@@ -72,7 +72,7 @@ TEST_F(Qzetst, CommandListAndHelpOfEveryCommand) {
                          "suptgetpathtest", "suptglbsmptest", "supthashid",
                          "suptinilistseckeys", "suptinilistsections", "suptinitest", "suptlibtest",
                          "suptmemorytest", "suptmtxcreate", "suptmtxopen", "suptmtxtest", "suptrwltest",
-                         "suptsemcreate", "suptsemopen", "suptthreadsandrtest", "suptthreadtest", "suptthreadyield",
+                         "suptsdotest", "suptsemcreate", "suptsemopen", "suptthreadsandrtest", "suptthreadtest", "suptthreadyield",
                          "suptxltapitest", "suptxmlbuftest", "suptxmllogtest", "svclibtest", "sysdebugset"};
   std::string expected = "\nCOMMANDS:\n";
   for (const char* n : names) expected += std::string("  command=") + n + "\n";

@@ -353,10 +353,11 @@ TEST(ObjectLine, MalformedObjects) {
 TEST(Shell, TableAndReadinessMessages) {
   int32_t n = 0;
   UVCmdCDTEntry* t = NVPCmdGetCDT(&n);
-  ASSERT_EQ(n, 46);
+  ASSERT_EQ(n, 47);
   EXPECT_STREQ(t[0].pCmdName, "oidview");
   EXPECT_STREQ(t[3].pCmdName, "datest");
-  EXPECT_STREQ(t[45].pCmdName, "dirlist");
+  EXPECT_STREQ(t[33].pCmdName, "suptsdotest");
+  EXPECT_STREQ(t[46].pCmdName, "dirlist");
   TempDir dir;
   mkdir((dir / "dm").c_str(), 0755);
   setenv("QZSIM_ROOT", dir.path().c_str(), 1);
@@ -379,6 +380,62 @@ TEST(Shell, TableAndReadinessMessages) {
 TEST(SyncTests, HoldGrowsBySevenMillisecondsUpToASecond) {
   const std::pair<int32_t, uint32_t> cases[] = {{0, 7}, {1, 7}, {2, 14}, {100, 700}, {142, 994}, {143, 1000}, {199, 1000}};
   for (const auto& c : cases) EXPECT_EQ(DTObjTestSleepMs(c.first), c.second) << c.first;
+}
+
+// The value dump of the self-describing object test, by type code.
+TEST(SdoDump, ValuesByTypeCode) {
+  const int16_t booln[] = {1, 0, 2};
+  const int8_t s8[] = {-8, 9};
+  const uint16_t u16[] = {161, 162};
+  const int64_t s64[] = {-641, 642};
+  const uint64_t u64[] = {18446744073709551615ull};
+  const uint8_t ucs[] = {'a', 0, 'b', 0, 0, 0};
+  struct Case {
+    uint8_t type;
+    const void* value;
+    uint32_t size;
+    int32_t status;
+    std::string file;
+  } cases[] = {
+      {17, booln, 6, 0, "type(booln) cnt(3) val(true,false,false)"},
+      {18, s8, 2, 0, "type(s8) cnt(2) val(-8,9)"},
+      {23, u16, 4, 0, "type(u16) cnt(2) val(161,162)"},
+      {21, s64, 16, 0, "type(s64) cnt(2) val(-641,642)"},
+      {9, u64, 8, 0, "type(u64) cnt(1) val(18446744073709551615)"},
+      {10, "hi", 3, 0, "type(astring) cnt(3) val(hi)"},
+      {10, "abcdef", 3, 0, "type(astring) cnt(3) val(abc)"},  // never past its size
+      {27, ucs, 6, 0, "type(ustring) cnt(6) val(ab)"},
+      {27, ucs, 2, 0, "type(ustring) cnt(2) val(a)"},
+      {4, s8, 1, 0, "type(s32) cnt(0) val()"},  // too short for one element
+      {0x0E, s8, 1, -1, ""},
+      {0x0F, s8, 1, -1, ""},
+  };
+  for (const Case& c : cases) {
+    CapturedRun run;
+    SDOTestDisplay d;
+    d.pCtl = &run.ctl;
+    d.file = tmpfile();
+    FTestDataInit(&d.ft, &run.ctl);
+    EXPECT_EQ(DisplaySDODataTypeValue(&d, c.type, c.value, c.size), c.status) << c.file;
+    EXPECT_EQ(CapturedRun::Read(d.file), c.file);
+    if (c.status != 0) {
+      char hex[8];
+      snprintf(hex, sizeof hex, "%x", c.type);
+      EXPECT_EQ(run.Err(), std::string("DisplaySDODataTypeValue: unknown data type(") + hex + ")\n");
+    }
+    fclose(d.file);
+  }
+  CapturedRun run;
+  SDOTestDisplay d;
+  d.pCtl = &run.ctl;
+  d.file = tmpfile();
+  DisplaySDODataHeader(d.file, 103, 168, 4, 3);
+  EXPECT_EQ(CapturedRun::Read(d.file), "fid(103) sz(4) idx(3) fha(2,1,0) ");
+  uint32_t total = 0;
+  int32_t count = 0;
+  EXPECT_EQ(DisplaySDOConfig(&d, 0, &total, &count), 271);
+  EXPECT_EQ(DisplaySDOBinary(&d, nullptr, 0, &total, &count), 271);
+  fclose(d.file);
 }
 
 } // namespace

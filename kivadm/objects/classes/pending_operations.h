@@ -32,12 +32,6 @@
 #define MeTapvolSDInvokeMethod nullptr
 #define MeTapvolSDPropertyValidate nullptr
 #define MeTapvolSDSetProperty nullptr
-#define MeUserCreateInstance nullptr
-#define MeUserDeleteInstance nullptr
-#define MeUserGetInstance nullptr
-#define MeUserGetProperty nullptr
-#define MeUserModifyInstance nullptr
-#define MeUserSetProperty nullptr
 #define MeVirtMedInvokeMethod nullptr
 #define MeVirtMedSetProperty nullptr
 
