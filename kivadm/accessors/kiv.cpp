@@ -1,10 +1,12 @@
-// Controller operations: the firmware update state (with the rollback phase
-// that waits for the controller to come back after a reset) and the session
-// list and close. Session records are byte strings read with the byte
-// helpers.
+// Controller properties and operations: the controller's texts and settings
+// (TFTP update, time zone, crash screen capture), the firmware update state
+// (with the rollback phase that waits for the controller to come back after
+// a reset), resets, tests, the core dump and the session list and close.
+// Records are byte strings read with the byte helpers.
 #include "accessors/kiv.h"
 
 #include "accessors/field_engine.h"
+#include "accessors/groups.h"
 #include "accessors/output.h"
 #include "accessors/util.h"
 #include "common/byteorder.h"
@@ -264,18 +266,6 @@ AccessorStatus getFlag(const RecordRead& r, uint16_t offset, uint16_t minLength,
   return ACCESSOR_SUCCESS;
 }
 
-AccessorStatus getOffset(bool daylight, char* buffer, uint16_t length, AccSite site) {
-  if (!buffer || length < 9) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
-  std::vector<uint8_t> bytes;
-  if (AccessorStatus rc = readRecord(kTimeZone, bytes, ACCESSOR_INTERFACE_FAILED, site)) return rc;
-  char text[16];
-  int n = daylight ? std::snprintf(text, sizeof text, "%u", unsigned(bytes[4]))
-                   : std::snprintf(text, sizeof text, "%d", int32_t(wire::getLe32(bytes.data())));
-  if (n < 0) return AccFail(ACCESSOR_FORMAT_FAILED, site);
-  AccessorStatus rc = AccPutText(buffer, length, text, size_t(n), ACCESSOR_BAD_ARGUMENT);
-  return rc ? AccFail(rc, site) : ACCESSOR_SUCCESS;
-}
-
 const RecordText kName = {&kInfo, 0, 32, 32, ACCESSOR_INTERFACE_FAILED};
 const RecordText kDescription = {&kInfo, 33, 256, 256, ACCESSOR_INTERFACE_FAILED};
 const RecordText kType = {&kInfo, 290, 10, 10, ACCESSOR_NO_MEMORY};
@@ -301,8 +291,90 @@ AccessorStatus KivGetFwUpdateTftpIpAddress(char* b, uint16_t n) { return getText
 AccessorStatus KivGetFwUpdateTftpPath(char* b, uint16_t n) { return getText(kTftpPath, b, n, ACC_SITE); }
 AccessorStatus KivFwUpdateTftpEnabled(char* b, uint16_t n) { return getFlag(kFwUpdate, 51, 3, b, n, ACC_SITE); }
 AccessorStatus KivAsrEnabled(char* b, uint16_t n) { return getFlag(kCr, 6, 2, b, n, ACC_SITE); }
-AccessorStatus KivGetTimezoneOffset(char* b, uint16_t n) { return getOffset(false, b, n, ACC_SITE); }
-AccessorStatus KivGetDaylightSavingsOffset(char* b, uint16_t n) { return getOffset(true, b, n, ACC_SITE); }
+
+// ---------------------------------------------------------------- settings
+
+namespace {
+
+const AccGroup kFwUpdateGroup = accGroup("firmware update", 387, accSlot<&KivIpmi::getKivFwUpdate>,
+                                         accSlot<&KivIpmi::setKivFwUpdate>);
+const AccGroup kTimeZoneGroup = accGroup("time zone", 5, accSlot<&KivIpmi::getKivTimeZoneGroup>,
+                                         accSlot<&KivIpmi::setKivTimeZoneGroup>);
+
+const AccField kTftpEnable = accFlag(kFwUpdateGroup, 51, 0x4);
+const AccField kTftpPathField = accText(kFwUpdateGroup, 56, 1, 255, 0x10, ACCESSOR_BAD_ARGUMENT, 0);
+const AccField kTftpAddressField = accText(kFwUpdateGroup, 346, 1, 39, 0x40, ACCESSOR_BAD_ARGUMENT, 0);
+// A time zone offset out of the signed 32-bit range gives 14; the class
+// checks the minutes' range.
+const AccField kTimezoneOffset =
+    accNumber(kTimeZoneGroup, 0, 4, 0x1, ACC_CONV_I32, nullptr).textLimit(0).overflow().bufferAtLeast(9);
+const AccField kDaylightOffset =
+    accNumber(kTimeZoneGroup, 4, 1, 0x2, ACC_CONV_U32, nullptr).textLimit(0).range(0, 60).bufferAtLeast(9);
+const AccField kAsrEnable = accFlag(accCrGroup, 6, 0x20);
+
+// One action slot: 0, or 11 when it fails.
+AccessorStatus action(KivIpmiStatus (*KivIpmi::*slot)(KivIpmi*), AccSite site) {
+  if (!g_pKivIpmi || (g_pKivIpmi->*slot)(g_pKivIpmi) != KIV_IPMI_SUCCESS)
+    return AccFail(ACCESSOR_INTERFACE_FAILED, site);
+  return ACCESSOR_SUCCESS;
+}
+
+}  // namespace
+
+ACC_GETTER(KivGetTimezoneOffset, kTimezoneOffset)
+ACC_SETTER(KivSetTimezoneOffset, kTimezoneOffset)
+ACC_GETTER(KivGetDaylightSavingsOffset, kDaylightOffset)
+ACC_SETTER(KivSetDaylightSavingsOffset, kDaylightOffset)
+ACC_SETTER(KivFwUpdateTftpEnable, kTftpEnable)
+ACC_SETTER(KivSetFwUpdateTftpPath, kTftpPathField)
+ACC_SETTER(KivSetFwUpdateTftpIpAddress, kTftpAddressField)
+ACC_SETTER(KivAsrEnable, kAsrEnable)
+
+AccessorStatus KivUpdateFirmwareFromTftp(const char* address, const char* path) {
+  if (!address || !path) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  if (AccessorStatus rc = KivSetFwUpdateTftpIpAddress(address)) return rc;
+  if (AccessorStatus rc = KivSetFwUpdateTftpPath(path)) return rc;
+  return action(&KivIpmi::kivStartTftpFwUpdate, ACC_SITE);
+}
+
+// ---------------------------------------------------------------- operations
+
+AccessorStatus KivReset() { return action(&KivIpmi::kivHardReset, ACC_SITE); }
+AccessorStatus KivResetConfiguration() { return action(&KivIpmi::kivResetCfgToDefault, ACC_SITE); }
+AccessorStatus KivDeleteCoredump() { return action(&KivIpmi::kivClearCoredump, ACC_SITE); }
+AccessorStatus KivClearAsrScreen() { return action(&KivIpmi::kivClrAsrScreen, ACC_SITE); }
+
+AccessorStatus KivTestTrap(uint32_t index) {
+  if (!g_pKivIpmi || g_pKivIpmi->initiatePetAlertImmed(g_pKivIpmi, uint8_t(index), 0) != KIV_IPMI_SUCCESS)
+    return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
+  return ACCESSOR_SUCCESS;
+}
+
+AccessorStatus KivTestEmail(uint32_t index) {
+  if (!g_pKivIpmi || g_pKivIpmi->kivTestEmailAlert(g_pKivIpmi, uint8_t(index)) != KIV_IPMI_SUCCESS)
+    return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
+  return ACCESSOR_SUCCESS;
+}
+
+AccessorStatus KivGetCoredump(char* buffer, uint32_t length) {
+  if (!buffer || length < KIV_COREDUMP_MAX) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  // The slot's buffer: a two-byte length, the text and its terminator.
+  const size_t workSize = 2 + size_t(KIV_COREDUMP_MAX) + 1;
+  std::unique_ptr<uint8_t, decltype(&std::free)> work(static_cast<uint8_t*>(std::calloc(1, workSize)), &std::free);
+  if (!work) return AccFail(ACCESSOR_NO_MEMORY, ACC_SITE);
+  if (!g_pKivIpmi ||
+      g_pKivIpmi->getKivCoredump(g_pKivIpmi, reinterpret_cast<FileTransferBuffer*>(work.get())) != KIV_IPMI_SUCCESS)
+    return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
+  const char* text = reinterpret_cast<const char*>(work.get() + 2);
+  size_t n = strnlen(text, KIV_COREDUMP_MAX);
+  if (n > length - 1) n = length - 1;
+  std::memcpy(buffer, text, n);
+  buffer[n] = '\0';
+  return ACCESSOR_SUCCESS;
+}
+
+AccessorStatus KivGetBuildLog(char*, uint32_t) { return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE); }
+AccessorStatus KivGetProcessInfo(char*, uint32_t) { return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE); }
 
 AccessorStatus KivGetTime(char* buffer, uint16_t length) {
   if (!buffer || length < 9) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
