@@ -1,7 +1,10 @@
 // IKE policies: descriptors over the indexed IKE group (slots 104 / 105).
 #include "accessors/ipsec.h"
 
+#include "accessors/field_lists.h"
 #include "accessors/ipsec_fields.h"
+
+#include <iterator>
 
 namespace {
 
@@ -23,7 +26,12 @@ const AccField kAuthentication = code(67, 0x40, 2);
 const AccField kEncryption = code(68, 0x80, 1);
 const AccField kHash = code(69, 0x100, 1);
 
+const AccField* const kIkeList[] = {
+    &kName, &kRemoteAddress, &kRemotePrefix, &kLifetime, &kPfsMode, &kDhGroup, &kAuthentication, &kEncryption, &kHash};
+
 }  // namespace
+
+const AccFieldList accIkeFields = {0x22, kIkeList, std::size(kIkeList)};
 
 AccessorStatus IkeGetInstanceID(uint32_t index, char* buffer, uint16_t length) {
   return AccPolicyInstance(kIke, index, buffer, length, ACC_SITE);

@@ -1,10 +1,12 @@
 // IPsec policies: descriptors over the indexed IPsec group (slots 102 / 103).
 #include "accessors/ipsec.h"
 
+#include "accessors/field_lists.h"
 #include "accessors/ipsec_fields.h"
 #include "accessors/output.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -36,7 +38,14 @@ const AccField kTunnelAddress = accPolicyAddress(kIpsec, 77, 0x800);
 const AccField kTunnelTransform = accPolicyScannedByte(kIpsec, 118, 0x1000);
 const AccField kTunnelTransformSet = accPolicyNumber(kIpsec, 119, 4, 0x2000, ACC_CONV_U16);
 
+const AccField* const kIpsecList[] = {
+    &kName, &kRemoteAddress, &kRemotePrefix, &kProtocolPort, &kProtocolDirSet, &kProtocolDirGet, &kLocalPort,
+    &kLocalDirSet, &kLocalDirGet, &kRemotePort, &kRemoteDirSet, &kRemoteDirGet, &kTransform, &kTransformSet,
+    &kTunnelAddress, &kTunnelTransform, &kTunnelTransformSet};
+
 }  // namespace
+
+const AccFieldList accIpsecFields = {0x21, kIpsecList, std::size(kIpsecList)};
 
 AccessorStatus AccPolicyInstance(const AccGroup& g, uint32_t index, char* buffer, uint16_t length, AccSite site) {
   if (!buffer || length < 4 || index < g.minIndex || index > g.maxIndex) return AccFail(ACCESSOR_BAD_ARGUMENT, site);

@@ -2,6 +2,9 @@
 #include "accessors/ipv6.h"
 
 #include "accessors/field_engine.h"
+#include "accessors/field_lists.h"
+
+#include <iterator>
 
 namespace {
 
@@ -43,7 +46,17 @@ const AccField kExtended[][2] = {
 };
 #undef KIV_IPV6_FIELDS
 
+const AccField* const kIpv6List[] = {
+    &kEnabled, &kAddress, &kGateway, &kPrefixLength, &kAutoConfig, &kLinkAddress, &kAutoDnsFlag, &kAutoDnsByte, &kDns1,
+    &kDns2, &kLinkPrefixLength, &kExtended[0][0], &kExtended[0][1], &kExtended[1][0], &kExtended[1][1],
+    &kExtended[2][0], &kExtended[2][1], &kExtended[3][0], &kExtended[3][1], &kExtended[4][0], &kExtended[4][1],
+    &kExtended[5][0], &kExtended[5][1], &kExtended[6][0], &kExtended[6][1], &kExtended[7][0], &kExtended[7][1],
+    &kExtended[8][0], &kExtended[8][1], &kExtended[9][0], &kExtended[9][1], &kExtended[10][0], &kExtended[10][1],
+    &kExtended[11][0], &kExtended[11][1], &kExtended[12][0], &kExtended[12][1], &kExtended[13][0], &kExtended[13][1]};
+
 }  // namespace
+
+const AccFieldList accIpv6Fields = {0x20, kIpv6List, std::size(kIpv6List)};
 
 ACC_GETTER(IPv6Enable, kEnabled)
 ACC_SETTER(IPv6Enabled, kEnabled)
