@@ -38,21 +38,16 @@ constexpr uint16_t extendedBlock(int n) { return uint16_t(266 + (n - 3) * 42); }
 constexpr AccField extendedAddress(int n) { return address(n == 2 ? 126 : uint16_t(extendedBlock(n) + 1), 0, 2); }
 constexpr AccField extendedPrefix(int n) { return byteNumber(n == 2 ? 251 : extendedBlock(n), 0); }
 
-#define KIV_IPV6_FIELDS(n) extendedAddress(n), extendedPrefix(n)
-const AccField kExtended[][2] = {
-    {KIV_IPV6_FIELDS(2)},  {KIV_IPV6_FIELDS(3)},  {KIV_IPV6_FIELDS(4)},  {KIV_IPV6_FIELDS(5)},  {KIV_IPV6_FIELDS(6)},
-    {KIV_IPV6_FIELDS(7)},  {KIV_IPV6_FIELDS(8)},  {KIV_IPV6_FIELDS(9)},  {KIV_IPV6_FIELDS(10)}, {KIV_IPV6_FIELDS(11)},
-    {KIV_IPV6_FIELDS(12)}, {KIV_IPV6_FIELDS(13)}, {KIV_IPV6_FIELDS(14)}, {KIV_IPV6_FIELDS(15)},
-};
+#define KIV_IPV6_FIELDS(n) {extendedAddress(n), extendedPrefix(n)},
+const AccField kExtended[][2] = {KIV_IPV6_EXTENDED_ADDRESSES(KIV_IPV6_FIELDS)};
 #undef KIV_IPV6_FIELDS
 
-const AccField* const kIpv6List[] = {
-    &kEnabled, &kAddress, &kGateway, &kPrefixLength, &kAutoConfig, &kLinkAddress, &kAutoDnsFlag, &kAutoDnsByte, &kDns1,
-    &kDns2, &kLinkPrefixLength, &kExtended[0][0], &kExtended[0][1], &kExtended[1][0], &kExtended[1][1],
-    &kExtended[2][0], &kExtended[2][1], &kExtended[3][0], &kExtended[3][1], &kExtended[4][0], &kExtended[4][1],
-    &kExtended[5][0], &kExtended[5][1], &kExtended[6][0], &kExtended[6][1], &kExtended[7][0], &kExtended[7][1],
-    &kExtended[8][0], &kExtended[8][1], &kExtended[9][0], &kExtended[9][1], &kExtended[10][0], &kExtended[10][1],
-    &kExtended[11][0], &kExtended[11][1], &kExtended[12][0], &kExtended[12][1], &kExtended[13][0], &kExtended[13][1]};
+#define KIV_IPV6_LISTED(n) &kExtended[n - 2][0], &kExtended[n - 2][1],
+const AccField* const kIpv6List[] = {&kEnabled,     &kAddress,     &kGateway, &kPrefixLength,
+                                     &kAutoConfig,  &kLinkAddress, &kAutoDnsFlag, &kAutoDnsByte,
+                                     &kDns1,        &kDns2,        &kLinkPrefixLength,
+                                     KIV_IPV6_EXTENDED_ADDRESSES(KIV_IPV6_LISTED)};
+#undef KIV_IPV6_LISTED
 
 }  // namespace
 
@@ -77,22 +72,9 @@ ACC_SETTER(IPv6SetDnsSr2Address, kDns2)
 ACC_GETTER(IPv6GetLinkAddress, kLinkAddress)
 ACC_GETTER(IPv6GetLinkLocalPrefixLen, kLinkPrefixLength)
 
-#define KIV_IPV6_EXTENDED(n)                                   \
-  ACC_GETTER(IPv6GetExtAddr##n, kExtended[n - 2][0])           \
+#define KIV_IPV6_EXTENDED(n)                         \
+  ACC_GETTER(IPv6GetExtAddr##n, kExtended[n - 2][0]) \
   ACC_GETTER(IPv6GetExtAddr##n##PrefixLen, kExtended[n - 2][1])
-KIV_IPV6_EXTENDED(2)
-KIV_IPV6_EXTENDED(3)
-KIV_IPV6_EXTENDED(4)
-KIV_IPV6_EXTENDED(5)
-KIV_IPV6_EXTENDED(6)
-KIV_IPV6_EXTENDED(7)
-KIV_IPV6_EXTENDED(8)
-KIV_IPV6_EXTENDED(9)
-KIV_IPV6_EXTENDED(10)
-KIV_IPV6_EXTENDED(11)
-KIV_IPV6_EXTENDED(12)
-KIV_IPV6_EXTENDED(13)
-KIV_IPV6_EXTENDED(14)
-KIV_IPV6_EXTENDED(15)
+KIV_IPV6_EXTENDED_ADDRESSES(KIV_IPV6_EXTENDED)
 #undef KIV_IPV6_EXTENDED
 

@@ -31,23 +31,11 @@ AccessorStatus IPv6GetLinkAddress(char* buffer, uint16_t length);
 AccessorStatus IPv6GetLinkLocalPrefixLen(char* buffer, uint16_t length);
 
 // The addresses the controller assigns, 2 to 15, and their prefix lengths.
+#define KIV_IPV6_EXTENDED_ADDRESSES(X) X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15)
 #define KIV_IPV6_EXTENDED(n)                                       \
   AccessorStatus IPv6GetExtAddr##n(char* buffer, uint16_t length); \
   AccessorStatus IPv6GetExtAddr##n##PrefixLen(char* buffer, uint16_t length);
-KIV_IPV6_EXTENDED(2)
-KIV_IPV6_EXTENDED(3)
-KIV_IPV6_EXTENDED(4)
-KIV_IPV6_EXTENDED(5)
-KIV_IPV6_EXTENDED(6)
-KIV_IPV6_EXTENDED(7)
-KIV_IPV6_EXTENDED(8)
-KIV_IPV6_EXTENDED(9)
-KIV_IPV6_EXTENDED(10)
-KIV_IPV6_EXTENDED(11)
-KIV_IPV6_EXTENDED(12)
-KIV_IPV6_EXTENDED(13)
-KIV_IPV6_EXTENDED(14)
-KIV_IPV6_EXTENDED(15)
+KIV_IPV6_EXTENDED_ADDRESSES(KIV_IPV6_EXTENDED)
 #undef KIV_IPV6_EXTENDED
 
 // The controller's IPv6 URL: at most 80 characters; the getter needs 82 bytes.

@@ -1,6 +1,6 @@
 // The IPsec and IKE policy accessors against an in-process table whose
 // indexed slots keep one record per instance (offsets written here from the
-// layouts) and log every write with its instance and mask.
+// layouts).
 #include "accessors/ipsec.h"
 #include "accessors/syscore.h"
 #include "ipmi/kivipmi.h"
@@ -8,48 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-template <typename Rec, size_t N>
-struct IndexedSlots {
-  static inline std::map<int, Bytes> stored;
-  static inline std::vector<std::tuple<int, uint16_t, Bytes>> writes;
-  static inline int reads = 0;
-  static inline bool fail = false;
-  static void reset() {
-    stored.clear();
-    writes.clear();
-    reads = 0;
-    fail = false;
-  }
-  static Bytes& at(int index) {
-    Bytes& b = stored[index];
-    if (b.empty()) b.assign(N, 0);
-    return b;
-  }
-  static KivIpmiStatus get(KivIpmi*, uint8_t index, Rec* r) {
-    ++reads;
-    std::memcpy(r, at(index).data(), N);
-    return KivIpmiStatus(fail ? KIV_IPMI_COMMAND_FAILED : KIV_IPMI_SUCCESS);
-  }
-  static KivIpmiStatus set(KivIpmi*, uint8_t index, uint16_t mask, Rec* r) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(r);
-    writes.emplace_back(index, mask, Bytes(p, p + N));
-    return KivIpmiStatus(fail ? KIV_IPMI_COMMAND_FAILED : KIV_IPMI_SUCCESS);
-  }
-  static Bytes with(size_t offset, const Bytes& bytes) {
-    Bytes r(N, 0);
-    std::copy(bytes.begin(), bytes.end(), r.begin() + long(offset));
-    return r;
-  }
-};
+using accdouble::IndexedSlots;
 using Ipsec = IndexedSlots<IPSecGroupRecord, 123>;
 using Ike = IndexedSlots<IkeGroupRecord, 70>;
 

@@ -8,10 +8,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/tests/run_program.h"
+#include "sim_state.h"
 
 namespace {
 
@@ -19,29 +21,11 @@ class KivadmConfig : public testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "the local mode needs root";
-    char dir[] = "/tmp/kivadm_acc_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
+    sim_ = std::make_unique<simtest::StateDir>();
     // The object-model command table: the command middleware off in this state.
     ASSERT_EQ(sim("middleware off"), "");
   }
-  void TearDown() override {
-    if (dir_.empty()) return;
-    std::string rm = "rm -rf '" + dir_ + "'";
-    if (std::system(rm.c_str()) != 0) ADD_FAILURE();
-  }
-  std::string sim(const std::string& args) {
-    std::string cmd = "'" + std::string(KIV_SIM_DIR) + "/kivsimctl' --state '" + dir_ + "/controller.state' " + args;
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return "popen failed";
-    char b[4096];
-    size_t n;
-    while ((n = fread(b, 1, sizeof b, p)) > 0) out.append(b, n);
-    if (pclose(p) != 0) ADD_FAILURE() << cmd;
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    return out;
-  }
+  std::string sim(const std::string& args) { return sim_->ctl(args); }
   // One run; a run that met another suite's local instance (18) is retried.
   ProgramResult run(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {std::string(KIV_BIN_DIR) + "/kivadm"};
@@ -49,20 +33,24 @@ class KivadmConfig : public testing::Test {
     ProgramResult r;
     for (int attempt = 0; attempt < 50; ++attempt) {
       r = RunProgram(argv, {{"LD_LIBRARY_PATH", std::string(KIV_SIM_DIR) + "/qzhipm"},
-                            {"KIV_SIM_STATE", dir_ + "/controller.state"},
+                            {"KIV_SIM_STATE", sim_->state()},
                             {"LD_PRELOAD", ""}});
       if (r.status != 18) break;
       usleep(200000);
     }
     return r;
   }
+  // A run that must succeed: its output.
+  std::string ok(const std::vector<std::string>& args) {
+    ProgramResult r = run(args);
+    EXPECT_EQ(r.status, 0) << args[0] << ": " << r.out << r.err;
+    return r.out;
+  }
   // getconfig of a group (and instance): its output, which must succeed.
   std::string group(const std::string& name, const std::string& index = "") {
     std::vector<std::string> args = {"getconfig", "-g", name};
     if (!index.empty()) args.insert(args.end(), {"-i", index});
-    ProgramResult r = run(args);
-    EXPECT_EQ(r.status, 0) << name << ": " << r.out << r.err;
-    return r.out;
+    return ok(args);
   }
   void set(const std::string& name, const std::string& object, const std::string& value,
            const std::string& index = "") {
@@ -76,7 +64,7 @@ class KivadmConfig : public testing::Test {
   static void expectLines(const std::string& out, const std::vector<std::string>& lines) {
     for (const auto& l : lines) EXPECT_NE(out.find(l + "\n"), std::string::npos) << l << " in:\n" << out;
   }
-  std::string dir_;
+  std::unique_ptr<simtest::StateDir> sim_;
 };
 
 TEST_F(KivadmConfig, SystemGroupsShowTheSimulatorsValues) {
@@ -111,7 +99,7 @@ TEST_F(KivadmConfig, UserPrivilegeIsWrittenBackAsRead) {
     GTEST_SKIP() << "the user class provider is not in place";
   set("cfgUserAdmin", "cfgUserAdminPrivilege", "0x000001ff", "2");
   expectLines(group("cfgUserAdmin", "2"), {"cfgUserAdminPrivilege=0x000001ff"});
-  std::string file = dir_ + "/saved.cfg";
+  std::string file = sim_->dir() + "/saved.cfg";
   ProgramResult r = run({"getconfig", "-f", file});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   set("cfgUserAdmin", "cfgUserAdminPrivilege", "0x00000001", "2");
@@ -178,21 +166,14 @@ TEST_F(KivadmConfig, NetworkSettingsAreReadBackByANewProcess) {
 }
 
 TEST_F(KivadmConfig, GetniccfgAndSetniccfg) {
-  ProgramResult r = run({"setniccfg", "-s", "10.9.8.7", "255.255.255.0", "10.9.8.1"});
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  r = run({"getniccfg"});
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  expectLines(r.out, {"DHCP Enabled    = 0", "IP Address      = 10.9.8.7", "Subnet Mask     = 255.255.255.0",
-                      "Gateway         = 10.9.8.1", "Link Local Address = fe80::21e:c9ff:feaa:bbcc/64",
-                      "NIC Selection   = Dedicated"});
-  r = run({"setniccfg", "-s6", "2001:db8::9", "64", "2001:db8::1"});
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  r = run({"setniccfg", "-d"});
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  r = run({"getniccfg"});
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  expectLines(r.out, {"DHCP Enabled    = 1", "DHCP6 Enabled      = 0", "IP Address 1       = 2001:db8::9",
-                      "Gateway            = 2001:db8::1"});
+  ok({"setniccfg", "-s", "10.9.8.7", "255.255.255.0", "10.9.8.1"});
+  expectLines(ok({"getniccfg"}), {"DHCP Enabled    = 0", "IP Address      = 10.9.8.7", "Subnet Mask     = 255.255.255.0",
+                                  "Gateway         = 10.9.8.1", "Link Local Address = fe80::21e:c9ff:feaa:bbcc/64",
+                                  "NIC Selection   = Dedicated"});
+  ok({"setniccfg", "-s6", "2001:db8::9", "64", "2001:db8::1"});
+  ok({"setniccfg", "-d"});
+  expectLines(ok({"getniccfg"}), {"DHCP Enabled    = 1", "DHCP6 Enabled      = 0", "IP Address 1       = 2001:db8::9",
+                                  "Gateway            = 2001:db8::1"});
 }
 
 }  // namespace

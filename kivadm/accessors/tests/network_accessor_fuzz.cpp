@@ -1,5 +1,5 @@
-// Random controller answers to the NIC, teaming, DNS, access policy, SOL, IPMI-over-LAN, IPv6, IPsec and IKE
-// getters and random texts
+// Random controller answers to the NIC, teaming, DNS, access policy, SOL, IPMI-over-LAN, IPv6, IPsec, IKE and
+// controller settings getters and random texts
 // to their setters, over an in-process table whose read slots answer bytes of
 // the input. A getter must never write past the caller's length, and writes
 // only a terminated text on success (the OEM status getters may leave
@@ -8,6 +8,7 @@
 #include "accessors/ipmi_lan.h"
 #include "accessors/ipsec.h"
 #include "accessors/ipv6.h"
+#include "accessors/kiv.h"
 #include "accessors/nic.h"
 #include "accessors/sec.h"
 #include "accessors/teaming.h"
@@ -89,6 +90,13 @@ KivIpmi makeTable() {
   t.setKivIPSecGroup = [](KivIpmi*, uint8_t, uint16_t, IPSecGroupRecord*) { return rc(); };
   t.getKivIkeGroup = [](KivIpmi*, uint8_t, IkeGroupRecord* r) { fill(r, 70); return rc(); };
   t.setKivIkeGroup = [](KivIpmi*, uint8_t, uint16_t, IkeGroupRecord*) { return rc(); };
+  t.getKivInfo = [](KivIpmi*, KivInfoRecord* r) { fill(r, 377); return rc(); };
+  t.getKivFwUpdate = [](KivIpmi*, FwUpdateRecord* r) { fill(r, 387); return rc(); };
+  t.setKivFwUpdate = [](KivIpmi*, uint16_t, FwUpdateRecord*) { return rc(); };
+  t.getKivTimeZoneGroup = [](KivIpmi*, TimeZoneGroupRecord* r) { fill(r, 5); return rc(); };
+  t.setKivTimeZoneGroup = [](KivIpmi*, uint16_t, TimeZoneGroupRecord*) { return rc(); };
+  t.getKivCrCfg = [](KivIpmi*, CrCfgRecord* r) { fill(r, 12); return rc(); };
+  t.setKivCrCfg = [](KivIpmi*, uint16_t, CrCfgRecord*) { return rc(); };
   return t;
 }
 
@@ -111,7 +119,10 @@ const Getter kGetters[] = {
     IpmiLanGetPetCommunityName, IpmiLanAlertsEnabled, IPv6Enable, IPv6GetIPAddress, IPv6GetIPGateway,
     IPv6GetPrefixLen, IPv6GetAutoConfig, IPv6GetAutoDns, IPv6GetDnsSr1Address, IPv6GetDnsSr2Address,
     IPv6GetLinkAddress, IPv6GetLinkLocalPrefixLen, IPv6GetExtAddr2, IPv6GetExtAddr2PrefixLen, IPv6GetExtAddr9,
-    IPv6GetExtAddr9PrefixLen, IPv6GetExtAddr15, IPv6GetExtAddr15PrefixLen, IPv6URLGet,
+    IPv6GetExtAddr9PrefixLen, IPv6GetExtAddr15, IPv6GetExtAddr15PrefixLen, IPv6URLGet, KivGetName,
+    KivGetDescription, KivGetProductInfo, KivGetHardwareVersion, KivGetType, KivGetFirmwareVersion,
+    KivGetFirmwareBuildVersion, KivGetFirmwareLastUpdate, KivGetFwUpdateTftpIpAddress, KivGetFwUpdateTftpPath,
+    KivFwUpdateTftpEnabled, KivAsrEnabled, KivGetTimezoneOffset, KivGetDaylightSavingsOffset,
 };
 const Setter kSetters[] = {
     NicEnable, IPv4Enable, NicSetIpAddress, NicSetSubnetMask, NicSetGatewayAddress, NicEnableDhcp, NicSetSpeed,
@@ -126,7 +137,8 @@ const Setter kSetters[] = {
     SecSetEnforcedIpBlockFailcount, SecSetEnforcedIpBlockFailWindow, SecSetEnforcedIpBlockPenaltyTime,
     IpmiLanEnable, IpmiLanSetPrivilege, IpmiLanSetPetCommunityName, IpmiLanAlertsEnable, IPv6Enabled,
     IPv6SetIPAddress, IPv6SetIPGateway, IPv6SetPrefixLen, IPv6SetAutoConfig, IPv6SetAutoDns, IPv6SetDnsSr1Address,
-    IPv6SetDnsSr2Address, IPv6URLSet,
+    IPv6SetDnsSr2Address, IPv6URLSet, KivFwUpdateTftpEnable, KivSetFwUpdateTftpPath, KivSetFwUpdateTftpIpAddress,
+    KivSetTimezoneOffset, KivSetDaylightSavingsOffset, KivAsrEnable,
 };
 
 typedef AccessorStatus (*IndexedGetter)(uint32_t, char*, uint16_t);

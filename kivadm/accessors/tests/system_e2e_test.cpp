@@ -11,6 +11,7 @@
 #include "accessors/syscore.h"
 #include "accessors/user.h"
 #include "objects/provider/ipmilan.h"
+#include "sim_state.h"
 
 #include <gtest/gtest.h>
 
@@ -26,36 +27,19 @@ typedef AccessorStatus (*Getter)(char*, uint16_t);
 class SystemEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/kivsysXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    state_ = dir_ + "/controller.state";
-    setenv("KIV_SIM_STATE", state_.c_str(), 1);
+    setenv("KIV_SIM_STATE", sim_.state().c_str(), 1);
     fwUpdatePhase = FW_UNKNOWN_STATE;
     fwUpdatePercent = 0;
     restart();
   }
   void TearDown() override {
     if (g_pKivIpmi) FwcoreUninit();
-    std::string rm = "rm -rf '" + dir_ + "'";
-    if (std::system(rm.c_str()) != 0) ADD_FAILURE() << rm;
   }
   void restart() {
     if (g_pKivIpmi) FwcoreUninit();
     ASSERT_EQ(FwcoreInit(), 0u);
   }
-  std::string sim(const std::string& args) {
-    std::string cmd = std::string(KIV_SIM_DIR) + "/kivsimctl --state '" + state_ + "' " + args;
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return "popen failed";
-    char b[4096];
-    size_t n;
-    while ((n = fread(b, 1, sizeof b, p)) > 0) out.append(b, n);
-    if (pclose(p) != 0) ADD_FAILURE() << cmd;
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    return out;
-  }
+  std::string sim(const std::string& args) { return sim_.ctl(args); }
   static std::string get(Getter g, uint16_t length = 300) {
     char buffer[300];
     AccessorStatus rc = g(buffer, length);
@@ -70,7 +54,7 @@ class SystemEndToEnd : public ::testing::Test {
     }
     return out;
   }
-  std::string dir_, state_;
+  simtest::StateDir sim_;
 };
 
 TEST_F(SystemEndToEnd, ControllerSettingsLandInTheirTokensAndAreReadBack) {
