@@ -191,6 +191,15 @@ TEST_F(SystemEndToEnd, Ipv6AndPolicySettingsLandInTheirTokens) {
   EXPECT_EQ(ike.substr(ike.size() - 14), "100E" "00" "02" "00" "00" "01") << ike;
 
   restart();
+  // The group is read from the controller once (a header read of token 20h), however many getters follow.
+  auto groupReads = [&] {
+    std::string journal = sim("journal");
+    const std::string header = "req=2000000005";
+    size_t n = 0;
+    for (size_t at = journal.find(header); at != std::string::npos; at = journal.find(header, at + 1)) ++n;
+    return n;
+  };
+  const size_t readsBefore = groupReads();
   EXPECT_EQ(get(IPv6Enable), "1");
   EXPECT_EQ(get(IPv6GetIPAddress), "2001:db8::7");
   EXPECT_EQ(get(IPv6GetPrefixLen), "48");
@@ -198,6 +207,7 @@ TEST_F(SystemEndToEnd, Ipv6AndPolicySettingsLandInTheirTokens) {
   EXPECT_EQ(get(IPv6GetLinkAddress), "fe80::21e:c9ff:feaa:bbcc");
   EXPECT_EQ(get(IPv6GetLinkLocalPrefixLen), "64");
   EXPECT_EQ(get(IPv6GetExtAddr15), "");
+  EXPECT_EQ(groupReads(), readsBefore + 1);
   EXPECT_EQ(get(IPv6URLGet), "https://[2001:db8::7]:443");
   char b[64];
   ASSERT_EQ(IPSecGetFrPlyName(3, b, sizeof b), ACCESSOR_SUCCESS);
