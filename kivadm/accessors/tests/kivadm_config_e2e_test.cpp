@@ -132,34 +132,39 @@ TEST_F(KivadmConfig, NetworkGroupsPrintComplete) {
 }
 
 TEST_F(KivadmConfig, NetworkSettingsAreReadBackByANewProcess) {
-  set("cfgLanNetworking", "cfgNicIpAddress", "10.20.30.40");
-  set("cfgLanNetworking", "cfgNicNetmask", "255.255.0.0");
-  set("cfgLanNetworking", "cfgNicGateway", "10.20.0.1");
-  set("cfgLanNetworking", "cfgNicVLanEnable", "1");
-  set("cfgLanNetworking", "cfgNicVLanID", "100");
-  set("cfgLanNetworking", "cfgNicVLanPriority", "5");
-  set("cfgLanNetworking", "cfgNicUseDhcp", "1");
-  set("cfgIPv6LanNetworking", "cfgIPv6Enable", "1");
-  set("cfgIPv6LanNetworking", "cfgIPv6AutoConfig", "0");  // static addresses only without autoconfiguration
-  set("cfgIPv6LanNetworking", "cfgIPv6Address1", "2001:db8::7");
-  set("cfgIPv6LanNetworking", "cfgIPv6PrefixLength", "48");
-  set("cfgKivTuning", "cfgKivTuneIpRangeEnable", "1");
-  set("cfgKivTuning", "cfgKivTuneIpRangeAddr", "10.1.0.0");
-  set("cfgKivTuning", "cfgKivTuneIpRangeMask", "255.255.0.0");
-  set("cfgKivTuning", "cfgKivTuneIpBlkEnable", "0");
-  set("cfgKivTuning", "cfgKivTuneIpBlkFailCount", "7");
-  set("cfgKivTuning", "cfgKivTuneIpBlkFailWindow", "120");
-  set("cfgKivTuning", "cfgKivTuneIpBlkPenaltyTime", "600");
+  // In this order: static IPv6 addresses are refused while autoconfiguration is on.
+  const struct {
+    const char* group;
+    const char* object;
+    const char* value;
+  } settings[] = {
+      {"cfgLanNetworking", "cfgNicIpAddress", "10.20.30.40"},
+      {"cfgLanNetworking", "cfgNicNetmask", "255.255.0.0"},
+      {"cfgLanNetworking", "cfgNicGateway", "10.20.0.1"},
+      {"cfgLanNetworking", "cfgNicVLanEnable", "1"},
+      {"cfgLanNetworking", "cfgNicVLanID", "100"},
+      {"cfgLanNetworking", "cfgNicVLanPriority", "5"},
+      {"cfgLanNetworking", "cfgNicUseDhcp", "1"},
+      {"cfgIPv6LanNetworking", "cfgIPv6Enable", "1"},
+      {"cfgIPv6LanNetworking", "cfgIPv6AutoConfig", "0"},
+      {"cfgIPv6LanNetworking", "cfgIPv6Address1", "2001:db8::7"},
+      {"cfgIPv6LanNetworking", "cfgIPv6PrefixLength", "48"},
+      {"cfgKivTuning", "cfgKivTuneIpRangeEnable", "1"},
+      {"cfgKivTuning", "cfgKivTuneIpRangeAddr", "10.1.0.0"},
+      {"cfgKivTuning", "cfgKivTuneIpRangeMask", "255.255.0.0"},
+      {"cfgKivTuning", "cfgKivTuneIpBlkEnable", "0"},
+      {"cfgKivTuning", "cfgKivTuneIpBlkFailCount", "7"},
+      {"cfgKivTuning", "cfgKivTuneIpBlkFailWindow", "120"},
+      {"cfgKivTuning", "cfgKivTuneIpBlkPenaltyTime", "600"},
+  };
+  for (const auto& v : settings) set(v.group, v.object, v.value);
   set("cfgIpmiLan", "cfgIpmiEncryptionKey", "0102030405060708090a0b0c0d0e0f1011121314");
-  expectLines(group("cfgLanNetworking"),
-              {"cfgNicIpAddress=10.20.30.40", "cfgNicNetmask=255.255.0.0", "cfgNicGateway=10.20.0.1",
-               "cfgNicUseDhcp=1", "cfgNicVLanEnable=1", "cfgNicVLanID=100", "cfgNicVLanPriority=5"});
-  expectLines(group("cfgIPv6LanNetworking"), {"cfgIPv6Enable=1", "cfgIPv6AutoConfig=0", "cfgIPv6Address1=2001:db8::7",
-                                              "cfgIPv6PrefixLength=48"});
-  expectLines(group("cfgKivTuning"),
-              {"cfgKivTuneIpRangeEnable=1", "cfgKivTuneIpRangeAddr=10.1.0.0", "cfgKivTuneIpRangeMask=255.255.0.0",
-               "cfgKivTuneIpBlkEnable=0", "cfgKivTuneIpBlkFailCount=7", "cfgKivTuneIpBlkFailWindow=120",
-               "cfgKivTuneIpBlkPenaltyTime=600"});
+  for (const char* name : {"cfgLanNetworking", "cfgIPv6LanNetworking", "cfgKivTuning"}) {
+    std::vector<std::string> lines;
+    for (const auto& v : settings)
+      if (std::string(v.group) == name) lines.push_back(std::string(v.object) + "=" + v.value);
+    expectLines(group(name), lines);
+  }
   // The key went to the channel through its accessor; it is never shown.
   EXPECT_EQ(sim("get key.1.1"), "0102030405060708090A0B0C0D0E0F1011121314");
   EXPECT_EQ(group("cfgIpmiLan").find("0102030405"), std::string::npos);

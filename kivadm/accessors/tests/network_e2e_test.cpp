@@ -20,26 +20,14 @@ namespace {
 
 typedef AccessorStatus (*Getter)(char*, uint16_t);
 
-class NetworkEndToEnd : public ::testing::Test {
+class NetworkEndToEnd : public simtest::ControllerTest {
  protected:
-  void SetUp() override {
-    setenv("KIV_SIM_STATE", sim_.state().c_str(), 1);
-    restart();
-  }
-  void TearDown() override {
-    if (g_pKivIpmi) FwcoreUninit();
-  }
-  void restart() {
-    if (g_pKivIpmi) FwcoreUninit();
-    ASSERT_EQ(FwcoreInit(), 0u);
-  }
-  void simSet(const std::string& key, const std::string& value) { sim_.ctl("set " + key + " " + value); }
+  void simSet(const std::string& key, const std::string& value) { sim("set " + key + " " + value); }
   static std::string get(Getter g) {
     char buffer[300];
     AccessorStatus rc = g(buffer, sizeof buffer);
     return rc ? "status " + std::to_string(rc) : std::string(buffer);
   }
-  simtest::StateDir sim_;
 };
 
 TEST_F(NetworkEndToEnd, AddressesDhcpAndVlanAreReadBackByAFreshStart) {

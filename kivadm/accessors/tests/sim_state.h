@@ -1,6 +1,9 @@
 // A simulated controller state of a test's own in a temporary folder
-// (removed with the object), and kivsimctl run on it.
+// (removed with the object), kivsimctl run on it, and a fixture with the
+// controller interface started on such a state.
 #pragma once
+
+#include "accessors/syscore.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,26 @@ class StateDir {
 
  private:
   std::string dir_;
+};
+
+// The controller interface (the stand-in library over the simulator) started
+// on a state of the test's own; restart() starts it afresh, as a new process would.
+class ControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("KIV_SIM_STATE", sim_.state().c_str(), 1);
+    restart();
+  }
+  void TearDown() override {
+    if (g_pKivIpmi) FwcoreUninit();
+  }
+  void restart() {
+    if (g_pKivIpmi) FwcoreUninit();
+    ASSERT_EQ(FwcoreInit(), 0u);
+  }
+  std::string sim(const std::string& args) { return sim_.ctl(args); }
+
+  StateDir sim_;
 };
 
 }  // namespace simtest

@@ -24,22 +24,13 @@ namespace {
 
 typedef AccessorStatus (*Getter)(char*, uint16_t);
 
-class SystemEndToEnd : public ::testing::Test {
+class SystemEndToEnd : public simtest::ControllerTest {
  protected:
   void SetUp() override {
-    setenv("KIV_SIM_STATE", sim_.state().c_str(), 1);
     fwUpdatePhase = FW_UNKNOWN_STATE;
     fwUpdatePercent = 0;
-    restart();
+    ControllerTest::SetUp();
   }
-  void TearDown() override {
-    if (g_pKivIpmi) FwcoreUninit();
-  }
-  void restart() {
-    if (g_pKivIpmi) FwcoreUninit();
-    ASSERT_EQ(FwcoreInit(), 0u);
-  }
-  std::string sim(const std::string& args) { return sim_.ctl(args); }
   static std::string get(Getter g, uint16_t length = 300) {
     char buffer[300];
     AccessorStatus rc = g(buffer, length);
@@ -54,7 +45,6 @@ class SystemEndToEnd : public ::testing::Test {
     }
     return out;
   }
-  simtest::StateDir sim_;
 };
 
 TEST_F(SystemEndToEnd, ControllerSettingsLandInTheirTokensAndAreReadBack) {
