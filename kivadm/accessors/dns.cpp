@@ -4,9 +4,11 @@
 #include "accessors/dns.h"
 
 #include "accessors/field_engine.h"
+#include "accessors/field_lists.h"
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 const char szDnsPrimaryServerAddress[32] = "192.168.0.5";
 const char szDnsSecondaryServerAddress[32] = "192.168.0.5";
@@ -49,7 +51,12 @@ AccessorStatus setServer(const AccField& f, const char* value, AccSite site) {
   return AccSet(f, 0, text, site);
 }
 
+const AccField* const kDnsList[] = {
+    &kFromDhcp, &kServer1, &kServer2, &kEnabled, &kKivName, &kDomainFromDhcp, &kDomainFromDhcpByte, &kDomainName};
+
 }  // namespace
+
+const AccFieldList accDnsFields = {0x06, kDnsList, std::size(kDnsList)};
 
 ACC_GETTER(DnsEnabled, kEnabled)
 ACC_SETTER(DnsEnable, kEnabled)

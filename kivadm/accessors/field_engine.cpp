@@ -63,6 +63,7 @@ uint32_t convert(AccConvert c, const char* text) {
     case ACC_CONV_U8: return StrToUINT8(text);
     case ACC_CONV_U16: return StrToUINT16(text);
     case ACC_CONV_DECIMAL: return AccDecimal(text);
+    case ACC_CONV_I32: return uint32_t(StrToINT32(text));
     default: return StrToUINT32(text);
   }
 }
@@ -78,6 +79,7 @@ AccessorStatus checkText(const AccField& f, const char* text, uint8_t* flag) {
   if (!text) return ACCESSOR_BAD_ARGUMENT;
   size_t n = std::strlen(text);
   if (f.maxText && n >= f.maxText) return ACCESSOR_BAD_ARGUMENT;
+  if ((f.options & ACC_OPT_NOT_EMPTY) && n == 0) return ACCESSOR_BAD_ARGUMENT;
   switch (f.kind) {
     case ACC_FLAG:
       switch (f.flagRule) {
@@ -108,8 +110,15 @@ AccessorStatus checkText(const AccField& f, const char* text, uint8_t* flag) {
 AccessorStatus store(const AccField& f, const char* text, uint8_t flag, uint8_t* rec) {
   switch (f.kind) {
     case ACC_NUMBER: {
-      if ((f.options & ACC_OPT_OVERFLOW) && AccNumberOverflows(text)) return ACCESSOR_FORMAT_FAILED;
-      uint32_t v = convert(f.convert, text);
+      if ((f.options & ACC_OPT_OVERFLOW) &&
+          (f.convert == ACC_CONV_I32 ? AccSignedOverflows(text) : AccNumberOverflows(text)))
+        return ACCESSOR_FORMAT_FAILED;
+      uint32_t v = 0;
+      if (f.convert == ACC_CONV_SCAN) {
+        if (!AccScanUnsigned(text, &v)) return ACCESSOR_FORMAT_FAILED;
+      } else {
+        v = convert(f.convert, text);
+      }
       if ((f.options & ACC_OPT_RANGE) && (v < f.min || v > f.max)) return ACCESSOR_BAD_ARGUMENT;
       putNumber(rec + f.offset, f.width, v);
       return ACCESSOR_SUCCESS;
@@ -145,7 +154,9 @@ AccessorStatus format(const AccField& f, const uint8_t* rec, char* buffer, uint1
   char text[24];
   switch (f.kind) {
     case ACC_NUMBER: {
-      int n = std::snprintf(text, sizeof text, "%u", getNumber(rec + f.offset, f.width));
+      uint32_t v = getNumber(rec + f.offset, f.width);
+      int n = f.convert == ACC_CONV_I32 ? std::snprintf(text, sizeof text, "%d", int32_t(v))
+                                        : std::snprintf(text, sizeof text, "%u", v);
       if (n < 0) return ACCESSOR_FORMAT_FAILED;
       return AccPutText(buffer, length, text, size_t(n), f.noFit);
     }
@@ -162,6 +173,7 @@ AccessorStatus format(const AccField& f, const uint8_t* rec, char* buffer, uint1
     case ACC_TEXT: {
       // A stored length beyond the area is a malformed answer: never read past the record.
       uint32_t n = getNumber(rec + f.offset, f.width);
+      if (n > f.capacity && (f.options & ACC_OPT_CLAMP)) n = f.capacity;
       if (n > f.capacity) return ACCESSOR_UNKNOWN_VALUE;
       return AccPutText(buffer, length, reinterpret_cast<const char*>(rec + f.areaOffset), n, f.noFit);
     }
@@ -210,6 +222,33 @@ bool AccNumberOverflows(const char* text) {
     if (v > 0xFFFFFFFFull) return true;
   }
   return false;
+}
+
+bool AccSignedOverflows(const char* text) {
+  if (!text) return false;
+  if (StrIsHexValue(text)) return AccNumberOverflows(text);
+  const char* p = text;
+  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  const uint64_t limit = negative ? 0x80000000ull : 0x7FFFFFFFull;
+  uint64_t v = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    v = v * 10 + unsigned(*p - '0');
+    if (v > limit) return true;
+  }
+  return false;
+}
+
+bool AccScanUnsigned(const char* text, uint32_t* value) {
+  if (!text) return false;
+  const char* p = text;
+  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  if (*p == '-' || *p == '+') ++p;
+  if (*p < '0' || *p > '9') return false;
+  // As the scan reads it: an unsigned long (saturating), negated after a '-'.
+  *value = uint32_t(std::strtoul(text, nullptr, 10));
+  return true;
 }
 
 uint32_t AccDecimal(const char* text) {

@@ -111,6 +111,8 @@ enum AccConvert : uint8_t {
   ACC_CONV_U16,      // StrToUINT16: the low 16 bits
   ACC_CONV_U8,       // StrToUINT8: the low 8 bits
   ACC_CONV_DECIMAL,  // decimal, optional sign, stops at the first other character: the low 32 bits
+  ACC_CONV_I32,      // StrToINT32; the getter writes the stored word as signed ("%d")
+  ACC_CONV_SCAN,     // one "%u" scan (blanks, optional sign, decimal digits); no number gives 14
 };
 
 // How a flag setter reads its text.
@@ -125,6 +127,8 @@ enum : uint16_t {
   ACC_OPT_OVERFLOW = 2,        // numbers: a number beyond 32 bits gives 14
   ACC_OPT_ALLOC_FIRST = 4,     // the record is allocated before the text is checked
   ACC_OPT_CHOICE_FALLBACK = 8, // choices: an unknown text stores fallbackValue (else 2)
+  ACC_OPT_CLAMP = 16,          // texts: a stored length above the area counts as the area (else 15)
+  ACC_OPT_NOT_EMPTY = 32,      // setter: an empty text gives 2
 };
 
 struct AccChoice {
@@ -158,6 +162,8 @@ struct AccField {
   // Modifiers, each returning a changed copy.
   constexpr AccField range(uint32_t lo, uint32_t hi) const { AccField f = *this; f.options |= ACC_OPT_RANGE; f.min = lo; f.max = hi; return f; }
   constexpr AccField overflow() const { AccField f = *this; f.options |= ACC_OPT_OVERFLOW; return f; }
+  constexpr AccField clamp() const { AccField f = *this; f.options |= ACC_OPT_CLAMP; return f; }
+  constexpr AccField notEmpty() const { AccField f = *this; f.options |= ACC_OPT_NOT_EMPTY; return f; }
   constexpr AccField allocFirst() const { AccField f = *this; f.options |= ACC_OPT_ALLOC_FIRST; return f; }
   constexpr AccField textLimit(uint16_t n) const { AccField f = *this; f.maxText = n; return f; }
   constexpr AccField bufferAtLeast(uint16_t n) const { AccField f = *this; f.reference = nullptr; f.minLength = n; return f; }
@@ -236,8 +242,13 @@ void AccTraceAssert(AccSite site);
 AccessorStatus AccPutText(char* buffer, uint16_t length, const char* text, size_t n, AccessorStatus noFit);
 // The text reads as a number beyond 32 bits in StrToUINT32's reading.
 bool AccNumberOverflows(const char* text);
+// The text reads as a number out of StrToINT32's range: a decimal one
+// outside -2147483648..2147483647, a "0x" one beyond 32 bits.
+bool AccSignedOverflows(const char* text);
 // The text read as a decimal number (optional sign; reading stops at the first other character).
 uint32_t AccDecimal(const char* text);
+// One "%u" scan of the text: true with the number's low 32 bits, false when no number leads.
+bool AccScanUnsigned(const char* text, uint32_t* value);
 
 // The thin entries of the plain and indexed accessor shapes.
 #define ACC_GETTER(name, field) \

@@ -1,10 +1,13 @@
-// Controller operations: the firmware update state (with the rollback phase
-// that waits for the controller to come back after a reset) and the session
-// list and close. Session records are byte strings read with the byte
-// helpers.
+// Controller properties and operations: the controller's texts and settings
+// (TFTP update, time zone, crash screen capture), the firmware update state
+// (with the rollback phase that waits for the controller to come back after
+// a reset), resets, tests, the core dump and the session list and close.
+// Records are byte strings read with the byte helpers.
 #include "accessors/kiv.h"
 
 #include "accessors/field_engine.h"
+#include "accessors/field_lists.h"
+#include "accessors/groups.h"
 #include "accessors/output.h"
 #include "accessors/util.h"
 #include "common/byteorder.h"
@@ -13,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -216,93 +220,162 @@ AccessorStatus KivCloseSession(uint8_t mode, const char* text, uint32_t* code) {
 
 namespace {
 
-struct RecordRead {
-  AccSlotCall read;
-  uint16_t size;
-};
-const RecordRead kInfo = {accSlot<&KivIpmi::getKivInfo>, 377};
-const RecordRead kFwUpdate = {accSlot<&KivIpmi::getKivFwUpdate>, 387};
-const RecordRead kCr = {accSlot<&KivIpmi::getKivCrCfg>, 12};
-const RecordRead kTimeZone = {accSlot<&KivIpmi::getKivTimeZoneGroup>, 5};
+const AccGroup kInfoGroup = accGroup("controller information", 377, accSlot<&KivIpmi::getKivInfo>, nullptr);
+const AccGroup kFwUpdateGroup = accGroup("firmware update", 387, accSlot<&KivIpmi::getKivFwUpdate>,
+                                         accSlot<&KivIpmi::setKivFwUpdate>);
+const AccGroup kTimeZoneGroup = accGroup("time zone", 5, accSlot<&KivIpmi::getKivTimeZoneGroup>,
+                                         accSlot<&KivIpmi::setKivTimeZoneGroup>);
 
-// A text of a record: its length byte, the area of `width` right behind.
-struct RecordText {
-  const RecordRead* record;
-  uint16_t lengthOffset, width, minLength;
-  AccessorStatus readFailed;
-};
+// The texts the getters read: the length byte, the area behind it, and the
+// caller's length below which they refuse with 2.
+constexpr AccField text(const AccGroup& g, uint16_t lengthOffset, uint16_t width, uint16_t minLength) {
+  return accText(g, lengthOffset, 1, width, 0, ACCESSOR_BAD_ARGUMENT, minLength);
+}
+const AccField kName = text(kInfoGroup, 0, 32, 32);
+const AccField kDescription = text(kInfoGroup, 33, 256, 256);
+const AccField kType = text(kInfoGroup, 290, 10, 10);
+const AccField kProduct = text(kInfoGroup, 301, 64, 64);
+const AccField kHardware = text(kInfoGroup, 366, 10, 10);
+const AccField kFirmware = text(kFwUpdateGroup, 0, 17, 17);
+const AccField kBuild = text(kFwUpdateGroup, 18, 32, 32);
+const AccField kTftpPath = text(kFwUpdateGroup, 56, 256, 256);
+const AccField kLastUpdate = text(kFwUpdateGroup, 313, 32, 32);
+const AccField kTftpAddress = text(kFwUpdateGroup, 346, 40, 41);
 
-// Reads the record into bytes: 0, 11 (or the row's status) or 12.
-AccessorStatus readRecord(const RecordRead& r, std::vector<uint8_t>& bytes, AccessorStatus failed, AccSite site) {
+// The settings: one field and its mask each.
+const AccField kTftpEnable = accFlag(kFwUpdateGroup, 51, 0x4);
+const AccField kTftpPathField = accText(kFwUpdateGroup, 56, 1, 255, 0x10, ACCESSOR_BAD_ARGUMENT, 0);
+const AccField kTftpAddressField = accText(kFwUpdateGroup, 346, 1, 39, 0x40, ACCESSOR_BAD_ARGUMENT, 0);
+// A time zone offset out of the signed 32-bit range gives 14; the class
+// checks the minutes' range.
+const AccField kTimezoneOffset =
+    accNumber(kTimeZoneGroup, 0, 4, 0x1, ACC_CONV_I32, nullptr).textLimit(0).overflow().bufferAtLeast(9);
+const AccField kDaylightOffset =
+    accNumber(kTimeZoneGroup, 4, 1, 0x2, ACC_CONV_U32, nullptr).textLimit(0).range(0, 60).bufferAtLeast(9);
+const AccField kAsrEnable = accFlag(accCrGroup, 6, 0x20);
+
+// Reads the field's record into bytes: 0, `failed` or 12.
+AccessorStatus readRecord(const AccField& f, std::vector<uint8_t>& bytes, AccessorStatus failed, AccSite site) {
   try {
-    bytes.assign(r.size, 0);
+    bytes.assign(f.group->recordSize, 0);
   } catch (...) {
     return AccFail(ACCESSOR_NO_MEMORY, site);
   }
-  if (r.read(0, 0, bytes.data()) != KIV_IPMI_SUCCESS) return AccFail(failed, site);
+  if (f.group->read(0, 0, bytes.data()) != KIV_IPMI_SUCCESS) return AccFail(failed, site);
   return ACCESSOR_SUCCESS;
 }
 
-AccessorStatus getText(const RecordText& t, char* buffer, uint16_t length, AccSite site) {
-  if (!buffer || length < t.minLength) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
+// The stored text (at most its area), cut so that it and its NUL fit the caller's length.
+AccessorStatus getText(const AccField& f, char* buffer, uint16_t length, AccSite site,
+                       AccessorStatus failed = ACCESSOR_INTERFACE_FAILED) {
+  if (!buffer || length < f.minLength) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
   std::vector<uint8_t> bytes;
-  if (AccessorStatus rc = readRecord(*t.record, bytes, t.readFailed, site)) return rc;
-  size_t n = bytes[t.lengthOffset];
-  if (n > t.width) n = t.width;
+  if (AccessorStatus rc = readRecord(f, bytes, failed, site)) return rc;
+  size_t n = bytes[f.offset];
+  if (n > f.capacity) n = f.capacity;
   if (n > size_t(length) - 1) n = size_t(length) - 1;
-  std::memcpy(buffer, bytes.data() + t.lengthOffset + 1, n);
+  std::memcpy(buffer, bytes.data() + f.areaOffset, n);
   buffer[n] = '\0';
   return ACCESSOR_SUCCESS;
 }
 
-AccessorStatus getFlag(const RecordRead& r, uint16_t offset, uint16_t minLength, char* buffer, uint16_t length,
-                       AccSite site) {
+// "1" for any byte but 0.
+AccessorStatus getFlag(const AccField& f, uint16_t minLength, char* buffer, uint16_t length, AccSite site) {
   if (!buffer || length < minLength) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
   std::vector<uint8_t> bytes;
-  if (AccessorStatus rc = readRecord(r, bytes, ACCESSOR_INTERFACE_FAILED, site)) return rc;
-  std::memcpy(buffer, bytes[offset] ? "1" : "0", 2);
+  if (AccessorStatus rc = readRecord(f, bytes, ACCESSOR_INTERFACE_FAILED, site)) return rc;
+  std::memcpy(buffer, bytes[f.offset] ? "1" : "0", 2);
   return ACCESSOR_SUCCESS;
 }
 
-AccessorStatus getOffset(bool daylight, char* buffer, uint16_t length, AccSite site) {
-  if (!buffer || length < 9) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
-  std::vector<uint8_t> bytes;
-  if (AccessorStatus rc = readRecord(kTimeZone, bytes, ACCESSOR_INTERFACE_FAILED, site)) return rc;
-  char text[16];
-  int n = daylight ? std::snprintf(text, sizeof text, "%u", unsigned(bytes[4]))
-                   : std::snprintf(text, sizeof text, "%d", int32_t(wire::getLe32(bytes.data())));
-  if (n < 0) return AccFail(ACCESSOR_FORMAT_FAILED, site);
-  AccessorStatus rc = AccPutText(buffer, length, text, size_t(n), ACCESSOR_BAD_ARGUMENT);
-  return rc ? AccFail(rc, site) : ACCESSOR_SUCCESS;
+// One action slot: 0, or 11 when it fails.
+AccessorStatus action(KivIpmiStatus (*KivIpmi::*slot)(KivIpmi*), AccSite site) {
+  if (!g_pKivIpmi || (g_pKivIpmi->*slot)(g_pKivIpmi) != KIV_IPMI_SUCCESS)
+    return AccFail(ACCESSOR_INTERFACE_FAILED, site);
+  return ACCESSOR_SUCCESS;
 }
 
-const RecordText kName = {&kInfo, 0, 32, 32, ACCESSOR_INTERFACE_FAILED};
-const RecordText kDescription = {&kInfo, 33, 256, 256, ACCESSOR_INTERFACE_FAILED};
-const RecordText kType = {&kInfo, 290, 10, 10, ACCESSOR_NO_MEMORY};
-const RecordText kProduct = {&kInfo, 301, 64, 64, ACCESSOR_INTERFACE_FAILED};
-const RecordText kHardware = {&kInfo, 366, 10, 10, ACCESSOR_INTERFACE_FAILED};
-const RecordText kFirmware = {&kFwUpdate, 0, 17, 17, ACCESSOR_INTERFACE_FAILED};
-const RecordText kBuild = {&kFwUpdate, 18, 32, 32, ACCESSOR_INTERFACE_FAILED};
-const RecordText kTftpPath = {&kFwUpdate, 56, 256, 256, ACCESSOR_INTERFACE_FAILED};
-const RecordText kLastUpdate = {&kFwUpdate, 313, 32, 32, ACCESSOR_INTERFACE_FAILED};
-const RecordText kTftpAddress = {&kFwUpdate, 346, 40, 41, ACCESSOR_INTERFACE_FAILED};
+const AccField* const kInfoList[] = {&kName, &kDescription, &kType, &kProduct, &kHardware};
+const AccField* const kFwUpdateList[] = {&kFirmware,    &kBuild,      &kTftpPath,      &kLastUpdate,
+                                         &kTftpAddress, &kTftpEnable, &kTftpPathField, &kTftpAddressField};
+const AccField* const kTimeZoneList[] = {&kTimezoneOffset, &kDaylightOffset};
 
 }  // namespace
+
+const AccFieldList accKivInfoFields = {0x0F, kInfoList, std::size(kInfoList)};
+const AccFieldList accKivFwUpdateFields = {0x10, kFwUpdateList, std::size(kFwUpdateList)};
+const AccFieldList accKivTimeZoneFields = {0x19, kTimeZoneList, std::size(kTimeZoneList)};
 
 AccessorStatus KivGetName(char* b, uint16_t n) { return getText(kName, b, n, ACC_SITE); }
 AccessorStatus KivGetDescription(char* b, uint16_t n) { return getText(kDescription, b, n, ACC_SITE); }
 AccessorStatus KivGetProductInfo(char* b, uint16_t n) { return getText(kProduct, b, n, ACC_SITE); }
 AccessorStatus KivGetHardwareVersion(char* b, uint16_t n) { return getText(kHardware, b, n, ACC_SITE); }
-AccessorStatus KivGetType(char* b, uint16_t n) { return getText(kType, b, n, ACC_SITE); }
+// A failing read gives 12 here.
+AccessorStatus KivGetType(char* b, uint16_t n) { return getText(kType, b, n, ACC_SITE, ACCESSOR_NO_MEMORY); }
 AccessorStatus KivGetFirmwareVersion(char* b, uint16_t n) { return getText(kFirmware, b, n, ACC_SITE); }
 AccessorStatus KivGetFirmwareBuildVersion(char* b, uint16_t n) { return getText(kBuild, b, n, ACC_SITE); }
 AccessorStatus KivGetFirmwareLastUpdate(char* b, uint16_t n) { return getText(kLastUpdate, b, n, ACC_SITE); }
 AccessorStatus KivGetFwUpdateTftpIpAddress(char* b, uint16_t n) { return getText(kTftpAddress, b, n, ACC_SITE); }
 AccessorStatus KivGetFwUpdateTftpPath(char* b, uint16_t n) { return getText(kTftpPath, b, n, ACC_SITE); }
-AccessorStatus KivFwUpdateTftpEnabled(char* b, uint16_t n) { return getFlag(kFwUpdate, 51, 3, b, n, ACC_SITE); }
-AccessorStatus KivAsrEnabled(char* b, uint16_t n) { return getFlag(kCr, 6, 2, b, n, ACC_SITE); }
-AccessorStatus KivGetTimezoneOffset(char* b, uint16_t n) { return getOffset(false, b, n, ACC_SITE); }
-AccessorStatus KivGetDaylightSavingsOffset(char* b, uint16_t n) { return getOffset(true, b, n, ACC_SITE); }
+AccessorStatus KivFwUpdateTftpEnabled(char* b, uint16_t n) { return getFlag(kTftpEnable, 3, b, n, ACC_SITE); }
+AccessorStatus KivAsrEnabled(char* b, uint16_t n) { return getFlag(kAsrEnable, 2, b, n, ACC_SITE); }
+
+// ---------------------------------------------------------------- settings
+
+ACC_GETTER(KivGetTimezoneOffset, kTimezoneOffset)
+ACC_SETTER(KivSetTimezoneOffset, kTimezoneOffset)
+ACC_GETTER(KivGetDaylightSavingsOffset, kDaylightOffset)
+ACC_SETTER(KivSetDaylightSavingsOffset, kDaylightOffset)
+ACC_SETTER(KivFwUpdateTftpEnable, kTftpEnable)
+ACC_SETTER(KivSetFwUpdateTftpPath, kTftpPathField)
+ACC_SETTER(KivSetFwUpdateTftpIpAddress, kTftpAddressField)
+ACC_SETTER(KivAsrEnable, kAsrEnable)
+
+AccessorStatus KivUpdateFirmwareFromTftp(const char* address, const char* path) {
+  if (!address || !path) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  if (AccessorStatus rc = KivSetFwUpdateTftpIpAddress(address)) return rc;
+  if (AccessorStatus rc = KivSetFwUpdateTftpPath(path)) return rc;
+  return action(&KivIpmi::kivStartTftpFwUpdate, ACC_SITE);
+}
+
+// ---------------------------------------------------------------- operations
+
+AccessorStatus KivReset() { return action(&KivIpmi::kivHardReset, ACC_SITE); }
+AccessorStatus KivResetConfiguration() { return action(&KivIpmi::kivResetCfgToDefault, ACC_SITE); }
+AccessorStatus KivDeleteCoredump() { return action(&KivIpmi::kivClearCoredump, ACC_SITE); }
+AccessorStatus KivClearAsrScreen() { return action(&KivIpmi::kivClrAsrScreen, ACC_SITE); }
+
+AccessorStatus KivTestTrap(uint32_t index) {
+  if (!g_pKivIpmi || g_pKivIpmi->initiatePetAlertImmed(g_pKivIpmi, uint8_t(index), 0) != KIV_IPMI_SUCCESS)
+    return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
+  return ACCESSOR_SUCCESS;
+}
+
+AccessorStatus KivTestEmail(uint32_t index) {
+  if (!g_pKivIpmi || g_pKivIpmi->kivTestEmailAlert(g_pKivIpmi, uint8_t(index)) != KIV_IPMI_SUCCESS)
+    return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
+  return ACCESSOR_SUCCESS;
+}
+
+AccessorStatus KivGetCoredump(char* buffer, uint32_t length) {
+  if (!buffer || length < KIV_COREDUMP_MAX) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  // The slot's buffer: a two-byte length, the text and its terminator.
+  const size_t workSize = 2 + size_t(KIV_COREDUMP_MAX) + 1;
+  std::unique_ptr<uint8_t, decltype(&std::free)> work(static_cast<uint8_t*>(std::calloc(1, workSize)), &std::free);
+  if (!work) return AccFail(ACCESSOR_NO_MEMORY, ACC_SITE);
+  if (!g_pKivIpmi ||
+      g_pKivIpmi->getKivCoredump(g_pKivIpmi, reinterpret_cast<FileTransferBuffer*>(work.get())) != KIV_IPMI_SUCCESS)
+    return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
+  const char* text = reinterpret_cast<const char*>(work.get() + 2);
+  size_t n = strnlen(text, KIV_COREDUMP_MAX);
+  if (n > length - 1) n = length - 1;
+  std::memcpy(buffer, text, n);
+  buffer[n] = '\0';
+  return ACCESSOR_SUCCESS;
+}
+
+AccessorStatus KivGetBuildLog(char*, uint32_t) { return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE); }
+AccessorStatus KivGetProcessInfo(char*, uint32_t) { return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE); }
 
 AccessorStatus KivGetTime(char* buffer, uint16_t length) {
   if (!buffer || length < 9) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);

@@ -1,6 +1,6 @@
-// Controller operations: firmware update state and rollback, sessions.
-// (The controller's properties, resets, tests, time, time zone, core dump
-// and crash screen come in a later change.)
+// Controller properties and operations: texts, TFTP update settings, time
+// zone, crash screen capture, firmware update state and rollback, resets,
+// tests, core dump, sessions.
 #pragma once
 
 #include "accessors/accessor_status.h"
@@ -59,3 +59,33 @@ AccessorStatus KivAsrEnabled(char* buffer, uint16_t length);
 AccessorStatus KivGetTimezoneOffset(char* buffer, uint16_t length);
 AccessorStatus KivGetDaylightSavingsOffset(char* buffer, uint16_t length);
 AccessorStatus KivGetTime(char* buffer, uint16_t length);
+
+// Settings: the TFTP update flag ("0"/"1"), path (at most 255 characters)
+// and server address (at most 39), the time zone offset (minutes, signed;
+// out of the 32-bit range 14), the daylight saving offset (0 to 60) and the
+// crash screen capture flag.
+AccessorStatus KivFwUpdateTftpEnable(const char* value);
+AccessorStatus KivSetFwUpdateTftpPath(const char* value);
+AccessorStatus KivSetFwUpdateTftpIpAddress(const char* value);
+AccessorStatus KivSetTimezoneOffset(const char* value);
+AccessorStatus KivSetDaylightSavingsOffset(const char* value);
+AccessorStatus KivAsrEnable(const char* value);
+
+// Stores both TFTP settings, then starts the update from the TFTP server.
+AccessorStatus KivUpdateFirmwareFromTftp(const char* address, const char* path);
+
+// Actions: 0, or 11 when the controller refuses or cannot be reached.
+AccessorStatus KivReset();
+AccessorStatus KivResetConfiguration();
+AccessorStatus KivDeleteCoredump();
+AccessorStatus KivClearAsrScreen();
+// A test alert to destination `index` (low 8 bits), a test e-mail to alert `index`.
+AccessorStatus KivTestTrap(uint32_t index);
+AccessorStatus KivTestEmail(uint32_t index);
+
+// The core dump text into buffer (length at least 65535), cut to its length.
+enum : uint32_t { KIV_COREDUMP_MAX = 65535 };
+AccessorStatus KivGetCoredump(char* buffer, uint32_t length);
+// Not available on this controller interface: 2.
+AccessorStatus KivGetBuildLog(char* buffer, uint32_t length);
+AccessorStatus KivGetProcessInfo(char* buffer, uint32_t length);

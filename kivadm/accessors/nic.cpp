@@ -5,12 +5,14 @@
 // decode bytes the engine has no field kind for.
 #include "accessors/nic.h"
 
+#include "accessors/field_lists.h"
 #include "accessors/value_slots.h"
 #include "common/tracelog.h"
 #include "ipmi/kivtype.h"
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 const char szNicIpAddress[32] = "192.168.100.100";
 const char szNicSubnetMask[32] = "255.255.255.0";
@@ -160,7 +162,15 @@ AccessorStatus notSupported(AccSite site) {
   return ACCESSOR_BAD_ARGUMENT;
 }
 
+const AccField* const kNicLinkList[] = {&kDuplex, &kAutoNeg, &kSpeed, &kModeGet, &kModeSet, &kEnabled, &kIpv4Enabled};
+
+const AccField* const kLanTuneList[] = {
+    &kRetransmitMin, &kRetransmitMax, &kMsl, &kMtu, &kTtl, &kReassTtl, &kSrttBase, &kSrttDefault, &kSubnetsLocal};
+
 }  // namespace
+
+const AccFieldList accNicLinkFields = {0x02, kNicLinkList, std::size(kNicLinkList)};
+const AccFieldList accLanTuneFields = {0x03, kLanTuneList, std::size(kLanTuneList)};
 
 ACC_GETTER(NicIsEnabled, kEnabled)
 ACC_SETTER(NicEnable, kEnabled)

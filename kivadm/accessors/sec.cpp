@@ -4,9 +4,11 @@
 #include "accessors/sec.h"
 
 #include "accessors/field_engine.h"
+#include "accessors/field_lists.h"
 #include "common/strlib.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -36,7 +38,12 @@ AccessorStatus setAddress(const AccField& f, const char* value, AccSite site) {
   return AccSet(f, 0, value, site);
 }
 
+const AccField* const kAccessPolicyList[] = {
+    &kRangeEnabled, &kRangeAddress, &kRangeMask, &kBlockEnabled, &kFailCount, &kFailWindow, &kPenaltyTime};
+
 }  // namespace
+
+const AccFieldList accAccessPolicyFields = {0x13, kAccessPolicyList, std::size(kAccessPolicyList)};
 
 ACC_GETTER(SecEnforcedClientIpEnabled, kRangeEnabled)
 ACC_SETTER(SecEnforcedClientIpEnable, kRangeEnabled)

@@ -3,8 +3,10 @@
 #include "accessors/teaming.h"
 
 #include "accessors/field_engine.h"
+#include "accessors/field_lists.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -30,7 +32,13 @@ constexpr AccField kUpDelay = number(268, 4, 0x40, ACC_CONV_U32, 9);
 constexpr AccField kMiiMon = number(272, 4, 0x80, ACC_CONV_U32, 9);
 constexpr AccField kPrimary = number(276, 1, 0x100, ACC_CONV_U8, 2);
 
+const AccField* const kTeamingList[] = {
+    &kModeSet, &kModeGet, &kPollSet, &kPollGet, &kArpInterval, &kArpTarget, &kLacpRate, &kDownDelay, &kUpDelay,
+    &kMiiMon, &kPrimary};
+
 }  // namespace
+
+const AccFieldList accTeamingFields = {0x18, kTeamingList, std::size(kTeamingList)};
 
 ACC_GETTER(NicGetTeamingMode, kModeGet)
 ACC_SETTER(NicSetTeamingMode, kModeSet)

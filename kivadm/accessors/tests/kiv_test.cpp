@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -257,6 +258,169 @@ TEST_F(Kiv, PropertyTexts) {
   EXPECT_EQ(KivGetTime(b, 10), 2u);
   state().fail[9] = true;
   EXPECT_EQ(KivGetTime(b, 16), 12u);
+}
+
+
+// The one record write of a setter: slot, mask, and the record zero but for `bytes` at `offset`.
+void expectWrite(int slot, uint16_t mask, size_t size, size_t offset, const std::vector<uint8_t>& bytes,
+                 const std::string& what) {
+  ASSERT_EQ(state().recordWrites.size(), 1u) << what;
+  const auto& w = state().recordWrites[0];
+  EXPECT_EQ(w.slot, slot) << what;
+  EXPECT_EQ(w.mask, mask) << what;
+  std::vector<uint8_t> expected(size, 0);
+  std::copy(bytes.begin(), bytes.end(), expected.begin() + long(offset));
+  EXPECT_EQ(w.bytes, expected) << what;
+}
+
+std::vector<uint8_t> lengthAndText(const std::string& t) {
+  std::vector<uint8_t> b(t.size() + 1, uint8_t(t.size()));
+  std::copy(t.begin(), t.end(), b.begin() + 1);
+  return b;
+}
+
+TEST_F(Kiv, SettingsSettersWriteOneFieldWithItsMask) {
+  const std::string path255(255, 'p'), address39(39, 'a');
+  struct {
+    AccessorStatus (*set)(const char*);
+    std::string text;
+    AccessorStatus rc;
+    int slot;
+    uint16_t mask;
+    size_t size, offset;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {KivFwUpdateTftpEnable, "1", 0, 154, 0x4, 387, 51, {1}},
+      {KivFwUpdateTftpEnable, "0", 0, 154, 0x4, 387, 51, {0}},
+      {KivFwUpdateTftpEnable, "2", 2, 0, 0, 0, 0, {}},
+      {KivFwUpdateTftpEnable, "", 2, 0, 0, 0, 0, {}},
+      {KivSetFwUpdateTftpPath, path255, 0, 154, 0x10, 387, 56, lengthAndText(path255)},
+      {KivSetFwUpdateTftpPath, "", 0, 154, 0x10, 387, 56, {0}},
+      {KivSetFwUpdateTftpPath, std::string(256, 'p'), 2, 0, 0, 0, 0, {}},
+      {KivSetFwUpdateTftpIpAddress, address39, 0, 154, 0x40, 387, 346, lengthAndText(address39)},
+      {KivSetFwUpdateTftpIpAddress, std::string(40, 'a'), 2, 0, 0, 0, 0, {}},
+      {KivSetTimezoneOffset, "-300", 0, 162, 0x1, 5, 0, {0xD4, 0xFE, 0xFF, 0xFF}},
+      {KivSetTimezoneOffset, "780", 0, 162, 0x1, 5, 0, {0x0C, 0x03, 0, 0}},
+      {KivSetTimezoneOffset, "-2147483648", 0, 162, 0x1, 5, 0, {0, 0, 0, 0x80}},
+      {KivSetTimezoneOffset, "2147483647", 0, 162, 0x1, 5, 0, {0xFF, 0xFF, 0xFF, 0x7F}},
+      {KivSetTimezoneOffset, "0xFFFFFFFF", 0, 162, 0x1, 5, 0, {0xFF, 0xFF, 0xFF, 0xFF}},
+      {KivSetTimezoneOffset, "2147483648", 14, 0, 0, 0, 0, {}},
+      {KivSetTimezoneOffset, "-2147483649", 14, 0, 0, 0, 0, {}},
+      {KivSetTimezoneOffset, "4294967296", 14, 0, 0, 0, 0, {}},
+      {KivSetTimezoneOffset, "0x100000000", 14, 0, 0, 0, 0, {}},
+      {KivSetTimezoneOffset, "12345678901234567890", 14, 0, 0, 0, 0, {}},
+      {KivSetTimezoneOffset, "-12345678901234567890", 14, 0, 0, 0, 0, {}},
+      {KivSetDaylightSavingsOffset, "60", 0, 162, 0x2, 5, 4, {60}},
+      {KivSetDaylightSavingsOffset, "0", 0, 162, 0x2, 5, 4, {0}},
+      {KivSetDaylightSavingsOffset, "61", 2, 0, 0, 0, 0, {}},
+      {KivSetDaylightSavingsOffset, "300", 2, 0, 0, 0, 0, {}},
+      {KivSetDaylightSavingsOffset, "4294967356", 2, 0, 0, 0, 0, {}},  // saturates, not 60
+      {KivAsrEnable, "1", 0, 142, 0x20, 12, 6, {1}},
+      {KivAsrEnable, "0", 0, 142, 0x20, 12, 6, {0}},
+      {KivAsrEnable, "yes", 2, 0, 0, 0, 0, {}},
+  };
+  for (auto& c : cases) {
+    state().recordWrites.clear();
+    state().calls.clear();
+    EXPECT_EQ(c.set(c.text.c_str()), c.rc) << c.text;
+    if (c.rc == 0) {
+      expectWrite(c.slot, c.mask, c.size, c.offset, c.bytes, c.text);
+    } else {
+      EXPECT_TRUE(state().calls.empty()) << c.text << ": nothing sent";
+    }
+  }
+  for (auto set : {KivFwUpdateTftpEnable, KivSetFwUpdateTftpPath, KivSetFwUpdateTftpIpAddress, KivSetTimezoneOffset,
+                   KivSetDaylightSavingsOffset, KivAsrEnable})
+    EXPECT_EQ(set(nullptr), 2u);
+  for (int slot : {154, 162, 142}) state().fail[slot] = true;
+  EXPECT_EQ(KivSetFwUpdateTftpPath("/fw.img"), 11u);
+  EXPECT_EQ(KivSetTimezoneOffset("60"), 11u);
+  EXPECT_EQ(KivAsrEnable("1"), 11u);
+}
+
+TEST_F(Kiv, UpdateFromTftpStoresBothSettingsThenStarts) {
+  ASSERT_EQ(KivUpdateFirmwareFromTftp("192.168.0.9", "/images/fw.d7"), 0u);
+  ASSERT_EQ(state().recordWrites.size(), 2u);
+  EXPECT_EQ(state().recordWrites[0].mask, 0x40);
+  EXPECT_EQ(state().recordWrites[0].bytes[346], 11u);
+  EXPECT_EQ(state().recordWrites[1].mask, 0x10);
+  EXPECT_EQ(state().recordWrites[1].bytes[56], 13u);
+  EXPECT_EQ(state().calls.back().slot, 156);
+
+  state().calls.clear();
+  EXPECT_EQ(KivUpdateFirmwareFromTftp(nullptr, "/x"), 2u);
+  EXPECT_EQ(KivUpdateFirmwareFromTftp("1.2.3.4", nullptr), 2u);
+  EXPECT_EQ(KivUpdateFirmwareFromTftp(std::string(40, '1').c_str(), "/x"), 2u);
+  EXPECT_TRUE(state().calls.empty());
+  EXPECT_EQ(KivUpdateFirmwareFromTftp("1.2.3.4", std::string(256, 'p').c_str()), 2u);
+  EXPECT_NE(state().calls.back().slot, 156) << "not started";
+  state().fail[156] = true;
+  EXPECT_EQ(KivUpdateFirmwareFromTftp("1.2.3.4", "/x"), 11u);
+  state().fail[154] = true;
+  state().calls.clear();
+  EXPECT_EQ(KivUpdateFirmwareFromTftp("1.2.3.4", "/x"), 11u);
+  EXPECT_EQ(state().calls.size(), 1u) << "the address write failed: nothing more";
+}
+
+TEST_F(Kiv, ActionsAndTests) {
+  struct { AccessorStatus (*op)(); int slot; } actions[] = {
+      {KivReset, 191}, {KivResetConfiguration, 194}, {KivDeleteCoredump, 196}, {KivClearAsrScreen, 202}};
+  for (auto& a : actions) {
+    state().calls.clear();
+    ASSERT_EQ(a.op(), 0u) << a.slot;
+    ASSERT_EQ(state().calls.size(), 1u);
+    EXPECT_EQ(state().calls[0].slot, a.slot);
+    state().fail[a.slot] = true;
+    EXPECT_EQ(a.op(), 11u) << a.slot;
+  }
+  state().calls.clear();
+  ASSERT_EQ(KivTestTrap(0x103), 0u);  // the low 8 bits
+  EXPECT_EQ(state().calls[0].slot, 48);
+  EXPECT_EQ(state().calls[0].user, 3u);
+  EXPECT_EQ(state().calls[0].value, 0u) << "string selector 0";
+  ASSERT_EQ(KivTestEmail(4), 0u);
+  EXPECT_EQ(state().calls[1].slot, 201);
+  EXPECT_EQ(state().calls[1].user, 4u);
+  state().fail[48] = state().fail[201] = true;
+  EXPECT_EQ(KivTestTrap(1), 11u);
+  EXPECT_EQ(KivTestEmail(1), 11u);
+
+  char b[8] = "keep";
+  EXPECT_EQ(KivGetBuildLog(b, sizeof b), 2u);
+  EXPECT_EQ(KivGetProcessInfo(b, sizeof b), 2u);
+  EXPECT_STREQ(b, "keep");
+}
+
+TEST_F(Kiv, CoredumpIsCopiedCutToTheBuffer) {
+  state().coredump = "Controller core dump\nframe 0\n";
+  std::vector<char> out(70000, 'X');
+  EXPECT_EQ(KivGetCoredump(out.data(), 65534), 2u);
+  EXPECT_EQ(KivGetCoredump(nullptr, 70000), 2u);
+  EXPECT_TRUE(state().calls.empty());
+  ASSERT_EQ(KivGetCoredump(out.data(), 70000), 0u);
+  EXPECT_EQ(std::string(out.data()), state().coredump);
+  state().coredump = std::string(65535, 'd');
+  ASSERT_EQ(KivGetCoredump(out.data(), 65535), 0u);
+  EXPECT_EQ(std::strlen(out.data()), 65534u) << "cut so that the terminator fits";
+  ASSERT_EQ(KivGetCoredump(out.data(), 70000), 0u);
+  EXPECT_EQ(std::strlen(out.data()), 65535u);
+  state().fail[167] = true;
+  EXPECT_EQ(KivGetCoredump(out.data(), 70000), 11u);
+}
+
+TEST_F(Kiv, TimeZoneReadBackAsSignedMinutes) {
+  struct { uint32_t stored; std::string text; } cases[] = {
+      {uint32_t(-720), "-720"}, {780, "780"}, {0, "0"}, {0x80000000u, "-2147483648"}};
+  for (auto& c : cases) {
+    wire::putLe32(state().timeZone.data(), c.stored);
+    char b[16];
+    ASSERT_EQ(KivGetTimezoneOffset(b, 16), 0u);
+    EXPECT_EQ(std::string(b), c.text);
+  }
+  char b[9];
+  EXPECT_EQ(KivGetTimezoneOffset(b, 9), 2u) << "-2147483648 and its NUL do not fit 9 bytes";
+  state().fail[163] = true;
+  EXPECT_EQ(KivGetDaylightSavingsOffset(b, 9), 11u);
 }
 
 }  // namespace

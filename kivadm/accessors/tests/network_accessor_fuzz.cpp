@@ -1,10 +1,14 @@
-// Random controller answers to the NIC, teaming, DNS, access policy, SOL and IPMI-over-LAN getters and random texts
+// Random controller answers to the NIC, teaming, DNS, access policy, SOL, IPMI-over-LAN, IPv6, IPsec, IKE and
+// controller settings getters and random texts
 // to their setters, over an in-process table whose read slots answer bytes of
 // the input. A getter must never write past the caller's length, and writes
 // only a terminated text on success (the OEM status getters may leave
 // "Unknown" on a failed request); no accessor crashes.
 #include "accessors/dns.h"
 #include "accessors/ipmi_lan.h"
+#include "accessors/ipsec.h"
+#include "accessors/ipv6.h"
+#include "accessors/kiv.h"
 #include "accessors/nic.h"
 #include "accessors/sec.h"
 #include "accessors/teaming.h"
@@ -78,6 +82,21 @@ KivIpmi makeTable() {
   t.setSolAccumInterval = [](KivIpmi*, uint32_t) { return rc(); };
   t.getSolSendThld = [](KivIpmi*, uint8_t* v) { fill(v, 1); return rc(); };
   t.setSolSendThld = [](KivIpmi*, uint32_t) { return rc(); };
+  t.getKivIPv6ExtGroup = [](KivIpmi*, IPv6ExtGroupRecord* r) { fill(r, 812); return rc(); };
+  t.setKivIPv6ExtGroup = [](KivIpmi*, uint16_t, IPv6ExtGroupRecord*) { return rc(); };
+  t.getKivIPv6URLGroup = [](KivIpmi*, IPv6URLGroupRecord* r) { fill(r, 82); return rc(); };
+  t.setKivIPv6URLGroup = [](KivIpmi*, uint16_t, IPv6URLGroupRecord*) { return rc(); };
+  t.getKivIPSecGroup = [](KivIpmi*, uint8_t, IPSecGroupRecord* r) { fill(r, 123); return rc(); };
+  t.setKivIPSecGroup = [](KivIpmi*, uint8_t, uint16_t, IPSecGroupRecord*) { return rc(); };
+  t.getKivIkeGroup = [](KivIpmi*, uint8_t, IkeGroupRecord* r) { fill(r, 70); return rc(); };
+  t.setKivIkeGroup = [](KivIpmi*, uint8_t, uint16_t, IkeGroupRecord*) { return rc(); };
+  t.getKivInfo = [](KivIpmi*, KivInfoRecord* r) { fill(r, 377); return rc(); };
+  t.getKivFwUpdate = [](KivIpmi*, FwUpdateRecord* r) { fill(r, 387); return rc(); };
+  t.setKivFwUpdate = [](KivIpmi*, uint16_t, FwUpdateRecord*) { return rc(); };
+  t.getKivTimeZoneGroup = [](KivIpmi*, TimeZoneGroupRecord* r) { fill(r, 5); return rc(); };
+  t.setKivTimeZoneGroup = [](KivIpmi*, uint16_t, TimeZoneGroupRecord*) { return rc(); };
+  t.getKivCrCfg = [](KivIpmi*, CrCfgRecord* r) { fill(r, 12); return rc(); };
+  t.setKivCrCfg = [](KivIpmi*, uint16_t, CrCfgRecord*) { return rc(); };
   return t;
 }
 
@@ -97,7 +116,13 @@ const Getter kGetters[] = {
     NicGetTeamingMiiMon, NicGetTeamingPrimary, SecEnforcedClientIpEnabled, SecGetEnforcedClientIp,
     SecGetEnforcedClientIpMask, SecGetEnforcedIpBlockEnabled, SecGetEnforcedIpBlockFailcount,
     SecGetEnforcedIpBlockFailWindow, SecGetEnforcedIpBlockPenaltyTime, IpmiLanEnabled, IpmiLanGetPrivilege,
-    IpmiLanGetPetCommunityName, IpmiLanAlertsEnabled,
+    IpmiLanGetPetCommunityName, IpmiLanAlertsEnabled, IPv6Enable, IPv6GetIPAddress, IPv6GetIPGateway,
+    IPv6GetPrefixLen, IPv6GetAutoConfig, IPv6GetAutoDns, IPv6GetDnsSr1Address, IPv6GetDnsSr2Address,
+    IPv6GetLinkAddress, IPv6GetLinkLocalPrefixLen, IPv6GetExtAddr2, IPv6GetExtAddr2PrefixLen, IPv6GetExtAddr9,
+    IPv6GetExtAddr9PrefixLen, IPv6GetExtAddr15, IPv6GetExtAddr15PrefixLen, IPv6URLGet, KivGetName,
+    KivGetDescription, KivGetProductInfo, KivGetHardwareVersion, KivGetType, KivGetFirmwareVersion,
+    KivGetFirmwareBuildVersion, KivGetFirmwareLastUpdate, KivGetFwUpdateTftpIpAddress, KivGetFwUpdateTftpPath,
+    KivFwUpdateTftpEnabled, KivAsrEnabled, KivGetTimezoneOffset, KivGetDaylightSavingsOffset,
 };
 const Setter kSetters[] = {
     NicEnable, IPv4Enable, NicSetIpAddress, NicSetSubnetMask, NicSetGatewayAddress, NicEnableDhcp, NicSetSpeed,
@@ -110,7 +135,27 @@ const Setter kSetters[] = {
     NicSetTeamingLacpRate, NicSetTeamingDownDelay, NicSetTeamingUpDelay, NicSetTeamingMiiMon, NicSetTeamingPrimary,
     SecEnforcedClientIpEnable, SecSetEnforcedClientIp, SecSetEnforcedClientIpMask, SecSetEnforcedIpBlockEnable,
     SecSetEnforcedIpBlockFailcount, SecSetEnforcedIpBlockFailWindow, SecSetEnforcedIpBlockPenaltyTime,
-    IpmiLanEnable, IpmiLanSetPrivilege, IpmiLanSetPetCommunityName, IpmiLanAlertsEnable,
+    IpmiLanEnable, IpmiLanSetPrivilege, IpmiLanSetPetCommunityName, IpmiLanAlertsEnable, IPv6Enabled,
+    IPv6SetIPAddress, IPv6SetIPGateway, IPv6SetPrefixLen, IPv6SetAutoConfig, IPv6SetAutoDns, IPv6SetDnsSr1Address,
+    IPv6SetDnsSr2Address, IPv6URLSet, KivFwUpdateTftpEnable, KivSetFwUpdateTftpPath, KivSetFwUpdateTftpIpAddress,
+    KivSetTimezoneOffset, KivSetDaylightSavingsOffset, KivAsrEnable,
+};
+
+typedef AccessorStatus (*IndexedGetter)(uint32_t, char*, uint16_t);
+typedef AccessorStatus (*IndexedSetter)(uint32_t, const char*);
+const IndexedGetter kIndexedGetters[] = {
+    IPSecGetInstanceID, IPSecGetFrPlyName, IPSecGetRemoteAddr, IPSecGetRemotePrefix, IPSecGetProtocolPort,
+    IPSecGetProtocolPortDir, IPSecGetLocalPort, IPSecGetLocalPortDir, IPSecGetRemotePort, IPSecGetRemotePortDir,
+    IPSecGetTrnfmGrp, IPSecGetTrnfmGrpSet, IPSecGetTunnelAddr, IPSecGetTunnelTrnfmGrp, IPSecGetTunnelTrnfmGrpSet,
+    IkeGetInstanceID, IkeGetFrPlyName, IkeGetRemoteAddr, IkeGetRemotePrefix, IkeGetSaLifetime, IkeGetPfsMode,
+    IkeGetDhGrp, IkeGetAuth, IkeGetEncryption, IkeGetHash,
+};
+const IndexedSetter kIndexedSetters[] = {
+    IPSecSetFrPlyName, IPSecSetRemoteAddr, IPSecSetRemotePrefix, IPSecSetProtocolPort, IPSecSetProtocolPortDir,
+    IPSecSetLocalPort, IPSecSetLocalPortDir, IPSecSetRemotePort, IPSecSetRemotePortDir, IPSecSetTrnfmGrp,
+    IPSecSetTrnfmGrpSet, IPSecSetTunnelAddr, IPSecSetTunnelTrnfmGrp, IPSecSetTunnelTrnfmGrpSet, IkeSetFrPlyName,
+    IkeSetRemoteAddr, IkeSetRemotePrefix, IkeSetSaLifetime, IkeSetPfsMode, IkeSetDhGrp, IkeSetAuth,
+    IkeSetEncryption, IkeSetHash,
 };
 
 }  // namespace
@@ -121,17 +166,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   const size_t nGet = sizeof kGetters / sizeof kGetters[0], nSet = sizeof kSetters / sizeof kSetters[0];
   g_fail = data[0] & 0x80;
+  // Bit 1: a policy accessor, its instance (0 to 17) from the low bits of the first byte.
+  const bool indexed = data[0] & 2;
+  const uint32_t index = uint32_t(data[0] >> 2 & 0x1F) % 18;
+  const size_t nIndexedGet = sizeof kIndexedGetters / sizeof kIndexedGetters[0];
+  const size_t nIndexedSet = sizeof kIndexedSetters / sizeof kIndexedSetters[0];
   if (data[0] & 1) {
     uint16_t length = data[2];
     g_answer.assign(data + 3, data + size);
     std::vector<char> buffer(size_t(length) + 16, 'Q');
-    AccessorStatus st = kGetters[data[1] % nGet](buffer.data(), length);
+    AccessorStatus st = indexed ? kIndexedGetters[data[1] % nIndexedGet](index, buffer.data(), length)
+                                : kGetters[data[1] % nGet](buffer.data(), length);
     for (size_t i = length; i < buffer.size(); ++i) check(buffer[i] == 'Q');
     if (st == 0) check(std::memchr(buffer.data(), 0, length) != nullptr);
   } else {
     std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
     text = text.c_str();
-    kSetters[data[1] % nSet](text.c_str());
+    if (indexed) {
+      kIndexedSetters[data[1] % nIndexedSet](index, text.c_str());
+    } else {
+      kSetters[data[1] % nSet](text.c_str());
+    }
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "accessors/teaming.h"
 #include "accessors/sol.h"
 #include "accessors/syscore.h"
+#include "sim_state.h"
 
 #include <gtest/gtest.h>
 
@@ -19,35 +20,14 @@ namespace {
 
 typedef AccessorStatus (*Getter)(char*, uint16_t);
 
-class NetworkEndToEnd : public ::testing::Test {
+class NetworkEndToEnd : public simtest::ControllerTest {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/kivnetXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    state_ = dir_ + "/controller.state";
-    setenv("KIV_SIM_STATE", state_.c_str(), 1);
-    restart();
-  }
-  void TearDown() override {
-    if (g_pKivIpmi) FwcoreUninit();
-    std::string rm = "rm -rf '" + dir_ + "'";
-    if (std::system(rm.c_str()) != 0) ADD_FAILURE() << rm;
-  }
-  void restart() {
-    if (g_pKivIpmi) FwcoreUninit();
-    ASSERT_EQ(FwcoreInit(), 0u);
-  }
-  void simSet(const std::string& key, const std::string& value) {
-    std::string cmd = std::string(KIV_SIM_DIR) + "/kivsimctl --state '" + state_ + "' set " + key + " " + value;
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  }
+  void simSet(const std::string& key, const std::string& value) { sim("set " + key + " " + value); }
   static std::string get(Getter g) {
     char buffer[300];
     AccessorStatus rc = g(buffer, sizeof buffer);
     return rc ? "status " + std::to_string(rc) : std::string(buffer);
   }
-  std::string dir_, state_;
 };
 
 TEST_F(NetworkEndToEnd, AddressesDhcpAndVlanAreReadBackByAFreshStart) {

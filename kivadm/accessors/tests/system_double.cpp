@@ -255,6 +255,39 @@ KivIpmiStatus readBytes(KivIpmi*, Rec* r) {
   std::memcpy(static_cast<void*>(r), b.data(), b.size());
   return KIV_IPMI_SUCCESS;
 }
+template <int Slot, size_t Size, typename Rec>
+KivIpmiStatus writeBytes(KivIpmi*, uint16_t mask, Rec* r) {
+  g->state.calls.push_back({Slot, 0, mask, ""});
+  if (KivIpmiStatus rc = result(Slot)) return rc;
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(r);
+  g->state.recordWrites.push_back({Slot, mask, std::vector<uint8_t>(p, p + Size)});
+  return KIV_IPMI_SUCCESS;
+}
+template <int Slot>
+KivIpmiStatus act(KivIpmi*) {
+  g->state.calls.push_back({Slot, 0, 0, ""});
+  return result(Slot);
+}
+KivIpmiStatus petImmediate(KivIpmi*, uint8_t destination, uint8_t alertString) {
+  g->state.calls.push_back({48, destination, alertString, ""});
+  return result(48);
+}
+KivIpmiStatus testEmail(KivIpmi*, uint8_t index) {
+  g->state.calls.push_back({201, index, 0, ""});
+  return result(201);
+}
+KivIpmiStatus coredump(KivIpmi*, FileTransferBuffer* b) {
+  g->state.calls.push_back({167, 0, 0, ""});
+  if (KivIpmiStatus rc = result(167)) return rc;
+  uint8_t* p = reinterpret_cast<uint8_t*>(b);
+  const std::string& text = g->state.coredump;
+  size_t n = std::min<size_t>(text.size(), 65535);
+  p[0] = uint8_t(n);
+  p[1] = uint8_t(n >> 8);
+  std::memcpy(p + 2, text.data(), n);
+  p[2 + n] = 0;
+  return KIV_IPMI_SUCCESS;
+}
 KivIpmiStatus selTime(KivIpmi*, uint32_t* t) {
   g->state.calls.push_back({9, 0, 0, ""});
   if (KivIpmiStatus rc = result(9)) return rc;
@@ -349,6 +382,17 @@ void install() {
   t.getKivCrCfg = readBytes<143, CrCfgRecord>;
   t.getKivTimeZoneGroup = readBytes<163, TimeZoneGroupRecord>;
   t.getSelTime = selTime;
+  t.setKivFwUpdate = writeBytes<154, 387, FwUpdateRecord>;
+  t.setKivTimeZoneGroup = writeBytes<162, 5, TimeZoneGroupRecord>;
+  t.setKivCrCfg = writeBytes<142, 12, CrCfgRecord>;
+  t.kivStartTftpFwUpdate = act<156>;
+  t.kivHardReset = act<191>;
+  t.kivResetCfgToDefault = act<194>;
+  t.kivClearCoredump = act<196>;
+  t.kivClrAsrScreen = act<202>;
+  t.initiatePetAlertImmed = petImmediate;
+  t.kivTestEmailAlert = testEmail;
+  t.getKivCoredump = coredump;
   g_pKivIpmi = &t;
 }
 

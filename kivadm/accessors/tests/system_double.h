@@ -62,6 +62,17 @@ struct State {
   std::vector<uint8_t> crCfg = std::vector<uint8_t>(12);
   std::vector<uint8_t> timeZone = std::vector<uint8_t>(5);
   uint32_t selTime = 0;
+  // Writes of the firmware update (154), time zone (162) and console
+  // redirection (142) groups: slot, mask, whole record. Actions (156, 191,
+  // 194, 196, 202) and tests (48, 201) are only recorded in calls. The core
+  // dump text slot 167 hands.
+  struct RecordWrite {
+    int slot;
+    uint16_t mask;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<RecordWrite> recordWrites;
+  std::string coredump;
   std::string selDate = "Sun Dec 27 2026 10:00:00";
   std::vector<Call> calls;
 };

@@ -364,7 +364,7 @@ const IndexedPropertyRow oemPowerSupplyPropTable[] = {
 };
 
 const ProviderPropertyRow oemIpv6PropertyTable[] = {
-    {"Enabled", IPv6Enabled, IPv6Enable},
+    {"Enabled", IPv6Enable, IPv6Enabled},
     {"Address", IPv6GetIPAddress, IPv6SetIPAddress},
     {"Gateway", IPv6GetIPGateway, IPv6SetIPGateway},
     {"PrefixLen", IPv6GetPrefixLen, IPv6SetPrefixLen},

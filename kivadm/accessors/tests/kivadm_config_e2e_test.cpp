@@ -1,0 +1,184 @@
+// The delivered kivadm's getconfig, config, getniccfg and setniccfg over the
+// system and network accessors, in local mode against the simulated
+// controller (stand-in libqzhipm.so.9 on the library path, a state of its
+// own). Expected values are the simulator's seeds; a value set in one run
+// must show in the next.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/tests/run_program.h"
+#include "sim_state.h"
+
+namespace {
+
+class KivadmConfig : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "the local mode needs root";
+    sim_ = std::make_unique<simtest::StateDir>();
+    // The object-model command table: the command middleware off in this state.
+    ASSERT_EQ(sim("middleware off"), "");
+  }
+  std::string sim(const std::string& args) { return sim_->ctl(args); }
+  // One run; a run that met another suite's local instance (18) is retried.
+  ProgramResult run(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {std::string(KIV_BIN_DIR) + "/kivadm"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ProgramResult r;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      r = RunProgram(argv, {{"LD_LIBRARY_PATH", std::string(KIV_SIM_DIR) + "/qzhipm"},
+                            {"KIV_SIM_STATE", sim_->state()},
+                            {"LD_PRELOAD", ""}});
+      if (r.status != 18) break;
+      usleep(200000);
+    }
+    return r;
+  }
+  // A run that must succeed: its output.
+  std::string ok(const std::vector<std::string>& args) {
+    ProgramResult r = run(args);
+    EXPECT_EQ(r.status, 0) << args[0] << ": " << r.out << r.err;
+    return r.out;
+  }
+  // getconfig of a group (and instance): its output, which must succeed.
+  std::string group(const std::string& name, const std::string& index = "") {
+    std::vector<std::string> args = {"getconfig", "-g", name};
+    if (!index.empty()) args.insert(args.end(), {"-i", index});
+    return ok(args);
+  }
+  void set(const std::string& name, const std::string& object, const std::string& value,
+           const std::string& index = "") {
+    std::vector<std::string> args = {"config", "-g", name, "-o", object};
+    if (!index.empty()) args.insert(args.end(), {"-i", index});
+    args.push_back(value);
+    ProgramResult r = run(args);
+    EXPECT_EQ(r.status, 0) << object << "=" << value << ": " << r.out << r.err;
+    EXPECT_NE(r.out.find("Object value modified successfully"), std::string::npos) << r.out;
+  }
+  static void expectLines(const std::string& out, const std::vector<std::string>& lines) {
+    for (const auto& l : lines) EXPECT_NE(out.find(l + "\n"), std::string::npos) << l << " in:\n" << out;
+  }
+  std::unique_ptr<simtest::StateDir> sim_;
+};
+
+TEST_F(KivadmConfig, SystemGroupsShowTheSimulatorsValues) {
+  expectLines(group("cfgIpmiSerial"),
+              {"cfgIpmiSerialConnectionMode=1", "cfgIpmiSerialBaudRate=115200", "cfgIpmiSerialFlowControl=1",
+               "cfgIpmiSerialChanPrivLimit=4", "cfgIpmiSerialHandshakeControl=0"});
+  expectLines(group("cfgIpmiPef", "1"),
+              {"# cfgIpmiPefIndex=1", "cfgIpmiPefEnable=1", "# cfgIpmiPefName=Temperature Warning Assert Filter"});
+  expectLines(group("cfgIpmiPet", "1"),
+              {"# cfgIpmiPetIndex=1", "cfgIpmiPetAlertDestIpAddr=192.168.0.10", "cfgIpmiPetAlertEnable=1"});
+  expectLines(group("ifcKivManagedNodeOs"), {"# ifcKivMnOsHostname=srv-lab-01", "# ifcKivMnOsOsName=Linux 6.1"});
+}
+
+// The controller class and the user class are served by providers of their
+// own; until those are in place their groups print nothing of this.
+TEST_F(KivadmConfig, ControllerInformationAndSettings) {
+  std::string info = group("nokivInfo");
+  if (info.find("nokivName=") == std::string::npos) GTEST_SKIP() << "the controller class provider is not in place";
+  expectLines(info, {"# nokivName=KIV", "# nokivType=monolithic",
+                     "# nokivDescriptionInfo=Embedded remote access controller"});
+  set("cfgKivTuning", "cfgKivTuneTimezoneOffset", "-300");
+  set("cfgKivTuning", "cfgKivTuneDaylightOffset", "60");
+  set("cfgRemoteHosts", "cfgRhostsFwUpdateIpAddr", "192.0.2.69");
+  set("cfgRemoteHosts", "cfgRhostsFwUpdatePath", "/images/kiv.d7");
+  expectLines(group("cfgKivTuning"), {"cfgKivTuneTimezoneOffset=-300", "cfgKivTuneDaylightOffset=60"});
+  expectLines(group("cfgRemoteHosts"),
+              {"cfgRhostsFwUpdateIpAddr=192.0.2.69", "cfgRhostsFwUpdatePath=/images/kiv.d7"});
+}
+
+TEST_F(KivadmConfig, UserPrivilegeIsWrittenBackAsRead) {
+  if (group("cfgUserAdmin", "2").find("cfgUserAdminPrivilege=") == std::string::npos)
+    GTEST_SKIP() << "the user class provider is not in place";
+  set("cfgUserAdmin", "cfgUserAdminPrivilege", "0x000001ff", "2");
+  expectLines(group("cfgUserAdmin", "2"), {"cfgUserAdminPrivilege=0x000001ff"});
+  std::string file = sim_->dir() + "/saved.cfg";
+  ProgramResult r = run({"getconfig", "-f", file});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  set("cfgUserAdmin", "cfgUserAdminPrivilege", "0x00000001", "2");
+  r = run({"config", "-f", file});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectLines(group("cfgUserAdmin", "2"), {"cfgUserAdminPrivilege=0x000001ff"});
+  EXPECT_EQ(sim("get tok.04.02"), "FF010000");
+}
+
+TEST_F(KivadmConfig, NetworkGroupsPrintComplete) {
+  expectLines(group("cfgLanNetworking"),
+              {"cfgNicEnable=1", "cfgNicIPv4Enable=1", "cfgNicIpAddress=192.168.0.120", "cfgNicNetmask=255.255.255.0",
+               "cfgNicGateway=192.168.0.1", "cfgNicUseDhcp=0", "# cfgNicMacAddress=00:1e:c9:12:34:56",
+               "cfgNicVLanEnable=0", "cfgNicVLanID=1", "cfgNicVLanPriority=0", "cfgNicSelection=0",
+               "cfgDNSServersFromDHCP=0", "cfgDNSServer1=192.0.2.53", "cfgDNSServer2=192.0.2.54",
+               "cfgDNSKivName=kiv-host", "cfgDNSDomainName=example.com", "cfgDNSDomainNameFromDHCP=0",
+               "cfgDNSRegisterKiv=0"});
+  std::vector<std::string> v6 = {"cfgIPv6Enable=0", "cfgIPv6Address1=", "cfgIPv6Gateway=", "cfgIPv6PrefixLength=64",
+                                 "cfgIPv6AutoConfig=1", "# cfgIPv6LinkLocalAddress=fe80::21e:c9ff:feaa:bbcc/64",
+                                 "cfgIPv6DNSServersFromDHCP6=0", "cfgIPv6DNSServer1=", "cfgIPv6DNSServer2="};
+  for (int n = 2; n <= 15; ++n) v6.push_back("# cfgIPv6Address" + std::to_string(n) + "=/0");
+  expectLines(group("cfgIPv6LanNetworking"), v6);
+  expectLines(group("cfgIPv6URL"), {"# cfgIPv6URLString="});
+  expectLines(group("cfgNetTuning"), {"cfgNetTuningNic100MB=0", "cfgNetTuningNicFullDuplex=1",
+                                      "cfgNetTuningNicMtu=1500", "cfgNetTuningNicAutoneg=1"});
+  expectLines(group("cfgIpmiLan"), {"cfgIpmiLanEnable=1", "cfgIpmiLanPrivilegeLimit=4", "cfgIpmiLanAlertEnable=1",
+                                    "# cfgIpmiEncryptionKey=******** (Write-Only)", "cfgIpmiPetCommunityName=public"});
+  expectLines(group("cfgIpmiSol"), {"cfgIpmiSolEnable=1", "cfgIpmiSolBaudRate=115200", "cfgIpmiSolMinPrivilege=4",
+                                    "cfgIpmiSolAccumulateInterval=12", "cfgIpmiSolSendThreshold=96"});
+}
+
+TEST_F(KivadmConfig, NetworkSettingsAreReadBackByANewProcess) {
+  // In this order: static IPv6 addresses are refused while autoconfiguration is on.
+  const struct {
+    const char* group;
+    const char* object;
+    const char* value;
+  } settings[] = {
+      {"cfgLanNetworking", "cfgNicIpAddress", "10.20.30.40"},
+      {"cfgLanNetworking", "cfgNicNetmask", "255.255.0.0"},
+      {"cfgLanNetworking", "cfgNicGateway", "10.20.0.1"},
+      {"cfgLanNetworking", "cfgNicVLanEnable", "1"},
+      {"cfgLanNetworking", "cfgNicVLanID", "100"},
+      {"cfgLanNetworking", "cfgNicVLanPriority", "5"},
+      {"cfgLanNetworking", "cfgNicUseDhcp", "1"},
+      {"cfgIPv6LanNetworking", "cfgIPv6Enable", "1"},
+      {"cfgIPv6LanNetworking", "cfgIPv6AutoConfig", "0"},
+      {"cfgIPv6LanNetworking", "cfgIPv6Address1", "2001:db8::7"},
+      {"cfgIPv6LanNetworking", "cfgIPv6PrefixLength", "48"},
+      {"cfgKivTuning", "cfgKivTuneIpRangeEnable", "1"},
+      {"cfgKivTuning", "cfgKivTuneIpRangeAddr", "10.1.0.0"},
+      {"cfgKivTuning", "cfgKivTuneIpRangeMask", "255.255.0.0"},
+      {"cfgKivTuning", "cfgKivTuneIpBlkEnable", "0"},
+      {"cfgKivTuning", "cfgKivTuneIpBlkFailCount", "7"},
+      {"cfgKivTuning", "cfgKivTuneIpBlkFailWindow", "120"},
+      {"cfgKivTuning", "cfgKivTuneIpBlkPenaltyTime", "600"},
+  };
+  for (const auto& v : settings) set(v.group, v.object, v.value);
+  set("cfgIpmiLan", "cfgIpmiEncryptionKey", "0102030405060708090a0b0c0d0e0f1011121314");
+  for (const char* name : {"cfgLanNetworking", "cfgIPv6LanNetworking", "cfgKivTuning"}) {
+    std::vector<std::string> lines;
+    for (const auto& v : settings)
+      if (std::string(v.group) == name) lines.push_back(std::string(v.object) + "=" + v.value);
+    expectLines(group(name), lines);
+  }
+  // The key went to the channel through its accessor; it is never shown.
+  EXPECT_EQ(sim("get key.1.1"), "0102030405060708090A0B0C0D0E0F1011121314");
+  EXPECT_EQ(group("cfgIpmiLan").find("0102030405"), std::string::npos);
+}
+
+TEST_F(KivadmConfig, GetniccfgAndSetniccfg) {
+  ok({"setniccfg", "-s", "10.9.8.7", "255.255.255.0", "10.9.8.1"});
+  expectLines(ok({"getniccfg"}), {"DHCP Enabled    = 0", "IP Address      = 10.9.8.7", "Subnet Mask     = 255.255.255.0",
+                                  "Gateway         = 10.9.8.1", "Link Local Address = fe80::21e:c9ff:feaa:bbcc/64",
+                                  "NIC Selection   = Dedicated"});
+  ok({"setniccfg", "-s6", "2001:db8::9", "64", "2001:db8::1"});
+  ok({"setniccfg", "-d"});
+  expectLines(ok({"getniccfg"}), {"DHCP Enabled    = 1", "DHCP6 Enabled      = 0", "IP Address 1       = 2001:db8::9",
+                                  "Gateway            = 2001:db8::1"});
+}
+
+}  // namespace

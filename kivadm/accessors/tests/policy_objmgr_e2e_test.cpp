@@ -1,0 +1,103 @@
+// An IPsec policy (instance 3) and an IKE policy (instance 4) set through the
+// object manager's client operations in this process, against the stand-in
+// libqzhipm.so.9 over the simulated controller, then read back by a new
+// process (this program again, running only the read-back case). No
+// configuration group maps these classes.
+#include "objects/map.h"
+#include "objects/omapi.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const char kReadBackVariable[] = "KIV_POLICY_READ_BACK";
+
+struct Value {
+  const char* path;
+  const char* property;
+  const char* value;
+};
+const Value kValues[] = {
+    {"OEM_ORVO_IPSec.IPSecurityId=3", "FilterPolicyName", "web-in"},
+    {"OEM_ORVO_IPSec.IPSecurityId=3", "RemoteAddress", "2001:db8::/32"},
+    {"OEM_ORVO_IPSec.IPSecurityId=3", "RemotePrefix", "8"},  // the class admits one character
+    {"OEM_ORVO_IPSec.IPSecurityId=3", "ProtocolPort", "443"},
+    {"OEM_ORVO_IPSec.IPSecurityId=3", "LocalPortDirection", "1"},
+    {"OEM_ORVO_IPSec.IPSecurityId=3", "TransformGroupSetting", "8"},
+    {"OEM_ORVO_Ike.IKeyExchangeId=4", "FilterPolicyName", "ike-4"},
+    {"OEM_ORVO_Ike.IKeyExchangeId=4", "SAlifetime", "3600"},
+    {"OEM_ORVO_Ike.IKeyExchangeId=4", "PFSmode", "1"},
+    {"OEM_ORVO_Ike.IKeyExchangeId=4", "Hash", "1"},
+};
+
+class PolicyObjects : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The first process makes a state of its own; the read-back process inherits it.
+    if (!getenv(kReadBackVariable)) {
+      char dir[] = "/tmp/kivpolXXXXXX";
+      ASSERT_NE(mkdtemp(dir), nullptr);
+      dir_ = dir;
+      setenv("KIV_SIM_STATE", (dir_ + "/controller.state").c_str(), 1);
+    }
+    ASSERT_EQ(MapInit(), 0u);
+    client_ = ObjMgrGetInterface();
+    ASSERT_NE(client_, nullptr);
+    ASSERT_EQ(client_->OpenSession(&session_), CIM_STATUS_SUCCESS);
+    ASSERT_EQ(client_->SetSessionContext(session_, &admin_), CIM_STATUS_SUCCESS);
+  }
+  void TearDown() override {
+    if (session_) client_->CloseSession(session_);
+    MapUninit();
+    if (!dir_.empty()) {
+      std::string rm = "rm -rf '" + dir_ + "'";
+      EXPECT_EQ(std::system(rm.c_str()), 0);
+    }
+  }
+  std::string get(const char* path, const char* property) {
+    char b[128] = {};
+    CIM_STATUS s = client_->GetProperty(session_, path, property, sizeof b, b);
+    return s ? "status " + std::to_string(s) : std::string(b);
+  }
+  KivAuthContext admin_{0x1FF, 1, 0};
+  const ObjMgrClientInterface* client_ = nullptr;
+  ObjMgrSession* session_ = nullptr;
+  std::string dir_;
+};
+
+TEST_F(PolicyObjects, SetHereReadBackByANewProcess) {
+  if (getenv(kReadBackVariable)) GTEST_SKIP() << "the read-back process";
+  for (const Value& v : kValues)
+    EXPECT_EQ(client_->SetProperty(session_, v.path, v.property, v.value), CIM_STATUS_SUCCESS) << v.property;
+  EXPECT_NE(client_->SetProperty(session_, "OEM_ORVO_Ike.IKeyExchangeId=4", "PFSmode", "3"), CIM_STATUS_SUCCESS);
+  EXPECT_NE(client_->SetProperty(session_, "OEM_ORVO_Ike.IKeyExchangeId=5", "Hash", "1"), CIM_STATUS_SUCCESS);
+  EXPECT_NE(client_->SetProperty(session_, "OEM_ORVO_IPSec.IPSecurityId=17", "RemotePrefix", "8"),
+            CIM_STATUS_SUCCESS);
+
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv(kReadBackVariable, "1", 1);
+    execl("/proc/self/exe", "policy_read_back", "--gtest_filter=PolicyObjects.ReadBack", nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the read-back process failed";
+}
+
+// Runs only in the read-back process.
+TEST_F(PolicyObjects, ReadBack) {
+  if (!getenv(kReadBackVariable)) GTEST_SKIP() << "runs in the read-back process";
+  for (const Value& v : kValues) EXPECT_EQ(get(v.path, v.property), v.value) << v.path << " " << v.property;
+  EXPECT_EQ(get("OEM_ORVO_IPSec.IPSecurityId=3", "IPSecurityId"), "3");
+  EXPECT_EQ(get("OEM_ORVO_IPSec.IPSecurityId=2", "FilterPolicyName"), "") << "another policy untouched";
+  EXPECT_EQ(get("OEM_ORVO_Ike.IKeyExchangeId=4", "PFSmode"), "1") << "the refused 3 changed nothing";
+}
+
+}  // namespace
