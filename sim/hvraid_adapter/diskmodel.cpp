@@ -55,6 +55,7 @@ std::vector<uint8_t> blockRecord(const SimBlock& b) {
   return r;
 }
 
+}  // namespace
 // Answers a list request from records keyed by id.
 Reply listReply(const Request& q, DiskModel& m, uint32_t entrySize,
                 const std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& records) {
@@ -102,6 +103,7 @@ Reply listReply(const Request& q, DiskModel& m, uint32_t entrySize,
   return r;
 }
 
+namespace {
 }  // namespace
 
 Reply diskHandler(Node& n, const Request& q) {
