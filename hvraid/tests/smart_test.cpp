@@ -195,4 +195,62 @@ TEST_F(SmartTest, StatusCapacityAndFallbacks) {
   EXPECT_EQ(HV_PD_GET_SMART_INFO(0, 1, 3, nullptr), 4u);
 }
 
+// Replies with odd SMART pages: every row stays inside the caller's record
+// and carries a terminated name.
+TEST_F(SmartTest, MalformedSmartPages) {
+  auto n = adapter("sg0", kScsiOnly);
+  std::vector<uint8_t> data, thresholds;
+  hvsim::attachArray(n, arrays_[0]);
+  auto inner = n->handler;
+  n->handler = [&, inner](const hvsim::Request& q) {
+    if (q.cdb[0] != 0xFB || q.cdb[1] != 0x01 || q.data.size() < 56 || (q.data[3] != 0xD0 && q.data[3] != 0xD1))
+      return inner(q);
+    hvsim::Reply r;
+    r.data = q.data;
+    const std::vector<uint8_t>& page = q.data[3] == 0xD0 ? data : thresholds;
+    r.data.resize(56);
+    r.data.insert(r.data.end(), page.begin(), page.end());  // may be short: the rest reads as zeros
+    return r;
+  };
+  arrays_[0]->smart[1] = hvsim::SmartDisk();
+  ASSERT_EQ(HV_API_Initialize(), 0u);
+  std::vector<uint8_t> repeated(512, 0);
+  for (int i = 0; i < 30; ++i) repeated[2 + 12 * i] = 7;
+  std::vector<uint8_t> repeatedThresholds = repeated;
+  repeatedThresholds[3] = 44;
+  repeatedThresholds[15] = 55;
+  repeatedThresholds[3 + 12 * 29] = 66;
+  struct {
+    const char* what;
+    std::vector<uint8_t> data, thresholds;
+    uint8_t capacity;
+    uint16_t rows;
+  } cases[] = {
+      {"all ones", std::vector<uint8_t>(512, 0xFF), std::vector<uint8_t>(512, 0xFF), 30, 30},
+      {"all ones, room for 2", std::vector<uint8_t>(512, 0xFF), {}, 2, 2},
+      {"all zeros", std::vector<uint8_t>(512, 0), {}, 30, 0},
+      {"short page", {0x10, 0x00, 9, 1, 2, 3, 4}, {}, 30, 1},
+      {"empty page", {}, {}, 30, 0},
+      {"one id thirty times", repeated, repeatedThresholds, 30, 30},
+      {"no room", std::vector<uint8_t>(512, 0xFF), {}, 0, 0},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    data = c.data;
+    thresholds = c.thresholds;
+    Result r = read(0, 1, c.capacity);
+    r.out.resize(r.out.size() + 48, 0xEE);
+    EXPECT_EQ(r.status, 0u);
+    ASSERT_EQ(r.rows(), c.rows);
+    for (size_t i = 0; i < r.rows(); ++i) EXPECT_EQ(r.row(i)[32], 0);
+  }
+  // every threshold slot of a repeated id goes to its first row: the last one stays
+  data = repeated;
+  thresholds = repeatedThresholds;
+  Result r = read(0, 1);
+  EXPECT_EQ(r.row(0)[43], 66);
+  EXPECT_EQ(r.row(1)[43], 0);
+  EXPECT_EQ(r.name(0), "Seek Error Rate    ");
+}
+
 }  // namespace
