@@ -178,10 +178,9 @@ HV_STATUS inter_CHKDGVDMember(uint8_t adapter, uint16_t group) {
 
 HV_STATUS HV_CreateOrModify_DG(uint8_t adapter, void* param, uint8_t flag) {
   hv::AdapterFacts f;
-  HV_STATUS st = begin(adapter, &f, true);
+  uint8_t* rec = nullptr;
+  HV_STATUS st = recordBegin(adapter, param, &f, true, &rec);
   if (st != HV_OK) return st;
-  uint8_t* rec = static_cast<uint8_t*>(param);
-  if (!rec) return HV_ERR_MISSING;
   if (raidWord(f) == 0) return 160;
   unsigned n = rec[47];
   if (n > maxDisks(f) || n > kMaxMembers) return 57;
@@ -203,10 +202,9 @@ HV_STATUS HV_CreateOrModify_DG(uint8_t adapter, void* param, uint8_t flag) {
 
 HV_STATUS HV_CreateOrModify_VD(uint8_t adapter, void* param) {
   hv::AdapterFacts f;
-  HV_STATUS st = begin(adapter, &f, true);
+  uint8_t* rec = nullptr;
+  HV_STATUS st = recordBegin(adapter, param, &f, true, &rec);
   if (st != HV_OK) return st;
-  uint8_t* rec = static_cast<uint8_t*>(param);
-  if (!rec) return HV_ERR_MISSING;
   if (raidWord(f) == 0) return 160;
   if ((st = setCounts(rec, 0, adapter)) != HV_OK) return st;
   if (wire::getLe16(rec + 30) == 0) {
@@ -240,11 +238,9 @@ HV_STATUS HV_CreateOrModify_VD(uint8_t adapter, void* param) {
 
 HV_STATUS HV_DG_GetInfo(uint8_t adapter, void* list) {
   hv::AdapterFacts f;
-  HV_STATUS st = begin(adapter, &f, true);
+  uint8_t* l = nullptr;
+  HV_STATUS st = listBegin(adapter, list, &f, true, &l);
   if (st != HV_OK) return st;
-  uint8_t* l = static_cast<uint8_t*>(list);
-  if (!l) return HV_ERR_MISSING;
-  wire::putLe16(l + 6, 0);
   uint16_t want = wire::getLe16(l + 4);
   for (uint32_t i = 0; i < want; ++i) {
     uint8_t* e = l + 16 + size_t(i) * kDgInfo;
@@ -273,10 +269,9 @@ HV_STATUS HV_DG_Delete(uint8_t adapter, uint16_t group) {
 
 HV_STATUS HV_LD_DG_StartRebuild(uint8_t adapter, void* param) {
   hv::AdapterFacts f;
-  HV_STATUS st = begin(adapter, &f, true);
+  uint8_t* rec = nullptr;
+  HV_STATUS st = recordBegin(adapter, param, &f, true, &rec);
   if (st != HV_OK) return st;
-  uint8_t* rec = static_cast<uint8_t*>(param);
-  if (!rec) return HV_ERR_MISSING;
   if (rec[3] == 0 || rec[3] > kMaxMembers || (rec[2] != 1 && rec[2] != 2)) return 7;
   if ((st = osCheckDisks(adapter, idsAt(rec, 8, rec[3]))) != HV_OK) return st;
   return send(adapter, Cdb(HV_CLASS_RAID, 0x23), rec, HV_REBUILD_PARAM_SIZE, false);
@@ -339,11 +334,9 @@ HV_STATUS HV_DG_BGAControl(uint8_t adapter, uint16_t group, uint8_t action) {
 
 HV_STATUS HV_DG_GetConfig(uint8_t adapter, void* list) {
   hv::AdapterFacts f;
-  HV_STATUS st = begin(adapter, &f, true);
+  uint8_t* l = nullptr;
+  HV_STATUS st = listBegin(adapter, list, &f, true, &l);
   if (st != HV_OK) return st;
-  uint8_t* l = static_cast<uint8_t*>(list);
-  if (!l) return HV_ERR_MISSING;
-  wire::putLe16(l + 6, 0);
   Cdb c(HV_CLASS_RAID, 0x2A);
   uint16_t clamp = 0;
   return hv::listRequest(adapter, l, kDgConfig, c.b, 2, &clamp);

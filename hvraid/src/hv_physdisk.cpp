@@ -18,13 +18,13 @@ constexpr uint32_t kFree = HV_FREE_SPACE_SIZE, kSmart = HV_SMART_STATUS_SIZE, kB
 // entries asked for).
 HV_STATUS listOf(uint8_t adapter, void* list, uint32_t entrySize, const Cdb& cdb,
                  const std::function<void(uint8_t* l, uint32_t walk)>& after) {
-  if (!hv::globalRegistry()) return HV_ERR_NOT_READY;
-  uint8_t* l = static_cast<uint8_t*>(list);
-  if (!l) return HV_ERR_MISSING;
-  wire::putLe16(l + 6, 0);
+  hv::AdapterFacts f;
+  uint8_t* l = nullptr;
+  HV_STATUS st = listBegin(adapter, list, &f, false, &l);
+  if (st != HV_OK) return st;
   Cdb c = cdb;
   uint16_t clamp = 0;
-  HV_STATUS st = hv::listRequest(adapter, l, entrySize, c.b, 2, &clamp);
+  st = hv::listRequest(adapter, l, entrySize, c.b, 2, &clamp);
   if (st == HV_OK) after(l, hv::walkCount(l, clamp));
   return st;
 }
@@ -48,12 +48,17 @@ HV_STATUS linkList(uint8_t adapter, void* list, bool expander) {
   });
 }
 
-// The disk's RAID status entry read by id.
+// The disk's RAID status entry read by id (no memory: 4).
 HV_STATUS raidStatus(uint8_t adapter, uint16_t disk, bool* got, uint8_t* flags) {
-  std::vector<uint8_t> r;
-  HV_STATUS st = readById(HV_PD_GetHDRaidStatus, adapter, 8, disk, &r, got);
-  *flags = *got ? r[16 + 4] : 0;
-  return st;
+  if (!hv::globalRegistry()) return HV_ERR_NOT_READY;
+  try {
+    std::vector<uint8_t> r;
+    HV_STATUS st = readById(HV_PD_GetHDRaidStatus, adapter, 8, disk, &r, got);
+    *flags = *got ? r[16 + 4] : 0;
+    return st;
+  } catch (const std::bad_alloc&) {
+    return HV_ERR_MISSING;
+  }
 }
 
 // Spare assignment: supported (bit 24 of the feature word clear, bit 0 of
@@ -102,10 +107,9 @@ HV_STATUS HV_PD_GetFreeSpaceInfo(uint8_t adapter, void* list) {
 
 HV_STATUS HV_PD_SetConfig(uint8_t adapter, uint16_t disk, void* config) {
   hv::AdapterFacts f;
-  HV_STATUS st = begin(adapter, &f, false);
+  uint8_t* rec = nullptr;
+  HV_STATUS st = recordBegin(adapter, config, &f, false, &rec);
   if (st != HV_OK) return st;
-  uint8_t* rec = static_cast<uint8_t*>(config);
-  if (!rec) return HV_ERR_MISSING;
   if (features(f) & (1u << 19)) return HV_ERR_NOT_SUPPORTED;
   try {
     std::vector<uint8_t> hd;
@@ -133,15 +137,9 @@ HV_STATUS HV_PD_WipeHDMDD(uint8_t adapter, uint16_t disk, uint8_t flag) {
 }
 
 HV_STATUS HV_PD_SetHDStatus(uint8_t adapter, uint16_t disk, uint8_t status) {
-  if (!hv::globalRegistry()) return HV_ERR_NOT_READY;
   bool got = false;
   uint8_t flags = 0;
-  HV_STATUS st;
-  try {
-    st = raidStatus(adapter, disk, &got, &flags);
-  } catch (const std::bad_alloc&) {
-    return HV_ERR_MISSING;
-  }
+  HV_STATUS st = raidStatus(adapter, disk, &got, &flags);
   if (st != HV_OK) return st;
   if (status == 3 && !(flags & 0x08)) return 84;
   return send(adapter, Cdb(HV_CLASS_RAID, 0x12).u16At(2, disk).u8At(4, status), nullptr, 0, false);
@@ -156,15 +154,9 @@ HV_STATUS HV_PD_FreeHD2DGSpare(uint8_t adapter, uint16_t disk, uint16_t group) {
 }
 
 HV_STATUS HV_PD_Spare2FreeHD(uint8_t adapter, uint16_t disk) {
-  if (!hv::globalRegistry()) return HV_ERR_NOT_READY;
   bool got = false;
   uint8_t flags = 0;
-  HV_STATUS st;
-  try {
-    st = raidStatus(adapter, disk, &got, &flags);
-  } catch (const std::bad_alloc&) {
-    return HV_ERR_MISSING;
-  }
+  HV_STATUS st = raidStatus(adapter, disk, &got, &flags);
   if (st != HV_OK) return st;
   if (!got || !(flags & (0x04 | 0x40))) return HV_ERR_EXCHANGE;  // not a spare
   return send(adapter, Cdb(HV_CLASS_RAID, 0x11).u16At(2, disk), nullptr, 0, false);
@@ -216,14 +208,6 @@ HV_STATUS HV_PD_StartMediaPatrol(uint8_t adapter, uint16_t disk) {
   return onDisk(adapter, disk, false, Cdb(HV_CLASS_RAID, 0x18).u16At(2, disk));
 }
 
-HV_STATUS HV_PD_OEMData(uint8_t adapter, void* data) {
-  hv::AdapterFacts f;
-  HV_STATUS st = begin(adapter, &f, false);
-  if (st != HV_OK) return st;
-  uint8_t* rec = static_cast<uint8_t*>(data);
-  if (!rec) return HV_ERR_MISSING;
-  if (!(features(f) & (1u << 30))) return HV_ERR_NOT_SUPPORTED;
-  return send(adapter, Cdb(HV_CLASS_PD, 0x0F).u16At(2, wire::getLe16(rec + 6)), rec, wire::getLe16(rec), true);
-}
+HV_STATUS HV_PD_OEMData(uint8_t adapter, void* data) { return oemRecord(adapter, data, HV_CLASS_PD, 0x0F); }
 
 }  // extern "C"

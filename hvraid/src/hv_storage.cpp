@@ -27,6 +27,28 @@ HV_STATUS begin(uint8_t adapter, AdapterFacts* f, bool checkCount) {
   return HV_OK;
 }
 
+HV_STATUS recordBegin(uint8_t adapter, void* record, AdapterFacts* f, bool checkCount, uint8_t** rec) {
+  HV_STATUS st = begin(adapter, f, checkCount);
+  if (st != HV_OK) return st;
+  *rec = static_cast<uint8_t*>(record);
+  return *rec ? HV_STATUS(HV_OK) : HV_STATUS(HV_ERR_MISSING);
+}
+
+HV_STATUS listBegin(uint8_t adapter, void* list, AdapterFacts* f, bool checkCount, uint8_t** l) {
+  HV_STATUS st = recordBegin(adapter, list, f, checkCount, l);
+  if (st == HV_OK) wire::putLe16(*l + 6, 0);
+  return st;
+}
+
+HV_STATUS oemRecord(uint8_t adapter, void* record, uint8_t cls, uint8_t sub) {
+  AdapterFacts f;
+  uint8_t* rec = nullptr;
+  HV_STATUS st = recordBegin(adapter, record, &f, false, &rec);
+  if (st != HV_OK) return st;
+  if (!(features(f) & (1u << 30))) return HV_ERR_NOT_SUPPORTED;
+  return send(adapter, Cdb(cls, sub).u16At(2, wire::getLe16(rec + 6)), rec, wire::getLe16(rec), true);
+}
+
 uint64_t mibToBlocks(uint64_t mib, uint32_t bs) {
   return saturate(((unsigned __int128)mib << 20) / blockSizeOf(bs));
 }

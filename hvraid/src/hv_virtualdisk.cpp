@@ -153,10 +153,9 @@ HV_STATUS HV_LD_Delete(uint8_t adapter, uint16_t id, uint8_t initFirst) {
 
 HV_STATUS HV_LD_Create(uint8_t adapter, void* param) {
   hv::AdapterFacts f;
-  HV_STATUS st = begin(adapter, &f, true);
+  uint8_t* rec = nullptr;
+  HV_STATUS st = recordBegin(adapter, param, &f, true, &rec);
   if (st != HV_OK) return st;
-  uint8_t* rec = static_cast<uint8_t*>(param);
-  if (!rec) return HV_ERR_MISSING;
   if (raidWord(f) == 0) return 160;
   unsigned n = rec[1];
   if (n > maxPerVd(f) || n > kMaxMembers) return 57;
@@ -203,10 +202,9 @@ HV_STATUS HV_LD_Create(uint8_t adapter, void* param) {
 
 HV_STATUS HV_LD_GetMaxSize(uint8_t adapter, void* param) {
   hv::AdapterFacts f;
-  HV_STATUS st = begin(adapter, &f, true);
+  uint8_t* rec = nullptr;
+  HV_STATUS st = recordBegin(adapter, param, &f, true, &rec);
   if (st != HV_OK) return st;
-  uint8_t* rec = static_cast<uint8_t*>(param);
-  if (!rec) return HV_ERR_MISSING;
   uint32_t first = 512;
   try {
     if ((st = firstMember(adapter, rec, &first)) != HV_OK) return st;
@@ -242,10 +240,9 @@ HV_STATUS HV_LD_PauseAll(uint8_t adapter) {
 
 HV_STATUS HV_Create_PackageVD(uint8_t adapter, void* param) {
   hv::AdapterFacts f;
-  HV_STATUS st = begin(adapter, &f, true);
+  uint8_t* rec = nullptr;
+  HV_STATUS st = recordBegin(adapter, param, &f, true, &rec);
   if (st != HV_OK) return st;
-  uint8_t* rec = static_cast<uint8_t*>(param);
-  if (!rec) return HV_ERR_MISSING;
   uint8_t* dg = rec + HV_VD_PARAM_SIZE;  // the group half
   if (!(features2(f) & 0x2u) || raidWord(f) == 0) return 160;
   unsigned n = dg[47];
@@ -299,11 +296,9 @@ HV_STATUS HV_PackageVD_Delete(uint8_t adapter, uint16_t id, uint8_t initFirst) {
 
 HV_STATUS HV_LD_GetStatus(uint8_t adapter, void* list) {
   hv::AdapterFacts f;
-  HV_STATUS st = begin(adapter, &f, true);
+  uint8_t* l = nullptr;
+  HV_STATUS st = listBegin(adapter, list, &f, true, &l);
   if (st != HV_OK) return st;
-  uint8_t* l = static_cast<uint8_t*>(list);
-  if (!l) return HV_ERR_MISSING;
-  wire::putLe16(l + 6, 0);
   uint16_t want = wire::getLe16(l + 4);
   for (uint32_t i = 0; i < want; ++i) l[16 + size_t(i) * kStatus] = 255;
   Cdb c(HV_CLASS_RAID, 0x05);
@@ -337,11 +332,9 @@ HV_STATUS HV_LD_GetStatus(uint8_t adapter, void* list) {
 
 HV_STATUS HV_LD_GetConfig(uint8_t adapter, void* list) {
   hv::AdapterFacts f;
-  HV_STATUS st = begin(adapter, &f, true);
+  uint8_t* l = nullptr;
+  HV_STATUS st = listBegin(adapter, list, &f, true, &l);
   if (st != HV_OK) return st;
-  uint8_t* l = static_cast<uint8_t*>(list);
-  if (!l) return HV_ERR_MISSING;
-  wire::putLe16(l + 6, 0);
   uint16_t want = wire::getLe16(l + 4);
   for (uint32_t i = 0; i < want; ++i) l[16 + size_t(i) * kConfig + 3] = 255;
   Cdb c(HV_CLASS_RAID, 0x06);
@@ -361,10 +354,9 @@ HV_STATUS HV_LD_GetConfig(uint8_t adapter, void* list) {
 
 HV_STATUS HV_LD_SetConfig(uint8_t adapter, uint16_t id, void* config) {
   hv::AdapterFacts f;
-  HV_STATUS st = begin(adapter, &f, true);
+  uint8_t* rec = nullptr;
+  HV_STATUS st = recordBegin(adapter, config, &f, true, &rec);
   if (st != HV_OK) return st;
-  uint8_t* rec = static_cast<uint8_t*>(config);
-  if (!rec) return HV_ERR_MISSING;
   if (id == kNoVd) return 8;
   onlycharandnum(reinterpret_cast<const char*>(rec + 8));
   rec[23] = 0;
@@ -454,14 +446,6 @@ HV_STATUS HV_LD_GetCrossInfo(uint8_t adapter, void* info) {
   return send(adapter, Cdb(HV_CLASS_RAID, 0x30), info, HV_CROSS_VD_INFO_SIZE, true);
 }
 
-HV_STATUS HV_VD_OEMData(uint8_t adapter, void* data) {
-  hv::AdapterFacts f;
-  HV_STATUS st = begin(adapter, &f, false);
-  if (st != HV_OK) return st;
-  uint8_t* rec = static_cast<uint8_t*>(data);
-  if (!rec) return HV_ERR_MISSING;
-  if (!(features(f) & (1u << 30))) return HV_ERR_NOT_SUPPORTED;
-  return send(adapter, Cdb(HV_CLASS_RAID, 0x3B).u16At(2, wire::getLe16(rec + 6)), rec, wire::getLe16(rec), true);
-}
+HV_STATUS HV_VD_OEMData(uint8_t adapter, void* data) { return oemRecord(adapter, data, HV_CLASS_RAID, 0x3B); }
 
 }  // extern "C"

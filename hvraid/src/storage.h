@@ -32,6 +32,16 @@ HV_STATUS send(uint8_t adapter, const Cdb& c, void* record, uint64_t length, boo
 // adapter's information (all zeros for a number the registry does not hold).
 HV_STATUS begin(uint8_t adapter, AdapterFacts* facts, bool checkCount);
 
+// The start of a list operation: begin(), then 4 without a list; the
+// returned count is cleared and l set to the list.
+HV_STATUS listBegin(uint8_t adapter, void* list, AdapterFacts* facts, bool checkCount, uint8_t** l);
+// The same for a record: begin(), then 4 without one.
+HV_STATUS recordBegin(uint8_t adapter, void* record, AdapterFacts* facts, bool checkCount, uint8_t** rec);
+
+// An OEM-data record of its own length (u16 at 0) for the id at 6, sent
+// when bit 30 of the feature word is set (else 19); the reply copied back.
+HV_STATUS oemRecord(uint8_t adapter, void* record, uint8_t cls, uint8_t sub);
+
 // Adapter information fields.
 inline uint16_t raidWord(const AdapterFacts& f) { return wire::getLe16(f.info + 94); }
 inline uint32_t features(const AdapterFacts& f) { return wire::getLe32(f.info + 80); }
