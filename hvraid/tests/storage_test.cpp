@@ -1037,4 +1037,124 @@ TEST_F(StorageTest, OversizedReturnedCountsAreClamped) {
   model().oversizeReturned = -1;
 }
 
+TEST_F(StorageTest, ListNormalisingAndStateRules) {
+  adapter("sg0", full(), 4);
+  // virtual disks in states 3, 6 and 4 (sub-states 0x25, 0x13, 0x07) and one id above the maximum
+  auto vd = [](uint16_t id, uint8_t state, uint8_t sub) {
+    hvsim::SimVD v;
+    v.id = id;
+    v.state = state;
+    v.subState = sub;
+    return v;
+  };
+  model().vds = {vd(0, 3, 0x25), vd(1, 6, 0x13), vd(2, 4, 0x07), vd(70, 1, 0)};
+  // a disk-group entry in blocks of 4096 bytes, 40 virtual disks claimed
+  std::vector<uint8_t> e(HV_DG_INFO_SIZE, 0);
+  wire::putLe16(&e[26], 16);
+  wire::putLe32(&e[28], 4096);
+  wire::putLe64(&e[32], 256);
+  e[319] = 40;
+  for (int i = 0; i < 32; ++i) wire::putLe64(&e[320 + 8 * i], 2);
+  wire::putLe16(&e[660], 1);
+  std::vector<uint8_t> reply(16, 0);
+  wire::putLe16(&reply[6], 1);
+  wire::putLe16(&reply[8], 0xFFFF);
+  reply.insert(reply.end(), e.begin(), e.end());
+  hvsim::Reply r;
+  r.data = reply;
+  nodes_[0]->scripted[0xF122] = r;
+  start();
+  auto dl = list(1, 0, 1, HV_DG_INFO_SIZE);
+  ASSERT_EQ(HV_DG_GetInfo(0, dl.data()), 0u);
+  const uint8_t* g = &dl[16];
+  EXPECT_EQ(wire::getLe16(g + 26), 64);
+  EXPECT_EQ(wire::getLe64(g + 32), 1024u);
+  EXPECT_EQ(wire::getLe64(g + 320), 8u);
+  EXPECT_EQ(wire::getLe64(g + 320 + 8 * 31), 8u);
+  EXPECT_EQ(g[56], 1);
+
+  auto st = list(1, 0, 8, HV_LD_STATUS_SIZE);
+  ASSERT_EQ(HV_LD_GetStatus(0, st.data()), 0u);
+  ASSERT_EQ(returned(st), 3);  // the id above the maximum is not normalised
+  EXPECT_EQ(st[16], 4);        // state 3
+  EXPECT_EQ(st[16 + 4], 0);    // its virtual disk reads as state 4: bytes 2-4 cleared
+  EXPECT_EQ(wire::getLe16(&st[16 + 2]), 0);
+  EXPECT_EQ(st[24], 4);        // state 6
+  EXPECT_EQ(st[24 + 4], 0x03);  // the sub-state's low four bits
+  EXPECT_EQ(st[32 + 4], 0);
+  EXPECT_EQ(wire::getLe16(&st[4]), 8);
+  auto cl = list(1, 0, 8, HV_LD_CONFIG_SIZE);
+  ASSERT_EQ(HV_LD_GetConfig(0, cl.data()), 0u);
+  EXPECT_EQ(returned(cl), 4);
+  EXPECT_EQ(cl[16 + 3], 4);
+  EXPECT_EQ(cl[16 + 24 + 3], 6);
+  // a virtual disk in state 4 takes no check or initialisation
+  EXPECT_EQ(HV_LD_StartConsistencyCheck(0, 0, 0), 153u);
+  EXPECT_EQ(HV_LD_StartINIT(0, 2, 1), 153u);
+  EXPECT_EQ(HV_LD_StartINIT(0, 1, 1), 0u);
+}
+
+TEST_F(StorageTest, SizeGivenFlagAndAdapterStatusFour) {
+  InfoSpec s = full();
+  adapter("sg0", s, 6);
+  InfoSpec old = full();
+  old.firmwareLevel = 0x6300;
+  adapter("sg1", old, 6);
+  start();
+  struct {
+    uint8_t adapter, given;
+    uint64_t wire;
+  } cases[] = {{0, 0, 0}, {0, 1, 2048000}, {1, 0, 2048000}};
+  uint16_t next = 1;
+  for (auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.adapter) << " given " << int(c.given));
+    auto r = ldParam(0x01, {next, uint16_t(next + 1)}, 0, 1000);
+    next = uint16_t(next + 2);
+    r[15] = c.given;
+    ASSERT_EQ(HV_LD_Create(c.adapter, r.data()), 0u);
+    EXPECT_EQ(wire::getLe64(&lastOf(0xF1, 0x00, c.adapter)->data[288]), c.wire);
+  }
+  // status 4 from the adapter: the size still comes back in KiB
+  std::vector<uint8_t> echo = groupParam(0x05, {4, 5, 6});
+  wire::putLe64(&echo[32], 2048);
+  hvsim::Reply four;
+  four.status = 4;
+  four.data = echo;
+  nodes_[1]->scripted[0xF11F] = four;
+  auto g = groupParam(0x05, {4, 5, 6});
+  EXPECT_EQ(HV_CreateOrModify_DG(1, g.data(), 0), 4u);
+  EXPECT_EQ(wire::getLe64(&g[32]), 1024u);
+}
+
+TEST_F(StorageTest, SafeModeVirtualDiskDeleteSkipsTheGuard) {
+  InfoSpec bit10 = full();
+  bit10.raid = kAllLevels | (1u << 10);
+  adapter("sg0", bit10, 3);
+  adapter("sg1", full(), 3);
+  for (size_t k = 0; k < 2; ++k) {
+    // a safe-mode virtual disk whose first hard-disk member is the running system's disk
+    hvsim::SimBlock b;
+    b.id = 0;
+    b.disk = 1;
+    b.vd = 0;
+    model(k).blocks = {b};
+    model(k).disks[0].blockIds = {0};
+    model(k).disks[0].raidFlags = 0x02;
+    hvsim::SimVD v;
+    v.id = 0;
+    v.level = 0x0B;
+    v.members = 1;
+    v.blocks = {0};
+    model(k).vds = {v};
+  }
+  bootSerial(diskSerial(1));
+  start();
+  EXPECT_EQ(HV_LD_Delete(1, 0, 0), 158u);
+  EXPECT_EQ(HV_LD_Delete(0, 0, 0), 0u);
+  // a disk that is not usable takes no configuration change
+  array().extState[2] = 1;
+  uint8_t conf[8] = {1};
+  EXPECT_EQ(HV_PD_SetConfig(0, 2, conf), 7u);
+}
+
 }  // namespace
