@@ -56,6 +56,7 @@ std::vector<uint8_t> blockRecord(const SimBlock& b) {
 }
 
 }  // namespace
+
 // Answers a list request from records keyed by id.
 Reply listReply(const Request& q, DiskModel& m, uint32_t entrySize,
                 const std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& records) {
@@ -102,9 +103,6 @@ Reply listReply(const Request& q, DiskModel& m, uint32_t entrySize,
   r.data = out;
   return r;
 }
-
-namespace {
-}  // namespace
 
 Reply diskHandler(Node& n, const Request& q) {
   DiskModel& m = *n.model;
