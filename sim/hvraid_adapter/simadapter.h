@@ -256,6 +256,10 @@ Reply diskHandler(Node& n, const Request& q);
 Reply listReply(const Request& q, DiskModel& m, uint32_t entrySize,
                 const std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& records);
 Reply flashHandler(Node& n, const Request& q);
+// A list request answered from records keyed by id (the header's type,
+// start and count on the paged form; the whole buffer on the fixed one).
+Reply listReply(const Request& q, DiskModel& m, uint32_t entrySize,
+                const std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& records);
 // READ/WRITE BUFFER on the 10-byte path; false when the command is not one.
 bool flashBuffer(Node& n, const uint8_t* cdb, uint8_t* data, uint32_t length, bool fromDevice);
 
