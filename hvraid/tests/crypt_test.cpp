@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 
 #include "cryptmodel.h"
@@ -295,9 +296,12 @@ TEST_F(CryptTest, MembershipWalkSurvivesOddPages) {
 TEST_F(CryptTest, KeyMaterialReachesNoFileOfTheLibrary) {
   adapter(kAes, 2);
   start();
-  const char secret[] = "K3y-Mat3rial-Never-Written";
+  // Made at run time, so that no file of the test tree holds it.
+  std::random_device random;
+  std::string secret = "key-";
+  for (int i = 0; i < 24; ++i) secret += "0123456789abcdef"[random() % 16];
   std::vector<uint8_t> key(72, 0);
-  std::memcpy(key.data(), secret, sizeof secret - 1);
+  std::memcpy(key.data(), secret.data(), secret.size());
   EXPECT_EQ(HV_AES_SetEntryConfig(0, key.data()), 0u);
   EXPECT_EQ(HV_AES_VerifyKey(0, key.data()), 0u);
   EXPECT_EQ(HV_AES_ChangePwd(0, key.data()), 0u);
