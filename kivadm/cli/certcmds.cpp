@@ -75,9 +75,16 @@ int given(void *option) { return static_cast<arg_lit *>(option)->count; }
 int integer(void *option) { return static_cast<arg_int *>(option)->ival[0]; }
 const char *text(void *option) { return static_cast<arg_str *>(option)->sval[0]; }
 
-// Builds and parses a handler's options: 0 to go on, else its status.
-uint32_t parse(Options &o, int argc, char *argv[])
+// The common start of a handler: a null context or argv (2), fewer words
+// than `fewest` (the syntax message, 2), an option table that could not be
+// built (2) or does not parse (the syntax message, 2). 0 to go on.
+uint32_t begin(const KivadmExecutionContext *context, int argc, char *argv[], int fewest, Options &o)
 {
+    if (context == nullptr || argv == nullptr) {
+        TRACE_ASSERT();
+        return KIVADM_INVALID_SYNTAX;
+    }
+    if (argc < fewest) return syntax();
     if (!o.built()) return KIVADM_INVALID_SYNTAX;
     if (arg_parse(argc, argv, o.table) != 0) return syntax();
     return KIVADM_SUCCESS;
@@ -246,13 +253,8 @@ void KivadmSslcertuploadUninit(void **t) { arg_freetable(t, 3); }
 
 KIVADM_HANDLER(KivadmUsercertview)
 {
-    if (context == nullptr || argv == nullptr) {
-        TRACE_ASSERT();
-        return KIVADM_INVALID_SYNTAX;
-    }
-    if (argc <= 1) return syntax();
     Options o(KivadmUsercertviewInit, KivadmUsercertviewUninit);
-    if (uint32_t rc = parse(o, argc, argv)) return rc;
+    if (uint32_t rc = begin(context, argc, argv, 2, o)) return rc;
     if (given(o.table[0]) && integer(o.table[0]) != 1 && integer(o.table[0]) != 2) return fail(kBadType);
     if (!given(o.table[1])) return fail("Invalid syntax. User index (-i) must be specified.");
     if (integer(o.table[1]) < 1 || integer(o.table[1]) > 16) return fail(kBadIndex);
@@ -270,13 +272,8 @@ KIVADM_HANDLER(KivadmUsercertview)
 
 KIVADM_HANDLER(KivadmSslcertview)
 {
-    if (context == nullptr || argv == nullptr) {
-        TRACE_ASSERT();
-        return KIVADM_INVALID_SYNTAX;
-    }
-    if (argc <= 1) return syntax();
     Options o(KivadmSslcertviewInit, KivadmSslcertviewUninit);
-    if (uint32_t rc = parse(o, argc, argv)) return rc;
+    if (uint32_t rc = begin(context, argc, argv, 2, o)) return rc;
     if (given(o.table[0]) && integer(o.table[0]) != 1 && integer(o.table[0]) != 2) return fail(kBadType);
     if (!given(o.table[0])) return fail("Invalid syntax. Certificate type (-t) must be specified.");
     Output out(kViewOutput);
@@ -311,13 +308,8 @@ const PkSshError arrstPkSshAuthError[] = {
 
 KIVADM_HANDLER(KivadmSSHPKAuth)
 {
-    if (context == nullptr || argv == nullptr) {
-        TRACE_ASSERT();
-        return KIVADM_INVALID_SYNTAX;
-    }
-    if (argc <= 5) return syntax();
     Options o(KivadmSSHPKAuthInit, KivadmSSHPKAuthUninit);
-    if (uint32_t rc = parse(o, argc, argv)) return rc;
+    if (uint32_t rc = begin(context, argc, argv, 6, o)) return rc;
     bool view = given(o.table[0]), remove = given(o.table[1]), keyText = given(o.table[4]), keyFile = given(o.table[5]);
     if ((view && remove) || !given(o.table[2]) || !given(o.table[3]) || (keyText && keyFile) ||
         ((view || remove) && (keyText || keyFile)) || !(view || remove || keyText || keyFile))
@@ -388,13 +380,8 @@ KIVADM_HANDLER(KivadmSSHPKAuth)
 
 KIVADM_HANDLER(KivadmKrbkeytabupload)
 {
-    if (context == nullptr || argv == nullptr) {
-        TRACE_ASSERT();
-        return KIVADM_INVALID_SYNTAX;
-    }
-    if (argc <= 2) return syntax();
     Options o(KivadmKrbkeytabuploadInit, KivadmKrbkeytabuploadUninit);
-    if (uint32_t rc = parse(o, argc, argv)) return rc;
+    if (uint32_t rc = begin(context, argc, argv, 3, o)) return rc;
     std::string name, args;
     if (!given(o.table[0]) || !fileName(context, text(o.table[0]), "/fwupd/krbkeytabupload.tmp", name) ||
         !formatArguments(args, kArguments, "FileName=%s", name.c_str()))
@@ -407,13 +394,8 @@ KIVADM_HANDLER(KivadmKrbkeytabupload)
 
 KIVADM_HANDLER(KivadmUsercertupload)
 {
-    if (context == nullptr || argv == nullptr) {
-        TRACE_ASSERT();
-        return KIVADM_INVALID_SYNTAX;
-    }
-    if (argc <= 6) return syntax();
     Options o(KivadmUsercertuploadInit, KivadmUsercertuploadUninit);
-    if (uint32_t rc = parse(o, argc, argv)) return rc;
+    if (uint32_t rc = begin(context, argc, argv, 7, o)) return rc;
     if (given(o.table[1]) && integer(o.table[1]) != 1 && integer(o.table[1]) != 2) return fail(kBadType);
     if (given(o.table[2]) && (integer(o.table[2]) < 1 || integer(o.table[2]) > 16)) return fail(kBadIndex);
     if (!given(o.table[0]) || !given(o.table[1]) || !given(o.table[2])) return fail(kBothFT);
@@ -431,13 +413,8 @@ KIVADM_HANDLER(KivadmUsercertupload)
 
 KIVADM_HANDLER(KivadmSslcertdownload)
 {
-    if (context == nullptr || argv == nullptr) {
-        TRACE_ASSERT();
-        return KIVADM_INVALID_SYNTAX;
-    }
-    if (argc <= 1) return syntax();
     Options o(KivadmSslcertdownloadInit, KivadmSslcertdownloadUninit);
-    if (uint32_t rc = parse(o, argc, argv)) return rc;
+    if (uint32_t rc = begin(context, argc, argv, 2, o)) return rc;
     if (!given(o.table[0]) || !given(o.table[1])) return fail(kBothFT);
     std::string args;
     if (!oneByte(o.table[1]) || !pairValueAllowed(text(o.table[0])) ||
@@ -451,13 +428,8 @@ KIVADM_HANDLER(KivadmSslcertdownload)
 
 KIVADM_HANDLER(KivadmSslkeyupload)
 {
-    if (context == nullptr || argv == nullptr) {
-        TRACE_ASSERT();
-        return KIVADM_INVALID_SYNTAX;
-    }
-    if (argc <= 1) return syntax();
     Options o(KivadmSslcertuploadInit, KivadmSslcertuploadUninit);
-    if (uint32_t rc = parse(o, argc, argv)) return rc;
+    if (uint32_t rc = begin(context, argc, argv, 2, o)) return rc;
     if (!given(o.table[0]) || !given(o.table[1])) return fail("Invalid syntax. -f must be specified.");
     std::string args;
     if (!oneByte(o.table[1]) || !pairValueAllowed(text(o.table[0])) ||
@@ -471,13 +443,8 @@ KIVADM_HANDLER(KivadmSslkeyupload)
 
 KIVADM_HANDLER(KivadmSslcertupload)
 {
-    if (context == nullptr || argv == nullptr) {
-        TRACE_ASSERT();
-        return KIVADM_INVALID_SYNTAX;
-    }
-    if (argc <= 1) return syntax();
     Options o(KivadmSslcertuploadInit, KivadmSslcertuploadUninit);
-    if (uint32_t rc = parse(o, argc, argv)) return rc;
+    if (uint32_t rc = begin(context, argc, argv, 2, o)) return rc;
     if (!given(o.table[0]) || !given(o.table[1])) return fail(kBothFT);
     std::string name, args;
     if (!oneByte(o.table[1]) || !fileName(context, text(o.table[0]), "/fwupd/sslcertupload.tmp", name) ||
@@ -501,12 +468,8 @@ KIVADM_HANDLER(KivadmSslcertupload)
 
 KIVADM_HANDLER(KivadmSslcsrgen)
 {
-    if (context == nullptr || argv == nullptr) {
-        TRACE_ASSERT();
-        return KIVADM_INVALID_SYNTAX;
-    }
     Options o(KivadmSslcsrgenInit, KivadmSslcsrgenUninit);
-    if (uint32_t rc = parse(o, argc, argv)) return rc;
+    if (uint32_t rc = begin(context, argc, argv, 0, o)) return rc;
     bool generate = given(o.table[0]), fetch = given(o.table[1]), status = given(o.table[2]);
     if (argc <= 1) {
         TRACE_DEBUG("No options specified, using -g by default\n");

@@ -21,7 +21,6 @@
 namespace {
 
 const char kSyntax[] = "The syntax of the command specified is not correct.";
-const char kNoMemory[] = "Unable to allocate memory needed to perform operation.";
 const char kOldFirmware[] =
     "The current firmware version does not support this sub command.\n For more information, see the KIVADM Command "
     "Line Reference Guide";
@@ -33,19 +32,22 @@ const char kUploadedMessage[] = "Certificate successfully uploaded to the KIV.";
 // The largest file the channel carries (its lengths travel in 16 bits).
 constexpr uint32_t kMaxFile = 65535;
 
+// The command, answer and file buffers of one call; false (after the
+// message) when memory is short.
 struct Buffers {
     std::vector<char> command;
     std::vector<char> answer;
     std::vector<uint8_t> file;
-    bool ok = false;
-    explicit Buffers(size_t fileSize)
+    bool take(size_t fileSize)
     {
         try {
             command.assign(KIVADM_TEXT_COMMAND_BUFFER, 0);
             answer.assign(KIV_MW_REPLY_BUFFER_SIZE, 0);
             file.assign(fileSize, 0);
-            ok = true;
+            return true;
         } catch (...) {
+            KivadmError("%s", "Unable to allocate memory needed to perform operation.");
+            return false;
         }
     }
 };
@@ -200,11 +202,8 @@ const char *KcsPtCommandStatusMessage(uint32_t status)
 KIVADM_HANDLER(KcsPtGenericHandler)
 {
     if (context == nullptr || argv == nullptr || argc < 1) return syntax();
-    Buffers b(0);
-    if (!b.ok) {
-        KivadmError("%s", kNoMemory);
-        return KIVADM_FAILED;
-    }
+    Buffers b;
+    if (!b.take(0)) return KIVADM_FAILED;
     if (!KivadmTextCommandJoin(b.command.data(), b.command.size(), KIVADM_TEXT_COMMAND_MAX, argc, argv)) return syntax();
     return forward(b.command.data(), b.answer.data());
 }
@@ -212,11 +211,8 @@ KIVADM_HANDLER(KcsPtGenericHandler)
 uint32_t KcsPtGenericHelpHandler(KivadmExecutionContext *context, const char *name)
 {
     if (context == nullptr || name == nullptr) return syntax();
-    Buffers b(0);
-    if (!b.ok) {
-        KivadmError("%s", kNoMemory);
-        return KIVADM_FAILED;
-    }
+    Buffers b;
+    if (!b.take(0)) return KIVADM_FAILED;
     if (!KivadmTextCommandFormat(b.command.data(), b.command.size(), KIVADM_TEXT_COMMAND_MAX, "help %s", name))
         return syntax();
     return forward(b.command.data(), b.answer.data());
@@ -268,11 +264,8 @@ KIVADM_HANDLER(KcsPtSslcsrgen)
     int type = -1;
     if (!byteValue(o.table[3], &type)) return syntax();
     if ((!generate && !fetch && !status) || (status && (generate || fetch))) return syntax();
-    Buffers b(KIV_MW_REPLY_BUFFER_SIZE);
-    if (!b.ok) {
-        KivadmError("%s", kNoMemory);
-        return KIVADM_FAILED;
-    }
+    Buffers b;
+    if (!b.take(KIV_MW_REPLY_BUFFER_SIZE)) return KIVADM_FAILED;
     char typeWords[16] = "";
     if (type >= 0) std::snprintf(typeWords, sizeof typeWords, " -t %d", type);
     char *command = b.command.data();
@@ -336,11 +329,8 @@ KIVADM_HANDLER(KcsPtSslcertupload)
     if (!byteValue(o.table[2], &type) || !byteValue(o.table[3], &encryption) || type < 1 || type > 4) return syntax();
     bool withPin = has(o.table[4]);
     if (withPin && !pinAllowed(text(o.table[4]))) return syntax();
-    Buffers b(KIV_MW_REPLY_BUFFER_SIZE);
-    if (!b.ok) {
-        KivadmError("%s", kNoMemory);
-        return KIVADM_FAILED;
-    }
+    Buffers b;
+    if (!b.take(KIV_MW_REPLY_BUFFER_SIZE)) return KIVADM_FAILED;
     uint32_t length = 0;
     uint32_t rc = readLocalFile(text(o.table[0]), b.file, &length, "Certificate file is too big.");
     if (rc != KIVADM_SUCCESS) return rc;
@@ -387,11 +377,8 @@ KIVADM_HANDLER(KcsPtSslkeyupload)
     }
     int type = 0;
     if (!byteValue(o.table[2], &type)) return syntax();
-    Buffers b(KIV_MW_REPLY_BUFFER_SIZE);
-    if (!b.ok) {
-        KivadmError("%s", kNoMemory);
-        return KIVADM_FAILED;
-    }
+    Buffers b;
+    if (!b.take(KIV_MW_REPLY_BUFFER_SIZE)) return KIVADM_FAILED;
     uint32_t length = 0;
     uint32_t rc = readLocalFile(text(o.table[0]), b.file, &length, "Certificate key file is too big.");
     if (rc != KIVADM_SUCCESS) return rc;
@@ -420,11 +407,8 @@ KIVADM_HANDLER(KcsPtSslcertdownload)
     }
     int type = 0;
     if (!byteValue(o.table[1], &type)) return syntax();
-    Buffers b(KIV_MW_REPLY_BUFFER_SIZE);
-    if (!b.ok) {
-        KivadmError("%s", kNoMemory);
-        return KIVADM_FAILED;
-    }
+    Buffers b;
+    if (!b.take(KIV_MW_REPLY_BUFFER_SIZE)) return KIVADM_FAILED;
     KivadmTextCommandFormat(b.command.data(), b.command.size(), KIVADM_TEXT_COMMAND_MAX,
                             "sslcertdownload -f sslcertfile -t %d", type);
     char *answer = b.answer.data();

@@ -41,28 +41,8 @@ protected:
                   0)
             << args;
     }
-    // One run; a run that met another suite's local instance (18) is retried.
-    ProgramResult run(const std::vector<std::string> &args)
-    {
-        std::vector<std::string> argv = {std::string(KIV_BIN_DIR) + "/kivadm"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        ProgramResult r;
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            r = RunProgram(argv, {{"LD_LIBRARY_PATH", std::string(KIV_SIM_DIR) + "/qzhipm"},
-                                  {"KIV_SIM_STATE", dir_ + "/controller.state"},
-                                  {"LD_PRELOAD", ""}});
-            if (r.status != 18) break;
-            usleep(200000);
-        }
-        return r;
-    }
-    std::string read(const std::string &path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    ProgramResult run(const std::vector<std::string> &args) { return RunLocalKivadm(dir_ + "/controller.state", args); }
+    std::string read(const std::string &path) { return ReadWholeFile(path); }
     std::string dir_;
 };
 

@@ -11,6 +11,7 @@
 #include "cli/kcspt.h"
 #include "cli/kivadmcommands.h"
 #include "cli/tests/certs_double.h"
+#include "cli/tests/run_program.h"
 #include "common/tracelog.h"
 
 namespace {
@@ -35,6 +36,16 @@ Outcome run(KivadmHandler handler, std::vector<std::string> args, KivadmExecutio
     return r;
 }
 
+// An empty expected message means no message at all.
+void expectMessage(const std::string &err, const std::string &expected)
+{
+    if (expected.empty()) {
+        EXPECT_EQ(err, "");
+    } else {
+        EXPECT_NE(err.find(expected), std::string::npos) << err;
+    }
+}
+
 class CertsTest : public testing::Test {
 protected:
     void SetUp() override
@@ -55,13 +66,7 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    std::string read(const std::string &path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string read(const std::string &path) { return ReadWholeFile(path); }
     std::string dir_;
 };
 
@@ -182,11 +187,7 @@ TEST_F(CertsTest, PassThroughRefusalsSendNothing)
         g_certs.reset();
         Outcome r = run(c.handler, c.args);
         EXPECT_EQ(r.status, c.exit);
-        if (c.err.empty()) {
-            EXPECT_EQ(r.err, "");
-        } else {
-            EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
-        }
+        expectMessage(r.err, c.err);
         EXPECT_TRUE(g_certs.commands.empty());
         EXPECT_TRUE(g_certs.sent.empty());
     }
@@ -433,11 +434,7 @@ TEST_F(CertsTest, MethodResults)
         };
         Outcome r = run(c.handler, c.args);
         EXPECT_EQ(r.status, c.exit);
-        if (c.err.empty()) {
-            EXPECT_EQ(r.err, "");
-        } else {
-            EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
-        }
+        expectMessage(r.err, c.err);
     }
 }
 
