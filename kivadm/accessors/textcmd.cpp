@@ -3,6 +3,7 @@
 #include "accessors/textcmd.h"
 
 #include "accessors/syscore.h"
+#include "common/textcommand.h"
 #include "common/tracelog.h"
 
 #include <cstdio>
@@ -30,16 +31,15 @@ AccessorStatus TextCommandBuild(const TextCommandTarget& target, const char* val
   char index[16] = "";
   if (target.indexed) std::snprintf(index, sizeof index, " -i %u", target.index);
   const char* quote = target.quoted ? "\"" : "";
-  int n;
+  int fits;
   if (value) {
-    n = std::snprintf(command, TEXT_COMMAND_BUFFER_SIZE, "kivadm config -g %s%s -o %s %s%s%s", target.group, index,
-                      target.object, quote, value, quote);
+    fits = KivadmTextCommandFormat(command, TEXT_COMMAND_BUFFER_SIZE, TEXT_COMMAND_MAX_LENGTH, "config -g %s%s -o %s %s%s%s",
+                                   target.group, index, target.object, quote, value, quote);
   } else {
-    n = std::snprintf(command, TEXT_COMMAND_BUFFER_SIZE, "kivadm getconfig -g %s%s -o %s", target.group, index,
-                      target.object);
+    fits = KivadmTextCommandFormat(command, TEXT_COMMAND_BUFFER_SIZE, TEXT_COMMAND_MAX_LENGTH, "getconfig -g %s%s -o %s",
+                                   target.group, index, target.object);
   }
-  if (n < 0 || uint32_t(n) > TEXT_COMMAND_MAX_LENGTH) {
-    std::memset(command, 0, TEXT_COMMAND_BUFFER_SIZE);
+  if (!fits) {
     TRACE_ASSERT();
     return ACCESSOR_BAD_ARGUMENT;
   }

@@ -16,6 +16,7 @@
 // chunk of a read. Malformed requests get a completion code and no data.
 #include "areas.h"
 #include "middleware.h"
+#include "mw_certs.h"
 
 #include "common/byteorder.h"
 
@@ -208,6 +209,8 @@ bool groupKnown(const std::string& group) {
 std::string interpret(State& s, const std::string& command) {
   std::vector<std::string> words;
   if (!splitWords(command, words)) return replyError("Invalid syntax");
+  std::string certReply;
+  if (middlewareCertCommand(s, words, certReply)) return certReply;
   if (words.size() < 2 || words[0] != "kivadm" || (words[1] != "config" && words[1] != "getconfig"))
     return replyError("Invalid subcommand specified.");
   bool write = words[1] == "config";

@@ -13,6 +13,8 @@
 // data bytes (0, or more than asked); the key is removed when it fires.
 #include "areas.h"
 #include "cert_view.h"
+#include "csr_make.h"
+#include "mw_certs.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -354,7 +356,7 @@ bool blobPayload(State& s, uint8_t token, uint8_t index, bool header) {
     uint32_t left = s.getU("csr.left") - 1;
     s.setU("csr.left", left);
     if (!left) {
-      std::string csr = "-----BEGIN CERTIFICATE REQUEST-----\nS0lWIHNpbXVsYXRlZCBDU1I=\n-----END CERTIFICATE REQUEST-----\n";
+      std::string csr = makeCsr(csrSettingsCommonName(s), nullptr);
       s.setBytes(key(0x16, 3), Bytes(csr.begin(), csr.end()));
       s.setBytes(key(0x16, 4), {2});
     }
@@ -567,5 +569,14 @@ const HandlerRow rows[] = {
 }  // namespace
 
 const Area kAreaToken = {"token", rows, sizeof rows / sizeof rows[0]};
+
+std::string certSlotKey(uint8_t index) { return key(0x16, index); }
+
+std::string csrSettingsCommonName(State& s) {
+  const TokenSpec& t = *findToken(0x09);
+  std::vector<Field> fields = parseFields(t.fields);
+  Values v = load(s, t, fields, 0);
+  return v.size() > 1 ? std::string(v[1].begin(), v[1].end()) : std::string();
+}
 
 }  // namespace kivsim

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -121,4 +123,30 @@ int WaitProgram(pid_t pid)
     int raw = 0;
     if (waitpid(pid, &raw, 0) != pid) return -1;
     return decode(raw);
+}
+
+ProgramResult RunLocalKivadm(const std::string &statePath, const std::vector<std::string> &args,
+                             const std::map<std::string, std::string> &env)
+{
+    std::vector<std::string> argv = {std::string(KIV_BIN_DIR) + "/kivadm"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::map<std::string, std::string> all = {{"LD_LIBRARY_PATH", std::string(KIV_SIM_DIR) + "/qzhipm"},
+                                              {"KIV_SIM_STATE", statePath},
+                                              {"LD_PRELOAD", ""}};
+    for (const auto &e : env) all[e.first] = e.second;
+    ProgramResult r;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        r = RunProgram(argv, all);
+        if (r.status != 18) break;
+        usleep(200000);
+    }
+    return r;
+}
+
+std::string ReadWholeFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }

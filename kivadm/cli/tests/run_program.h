@@ -25,4 +25,13 @@ pid_t StartProgram(const std::vector<std::string> &argv, const std::map<std::str
 // Waits for a started program: its exit status, or -1.
 int WaitProgram(pid_t pid);
 
+// Runs the built kivadm in local mode against the simulated controller whose
+// state file is statePath (stand-in host IPMI library on the library path);
+// a run that met another suite's local instance (exit 18) is retried.
+ProgramResult RunLocalKivadm(const std::string &statePath, const std::vector<std::string> &args,
+                             const std::map<std::string, std::string> &env = {});
+
+// A file's whole content ("" when it cannot be read).
+std::string ReadWholeFile(const std::string &path);
+
 #endif

@@ -1,0 +1,105 @@
+// The delivered kivadm's pass-through and certificate commands against the
+// simulated controller (stand-in libqzhipm.so.9 on the library path), with
+// certificates, keys and PKCS#12 files made by the openssl tool at test time.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "cli/tests/run_program.h"
+
+namespace {
+
+class CertsE2E : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (geteuid() != 0) GTEST_SKIP() << "the local mode needs root";
+        char dir[] = "/tmp/kivadm_certs_e2e_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+        ASSERT_EQ(shell("openssl req -x509 -newkey rsa:2048 -nodes -keyout '" + dir_ + "/key.pem' -out '" + dir_ +
+                        "/c.pem' -subj /CN=e2e.cert.test -days 2 2>/dev/null"),
+                  0);
+        ASSERT_EQ(shell("openssl pkcs12 -export -in '" + dir_ + "/c.pem' -inkey '" + dir_ + "/key.pem' -out '" + dir_ +
+                        "/c.p12' -passout pass:Right1 2>/dev/null"),
+                  0);
+    }
+    void TearDown() override
+    {
+        if (dir_.empty()) return;
+        if (shell("rm -rf '" + dir_ + "'") != 0) ADD_FAILURE();
+    }
+    int shell(const std::string &command) { return std::system(command.c_str()); }
+    void simctl(const std::string &args)
+    {
+        ASSERT_EQ(shell("KIV_SIM_STATE='" + dir_ + "/controller.state' '" + std::string(KIV_SIM_DIR) + "/kivsimctl' " +
+                        args + " >/dev/null"),
+                  0)
+            << args;
+    }
+    ProgramResult run(const std::vector<std::string> &args) { return RunLocalKivadm(dir_ + "/controller.state", args); }
+    std::string read(const std::string &path) { return ReadWholeFile(path); }
+    std::string dir_;
+};
+
+TEST_F(CertsE2E, GenericForwardsAndHelp)
+{
+    simctl("mw-reply 'kivadm getled' 'LED is blinking\\r\\n'");
+    simctl("mw-reply 'kivadm getversion' 'Controller version 7.10\\r\\n'");
+    simctl("mw-reply 'kivadm help getled' 'getled -- get the state of the LED\\r\\n'");
+    ProgramResult r = run({"getled"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("LED is blinking"), std::string::npos) << r.out;
+    r = run({"getversion"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Controller version 7.10"), std::string::npos);
+    r = run({"help", "getled"});  // the help command's own status is not the help function's
+    EXPECT_NE(r.out.find("getled -- get the state of the LED"), std::string::npos) << r.out;
+    // a subcommand the controller does not know
+    r = run({"getwexversion"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("The current firmware version does not support this sub command."), std::string::npos);
+}
+
+TEST_F(CertsE2E, CertificateUploadViewAndDownload)
+{
+    ProgramResult r = run({"sslcertupload", "-f", dir_ + "/c.pem", "-t", "1", "-k", dir_ + "/key.pem"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("The KIV will now reset"), std::string::npos);
+    r = run({"sslcertview", "-t", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("CN=e2e.cert.test"), std::string::npos) << r.out;
+    r = run({"sslcertdownload", "-f", dir_ + "/out.pem", "-t", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read(dir_ + "/out.pem"), read(dir_ + "/c.pem"));
+
+    // PKCS#12: a wrong PIN is refused by the controller, the right one stores it
+    r = run({"sslcertupload", "-f", dir_ + "/c.p12", "-t", "4", "-e", "2", "-p", "Wrong2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("ERROR: "), std::string::npos) << r.out;
+    r = run({"sslcertupload", "-f", dir_ + "/c.p12", "-t", "4", "-e", "2", "-p", "Right1"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    r = run({"sslcertview", "-t", "2"});
+    EXPECT_NE(r.out.find("CN=e2e.cert.test"), std::string::npos) << r.out;
+    // a type the controller refuses never leaves the host
+    r = run({"sslcertupload", "-f", dir_ + "/c.pem", "-t", "9"});
+    EXPECT_EQ(r.status, 2);
+}
+
+TEST_F(CertsE2E, CsrGeneratedAndFetched)
+{
+    ProgramResult r = run({"sslcsrgen", "-g", "-f", dir_ + "/req.csr"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("CSR generated and downloaded from KIV successfully"), std::string::npos);
+    EXPECT_EQ(shell("openssl req -noout -in '" + dir_ + "/req.csr' -verify 2>/dev/null"), 0);
+    EXPECT_EQ(shell("openssl req -noout -subject -in '" + dir_ + "/req.csr' | grep -q 'CN *= *kiv.example.com'"), 0);
+    r = run({"sslcsrgen", "-s"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("CSR was generated successfully"), std::string::npos) << r.out;
+}
+
+}  // namespace
