@@ -42,20 +42,7 @@ protected:
         return RunProgram(argv, {{"KIV_SIM_STATE", dir_ + "/controller.state"}}).status;
     }
     // One run; a run that met another suite's local instance (18) is retried.
-    ProgramResult run(const std::vector<std::string> &args)
-    {
-        std::vector<std::string> argv = {std::string(KIV_BIN_DIR) + "/kivadm"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        ProgramResult r;
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            r = RunProgram(argv, {{"LD_LIBRARY_PATH", std::string(KIV_SIM_DIR) + "/qzhipm"},
-                                  {"KIV_SIM_STATE", dir_ + "/controller.state"},
-                                  {"LD_PRELOAD", ""}});
-            if (r.status != 18) break;
-            usleep(200000);
-        }
-        return r;
-    }
+    ProgramResult run(const std::vector<std::string> &args) { return RunLocalKivadm(dir_ + "/controller.state", args); }
     ProgramResult user(const char *object, int index, const std::string &value)
     {
         return run({"config", "-g", "cfgUserAdmin", "-o", object, "-i", std::to_string(index), value});
