@@ -1,10 +1,11 @@
 // Stand-ins for the slots of the services accessors in an in-process
-// interface table: indexed settings groups (a record per index, writes
-// logged), slot 299 / 300 (service check and command texts, logged), and a
-// zeroed table installed as g_pKivIpmi for each test.
+// interface table: indexed settings groups (indexed_slots.h), slot 299 / 300
+// (service check and command texts, logged), and a zeroed table installed as
+// g_pKivIpmi for each test.
 #pragma once
 
 #include "accessors/syscore.h"
+#include "indexed_slots.h"
 #include "ipmi/kivipmi.h"
 
 #include <gtest/gtest.h>
@@ -16,48 +17,6 @@
 #include <vector>
 
 namespace svcdouble {
-
-using Bytes = std::vector<uint8_t>;
-
-// One indexed group of N bytes: the read slot answers the stored record of
-// the index, the write slot logs (index, mask, record).
-struct IndexedWrite {
-  uint8_t index;
-  uint16_t mask;
-  Bytes record;
-};
-
-template <typename Rec, size_t N>
-struct IndexedSlots {
-  using Write = IndexedWrite;
-  static inline std::map<uint8_t, Bytes> stored;
-  static inline std::vector<Write> writes;
-  static inline std::vector<uint8_t> readIndexes;
-  static inline bool fail = false;
-
-  static void reset() {
-    stored.clear();
-    writes.clear();
-    readIndexes.clear();
-    fail = false;
-  }
-  static Bytes& at(uint8_t index) {
-    Bytes& b = stored[index];
-    b.resize(N, 0);
-    return b;
-  }
-  static KivIpmiStatus get(KivIpmi*, uint8_t index, Rec* r) {
-    readIndexes.push_back(index);
-    if (fail) return KIV_IPMI_COMMAND_FAILED;
-    std::memcpy(r, at(index).data(), N);
-    return KIV_IPMI_SUCCESS;
-  }
-  static KivIpmiStatus set(KivIpmi*, uint8_t index, uint16_t mask, Rec* r) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(r);
-    writes.push_back(Write{index, mask, Bytes(p, p + N)});
-    return fail ? KIV_IPMI_COMMAND_FAILED : KIV_IPMI_SUCCESS;
-  }
-};
 
 // Slot 300: every command is logged; replies come from the queue, else "0\r\n"
 // (a value "0" and two further characters).
