@@ -214,17 +214,17 @@ AccessorStatus TapvolPartitionSetEmulationType(uint32_t index, const char* value
   return ACCESSOR_SUCCESS;
 }
 
-AccessorStatus TapvolPartitionCheckCard(char* buffer, uint16_t length, uint32_t* status) {
+AccessorStatus TapvolPartitionCheckCard(char* buffer, uint32_t length, uint32_t* status) {
   return TapvolSDCheckCard(buffer, length, status);
 }
 
-AccessorStatus TapvolPartitionCheckStatus(char* buffer, uint16_t length, uint32_t* status) {
+AccessorStatus TapvolPartitionCheckStatus(char* buffer, uint32_t length, uint32_t* status) {
   if (status) *status = 0;
   if (!buffer || !status || length < 2) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   uint32_t enabled = 0;
   AccessorStatus rc = TapvolReadCard(&KivIpmi::getKivTapvolSDEnabled, &enabled, status, ACC_SITE);
   if (rc) return rc;
-  if (*status == 0) TapvolPut(buffer, length, enabled == 1 ? "1" : "0");
+  if (*status == 0) TapvolPut(buffer, uint16_t(length > 0xFFFF ? 0xFFFF : length), enabled == 1 ? "1" : "0");
   return ACCESSOR_SUCCESS;
 }
 
@@ -254,12 +254,13 @@ AccessorStatus TapvolPartition_Delete(uint16_t mask, uint32_t* status) {
   return ACCESSOR_SUCCESS;
 }
 
-AccessorStatus TapvolPartition_Format(uint32_t, uint32_t* status) {
+AccessorStatus TapvolPartition_Format(uint8_t, uint32_t* status) {
   if (status) *status = 0;
   return AccFail(ACCESSOR_NOT_SUPPORTED, ACC_SITE);
 }
 
-AccessorStatus TapvolPartition_List(TapvolPartitionRow* rows16, uint16_t* count, uint32_t* status) {
+AccessorStatus TapvolPartition_List(char* rows7168, uint16_t* count, uint32_t* status) {
+  TapvolPartitionRow* rows16 = reinterpret_cast<TapvolPartitionRow*>(rows7168);
   if (!rows16 || !count || !status) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   *count = 0;
   *status = 0;
@@ -287,7 +288,8 @@ AccessorStatus TapvolPartition_List(TapvolPartitionRow* rows16, uint16_t* count,
   return ACCESSOR_SUCCESS;
 }
 
-AccessorStatus TapvolPartition_Status(TapvolPartitionStatusRow* rows16, uint16_t* count) {
+AccessorStatus TapvolPartition_Status(char* rows4096, uint16_t* count) {
+  TapvolPartitionStatusRow* rows16 = reinterpret_cast<TapvolPartitionStatusRow*>(rows4096);
   if (!rows16 || !count) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   *count = 0;
   TapvolStatusEntry* entries = static_cast<TapvolStatusEntry*>(std::calloc(TAPVOL_PARTITIONS, sizeof(TapvolStatusEntry)));
@@ -308,7 +310,8 @@ AccessorStatus TapvolPartition_Status(TapvolPartitionStatusRow* rows16, uint16_t
   return ACCESSOR_SUCCESS;
 }
 
-AccessorStatus TapvolPartition_Status_Index(TapvolPartitionStatusRow* row, uint32_t* indexFound) {
+AccessorStatus TapvolPartition_Status_Index(char* row256, uint32_t* indexFound) {
+  TapvolPartitionStatusRow* row = reinterpret_cast<TapvolPartitionStatusRow*>(row256);
   if (!row || !indexFound) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   TapvolStatusEntry* entry = static_cast<TapvolStatusEntry*>(std::calloc(1, sizeof(TapvolStatusEntry)));
   if (!entry) return AccFail(ACCESSOR_NO_MEMORY, ACC_SITE);

@@ -23,7 +23,7 @@ const Operation TapvolOperationNames[] = {
 const char* const kHealth[] = {"OK", "Warning", "Critical", "Undefined"};
 const uint16_t kFlagBuffer = 2;
 
-bool refuse(char* buffer, uint16_t length, uint16_t minimum, uint32_t* status) {
+bool refuse(char* buffer, uint32_t length, uint16_t minimum, uint32_t* status) {
   if (status) *status = 0;
   return !buffer || !status || length < minimum;
 }
@@ -161,12 +161,12 @@ AccessorStatus TapvolSDEnabled(char* buffer, uint16_t length, uint32_t* status) 
   return flag(&KivIpmi::getKivTapvolSDEnabled, buffer, length, status, ACC_SITE);
 }
 
-AccessorStatus TapvolSDCheckCard(char* buffer, uint16_t length, uint32_t* status) {
+AccessorStatus TapvolSDCheckCard(char* buffer, uint32_t length, uint32_t* status) {
   if (refuse(buffer, length, kFlagBuffer, status)) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   uint32_t present = 0;
   AccessorStatus rc = TapvolReadCard(&KivIpmi::getKivTapvolSDPresent, &present, status, ACC_SITE);
   if (rc) return rc;
-  if (*status == 0) TapvolPut(buffer, length, present == 1 ? "1" : "0");
+  if (*status == 0) TapvolPut(buffer, uint16_t(length > 0xFFFF ? 0xFFFF : length), present == 1 ? "1" : "0");
   return ACCESSOR_SUCCESS;
 }
 
@@ -183,7 +183,8 @@ AccessorStatus TapvolSDEnable(const char* value, uint32_t* status) {
 
 AccessorStatus TapvolSDInitialize(uint32_t* status) { return TapvolSDEnable("2", status); }
 
-AccessorStatus TapvolSDStatus(TapvolSDStatusRow* row) {
+AccessorStatus TapvolSDStatus(char* row192) {
+  TapvolSDStatusRow* row = reinterpret_cast<TapvolSDStatusRow*>(row192);
   if (!row) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   TapvolStatusEntry* entry = static_cast<TapvolStatusEntry*>(std::calloc(1, sizeof(TapvolStatusEntry)));
   if (!entry) return AccFail(ACCESSOR_NO_MEMORY, ACC_SITE);

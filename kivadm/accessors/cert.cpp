@@ -38,7 +38,7 @@ struct Transfer {
   uint8_t* bytes;
 };
 
-bool validType(uint32_t type) { return type == CERT_TYPE_SERVER || type == CERT_TYPE_CA; }
+bool validType(uint8_t type) { return type == CERT_TYPE_SERVER || type == CERT_TYPE_CA; }
 
 bool validUser(uint32_t user, AccSite site) {
   if (user >= kFirstUser && user <= kLastUser) return true;
@@ -108,12 +108,12 @@ int writeAll(int fd, const uint8_t* data, size_t n) {
 
 }  // namespace
 
-AccessorStatus CertUpload(uint32_t type, const char* path) {
+AccessorStatus CertUpload(uint8_t type, const char* path) {
   if (!path || !validType(type)) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   return upload(type == CERT_TYPE_SERVER ? &KivIpmi::setKivServerCert : &KivIpmi::setKivCaCert, path, ACC_SITE);
 }
 
-AccessorStatus KeyUpload(uint32_t, const char* path) {
+AccessorStatus KeyUpload(uint8_t, const char* path) {
   if (!path) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   return upload(&KivIpmi::setKivServerKey, path, ACC_SITE);
 }
@@ -123,7 +123,7 @@ AccessorStatus KrbKeytabUpload(const char* path) {
   return upload(&KivIpmi::setKrbKeytab, path, ACC_SITE);
 }
 
-AccessorStatus UserCertUpload(uint32_t type, const char* path, uint32_t user) {
+AccessorStatus UserCertUpload(uint8_t type, const char* path, uint32_t user) {
   if (!path || !validType(type)) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   if (!validUser(user, ACC_SITE)) return ACCESSOR_BAD_ARGUMENT;
   Transfer* t = nullptr;
@@ -135,7 +135,7 @@ AccessorStatus UserCertUpload(uint32_t type, const char* path, uint32_t user) {
   return sent ? AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE) : ACCESSOR_SUCCESS;
 }
 
-AccessorStatus CertView(char* buffer, uint32_t length, uint32_t type) {
+AccessorStatus CertView(char* buffer, uint32_t length, uint8_t type) {
   if (!buffer || length < CERT_TRANSFER_DATA_MAX || !validType(type)) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   Transfer t(kReadSize);
   if (!t.bytes) return AccFail(ACCESSOR_NO_MEMORY, ACC_SITE);
@@ -146,7 +146,7 @@ AccessorStatus CertView(char* buffer, uint32_t length, uint32_t type) {
   return ACCESSOR_SUCCESS;
 }
 
-AccessorStatus UserCertView(char* buffer, uint32_t length, uint32_t type, uint32_t user) {
+AccessorStatus UserCertView(char* buffer, uint32_t length, uint8_t type, uint32_t user) {
   if (!buffer || length < CERT_TRANSFER_DATA_MAX || !validType(type)) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   if (!validUser(user, ACC_SITE)) return ACCESSOR_BAD_ARGUMENT;
   Transfer t(kReadSize);
@@ -158,7 +158,7 @@ AccessorStatus UserCertView(char* buffer, uint32_t length, uint32_t type, uint32
   return ACCESSOR_SUCCESS;
 }
 
-AccessorStatus CertDownload(uint32_t type, const char* path) {
+AccessorStatus CertDownload(uint8_t type, const char* path) {
   if (!path || !validType(type)) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   Transfer t(kReadSize);
   if (!t.bytes) return AccFail(ACCESSOR_NO_MEMORY, ACC_SITE);

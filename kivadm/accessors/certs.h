@@ -14,13 +14,13 @@ enum : uint32_t {
   CERT_TRANSFER_DATA_MAX = 65535,
 };
 
-AccessorStatus CertView(char* buffer, uint32_t length, uint32_t type);
+AccessorStatus CertView(char* buffer, uint32_t length, uint8_t type);
 // A download cut short removes the file it created (when it is a regular file): 19.
-AccessorStatus CertDownload(uint32_t type, const char* path);
-AccessorStatus CertUpload(uint32_t type, const char* path);
-AccessorStatus UserCertView(char* buffer, uint32_t length, uint32_t type, uint32_t user);
-AccessorStatus UserCertUpload(uint32_t type, const char* path, uint32_t user);
-AccessorStatus KeyUpload(uint32_t type, const char* path);
+AccessorStatus CertDownload(uint8_t type, const char* path);
+AccessorStatus CertUpload(uint8_t type, const char* path);
+AccessorStatus UserCertView(char* buffer, uint32_t length, uint8_t type, uint32_t user);
+AccessorStatus UserCertUpload(uint8_t type, const char* path, uint32_t user);
+AccessorStatus KeyUpload(uint8_t type, const char* path);
 AccessorStatus KrbKeytabUpload(const char* path);
 
 // Signing request.
@@ -51,7 +51,7 @@ AccessorStatus CsrSetEmailAddress(const char* value);
 
 // Public SSH keys 1 to 4 of users 2 to 16; *status receives the slot's word,
 // or 0 when the call is refused before the slot.
-AccessorStatus PKSSHKeyView(char* buffer, uint16_t length, uint32_t user, uint32_t key, uint32_t* status);
-AccessorStatus PKSSHKeyTextUpload(uint32_t user, uint32_t key, const char* text, uint32_t* status);
-AccessorStatus PKSSHKeyFileUpload(uint32_t user, uint32_t key, const char* path, uint32_t* status);
-AccessorStatus PKSSHKeyDelete(uint32_t user, uint32_t key, uint32_t* status);
+AccessorStatus PKSSHKeyView(char* buffer, uint16_t length, uint8_t user, uint8_t key, uint32_t* status);
+AccessorStatus PKSSHKeyTextUpload(uint8_t user, uint8_t key, const char* text, uint32_t* status);
+AccessorStatus PKSSHKeyFileUpload(uint8_t user, uint8_t key, const char* path, uint32_t* status);
+AccessorStatus PKSSHKeyDelete(uint8_t user, uint8_t key, uint32_t* status);

@@ -60,7 +60,7 @@ AccessorStatus send(uint32_t user, uint16_t mask, Record& r, uint32_t* status, A
 
 }  // namespace
 
-AccessorStatus PKSSHKeyTextUpload(uint32_t user, uint32_t key, const char* text, uint32_t* status) {
+AccessorStatus PKSSHKeyTextUpload(uint8_t user, uint8_t key, const char* text, uint32_t* status) {
   if (!text) {
     if (status) *status = 0;
     return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
@@ -76,7 +76,7 @@ AccessorStatus PKSSHKeyTextUpload(uint32_t user, uint32_t key, const char* text,
   return send(user, keyMask(key), r, status, ACC_SITE);
 }
 
-AccessorStatus PKSSHKeyFileUpload(uint32_t user, uint32_t key, const char* path, uint32_t* status) {
+AccessorStatus PKSSHKeyFileUpload(uint8_t user, uint8_t key, const char* path, uint32_t* status) {
   if (!path) {
     if (status) *status = 0;
     return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
@@ -94,7 +94,7 @@ AccessorStatus PKSSHKeyFileUpload(uint32_t user, uint32_t key, const char* path,
   return send(user, keyMask(key), r, status, ACC_SITE);
 }
 
-AccessorStatus PKSSHKeyDelete(uint32_t user, uint32_t key, uint32_t* status) {
+AccessorStatus PKSSHKeyDelete(uint8_t user, uint8_t key, uint32_t* status) {
   AccessorStatus rc = checkIndexes(user, key, status, ACC_SITE);
   if (rc) return rc;
   Record r;
@@ -103,7 +103,7 @@ AccessorStatus PKSSHKeyDelete(uint32_t user, uint32_t key, uint32_t* status) {
   return send(user, kDeleteMask, r, status, ACC_SITE);
 }
 
-AccessorStatus PKSSHKeyView(char* buffer, uint16_t length, uint32_t user, uint32_t key, uint32_t* status) {
+AccessorStatus PKSSHKeyView(char* buffer, uint16_t length, uint8_t user, uint8_t key, uint32_t* status) {
   if (!buffer || length <= kKeyArea - 1) {
     if (status) *status = 0;
     return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);

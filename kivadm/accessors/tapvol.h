@@ -53,8 +53,9 @@ AccessorStatus TapvolSDEnable(const char* value, uint32_t* status);
 // 1 initialised, 0 not, 11 when the request fails.
 AccessorStatus TapvolSDInitialized(uint32_t* status);
 AccessorStatus TapvolSDInitialize(uint32_t* status);
-AccessorStatus TapvolSDCheckCard(char* buffer, uint16_t length, uint32_t* status);
-AccessorStatus TapvolSDStatus(TapvolSDStatusRow* row);
+AccessorStatus TapvolSDCheckCard(char* buffer, uint32_t length, uint32_t* status);
+// row192: one TapvolSDStatusRow.
+AccessorStatus TapvolSDStatus(char* row192);
 
 // Partition properties.
 AccessorStatus TapvolPartitionGetIndex(uint32_t index, char* buffer, uint16_t length, uint32_t* status);
@@ -71,14 +72,16 @@ AccessorStatus TapvolPartitionSetAttachState(uint32_t index, const char* value, 
 
 // Partition operations. Create, delete, list and status return the slot's
 // own result when it fails.
-AccessorStatus TapvolPartitionCheckCard(char* buffer, uint16_t length, uint32_t* status);
-AccessorStatus TapvolPartitionCheckStatus(char* buffer, uint16_t length, uint32_t* status);
+AccessorStatus TapvolPartitionCheckCard(char* buffer, uint32_t length, uint32_t* status);
+AccessorStatus TapvolPartitionCheckStatus(char* buffer, uint32_t length, uint32_t* status);
 AccessorStatus TapvolPartition_Create(uint32_t index, const char* label, uint8_t emulation, uint8_t format,
                                       uint8_t access, uint32_t sizeMb, uint32_t* status);
 AccessorStatus TapvolPartition_Delete(uint16_t mask, uint32_t* status);
-AccessorStatus TapvolPartition_Format(uint32_t format, uint32_t* status);
-// A read failing half-way: 11 with *count the rows completed.
-AccessorStatus TapvolPartition_List(TapvolPartitionRow* rows16, uint16_t* count, uint32_t* status);
-AccessorStatus TapvolPartition_Status(TapvolPartitionStatusRow* rows16, uint16_t* count);
-// *indexFound: in the partition index, out 1 when an operation was reported, else 0.
-AccessorStatus TapvolPartition_Status_Index(TapvolPartitionStatusRow* row, uint32_t* indexFound);
+AccessorStatus TapvolPartition_Format(uint8_t format, uint32_t* status);
+// rows7168: 16 TapvolPartitionRow. A read failing half-way: 11 with *count the rows completed.
+AccessorStatus TapvolPartition_List(char* rows7168, uint16_t* count, uint32_t* status);
+// rows4096: 16 TapvolPartitionStatusRow.
+AccessorStatus TapvolPartition_Status(char* rows4096, uint16_t* count);
+// row256: one TapvolPartitionStatusRow; *indexFound: in the partition index, out 1 when an
+// operation was reported, else 0.
+AccessorStatus TapvolPartition_Status_Index(char* row256, uint32_t* indexFound);

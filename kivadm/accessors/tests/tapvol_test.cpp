@@ -160,6 +160,9 @@ std::string part(PartGetter g, uint32_t index, uint32_t* status = nullptr, uint1
   return text;
 }
 
+AccessorStatus checkCard(char* b, uint16_t n, uint32_t* s) { return TapvolSDCheckCard(b, n, s); }
+AccessorStatus checkStatus(char* b, uint16_t n, uint32_t* s) { return TapvolPartitionCheckStatus(b, n, s); }
+
 // What a getter that writes no text leaves in the 64-byte buffer.
 const std::string kNoText(64, '#');
 
@@ -210,18 +213,20 @@ TEST_F(Tapvol, CardSizesHealthAndFlags) {
     EXPECT_EQ(card(TapvolSDEnabled), f.text);
     EXPECT_EQ(card(TapvolSDGetWriteProtect), f.text);
   }
-  for (CardGetter g : {TapvolSDEnabled, TapvolSDGetWriteProtect, TapvolSDCheckCard, TapvolPartitionCheckCard,
-                       TapvolPartitionCheckStatus, TapvolSDSize}) {
+  for (CardGetter g : {TapvolSDEnabled, TapvolSDGetWriteProtect, TapvolSDSize,
+                       +[](char* b, uint16_t n, uint32_t* s) { return TapvolSDCheckCard(b, n, s); },
+                       +[](char* b, uint16_t n, uint32_t* s) { return TapvolPartitionCheckCard(b, n, s); },
+                       +[](char* b, uint16_t n, uint32_t* s) { return TapvolPartitionCheckStatus(b, n, s); }}) {
     EXPECT_EQ(card(g, nullptr, 1), "status 2");
     std::vector<char> b(4);
     EXPECT_EQ(g(b.data(), 4, nullptr), 2u);
   }
   g_card[262] = {1, 0};
-  EXPECT_EQ(card(TapvolSDCheckCard), "1");
+  EXPECT_EQ(card(checkCard), "1");
   g_card[262] = {1, 0x10000};
-  EXPECT_EQ(card(TapvolSDCheckCard), kNoText) << "a refused request writes no text";
+  EXPECT_EQ(card(checkCard), kNoText) << "a refused request writes no text";
   g_card[254] = {1, 0};
-  EXPECT_EQ(card(TapvolPartitionCheckStatus), "1");
+  EXPECT_EQ(card(checkStatus), "1");
 }
 
 TEST_F(Tapvol, EnableInitialiseAndCardStatus) {
@@ -239,12 +244,12 @@ TEST_F(Tapvol, EnableInitialiseAndCardStatus) {
 
   TapvolSDStatusRow row;
   g_entries[0] = {0, 100, 0x01, 0, 0};
-  ASSERT_EQ(TapvolSDStatus(&row), 0u);
+  ASSERT_EQ(TapvolSDStatus(reinterpret_cast<char*>(&row)), 0u);
   EXPECT_STREQ(row.progress, "100 %");
   EXPECT_STREQ(row.outcome, "Complete");
   EXPECT_STREQ(row.operation, "Initialize SD Card");
   g_entries[0] = {0, 40, 0x01, 0, 0};
-  ASSERT_EQ(TapvolSDStatus(&row), 0u);
+  ASSERT_EQ(TapvolSDStatus(reinterpret_cast<char*>(&row)), 0u);
   EXPECT_STREQ(row.outcome, "");
   const struct {
     uint8_t code;
@@ -252,11 +257,11 @@ TEST_F(Tapvol, EnableInitialiseAndCardStatus) {
   } outcomes[] = {{26, "In Progress"}, {99, "Unknown Error"}, {5, "Failed"}};
   for (const auto& o : outcomes) {
     g_entries[0] = {o.code, 10, 0x01, 0, 0};
-    ASSERT_EQ(TapvolSDStatus(&row), 0u);
+    ASSERT_EQ(TapvolSDStatus(reinterpret_cast<char*>(&row)), 0u);
     EXPECT_STREQ(row.outcome, o.text);
   }
   g_failing = {260};
-  EXPECT_EQ(TapvolSDStatus(&row), 11u);
+  EXPECT_EQ(TapvolSDStatus(reinterpret_cast<char*>(&row)), 11u);
   const char* name = nullptr;
   EXPECT_EQ(TapvolSDDToCmdName(0x23, &name), 0u);
   EXPECT_STREQ(name, "Delete Partition");
@@ -368,7 +373,7 @@ TEST_F(Tapvol, PartitionListAndStatus) {
   g_part[{264, 3}] = {2, 0};
   g_part[{268, 3}] = {4, 0};
   g_part[{269, 3}] = {1, 0x123};
-  ASSERT_EQ(TapvolPartition_List(rows, &count, &status), 0u);
+  ASSERT_EQ(TapvolPartition_List(reinterpret_cast<char*>(rows), &count, &status), 0u);
   ASSERT_EQ(count, 2);
   EXPECT_STREQ(rows[0].index, "1");
   EXPECT_STREQ(rows[0].label, "ONE");
@@ -386,24 +391,24 @@ TEST_F(Tapvol, PartitionListAndStatus) {
 
   // A read failing on the second row: 11 and the one completed row.
   g_failAfter = 8;
-  EXPECT_EQ(TapvolPartition_List(rows, &count, &status), 11u);
+  EXPECT_EQ(TapvolPartition_List(reinterpret_cast<char*>(rows), &count, &status), 11u);
   EXPECT_EQ(count, 1);
   EXPECT_STREQ(rows[0].label, "ONE");
   EXPECT_STREQ(rows[1].index, "");
   g_failAfter = -1;
   g_presenceStatus = 0x10000;
-  EXPECT_EQ(TapvolPartition_List(rows, &count, &status), 0u);
+  EXPECT_EQ(TapvolPartition_List(reinterpret_cast<char*>(rows), &count, &status), 0u);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(status, 0x10000u);
   g_failing = {276};
-  EXPECT_EQ(TapvolPartition_List(rows, &count, &status), uint32_t(KIV_IPMI_NOT_READY));
+  EXPECT_EQ(TapvolPartition_List(reinterpret_cast<char*>(rows), &count, &status), uint32_t(KIV_IPMI_NOT_READY));
   g_failing.clear();
 
   for (auto& e : g_entries) e = {8, 0, 0, 0, 0};
   g_entries[1] = {0, 100, 0x20, 2, 0};
   g_entries[6] = {26, 40, 0x22, 7, 0};
   TapvolPartitionStatusRow srows[16];
-  ASSERT_EQ(TapvolPartition_Status(srows, &count), 0u);
+  ASSERT_EQ(TapvolPartition_Status(reinterpret_cast<char*>(srows), &count), 0u);
   ASSERT_EQ(count, 2);
   EXPECT_STREQ(srows[0].index, "2");
   EXPECT_STREQ(srows[0].progress, "100 %");
@@ -412,14 +417,14 @@ TEST_F(Tapvol, PartitionListAndStatus) {
   EXPECT_STREQ(srows[1].operation, "<UNKNOWN>");
   EXPECT_STREQ(srows[1].outcome, "In Progress");
   g_failing = {274};
-  EXPECT_EQ(TapvolPartition_Status(srows, &count), uint32_t(KIV_IPMI_NOT_READY));
+  EXPECT_EQ(TapvolPartition_Status(reinterpret_cast<char*>(srows), &count), uint32_t(KIV_IPMI_NOT_READY));
 
   uint32_t word = 1;  // partition 1: nothing to report
-  EXPECT_EQ(TapvolPartition_Status_Index(srows, &word), 0u);
+  EXPECT_EQ(TapvolPartition_Status_Index(reinterpret_cast<char*>(srows), &word), 0u);
   EXPECT_EQ(word, 0u);
   EXPECT_STREQ(srows[0].outcome, "");
   word = 7;
-  EXPECT_EQ(TapvolPartition_Status_Index(srows, &word), 0u);
+  EXPECT_EQ(TapvolPartition_Status_Index(reinterpret_cast<char*>(srows), &word), 0u);
   EXPECT_EQ(word, 1u);
   EXPECT_STREQ(srows[0].outcome, "In Progress    ") << "padded to 15 characters";
 }
