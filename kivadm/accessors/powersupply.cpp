@@ -27,6 +27,15 @@ AccessorStatus readSupply(KivIpmiStatus (*KivIpmi::*slot)(KivIpmi*, uint8_t, T*)
   return ACCESSOR_SUCCESS;
 }
 
+// "%d W" of a supply's 16-bit watt value.
+AccessorStatus watts(KivIpmiStatus (*KivIpmi::*slot)(KivIpmi*, uint8_t, uint16_t*), uint32_t index, char* buffer,
+                     uint16_t length, AccSite site) {
+  uint32_t value = 0;
+  AccessorStatus rc = readSupply(slot, index, &value, site);
+  if (!rc && length) std::snprintf(buffer, length, "%d W", int(value));
+  return rc;
+}
+
 void put(char* buffer, uint16_t length, const char* text) {
   if (length) std::snprintf(buffer, length, "%s", text);
 }
@@ -45,18 +54,12 @@ AccessorStatus PowerSupplyGetIndex(uint32_t index, char* buffer, uint16_t length
 
 AccessorStatus PowerSupplyGetMaxInPow(uint32_t index, char* buffer, uint16_t length) {
   SUPPLY_ARGUMENTS_CHECKED(buffer, index);
-  uint32_t watts = 0;
-  AccessorStatus rc = readSupply(&KivIpmi::getKivPowerSupplyMaxInPower, index, &watts, ACC_SITE);
-  if (!rc && length) std::snprintf(buffer, length, "%d W", int(watts));
-  return rc;
+  return watts(&KivIpmi::getKivPowerSupplyMaxInPower, index, buffer, length, ACC_SITE);
 }
 
 AccessorStatus PowerSupplyGetMaxOpPow(uint32_t index, char* buffer, uint16_t length) {
   SUPPLY_ARGUMENTS_CHECKED(buffer, index);
-  uint32_t watts = 0;
-  AccessorStatus rc = readSupply(&KivIpmi::getKivPowerSupplyMaxOpPower, index, &watts, ACC_SITE);
-  if (!rc && length) std::snprintf(buffer, length, "%d W", int(watts));
-  return rc;
+  return watts(&KivIpmi::getKivPowerSupplyMaxOpPower, index, buffer, length, ACC_SITE);
 }
 
 AccessorStatus PowerSupplyGetPowStatus(uint32_t index, char* buffer, uint16_t length) {
