@@ -5,6 +5,7 @@
 // through setpriv), the CSR messages and the SSH key ranges.
 #include "accessors/certs.h"
 #include "common/byteorder.h"
+#include "common/tracelog.h"
 #include "record_slots.h"
 #include "services_double.h"
 
@@ -406,4 +407,29 @@ TEST_F(Certs, PublicSshKeys) {
   EXPECT_EQ(PKSSHKeyView(b.data(), 2000, 3, 2, &status), 15u);
   g_rc = KIV_IPMI_COMMAND_FAILED;
   EXPECT_EQ(PKSSHKeyDelete(4, 2, &status), 11u);
+}
+
+TEST_F(Certs, FileContentsAndKeyTextsNeverReachTheTrace) {
+  std::string path = file("key.pem", 0);
+  std::ofstream(path) << "PRIVATE-Mk7q-MATERIAL";
+  std::string keyFile = dir_ + "/id.pub";
+  std::ofstream(keyFile) << "ssh-ed25519 Mk7q-PUBLIC";
+  TraceLogSetTarget(TRACE_TARGET_STDOUT);
+  TraceLogSetComponent(TRACE_LEVEL_ALL);
+  TraceLogSetLevel(TRACE_LEVEL_ALL);
+  testing::internal::CaptureStdout();
+  TraceLogMessage(TRACE_LEVEL_ERROR, "trace is on\n");
+  uint32_t status = 0;
+  EXPECT_EQ(KeyUpload(1, path.c_str()), 0u);
+  EXPECT_EQ(PKSSHKeyFileUpload(2, 1, keyFile.c_str(), &status), 0u);
+  EXPECT_EQ(PKSSHKeyTextUpload(2, 1, "ssh-rsa Mk7q-TEXT", &status), 0u);
+  g_rc = KIV_IPMI_COMMAND_FAILED;
+  EXPECT_EQ(KeyUpload(1, path.c_str()), 11u);
+  EXPECT_EQ(PKSSHKeyTextUpload(2, 1, "ssh-rsa Mk7q-TEXT", &status), 11u);
+  EXPECT_EQ(CertDownload(CERT_TYPE_SERVER, (dir_ + "/x.pem").c_str()), 11u);
+  std::string out = testing::internal::GetCapturedStdout();
+  TraceLogSetLevel(0);
+  TraceLogSetTarget(0);
+  EXPECT_NE(out.find("ASSERT FAILED"), std::string::npos);
+  EXPECT_EQ(out.find("Mk7q"), std::string::npos) << out;
 }
