@@ -1,6 +1,9 @@
 #include "table_double.h"
 
 #include "accessors/group_accessors.h"
+#include "accessors/alerting.h"
+#include "accessors/certs.h"
+#include "accessors/directory.h"
 #include "accessors/syscore.h"
 
 #include <algorithm>
@@ -116,6 +119,13 @@ const std::vector<GroupSlots>& groups() {
       {"POST configuration disable", 285, 286, 2},
       {"local configuration disable", 287, 288, 2},
       {"serial console shell", 158, 159, 179},
+      {"SNMP agent", 116, 117, 67},
+      {"directory service", 120, 121, 2324},
+      {"generic LDAP", 122, 123, 3344},
+      {"smart card", 126, 127, 2},
+      {"signing request", 134, 135, 1551},
+      {"remote syslog", 282, 281, 1545},
+      {"directory look-up", 290, 291, 517},
   };
   return g;
 }
@@ -155,6 +165,20 @@ void install() {
   FAKE(KivGetKivLocalConfigDisable, 288);
   FAKE(setKivSerialShell, 158);
   FAKE(getKivSerialShell, 159);
+  FAKE(setKivSnmpGroup, 116);
+  FAKE(getKivSnmpGroup, 117);
+  FAKE(setKivAdCfg, 120);
+  FAKE(getKivAdCfg, 121);
+  FAKE(setKivLDAPCfg, 122);
+  FAKE(getKivLDAPCfg, 123);
+  FAKE(setKivSmartCardCfg, 126);
+  FAKE(getKivSmartCardCfg, 127);
+  FAKE(setKivSslCfg, 134);
+  FAKE(getKivSslCfg, 135);
+  FAKE(setKivRemoteSysLogGroup, 282);
+  FAKE(getKivRemoteSysLogGroup, 281);
+  FAKE(setKivAdSrvLookUp, 290);
+  FAKE(getKivAdSrvLookUp, 291);
   g_state->table.getKivTapvolSDEnabled = sdFlag<&Sd::enabled>;
   g_state->table.getKivTapvolSDWriteProtect = sdFlag<&Sd::writeProtect>;
   g_state->table.setKivTapvolSDEnable = sdEnable;
@@ -249,6 +273,57 @@ const std::vector<Property>& properties() {
       {"SerialSetEscKey", SerialGetEscKey, SerialSetEscKey, 159, 158, 0x40, 12, 33, "^\\", 0},
       {"SerialSetHistBufferSize", SerialGetHistBufferSize, SerialSetHistBufferSize, 159, 158, 0x80, 45, 4, "2000", 11},
       {"SerialSetConsoleLoginCommand", SerialGetConsoleLoginCommand, SerialSetConsoleLoginCommand, 159, 158, 0x100, 49, 130, "login", 0},
+      // SNMP agent
+      {"SnmpEnable", SnmpIsEnabled, SnmpEnable, 117, 116, 0x01, 0, 1, "1", 2},
+      {"SnmpSetCommunityNameForGet", SnmpGetCommunityNameForGet, SnmpSetCommunityNameForGet, 117, 116, 0x02, 1, 33, "public", 33},
+      {"SnmpSetCommunityNameForSet", SnmpGetCommunityNameForSet, SnmpSetCommunityNameForSet, 117, 116, 0x04, 34, 33, "private", 33},
+      // remote syslog
+      {"RemoteSysLogSetEnable", RemoteSysLogGetEnable, RemoteSysLogSetEnable, 281, 282, 0x01, 0, 1, "1", 2},
+      {"RemoteSysLogSetPortNumber", RemoteSysLogGetPortNumber, RemoteSysLogSetPortNumber, 281, 282, 0x02, 1, 2, "514", 2},
+      {"RemoteSysLogSetServer1", RemoteSysLogGetServer1, RemoteSysLogSetServer1, 281, 282, 0x04, 3, 514, "log1.example.com", 2},
+      {"RemoteSysLogSetServer2", RemoteSysLogGetServer2, RemoteSysLogSetServer2, 281, 282, 0x08, 517, 514, "192.0.2.7", 2},
+      {"RemoteSysLogSetServer3", RemoteSysLogGetServer3, RemoteSysLogSetServer3, 281, 282, 0x10, 1031, 514, "log3", 2},
+      // Active Directory and its look-up
+      {"AdEnable", AdEnabled, AdEnable, 121, 120, 0x0001, 0, 1, "1", 2},
+      {"AdSetTimeout", AdGetTimeout, AdSetTimeout, 121, 120, 0x0002, 1, 4, "90", 4},
+      {"AdSetKivDomain", AdGetKivDomain, AdSetKivDomain, 121, 120, 0x0008, 262, 257, "example.com", 257},
+      {"AdSetKivName", AdGetKivName, AdSetKivName, 121, 120, 0x0010, 519, 257, "kiv1", 257},
+      {"AdSetType", AdGetType, AdSetType, 121, 120, 0x0020, 776, 1, "2", 2},
+      {"AdSSOEnable", AdSSOEnabled, AdSSOEnable, 121, 120, 0x0100, 777, 1, "1", 2},
+      {"AdSetDcFilter1", AdGetDcFilter1, AdSetDcFilter1, 121, 120, 0x0200, 781, 257, "dc1", 257},
+      {"AdSetDcFilter2", AdGetDcFilter2, AdSetDcFilter2, 121, 120, 0x0400, 1038, 257, "dc2", 257},
+      {"AdSetDcFilter3", AdGetDcFilter3, AdSetDcFilter3, 121, 120, 0x0800, 1295, 257, "dc3", 257},
+      {"AdSetGcFilter1", AdGetGcFilter1, AdSetGcFilter1, 121, 120, 0x1000, 1552, 257, "gc1", 257},
+      {"AdSetGcFilter2", AdGetGcFilter2, AdSetGcFilter2, 121, 120, 0x2000, 1809, 257, "gc2", 257},
+      {"AdSetGcFilter3", AdGetGcFilter3, AdSetGcFilter3, 121, 120, 0x4000, 2066, 257, "gc3", 257},
+      {"AdCertValidationEnable", AdCertValidationEnabled, AdCertValidationEnable, 121, 120, 0x8000, 2323, 1, "1", 2},
+      {"AdLookUpEnable", AdLookUpEnabled, AdLookUpEnable, 291, 290, 0x01, 0, 1, "1", 2},
+      {"AdUserDomainLookUpEnable", AdUserDomainLookUpEnabled, AdUserDomainLookUpEnable, 291, 290, 0x02, 1, 1, "1", 2},
+      {"AdSetLookUpDomainName", AdGetLookUpDomainName, AdSetLookUpDomainName, 291, 290, 0x04, 2, 515, "example.org", 257},
+      {"AdGlbLookUpEnable", AdGlbLookUpEnabled, AdGlbLookUpEnable, 291, 290, 0x08, 3, 1, "1", 2},
+      {"AdSetRootDomainName", AdGetRootDomainName, AdSetRootDomainName, 291, 290, 0x10, 4, 257, "example.net", 257},
+      // generic LDAP (the server name and search filter need 1026 bytes: tested on their own)
+      {"LDAPEnable", LDAPEnabled, LDAPEnable, 123, 122, 0x0001, 0, 1, "1", 2},
+      {"LDAPSetPort", LDAPGetPort, LDAPSetPort, 123, 122, 0x0004, 1028, 2, "389", 4},
+      {"LDAPSetBaseDN", LDAPGetBaseDN, LDAPSetBaseDN, 123, 122, 0x0008, 1030, 257, "dc=example,dc=com", 257},
+      {"LDAPSetUserAttribute", LDAPGetUserAttribute, LDAPSetUserAttribute, 123, 122, 0x0010, 1287, 257, "uid", 257},
+      {"LDAPSetGroupAttribute", LDAPGetGroupAttribute, LDAPSetGroupAttribute, 123, 122, 0x0020, 1544, 257, "member", 257},
+      {"LDAPSetGroupAttrIsDN", LDAPGetGroupAttrIsDN, LDAPSetGroupAttrIsDN, 123, 122, 0x0040, 1801, 1, "1", 2},
+      {"LDAPSetBindDN", LDAPGetBindDN, LDAPSetBindDN, 123, 122, 0x0080, 1802, 257, "cn=reader", 257},
+      {"LDAPSetBindPassword", nullptr, LDAPSetBindPassword, 123, 122, 0x0100, 2059, 257, "s3cret", 0},
+      {"LDAPSetCertValidationEnable", LDAPGetCertValidationEnabled, LDAPSetCertValidationEnable, 123, 122, 0x0400, 3343, 1, "1", 2},
+      // smart card
+      {"SCLEnable", SCLEnabled, SCLEnable, 127, 126, 0x01, 0, 1, "2", 2},
+      {"CRLEnable", CRLEnabled, CRLEnable, 127, 126, 0x02, 1, 1, "1", 2},
+      // signing request subject
+      {"CsrSetKeySize", CsrGetKeySize, CsrSetKeySize, 135, 134, 0x01, 0, 4, "2048", 5},
+      {"CsrSetCommonName", CsrGetCommonName, CsrSetCommonName, 135, 134, 0x02, 4, 257, "kiv.example.com", 257},
+      {"CsrSetOrgName", nullptr, CsrSetOrgName, 135, 134, 0x04, 261, 257, "Example Org", 257},  // getter: 10 when short
+      {"CsrSetOrgUnit", CsrGetOrgUnit, CsrSetOrgUnit, 135, 134, 0x08, 518, 257, "IT", 256},
+      {"CsrSetLocality", CsrGetLocality, CsrSetLocality, 135, 134, 0x10, 775, 257, "Springfield", 257},
+      {"CsrSetStateName", CsrGetStateName, CsrSetStateName, 135, 134, 0x20, 1032, 257, "Texas", 257},
+      {"CsrSetCountryCode", CsrGetCountryCode, CsrSetCountryCode, 135, 134, 0x40, 1289, 5, "US", 5},
+      {"CsrSetEmailAddress", CsrGetEmailAddress, CsrSetEmailAddress, 135, 134, 0x80, 1294, 257, "pki@example.com", 257},
   };
   return p;
 }
