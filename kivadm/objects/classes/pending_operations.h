@@ -6,13 +6,8 @@
 #ifndef KIVADM_OBJECTS_CLASSES_PENDING_OPERATIONS_H
 #define KIVADM_OBJECTS_CLASSES_PENDING_OPERATIONS_H
 
-#define MeCSRDataGetProperty nullptr
-#define MeCSRDataSetProperty nullptr
-#define MeCertInvokeMethod nullptr
-#define MeCsrDataInvokeMethod nullptr
-#define MeCsrDataPropertyValidate nullptr
-#define MeCsrInvokeMethod nullptr
-#define MeCsrPropertyValidate nullptr
+#include "objects/provider/cert_providers.h"
+
 #define MeKivGetProperty nullptr
 #define MeKivInvokeMethod nullptr
 #define MeLogRecordGetInstance nullptr
@@ -20,7 +15,6 @@
 #define MeMessageLogGetProperty nullptr
 #define MeMessageLogInvokeMethod nullptr
 #define MeNicInvokeMethod nullptr
-#define MePKSSHInvokeMethod nullptr
 #define MeSensorGetInstance nullptr
 #define MeSensorGetProperty nullptr
 #define MeSystemInvokeMethod nullptr
