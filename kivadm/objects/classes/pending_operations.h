@@ -7,17 +7,8 @@
 #define KIVADM_OBJECTS_CLASSES_PENDING_OPERATIONS_H
 
 #include "objects/provider/cert_providers.h"
+#include "objects/provider/kiv_providers.h"
 
-#define MeKivGetProperty nullptr
-#define MeKivInvokeMethod nullptr
-#define MeLogRecordGetInstance nullptr
-#define MeMessageLogGetInstance nullptr
-#define MeMessageLogGetProperty nullptr
-#define MeMessageLogInvokeMethod nullptr
-#define MeNicInvokeMethod nullptr
-#define MeSensorGetInstance nullptr
-#define MeSensorGetProperty nullptr
-#define MeSystemInvokeMethod nullptr
 #define MeTapvolPartitionGetInstance nullptr
 #define MeTapvolPartitionGetProperty nullptr
 #define MeTapvolPartitionInvokeMethod nullptr
