@@ -8,22 +8,13 @@
 
 #include "objects/provider/cert_providers.h"
 #include "objects/provider/kiv_providers.h"
+#include "objects/provider/tapvol_providers.h"
 
-#define MeTapvolPartitionGetInstance nullptr
-#define MeTapvolPartitionGetProperty nullptr
-#define MeTapvolPartitionInvokeMethod nullptr
-#define MeTapvolPartitionSetProperty nullptr
-#define MeTapvolSDGetProperty nullptr
-#define MeTapvolSDInvokeMethod nullptr
-#define MeTapvolSDPropertyValidate nullptr
-#define MeTapvolSDSetProperty nullptr
 #define MeUserCreateInstance nullptr
 #define MeUserDeleteInstance nullptr
 #define MeUserGetInstance nullptr
 #define MeUserGetProperty nullptr
 #define MeUserModifyInstance nullptr
 #define MeUserSetProperty nullptr
-#define MeVirtMedInvokeMethod nullptr
-#define MeVirtMedSetProperty nullptr
 
 #endif

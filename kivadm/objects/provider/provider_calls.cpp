@@ -6,6 +6,7 @@
 #include "accessors/nic.h"
 #include "accessors/sel.h"
 #include "accessors/system.h"
+#include "accessors/vm.h"
 #include "common/tracelog.h"
 
 namespace {
@@ -30,6 +31,28 @@ const IndexedPropertyRow kCsrDataRows[] = {
     {"cfgKivSecCsrStateName", CsrDataGetStateName, CsrDataSetStateName},
     {"cfgKivSecCsrCountryCode", CsrDataGetCountryCode, CsrDataSetCountryCode},
     {"cfgKivSecCsrEmail", CsrDataGetEmailAddress, CsrDataSetEmailAddress},
+    {nullptr, nullptr, nullptr},
+};
+
+// The SD card rows (value text and the card's status word).
+const MeTapvolCardRow kTapvolCardRows[] = {
+    {"TapvolSDSize", pending, nullptr},              // TapvolSDSize
+    {"TapvolSDAvailableSize", pending, nullptr},     // TapvolSDGetAvailableSize
+    {"TapvolSDHealth", pending, nullptr},            // TapvolSDGetHealth
+    {"TapvolSDWriteLatch", pending, nullptr},        // TapvolSDGetWriteProtect
+    {"TapvolSDEnable", pending, pending},            // TapvolSDEnabled, TapvolSDEnable
+    {nullptr, nullptr, nullptr},
+};
+
+// The partition rows (partition index first).
+const MeTapvolPartitionRow kTapvolPartitionRows[] = {
+    {"TapvolPartitionIndex", pending, nullptr},            // TapvolPartitionGetIndex
+    {"TapvolPartitionSize", pending, nullptr},             // TapvolPartitionGetSize
+    {"TapvolEmulationType", pending, pending},             // TapvolPartitionGet/SetEmulationType
+    {"TapvolPartitionFlashOSVolLabel", pending, nullptr},  // TapvolPartitionGetOSVolLabel
+    {"TapvolPartitionFormatType", pending, nullptr},       // TapvolPartitionGetFormatType
+    {"TapvolPartitionAccessType", pending, pending},       // TapvolPartitionGet/SetAccessType
+    {"TapvolPartitionAttachState", pending, pending},      // TapvolPartitionGet/SetAttachState
     {nullptr, nullptr, nullptr},
 };
 
@@ -99,6 +122,28 @@ MeProviderCalls bound()
     calls.kivlogGetRecords = KivlogGetRecords;
     calls.tracelogGetRecords = TracelogGetRecords;
     calls.sensorGetNumSensors = SensorGetNumSensors;
+
+    calls.tapvolCardRows = kTapvolCardRows;
+    calls.tapvolPartitionRows = kTapvolPartitionRows;
+    calls.tapvolSDCheckCard = pending;           // TapvolSDCheckCard
+    calls.tapvolSDEnabled = pending;             // TapvolSDEnabled
+    calls.tapvolSDInitialize = pending;          // TapvolSDInitialize
+    calls.tapvolSDStatus = pending;              // TapvolSDStatus
+    calls.tapvolPartitionCheckCard = pending;    // TapvolPartitionCheckCard
+    calls.tapvolPartitionCheckStatus = pending;  // TapvolPartitionCheckStatus
+    calls.tapvolPartitionCreate = pending;       // TapvolPartition_Create
+    calls.tapvolPartitionDelete = pending;       // TapvolPartition_Delete
+    calls.tapvolPartitionStatus = pending;       // TapvolPartition_Status
+    calls.tapvolPartitionStatusIndex = pending;  // TapvolPartition_Status_Index
+    calls.tapvolPartitionList = pending;         // TapvolPartition_List
+    calls.tapvolPartitionFormat = pending;       // TapvolPartition_Format
+    // The lock takes no wait argument on this controller interface.
+    calls.virtMedAcquireLock = [](uint32_t) { return VirtMedAcquireLock(); };
+    calls.virtMedReleaseLock = VirtMedReleaseLock;
+    calls.virtMedImageServerConnect = VirtMedImageServerConnect;
+    calls.virtMedImageServerDisconnect = VirtMedImageServerDisconnect;
+    calls.virtMedDisconnectDevices = VirtMedDisconnectDevices;
+    calls.virtMedResetKey = VirtMedResetKey;
     return calls;
 }
 

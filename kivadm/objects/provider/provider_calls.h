@@ -23,6 +23,19 @@ typedef AccessorStatus (*MeTapvolCardSetter)(const char *value, uint32_t *status
 typedef AccessorStatus (*MeTapvolPartitionGetter)(uint32_t index, char *buffer, uint16_t size, uint32_t *statusWord);
 typedef AccessorStatus (*MeTapvolPartitionSetter)(uint32_t index, const char *value, uint32_t *statusWord);
 
+// Rows of the SD card and partition property tables with those shapes; a null
+// name ends a table.
+struct MeTapvolCardRow {
+    const char *name;
+    MeTapvolCardGetter getter;
+    MeTapvolCardSetter setter;
+};
+struct MeTapvolPartitionRow {
+    const char *name;
+    MeTapvolPartitionGetter getter;
+    MeTapvolPartitionSetter setter;
+};
+
 struct MeProviderCalls {
     // Certificates and keys.
     AccessorStatus (*keyUpload)(uint8_t type, const char *path);
@@ -90,6 +103,31 @@ struct MeProviderCalls {
     AccessorStatus (*kivlogGetRecords)(uint16_t first, uint16_t *count, LogLineRecord *records);
     AccessorStatus (*tracelogGetRecords)(uint16_t first, uint16_t *count, LogLineRecord *records);
     AccessorStatus (*sensorGetNumSensors)(uint16_t *count);
+
+    // SD card and partitions; rows in the classes' row order.
+    const MeTapvolCardRow *tapvolCardRows;
+    const MeTapvolPartitionRow *tapvolPartitionRows;
+    AccessorStatus (*tapvolSDCheckCard)(char *buffer, uint32_t unused, uint32_t *statusWord);
+    AccessorStatus (*tapvolSDEnabled)(char *buffer, uint16_t size, uint32_t *statusWord);
+    AccessorStatus (*tapvolSDInitialize)(uint32_t *statusWord);
+    AccessorStatus (*tapvolSDStatus)(char *row192);
+    AccessorStatus (*tapvolPartitionCheckCard)(char *buffer, uint32_t unused, uint32_t *statusWord);
+    AccessorStatus (*tapvolPartitionCheckStatus)(char *buffer, uint32_t unused, uint32_t *statusWord);
+    AccessorStatus (*tapvolPartitionCreate)(uint32_t index, const char *label, uint8_t emulation, uint8_t format,
+                                            uint8_t access, uint32_t sizeMb, uint32_t *statusWord);
+    AccessorStatus (*tapvolPartitionDelete)(uint16_t mask, uint32_t *statusWord);
+    AccessorStatus (*tapvolPartitionStatus)(char *rows4096, uint16_t *count);
+    // in: the partition index; out: 1 found, 0 no such partition.
+    AccessorStatus (*tapvolPartitionStatusIndex)(char *row256, uint32_t *indexFound);
+    AccessorStatus (*tapvolPartitionList)(char *rows7168, uint16_t *count, uint32_t *statusWord);
+    AccessorStatus (*tapvolPartitionFormat)(uint8_t format, uint32_t *statusWord);
+    // Virtual media.
+    AccessorStatus (*virtMedAcquireLock)(uint32_t wait);
+    AccessorStatus (*virtMedReleaseLock)(void);
+    AccessorStatus (*virtMedImageServerConnect)(void);
+    AccessorStatus (*virtMedImageServerDisconnect)(void);
+    AccessorStatus (*virtMedDisconnectDevices)(void);
+    AccessorStatus (*virtMedResetKey)(uint32_t *statusWord);
 };
 
 extern MeProviderCalls g_meCalls;
