@@ -185,22 +185,33 @@ CIM_STATUS MeCsrDataGetId(const char *path, uint8_t *index)
     return CIM_STATUS_SUCCESS;
 }
 
-CIM_STATUS MeCSRDataGetProperty(ProviderRecord *record, const char *path, const char *property, uint16_t size,
-                                char *buffer)
+namespace {
+
+// The common start of the CSR data property operations: the arguments, the
+// right and the data set of the path. 0 and the index, or the refusal.
+CIM_STATUS csrDataAccess(const ProviderRecord *record, const char *path, const char *property, const void *data,
+                         uint8_t right, uint8_t *index)
 {
-    if (record == nullptr || record->rights == nullptr || path == nullptr || property == nullptr ||
-        buffer == nullptr || size == 0) {
+    if (record == nullptr || record->rights == nullptr || path == nullptr || property == nullptr || data == nullptr) {
         TRACE_ASSERT();
         return CIM_STATUS_INVALID_PARAMETER;
     }
     TRACE_DEBUG("CSR data path %s\n", path);
-    if (!MeHasRight(record, ME_RIGHT_READ)) return CIM_STATUS_ACCESS_DENIED;
+    if (!MeHasRight(record, right)) return CIM_STATUS_ACCESS_DENIED;
+    const CIM_STATUS status = MeCsrDataGetId(path, index);
+    if (status != CIM_STATUS_SUCCESS) TRACE_ERROR("Invalid object path: %s\n", path);
+    return status;
+}
+
+}  // namespace
+
+CIM_STATUS MeCSRDataGetProperty(ProviderRecord *record, const char *path, const char *property, uint16_t size,
+                                char *buffer)
+{
     uint8_t index = 0;
-    const CIM_STATUS status = MeCsrDataGetId(path, &index);
-    if (status != CIM_STATUS_SUCCESS) {
-        TRACE_ERROR("Invalid object path: %s\n", path);
-        return status;
-    }
+    const CIM_STATUS status =
+        csrDataAccess(record, path, property, size != 0 ? buffer : nullptr, ME_RIGHT_READ, &index);
+    if (status != CIM_STATUS_SUCCESS) return status;
     const IndexedPropertyRow *row = csrDataRow(property);
     // The data set is read through a command text; a failed read leaves the
     // buffer as the object manager cleared it.
@@ -210,18 +221,9 @@ CIM_STATUS MeCSRDataGetProperty(ProviderRecord *record, const char *path, const 
 
 CIM_STATUS MeCSRDataSetProperty(ProviderRecord *record, const char *path, const char *property, const char *value)
 {
-    if (record == nullptr || record->rights == nullptr || path == nullptr || property == nullptr ||
-        value == nullptr) {
-        TRACE_ASSERT();
-        return CIM_STATUS_INVALID_PARAMETER;
-    }
-    if (!MeHasRight(record, ME_RIGHT_WRITE)) return CIM_STATUS_ACCESS_DENIED;
     uint8_t index = 0;
-    const CIM_STATUS status = MeCsrDataGetId(path, &index);
-    if (status != CIM_STATUS_SUCCESS) {
-        TRACE_ERROR("Invalid object path: %s\n", path);
-        return status;
-    }
+    const CIM_STATUS status = csrDataAccess(record, path, property, value, ME_RIGHT_WRITE, &index);
+    if (status != CIM_STATUS_SUCCESS) return status;
     const IndexedPropertyRow *row = csrDataRow(property);
     if (row == nullptr || row->setter == nullptr) return CIM_STATUS_FAILED;
     const uint32_t result = row->setter(index, value);

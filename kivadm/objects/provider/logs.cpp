@@ -71,6 +71,12 @@ AccessorStatus recordCount(LogKind kind, uint16_t *count)
 CIM_STATUS propertyOf(ProviderGetInstanceFn getInstance, void *storage, uint32_t storageSize,
                       ProviderRecord *record, const char *path, const char *property, uint16_t size, char *buffer)
 {
+    if (record == nullptr || record->rights == nullptr || path == nullptr || property == nullptr ||
+        buffer == nullptr || size == 0) {
+        TRACE_ASSERT();
+        return CIM_STATUS_INVALID_PARAMETER;
+    }
+    if (!reads(record)) return CIM_STATUS_ACCESS_DENIED;
     Instance *instance = ObjMgrInitInstance(storage, storageSize);
     if (instance == nullptr) return CIM_STATUS_MEMMGR_FAILED;
     const CIM_STATUS status = getInstance(record, path, nullptr, instance);
@@ -187,12 +193,6 @@ CIM_STATUS MeMessageLogGetInstance(ProviderRecord *record, const char *path, con
 CIM_STATUS MeMessageLogGetProperty(ProviderRecord *record, const char *path, const char *property, uint16_t size,
                                    char *buffer)
 {
-    if (record == nullptr || record->rights == nullptr || path == nullptr || property == nullptr ||
-        buffer == nullptr || size == 0) {
-        TRACE_ASSERT();
-        return CIM_STATUS_INVALID_PARAMETER;
-    }
-    if (!reads(record)) return CIM_STATUS_ACCESS_DENIED;
     alignas(void *) char storage[ME_LOG_INSTANCE_SIZE];
     return propertyOf(MeMessageLogGetInstance, storage, sizeof storage, record, path, property, size, buffer);
 }
@@ -312,12 +312,6 @@ CIM_STATUS MeSensorGetInstance(ProviderRecord *record, const char *path, const c
 CIM_STATUS MeSensorGetProperty(ProviderRecord *record, const char *path, const char *property, uint16_t size,
                                char *buffer)
 {
-    if (record == nullptr || record->rights == nullptr || path == nullptr || property == nullptr ||
-        buffer == nullptr || size == 0) {
-        TRACE_ASSERT();
-        return CIM_STATUS_INVALID_PARAMETER;
-    }
-    if (!reads(record)) return CIM_STATUS_ACCESS_DENIED;
     alignas(void *) char storage[ME_SENSOR_INSTANCE_SIZE];
     return propertyOf(MeSensorGetInstance, storage, sizeof storage, record, path, property, size, buffer);
 }
