@@ -15,7 +15,7 @@
 
 namespace {
 
-class ProviderEndToEnd : public testing::Test {
+class KivProviderEndToEnd : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -89,7 +89,7 @@ protected:
 // accessor (a 2-byte count before the entries) and the controller operation
 // that fills the record (entries from its first byte, the count returned
 // apart): today the first user name comes out cut by two characters.
-TEST_F(ProviderEndToEnd, DISABLED_SessionListAndClose)
+TEST_F(KivProviderEndToEnd, DISABLED_SessionListAndClose)
 {
     std::string reply;
     const std::string before = sessions(&reply);
@@ -114,7 +114,7 @@ TEST_F(ProviderEndToEnd, DISABLED_SessionListAndClose)
               2u);
 }
 
-TEST_F(ProviderEndToEnd, ControllerLogRecordsAndClear)
+TEST_F(KivProviderEndToEnd, ControllerLogRecordsAndClear)
 {
     simSet("tok.15.01", hex("Mar 14 09:26:50 kiv kernel: 2026 Controller started\n"
                             "Mar 14 09:26:53 kiv login: 2026 Session opened for root from 192.0.2.5\n"
@@ -151,7 +151,7 @@ TEST_F(ProviderEndToEnd, ControllerLogRecordsAndClear)
     EXPECT_EQ(rc, 2u);
 }
 
-TEST_F(ProviderEndToEnd, SystemEventLogAndTime)
+TEST_F(KivProviderEndToEnd, SystemEventLogAndTime)
 {
     CIM_STATUS status = 99;
     const std::string count = property("OEM_ORVO_MessageLog.Name=SEL", "NumRecords", &status);
