@@ -362,8 +362,8 @@ TEST_F(EntryTest, UnsupportedRowsPrintTheNote)
     }
     env_["KIVADM_DOUBLE_KIND"] = "0";
     ProgramResult r = testBuild({"usercertview"});
-    EXPECT_EQ(r.status, 11);
-    EXPECT_EQ(r.out, kNote);  // the placeholder handler's own NOTE
+    EXPECT_EQ(r.status, 2);  // the row is supported: its handler runs (and wants options)
+    EXPECT_EQ(r.err, "ERROR: The syntax of the command specified is not correct.\n");
     env_["KIVADM_DOUBLE_KIND"] = "1";
     r = testBuild({"usercertview"});
     EXPECT_EQ(r.status, 11);
