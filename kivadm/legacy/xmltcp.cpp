@@ -21,7 +21,9 @@ namespace {
 char szLocalSid[XML_SID_SIZE] = {};
 uint32_t bSidValid = 0;
 uint32_t bLoggedOn = 0;
-CSSLSocket sslSocket;
+// The one TLS socket of the run. Never destroyed: at exit libssl may
+// already have cleaned up after itself.
+CSSLSocket& sslSocket = *new CSSLSocket();
 OKIV_TRANSPORT_INFO g_xmlInfo = libkivDefaultSessionInfo();
 
 constexpr int kAttempts = 3;
