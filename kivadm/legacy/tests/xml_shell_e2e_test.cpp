@@ -80,6 +80,16 @@ TEST_F(XmlShell, PassThroughAndHelp) {
   EXPECT_EQ(1u, http("/cgi/logout_rkivadm").size());
 }
 
+TEST_F(XmlShell, ConfigurationCommands) {
+  ProgramResult r = kivadm({"config", "-g", "cfgSerial", "-o", "cfgSerialBaudRate", "19200"});
+  EXPECT_EQ(0, r.status) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find("Object value successfully modified\n")) << r.out;
+  EXPECT_EQ("19200", sim_->object(14, 2, 0));
+  r = kivadm({"getconfig", "-g", "cfgSerial"});
+  EXPECT_EQ(0, r.status) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find("\rcfgSerialBaudRate=19200\ncfgSerialConsoleEnable=FALSE\n")) << r.out;
+}
+
 TEST_F(XmlShell, LoginStatePolling) {
   sim_->control("XMLSTATE 2");
   ProgramResult r = kivadm({"getniccfg"});

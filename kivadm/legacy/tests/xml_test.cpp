@@ -277,6 +277,26 @@ TEST_F(OverXml, LoginTable) {
   EXPECT_NE(std::string::npos, raw(http("/cgi/login_rkivadm")[0]).find("user=ad%%min&passwd=p%%w"));
 }
 
+TEST_F(OverXml, SecretsAreNeverTraced) {
+  const std::string sid = xmlTcpLocalSid();
+  libkivEnableTracelogDebugMessages(1);
+  testing::internal::CaptureStdout();
+  int fw = 0;
+  rawReply("HTTP/1.1 407 Proxy\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_EQ(564, spcmpObjectIdSet(3, 16, 8, 0, "Vv-secret-value", &fw));
+  EXPECT_EQ(0, spcmpObjectIdSet(3, 16, 8, 0, "Vv-secret-value", &fw));
+  xfertest::stopLibrary();
+  EXPECT_EQ(527, start("admin", "Zq9-secret"));
+  sim_->control("XMLSID " + hex("ab;Zq9-sid"));
+  EXPECT_EQ(558, start());
+  const std::string out = testing::internal::GetCapturedStdout();
+  libkivEnableTracelogDebugMessages(0);
+  EXPECT_NE(std::string::npos, out.find("/cgi/bin failed")) << out;  // tracing was on
+  EXPECT_EQ(std::string::npos, out.find("Vv-secret")) << out;
+  EXPECT_EQ(std::string::npos, out.find("Zq9")) << out;
+  EXPECT_EQ(std::string::npos, out.find(sid)) << out;
+}
+
 TEST_F(OverXml, PutsAndGetsEverySize) {
   for (size_t size : {0u, 100u, 2048u, 2049u, 4096u}) {
     SCOPED_TRACE(size);
