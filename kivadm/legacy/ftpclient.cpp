@@ -85,6 +85,35 @@ int readObject(int family, int object, char* out, int size, const char* what) {
 
 }  // namespace
 
+namespace {
+
+// Prepared, logged in, data port offered: sends the transfer command and
+// takes the server's data connection.
+bool startTransfer(FtpTransfer* t, const char* verb, const char* kivFile) {
+  return ftpLogin(t) == 0 && ftpOpenDataConn(t) >= 0 &&
+         sendCommand(t->control, std::string(verb) + " " + kivFile, verb) && expect(t->control, 150) &&
+         ftpAcceptData(t, FTP_ACCEPT_WAIT_MS) == 0;
+}
+
+// After the data: closes the data connection, then the transfer's 226 and
+// the logoff.
+bool finishTransfer(FtpTransfer* t, bool ok) {
+  shutdown(t->data, SHUT_RDWR);
+  close(t->data);
+  t->data = -1;
+  if (ok) {
+    const int code = sockGetReply(t->control, nullptr, 0);
+    if (code != 226) {
+      FTP_TRACE("sockGetReply() error=%d\n", code);
+      ok = false;
+    }
+  }
+  if (ok) ftpLogoff(t);
+  return ok;
+}
+
+}  // namespace
+
 int ftpServerAddress(const char* inband, char out[16]) {
   if (!inband || !out) return -1;
   const char* dot = std::strrchr(inband, '.');
@@ -332,9 +361,7 @@ int okivOsTcpPutFile(int family, const char* /*host*/, const char* /*user*/, con
   std::memset(&t, 0, sizeof t);
   t.localFile = t.control = t.listening = t.data = -1;
   if (!localPath || !usableName(kivFile)) return LIBKIV_FTP_PUT_FAILED;
-  bool ok = ftpPrep(family, localPath, &t) == 0 && ftpLogin(&t) == 0 && ftpOpenDataConn(&t) >= 0 &&
-            sendCommand(t.control, std::string("STOR ") + kivFile, "STOR") && expect(t.control, 150) &&
-            ftpAcceptData(&t, FTP_ACCEPT_WAIT_MS) == 0;
+  bool ok = ftpPrep(family, localPath, &t) == 0 && startTransfer(&t, "STOR", kivFile);
   if (ok) {
     struct linger lg = {1, FTP_LINGER_SECONDS};
     setsockopt(t.data, SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
@@ -354,19 +381,9 @@ int okivOsTcpPutFile(int family, const char* /*host*/, const char* /*user*/, con
         break;
       }
     }
-    shutdown(t.data, SHUT_RDWR);
-    close(t.data);
-    t.data = -1;
     close(t.localFile);
     t.localFile = -1;
-    if (ok) {
-      const int code = sockGetReply(t.control, nullptr, 0);
-      if (code != 226) {
-        FTP_TRACE("sockGetReply() error=%d\n", code);
-        ok = false;
-      }
-    }
-    if (ok) ftpLogoff(&t);
+    ok = finishTransfer(&t, ok);
   }
   ftpCleanup(&t);
   return ok ? 0 : LIBKIV_FTP_PUT_FAILED;
@@ -384,9 +401,7 @@ int okivOsTcpGetFile(int family, const char* /*host*/, const char* /*user*/, con
     FTP_TRACE("open() error, errno=%d\n", errno);
     ok = false;
   }
-  ok = ok && ftpLogin(&t) == 0 && ftpOpenDataConn(&t) >= 0 &&
-       sendCommand(t.control, std::string("RETR ") + kivFile, "RETR") && expect(t.control, 150) &&
-       ftpAcceptData(&t, FTP_ACCEPT_WAIT_MS) == 0;
+  ok = ok && startTransfer(&t, "RETR", kivFile);
   if (ok) {
     char chunk[FTP_CHUNK];
     for (;;) {
@@ -404,17 +419,7 @@ int okivOsTcpGetFile(int family, const char* /*host*/, const char* /*user*/, con
         break;
       }
     }
-    shutdown(t.data, SHUT_RDWR);
-    close(t.data);
-    t.data = -1;
-    if (ok) {
-      const int code = sockGetReply(t.control, nullptr, 0);
-      if (code != 226) {
-        FTP_TRACE("sockGetReply() error=%d\n", code);
-        ok = false;
-      }
-    }
-    if (ok) ftpLogoff(&t);
+    ok = finishTransfer(&t, ok);
   }
   ftpCleanup(&t);
   if (ok && file.Commit() != 0) ok = false;

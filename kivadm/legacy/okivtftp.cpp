@@ -97,17 +97,32 @@ int tftpSpcmpSerialTransaction(KivClientConnection* conn, const uint8_t* packet,
 
 // ------------------------------------------------------------------ download
 
-int tftpReadFileRequest(KivClientConnection* conn, const char* name, DownloadFile* file, int* count, uint8_t id) {
+namespace {
+
+// A read or write request and its reply packet (reply holds
+// TFTP_MAX_PACKET bytes): 0 with *p set (opcode 0 for a packet too short),
+// or the transaction's status.
+int requestTransaction(KivClientConnection* conn, uint16_t opcode, const char* name, uint8_t id, uint8_t* reply,
+                       TftpPacket* p) {
   uint8_t request[TFTP_MAX_PACKET];
-  const int length = tftpBuildRequest(TFTP_RRQ, name, request, sizeof request);
+  const int length = tftpBuildRequest(opcode, name, request, sizeof request);
   if (length < 0) return LIBKIV_INVALID_PARAMETER;
-  uint8_t reply[TFTP_MAX_PACKET];
-  uint32_t size = sizeof reply;
+  uint32_t size = TFTP_MAX_PACKET;
   int st = tftpSpcmpSerialTransaction(conn, request, static_cast<uint32_t>(length), reply, &size, id,
                                       TFTP_SERVICE_RETRIES);
   if (st != 0) return st;
+  if (tftpParsePacket(reply, static_cast<int>(size), p) != 0) *p = TftpPacket();
+  return 0;
+}
+
+}  // namespace
+
+int tftpReadFileRequest(KivClientConnection* conn, const char* name, DownloadFile* file, int* count, uint8_t id) {
+  uint8_t reply[TFTP_MAX_PACKET];
   TftpPacket p;
-  if (tftpParsePacket(reply, static_cast<int>(size), &p) != 0 || p.opcode != TFTP_DATA || p.number != 1) {
+  int st = requestTransaction(conn, TFTP_RRQ, name, id, reply, &p);
+  if (st != 0) return st;
+  if (p.opcode != TFTP_DATA || p.number != 1) {
     LIBKIV_TRACE_ERROR(TRACE_COMP_LIBKIV, "TFTP read file request error: opcode = %d, number = %d\n", p.opcode,
                        p.number);
     return LIBKIV_TFTP_READ_ERROR;
@@ -184,16 +199,11 @@ int okivSpcmpGetFile(int /*family*/, const char* localPath, const char* kivFile)
 // ------------------------------------------------------------------ upload
 
 int tftpWriteFileRequest(KivClientConnection* conn, const char* name, uint8_t id) {
-  uint8_t request[TFTP_MAX_PACKET];
-  const int length = tftpBuildRequest(TFTP_WRQ, name, request, sizeof request);
-  if (length < 0) return LIBKIV_INVALID_PARAMETER;
   uint8_t reply[TFTP_MAX_PACKET];
-  uint32_t size = sizeof reply;
-  int st = tftpSpcmpSerialTransaction(conn, request, static_cast<uint32_t>(length), reply, &size, id,
-                                      TFTP_SERVICE_RETRIES);
-  if (st != 0) return st;
   TftpPacket p;
-  if (tftpParsePacket(reply, static_cast<int>(size), &p) != 0 || p.opcode != TFTP_ACK || p.number != 0) {
+  int st = requestTransaction(conn, TFTP_WRQ, name, id, reply, &p);
+  if (st != 0) return st;
+  if (p.opcode != TFTP_ACK || p.number != 0) {
     LIBKIV_TRACE_ERROR(TRACE_COMP_LIBKIV, "TFTP write file request error\n");
     return LIBKIV_TFTP_WRITE_ERROR;
   }

@@ -70,6 +70,24 @@ bool resendable(const char* method, const char* uri) {
   return std::strcmp(method, "GET") == 0 || (uri && std::strstr(uri, "tftp"));
 }
 
+// A request whose reply is text (terminated at its length); reply holds
+// XML_REPLY_SIZE + 1 bytes.
+int textRequest(int family, const char* method, const char* uri, const char* sid, const char* body,
+                int bodyLength, char* reply, int* size) {
+  *size = XML_REPLY_SIZE;
+  const int st = xmlTcpSendMessage(family, method, uri, sid, reinterpret_cast<const uint8_t*>(body), bodyLength,
+                                   reinterpret_cast<uint8_t*>(reply), size);
+  if (st == 0) reply[*size] = '\0';
+  return st;
+}
+
+// The RC tag of a reply: as hexTag; a missing tag is traced.
+int replyRc(const char* reply, uint32_t* rc) {
+  const int found = hexTag(reply, "<RC>", "</RC>", rc);
+  if (found == 0) LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to extract return code in response!\n");
+  return found;
+}
+
 // One attempt; *wrote tells whether any byte of the request went out.
 int sendOnce(const char* method, const char* uri, const char* sid, const uint8_t* body, int bodyLength,
              uint8_t* reply, int* replySize, char* headers, uint8_t* in, bool* wrote) {
@@ -155,16 +173,13 @@ int runCommand(const char* command, char* out, int outSize, int* fwStatus) {
     LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Command envelope too long\n");
     return LIBKIV_INVALID_PARAMETER;
   }
-  int size = XML_REPLY_SIZE;
-  int st = xmlTcpSendMessage(3, "POST", "/cgi/bin", szLocalSid, reinterpret_cast<const uint8_t*>(envelope.get()),
-                             static_cast<int>(std::strlen(envelope.get())) + 1,
-                             reinterpret_cast<uint8_t*>(reply.get()), &size);
+  int size = 0;
+  int st = textRequest(3, "POST", "/cgi/bin", szLocalSid, envelope.get(),
+                       static_cast<int>(std::strlen(envelope.get())) + 1, reply.get(), &size);
   if (st != 0) return st;
-  reply[size] = '\0';
   uint32_t rc = 0;
-  const int found = hexTag(reply.get(), "<RC>", "</RC>", &rc);
+  const int found = replyRc(reply.get(), &rc);
   if (found == 0) {
-    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to extract return code in response!\n");
     std::memset(out, 0, static_cast<size_t>(outSize));
     return 0;
   }
@@ -420,20 +435,14 @@ int xmlTcpLogin(int family, const char* user, const char* password, char* sidOut
     LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Login body too long\n");
     return LIBKIV_LOGIN_FAILED;
   }
-  int size = XML_REPLY_SIZE;
-  int st = xmlTcpSendMessage(family, "POST", "/cgi/login_rkivadm", nullptr,
-                             reinterpret_cast<const uint8_t*>(body.get()),
-                             static_cast<int>(std::strlen(body.get())) + 1, reinterpret_cast<uint8_t*>(reply.get()),
-                             &size);
+  int size = 0;
+  int st = textRequest(family, "POST", "/cgi/login_rkivadm", nullptr, body.get(),
+                       static_cast<int>(std::strlen(body.get())) + 1, reply.get(), &size);
   std::memset(body.get(), 0, XML_ENVELOPE_SIZE);
   if (st != 0) return st;
-  reply[size] = '\0';
   uint32_t rc = 0;
-  const int found = hexTag(reply.get(), "<RC>", "</RC>", &rc);
-  if (found == 0) {
-    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to extract return code in response!\n");
-    return LIBKIV_LOGIN_FAILED;
-  }
+  const int found = replyRc(reply.get(), &rc);
+  if (found == 0) return LIBKIV_LOGIN_FAILED;
   if (found < 0) return LIBKIV_INVALID_RESPONSE;
   if (rc == kWrongPassword || rc == kWrongUser) return LIBKIV_AUTH_FAILED;
   if (rc == kNoRights) return LIBKIV_INSUFFICIENT_PRIVILEGE;
@@ -468,11 +477,9 @@ int xmlTcpLogin(int family, const char* user, const char* password, char* sidOut
     }
     OSCommonSleep(polls == 0 ? kFirstPollWaitMs : kPollWaitMs);
     OSCommonSleep(kPollWaitMs);
-    int pollSize = XML_REPLY_SIZE;
-    st = xmlTcpSendMessage(family, "GET", "/cgi/postlogin_rr", sid, nullptr, 0,
-                           reinterpret_cast<uint8_t*>(poll.get()), &pollSize);
+    int pollSize = 0;
+    st = textRequest(family, "GET", "/cgi/postlogin_rr", sid, nullptr, 0, poll.get(), &pollSize);
     if (st != 0) return static_cast<int>(state);
-    poll[pollSize] = '\0';
     uint32_t next = 0;
     const int got = hexTag(poll.get(), "<STATE>", "</STATE>", &next);
     if (got == 0) return static_cast<int>(state);
@@ -490,17 +497,12 @@ int xmlTcpLogout(int family, const char* sid) {
   if (!*sid) return LIBKIV_LOGOUT_FAILED;
   auto reply = allocText(XML_REPLY_SIZE + 1);
   if (!reply) return LIBKIV_NO_MEMORY;
-  int size = XML_REPLY_SIZE;
-  int st = xmlTcpSendMessage(family, "GET", "/cgi/logout_rkivadm", sid, nullptr, 0,
-                             reinterpret_cast<uint8_t*>(reply.get()), &size);
+  int size = 0;
+  int st = textRequest(family, "GET", "/cgi/logout_rkivadm", sid, nullptr, 0, reply.get(), &size);
   if (st != 0) return st;
-  reply[size] = '\0';
   uint32_t rc = 0;
-  const int found = hexTag(reply.get(), "<RC>", "</RC>", &rc);
-  if (found == 0) {
-    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to extract return code in response!\n");
-    return 0;
-  }
+  const int found = replyRc(reply.get(), &rc);
+  if (found == 0) return 0;
   if (found < 0) return LIBKIV_INVALID_RESPONSE;
   if (rc == 0) {
     bSidValid = 0;
