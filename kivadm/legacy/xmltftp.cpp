@@ -35,13 +35,18 @@ bool checksumOk(const uint8_t* reply, int size) {
   return size >= 1 && reply[size - 1] == OSCommonGetChecksum(reply, size - 1);
 }
 
-int download(const char* kivFile, DownloadFile* file) {
+// Posts a read or write request; the reply lands in reply (kPacketRoom).
+int postRequest(uint16_t opcode, const char* kivFile, uint8_t* reply, int* size) {
   uint8_t request[kPacketRoom];
-  uint8_t reply[kPacketRoom];
-  int n = tftpBuildRequest(TFTP_RRQ, kivFile, request, sizeof request - 1);
+  const int n = tftpBuildRequest(opcode, kivFile, request, sizeof request - 1);
   if (n < 0) return LIBKIV_INVALID_PARAMETER;
+  return post(request, seal(request, n), reply, size);
+}
+
+int download(const char* kivFile, DownloadFile* file) {
+  uint8_t reply[kPacketRoom];
   int size = 0;
-  int st = post(request, seal(request, n), reply, &size);
+  int st = postRequest(TFTP_RRQ, kivFile, reply, &size);
   if (st != 0) return st;
   TftpPacket p;
   if (!checksumOk(reply, size)) {
@@ -106,10 +111,8 @@ int download(const char* kivFile, DownloadFile* file) {
 int upload(const char* kivFile, std::FILE* file) {
   uint8_t packet[kPacketRoom];
   uint8_t reply[kPacketRoom];
-  int n = tftpBuildRequest(TFTP_WRQ, kivFile, packet, sizeof packet - 1);
-  if (n < 0) return LIBKIV_INVALID_PARAMETER;
   int size = 0;
-  int st = post(packet, seal(packet, n), reply, &size);
+  int st = postRequest(TFTP_WRQ, kivFile, reply, &size);
   if (st != 0) return st;
   TftpPacket p;
   if (tftpParsePacket(reply, size, &p) != 0 || p.opcode != TFTP_ACK || p.number != 0) {
