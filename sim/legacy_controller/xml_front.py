@@ -22,7 +22,7 @@ Control commands:
   XMLRAW count hex        answer the next count requests with these raw bytes
                           (then close the connection)
   XMLSTATE n [final]      the next login is pending for n polls, then answers
-                          final (hexadecimal, default 0)
+                          final (hexadecimal, default 0; "-" sends an empty tag)
   XMLCLOSEAFTER n         close every connection after n requests (0: never)
   XMLSID hex              the session id of the next login (bytes in hex)
   XMLLOGINRC value        the RC of the next login replies (hexadecimal text,
@@ -342,6 +342,8 @@ def control(_ctrl, words, line):
         with FRONT.lock:
             FRONT.pending_polls = int(words[1])
             FRONT.final_state = words[2] if len(words) == 3 else "0x0"
+            if FRONT.final_state == "-":
+                FRONT.final_state = ""
         return "OK\n"
     if cmd == "XMLCLOSEAFTER" and len(words) == 2:
         FRONT.close_after = int(words[1])

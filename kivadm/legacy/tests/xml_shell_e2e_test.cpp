@@ -111,12 +111,22 @@ TEST_F(XmlShell, LoginPollsAreBounded) {
   EXPECT_TRUE(http("/cgi/bin").empty());
 }
 
-TEST_F(XmlShell, MalformedStateFailsTheLogin) {
-  sim_->control("XMLSTATE 1 0xnothex");
-  ProgramResult r = kivadm({"getniccfg"});
-  EXPECT_EQ(255, r.status);
-  EXPECT_NE(std::string::npos, r.out.find("Failed to login to KIV successfully\n")) << r.out;
-  EXPECT_TRUE(http("/cgi/bin").empty());
+TEST_F(XmlShell, FinalStateOtherThanZeroFailsTheLogin) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"0xnothex", "Failed to login to KIV successfully\n"},  // malformed: never read as 0
+      {"", "Failed to login to KIV successfully\n"},
+      {"0x7", "USER NOT IN DATABASE\n"},  // the state is the status
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    sim_->clear();
+    sim_->control("XMLSTATE 1" + (c.first.empty() ? std::string(" -") : " " + c.first));
+    ProgramResult r = kivadm({"getniccfg"});
+    EXPECT_EQ(255, r.status);
+    EXPECT_NE(std::string::npos, r.out.find(c.second)) << r.out;
+    EXPECT_EQ(1u, http("/cgi/postlogin_rr").size());
+    EXPECT_TRUE(http("/cgi/bin").empty());
+  }
 }
 
 TEST_F(XmlShell, CertificateThatDoesNotVerifyFailsTheConnect) {
