@@ -32,8 +32,9 @@ Control commands (one line each, answered OK unless said otherwise):
   PUTFILE name hex    puts a controller file; GETFILE name: its hex, OK
   CERT n              the installed certificate n in hex, OK
 Faults (FAULT name [count]): lose_reset_reply (the reply of oki3reset is
-cut), kivlog_stuck, kivlog_short, sel_none, coredump_stuck,
-certinstall_fail, certget_unsupported.
+cut), kivlog_stuck and coredump_stuck (a piece after the first names its
+own start as the next), kivlog_short, sel_none, certinstall_fail,
+certget_unsupported.
 """
 
 import re
@@ -148,7 +149,7 @@ def getokivlog(ctrl, text, words):
         returned += 1
         n += 1
     nxt = n if n < st.kivlog else 0
-    if ctrl.take("kivlog_stuck"):
+    if start > 0 and ctrl.take("kivlog_stuck"):
         nxt = start
     if ctrl.take("kivlog_short"):
         return ST_OK, "NEXTRECORD=0x%08x 1\r\n" % nxt, {}
@@ -190,7 +191,7 @@ def coredump(ctrl, words):
     nxt = offset + len(piece)
     if nxt >= len(dump):
         nxt = 0
-    if ctrl.take("coredump_stuck"):
+    if offset > 0 and ctrl.take("coredump_stuck"):
         nxt = offset
     return ST_OK, piece + "NEXTRECORD=0x%x\n" % nxt, {"offset": offset}
 
