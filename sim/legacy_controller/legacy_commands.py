@@ -21,7 +21,8 @@ Logs answer in pieces with their trailers:
   * getsel: records, then the number of records returned;
   * readsyslog and coredump: a piece, then "NEXTRECORD=0x%x" and LF (0 at
     the end).
-Files the transfers move live in ctrl.files (name -> bytes).
+Files the transfers move live in the transfer fronts' file store when one
+is configured (transfers.STORE, --files DIR), else in ctrl.files.
 
 Control commands (one line each, answered OK unless said otherwise):
   FWPOLLS r1|r2|...   progress replies of the next update; "!N text" gives
@@ -37,6 +38,7 @@ own start as the next), kivlog_short, sel_none, certinstall_fail,
 certget_unsupported.
 """
 
+import os
 import re
 
 CONTROL = {"FWPOLLS", "KIVLOG", "SEL", "TRACELOG", "COREDUMP", "CSRPOLLS", "CSRREPLY", "PUTFILE", "GETFILE", "CERT"}
@@ -63,6 +65,39 @@ class State:
         self.csr_left = None  # None: nothing generated yet
         self.csr_reply = None
         self.certs = {}
+
+
+def _store():
+    """The transfer fronts' file store, or None when there is none."""
+    try:
+        import transfers
+    except ImportError:
+        return None
+    store = getattr(transfers, "STORE", None)
+    return store if store is not None and store.folder else None
+
+
+def file_read(ctrl, name):
+    store = _store()
+    return store.read(name) if store else ctrl.files.get(name)
+
+
+def file_write(ctrl, name, data):
+    store = _store()
+    if store:
+        store.write(name, data)
+    else:
+        ctrl.files[name] = data
+
+
+def file_drop(ctrl, name):
+    store = _store()
+    if store:
+        p = store.path(name)
+        if p and os.path.isfile(p):
+            os.remove(p)
+    else:
+        ctrl.files.pop(name, None)
 
 
 def attach(ctrl):
@@ -208,9 +243,9 @@ def sslcsrgen(ctrl, words):
     st = ctrl.legcmd
     if words[1:] == ["-g"]:
         st.csr_left = st.csr_polls
-        ctrl.files.pop("sslcsr", None)
+        file_drop(ctrl, "sslcsr")
         if st.csr_left == 0:
-            ctrl.files["sslcsr"] = CSR_TEXT
+            file_write(ctrl, "sslcsr", CSR_TEXT)
         return ST_OK, "", {}
     if words[1:] == ["-s"]:
         if st.csr_reply is not None:
@@ -220,7 +255,7 @@ def sslcsrgen(ctrl, words):
         if st.csr_left > 0:
             st.csr_left -= 1
             if st.csr_left == 0:
-                ctrl.files["sslcsr"] = CSR_TEXT
+                file_write(ctrl, "sslcsr", CSR_TEXT)
             return ST_OK, "0x%08x\n" % CSR_IN_PROGRESS, {}
         return ST_OK, "0x00000000\n", {}
     return ST_INVALID_ARGUMENT, "", {}
@@ -269,14 +304,15 @@ def command(ctrl, text, words):
     if name == "sslcsrgen":
         return sslcsrgen(ctrl, words)
     if name == "sslcertdownload":
-        if ctrl.take("certinstall_fail") or "sslcert" not in ctrl.files:
+        staged = file_read(ctrl, "sslcert")
+        if ctrl.take("certinstall_fail") or staged is None:
             return ST_NOT_READY, "", {}
-        ctrl.legcmd.certs[cert_type(words)] = ctrl.files["sslcert"]
+        ctrl.legcmd.certs[cert_type(words)] = staged
         return ST_OK, "", {"installed": cert_type(words)}
     if name == "sslcertget":
         if ctrl.take("certget_unsupported"):
             return 1, "", {}
-        ctrl.files["sslcert"] = ctrl.legcmd.certs.get(cert_type(words), DEFAULT_CERT)
+        file_write(ctrl, "sslcert", ctrl.legcmd.certs.get(cert_type(words), DEFAULT_CERT))
         return ST_OK, "", {}
     return None
 
@@ -294,9 +330,9 @@ def control(ctrl, words, line):
     elif cmd == "CSRREPLY":
         st.csr_reply = rest.replace("\\n", "\n") if len(words) > 1 else None
     elif cmd == "PUTFILE" and len(words) == 3:
-        ctrl.files[words[1]] = bytes.fromhex(words[2])
+        file_write(ctrl, words[1], bytes.fromhex(words[2]))
     elif cmd == "GETFILE" and len(words) == 2:
-        return ctrl.files.get(words[1], b"").hex() + "\nOK\n"
+        return (file_read(ctrl, words[1]) or b"").hex() + "\nOK\n"
     elif cmd == "CERT" and len(words) == 2:
         return st.certs.get(int(words[1]), b"").hex() + "\nOK\n"
     else:

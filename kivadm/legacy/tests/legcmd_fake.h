@@ -29,6 +29,8 @@ struct Answer {
 
 struct State {
   std::map<std::string, std::deque<Answer>> script;
+  Answer fallback;  // the answer of a command without a script
+  size_t callLimit = 0;  // when not 0: text commands past this many calls fail with 521
   std::map<std::pair<int, int>, Answer> objects;
   std::vector<std::string> calls;       // "cmd <text>", "get g.o.i", "set g.o.i v", "put l k", "fetch k l"
   std::map<std::string, std::string> kivFiles;
@@ -55,7 +57,8 @@ inline int copyOut(const std::string& text, char* out, int outSize) {
 inline int objectName(int, const char* command, char* out, int outSize, int* fw) {
   State& s = state();
   s.calls.push_back(std::string("cmd ") + command);
-  Answer a;
+  if (s.callLimit != 0 && s.calls.size() > s.callLimit) return kivlegacy::LIBKIV_READ_FAILED;
+  Answer a = s.fallback;
   auto it = s.script.find(command);
   if (it != s.script.end() && !it->second.empty()) {
     a = it->second.front();
