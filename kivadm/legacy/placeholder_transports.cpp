@@ -8,8 +8,6 @@ namespace {
 OKIV_TRANSPORT_INFO g_xmlInfo = libkivDefaultSessionInfo();
 }
 
-int okivSpcmpGetFile(int, const char*, const char*) { return LIBKIV_UNKNOWN_FAILURE; }
-int okivSpcmpPutFile(int, const char*, const char*) { return LIBKIV_UNKNOWN_FAILURE; }
 int spcmpTcpGetFile(int, const char*, const char*) { return LIBKIV_UNKNOWN_FAILURE; }
 int spcmpTcpPutFile(int, const char*, const char*) { return LIBKIV_UNKNOWN_FAILURE; }
 

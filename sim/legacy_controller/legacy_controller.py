@@ -54,6 +54,7 @@ import threading
 import time
 
 import legacy_commands
+import transfers
 
 SIGNATURE = 0x990815A6
 MSG_CLOSE, MSG_STATUS, MSG_DATA = 0, 1, 2
@@ -719,6 +720,10 @@ class UnixHandler(socketserver.BaseRequestHandler):
                     CTRL.log(event="frame", via="unix", raw=frame.hex(), answered="close")
                     sock.sendall(service_message(MSG_CLOSE))
                     continue
+                if len(frame) >= 5 and frame[0] >> 4 == TYPE_TFTP:
+                    for tftp_reply in transfers.service_frame(CTRL, "unix", frame):
+                        sock.sendall(service_message(MSG_DATA, tftp_reply))
+                    continue
                 reply = CTRL.handle_frame("unix", frame)
                 if reply is None:
                     continue
@@ -786,6 +791,8 @@ class ControlHandler(socketserver.StreamRequestHandler):
                 os._exit(0)
             elif cmd in legacy_commands.CONTROL:
                 out = legacy_commands.control(CTRL, words, line)
+            elif (extra := transfers.control(CTRL, words, line)) is not None:
+                out = extra
             else:
                 out = "ERR unknown control command\n"
             self.wfile.write(out.encode())
@@ -830,6 +837,7 @@ def main():
     p.add_argument("--mode", choices=["spcmp", "xml"], default="spcmp")
     p.add_argument("--user", default="admin")
     p.add_argument("--password", default="pw")
+    transfers.add_arguments(p)
     ARGS = p.parse_args()
     CTRL = Controller({ARGS.user: ARGS.password})
     addresses = parse_range(ARGS.addr_range)
@@ -842,6 +850,7 @@ def main():
     for s in servers:
         threading.Thread(target=s.serve_forever, daemon=True).start()
     control_port = servers[2].server_address[1]
+    transfers.start(CTRL, ARGS, addr, addresses)
     sys.stdout.write("READY addr=%s control=%d\n" % (addr, control_port))
     sys.stdout.flush()
     # Stop when the test that started us goes away (stdin closes).

@@ -1,0 +1,9 @@
+"""Placeholder front of the simulated older controller."""
+
+
+def start(*_args):
+    pass
+
+
+def control(_ctrl, _words, _line):
+    return None
