@@ -43,7 +43,10 @@ class Road : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = new simpeer::TempFolder();
-    sim_ = new SimController("spcmp", folder_->socketPath(), {"--user", "root", "--password", "pw"});
+    // The controller's files (what the transfers move) in a folder of its own.
+    const std::string files = folder_->path() + "/files";
+    fs::create_directories(files);
+    sim_ = new SimController("spcmp", folder_->socketPath(), {"--user", "root", "--password", "pw", "--files", files});
   }
   static void TearDownTestSuite() {
     delete sim_;
@@ -469,12 +472,26 @@ TEST_F(Road, CertificateCommandsLocally) {
   // An existing local "sslcert" survives five failed gets.
   const std::string kept = (work_ / "sslcert").string();
   std::ofstream(kept) << "KEEP";
+  // A certificate of three blocks, so that a failed block fails the get.
   sim_->clear();
-  sim_->fault("cut_reply", -1);
-  r = local({"sslcertdownload", "-f", kept});
-  sim_->clear();
+  std::string big = "-----BEGIN CERTIFICATE-----\n";
+  for (int i = 0; i < 80; ++i) big += std::string(63, static_cast<char>('A' + i % 26)) + "\n";
+  big += "-----END CERTIFICATE-----\n";
+  std::ofstream(cert, std::ios::trunc) << big;
+  ASSERT_EQ(0, local({"sslcertupload", "-t", "1", "-f", cert}).status);
+  clearSleeps();
+  sim_->fault("tftp_error", -1);
+  r = local({"sslcertdownload", "-t", "1", "-f", kept});
   EXPECT_NE(0, r.status);
   EXPECT_EQ("KEEP", read(kept));
+  EXPECT_EQ(5u, sim_->journal({"\"op\": \"rrq\"", "\"name\": \"sslcert\""}).size());
+  EXPECT_EQ((std::vector<long>{3, 3, 3, 3, 3}), sleeps());
+  sim_->fault("tftp_error", 0);
+  // Without the fault the certificate the firmware staged arrives.
+  r = local({"sslcertdownload", "-t", "1", "-f", kept});
+  EXPECT_EQ(0, r.status) << r.out;
+  EXPECT_EQ("SSL certificate successfully downloaded from the KIV\n", r.out);
+  EXPECT_EQ(read(cert), read(kept));
 }
 
 TEST_F(Road, CsrStatusAndGenerationLocally) {
