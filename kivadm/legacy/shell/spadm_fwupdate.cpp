@@ -84,6 +84,25 @@ int pollLimitReached(const SpadmExchange& last) {
   return last.firmware != 0 ? last.firmware : SPADM_ERROR;
 }
 
+int updatedSuccessfully() {
+  clearLine();
+  spadm_msg(SPADM_MSG_OUT, "Firmware was updated successfully\n");
+  return 0;
+}
+
+// A poll that reached the firmware with a status other than 0 ends the
+// update: -1 right after code 4 is the controller going away to reset.
+bool endsOnFirmwareStatus(const SpadmExchange& x, long lastCode, int* result) {
+  if (x.firmware == 0) return false;
+  if (x.firmware == -1 && lastCode == 4) {
+    *result = updatedSuccessfully();
+  } else {
+    clearLine();
+    *result = spadm_cmd_exit_msg(x.firmware, x.reply);
+  }
+  return true;
+}
+
 // Sends the update command itself; a failure is reported and returned.
 int sendUpdateCommand(const std::string& command) {
   SpadmExchange x;
@@ -111,15 +130,8 @@ int tftpUpdate(const std::string& command, bool update) {
     spadm_delay(kPollWait);
     spadmExchange(kStatusCommand, &x);
     if (x.library == 0) {
-      if (x.firmware == -1 && lastCode == 4) {
-        clearLine();
-        spadm_msg(SPADM_MSG_OUT, "Firmware was updated successfully\n");
-        return 0;
-      }
-      if (x.firmware != 0) {
-        clearLine();
-        return spadm_cmd_exit_msg(x.firmware, x.reply);
-      }
+      int result = 0;
+      if (endsOnFirmwareStatus(x, lastCode, &result)) return result;
       if (std::strchr(x.reply, ' ')) {
         long code = 0;
         if (!progressCode(x.reply, &code) || !knownCode(code)) return malformedProgress(x.reply);
@@ -169,24 +181,13 @@ int localUpdate(const std::string& command) {
     if (x.library != 0) {
       ++polls;
     } else {
-      if (x.firmware == -1 && lastCode == 4) {
-        clearLine();
-        spadm_msg(SPADM_MSG_OUT, "Firmware was updated successfully\n");
-        return 0;
-      }
-      if (x.firmware != 0) {
-        clearLine();
-        return spadm_cmd_exit_msg(x.firmware, x.reply);
-      }
+      int result = 0;
+      if (endsOnFirmwareStatus(x, lastCode, &result)) return result;
       // A reply without a progress code ends the update as not done.
       if (!std::strchr(x.reply, ' ')) return malformedProgress(x.reply);
       long code = 0;
       if (!progressCode(x.reply, &code) || !knownCode(code)) return malformedProgress(x.reply);
-      if (code == 0) {
-        clearLine();
-        spadm_msg(SPADM_MSG_OUT, "Firmware was updated successfully\n");
-        return 0;
-      }
+      if (code == 0) return updatedSuccessfully();
       if (code != 4) {
         clearLine();
         spadm_cmd_exit_msg(0, x.reply);

@@ -24,6 +24,26 @@ constexpr size_t kTrailerLength = 55;
 constexpr size_t kNextStartFrom = 44, kNextStartTo = 34;
 constexpr size_t kCountFrom = 30, kCountTo = 2;
 
+// The count and count-only options of the event and controller logs: true
+// when they end the command, with its result (an error, or the reply to
+// the count's request).
+bool countOptions(bool haveCount, long count, bool countOnly, int options, int argc, const std::string& prefix,
+                  int* result) {
+  *result = SPADM_ERROR;
+  if (haveCount && count < 1) {
+    spadm_msgf(SPADM_MSG_ERR, "%s ERROR: Invalid record count [-c], must be >= 1\n", g_hdr);
+    return true;
+  }
+  if (!countOnly) return false;
+  // The count of records is asked for on its own only.
+  if (options != 1 || argc != 2) {
+    spadm_msgf(SPADM_MSG_ERR, "%s ERROR: INVALID ARGUMENT\n", g_hdr);
+    return true;
+  }
+  *result = spadmSendAndReport(prefix.c_str());
+  return true;
+}
+
 int readCardType(uint32_t* type) { return GetKivPFType(type) != 0 ? SPADM_ERROR : 0; }
 
 // Sends one request of a listing: 0, or the reported status.
@@ -95,17 +115,8 @@ int spadm_cmd_getkivlog(int argc, char* argv[]) {
       default: return SPADM_ERROR;
     }
   }
-  if (haveCount && count <= 0) {
-    spadm_msgf(SPADM_MSG_ERR, "%s ERROR: Invalid record count [-c], must be >= 1\n", g_hdr);
-    return SPADM_ERROR;
-  }
-  if (countOnly) {
-    if (options != 1 || argc != 2) {
-      spadm_msgf(SPADM_MSG_ERR, "%s ERROR: INVALID ARGUMENT\n", g_hdr);
-      return SPADM_ERROR;
-    }
-    return spadmSendAndReport(prefix.c_str());
-  }
+  int st = 0;
+  if (countOptions(haveCount, count, countOnly, options, argc, prefix, &st)) return st;
   if (verbosity == 2)
     spadm_msgf(SPADM_MSG_OUT, "nRecs=%d, startrec=%d, noHeaders=%d, bufSz=%d \r\n", 0, static_cast<int>(start),
                noHeaders ? 1 : 0, SPADM_REPLY_SIZE);
@@ -117,7 +128,7 @@ int spadm_cmd_getkivlog(int argc, char* argv[]) {
     char request[SPADM_REPLY_SIZE];
     const unsigned long requested = next;
     std::snprintf(request, sizeof request, "%s-s 0x%lx -c %ld -v", prefix.c_str(), requested, size);
-    int st = listingRequest(request, &x);
+    st = listingRequest(request, &x);
     if (st != 0) return st;
     const size_t length = std::strlen(x.reply);
     if (length < kTrailerLength) return malformedReply();
@@ -204,22 +215,13 @@ int spadm_cmd_getsel(int argc, char* argv[]) {
     }
   }
   if (obsolete) spadm_msg(SPADM_MSG_OUT, "NOTE: -d option is no longer valid\n");
-  if (haveCount && count < 1) {
-    spadm_msgf(SPADM_MSG_ERR, "%s ERROR: Invalid record count [-c], must be >= 1\n", g_hdr);
-    return SPADM_ERROR;
-  }
-  if (countOnly) {
-    if (options != 1 || argc != 2) {
-      spadm_msgf(SPADM_MSG_ERR, "%s ERROR: INVALID ARGUMENT\n", g_hdr);
-      return SPADM_ERROR;
-    }
-    return spadmSendAndReport(prefix.c_str());
-  }
+  int st = 0;
+  if (countOptions(haveCount, count, countOnly, options, argc, prefix, &st)) return st;
   if (verbosity == 2)
     spadm_msgf(SPADM_MSG_OUT, "nRecs=%d, nSkip=%d, noHeaders=%d, bufSz=%d \r\n", static_cast<int>(count),
                static_cast<int>(skip), noHeaders, SPADM_REPLY_SIZE - 1);
   SpadmExchange x;
-  int st = listingRequest("getsel -i", &x);
+  st = listingRequest("getsel -i", &x);
   if (st != 0) return st;
   uint32_t entries = 0;
   if (spadm_util_find_num(x.reply, &entries) != 0) {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "fake_libkiv.h"
 #include "legacy/libkiv.h"
 #include "legacy/shell/spadm.h"
 
@@ -47,12 +48,7 @@ inline void say(const std::string& command, std::vector<Answer> answers) {
   state().script[command] = std::deque<Answer>(answers.begin(), answers.end());
 }
 
-inline int copyOut(const std::string& text, char* out, int outSize) {
-  size_t n = text.size() < static_cast<size_t>(outSize - 1) ? text.size() : static_cast<size_t>(outSize - 1);
-  std::memcpy(out, text.data(), n);
-  out[n] = '\0';
-  return 0;
-}
+using fakelib::copyOut;
 
 inline int objectName(int, const char* command, char* out, int outSize, int* fw) {
   State& s = state();

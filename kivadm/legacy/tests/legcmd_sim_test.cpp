@@ -20,6 +20,7 @@
 #include "legacy/shell/spadm.h"
 #include "legacy/transports.h"
 #include "remote/kivadmxt.h"
+#include "legcmd_testutil.h"
 #include "sim_peer.h"
 
 using namespace kivlegacy;
@@ -30,10 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status;
-  std::string out;
-};
+using legtest::Outcome;
 
 // The file transfers are built when a put of a missing file is refused for
 // that reason rather than answered with the placeholder's 512.
@@ -80,15 +78,7 @@ class Road : public ::testing::Test {
 
   // Runs the shell on the words with `input` on standard input.
   Outcome run(std::vector<std::string> words, const std::string& input = "") {
-    const std::string in = (work_ / "stdin").string();
-    std::ofstream(in, std::ios::trunc) << input;
-    std::freopen(in.c_str(), "r", stdin);
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(&w[0]);
-    argv.push_back(nullptr);
-    testing::internal::CaptureStdout();
-    int st = kivadmxtExecute(static_cast<int>(words.size()), argv.data());
-    Outcome r{st, testing::internal::GetCapturedStdout()};
+    Outcome r = legtest::runWords(kivadmxtExecute, words, (work_ / "stdin").string(), input);
     EXPECT_EQ(0u, libkivInitializeCount()) << "session left open";
     return r;
   }
@@ -123,18 +113,8 @@ class Road : public ::testing::Test {
     return static_cast<size_t>(std::count(v.begin(), v.end(), what));
   }
   // The waits of the shell, in whole seconds.
-  std::vector<long> sleeps() {
-    std::vector<long> out;
-    std::ifstream in(statePath_ + ".journal");
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.rfind("sleep us=", 0) != 0) continue;
-      long us = std::stol(line.substr(9));
-      if (us >= 1000000) out.push_back(us / 1000000);
-    }
-    return out;
-  }
-  void clearSleeps() { std::ofstream(statePath_ + ".journal", std::ios::trunc); }
+  std::vector<long> sleeps() { return legtest::recordedSleeps(statePath_); }
+  void clearSleeps() { legtest::clearSleeps(statePath_); }
   static std::string read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;

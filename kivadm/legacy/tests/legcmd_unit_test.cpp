@@ -17,6 +17,7 @@
 #include "legacy/shell/spadm.h"
 #include "legacy/shell/spadm_handlers.h"
 #include "legcmd_fake.h"
+#include "legcmd_testutil.h"
 
 using namespace kivlegacy;
 using legfake::Answer;
@@ -26,10 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status;
-  std::string out;
-};
+using legtest::Outcome;
 
 class Commands : public ::testing::Test {
  protected:
@@ -38,7 +36,7 @@ class Commands : public ::testing::Test {
     fs::create_directories(dir_);
     statePath_ = (dir_ / "sleep.state").string();
     setenv("KIV_SIM_STATE", statePath_.c_str(), 1);
-    std::ofstream(statePath_ + ".journal", std::ios::trunc);
+    legtest::clearSleeps(statePath_);
     legfake::reset();
     pLibkiv = &legfake::table();
     g_verbo = 3;
@@ -60,26 +58,11 @@ class Commands : public ::testing::Test {
   // Runs a handler as the dispatch does, with `input` on standard input.
   Outcome call(SpadmHandler handler, std::vector<std::string> words, const std::string& input = "") {
     std::snprintf(g_hdr, sizeof g_hdr, "kivadm %s:", words[0].c_str());
-    const std::string in = (dir_ / "stdin").string();
-    std::ofstream(in, std::ios::trunc) << input;
-    std::freopen(in.c_str(), "r", stdin);
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(&w[0]);
-    argv.push_back(nullptr);
-    testing::internal::CaptureStdout();
-    int st = handler(static_cast<int>(words.size()), argv.data());
-    return Outcome{st, testing::internal::GetCapturedStdout()};
+    return legtest::runWords(handler, words, (dir_ / "stdin").string(), input);
   }
 
   // The waits the handler asked for, in seconds.
-  std::vector<long> sleeps() {
-    std::vector<long> out;
-    std::ifstream in(statePath_ + ".journal");
-    std::string line;
-    while (std::getline(in, line))
-      if (line.rfind("sleep us=", 0) == 0) out.push_back(std::stol(line.substr(9)) / 1000000);
-    return out;
-  }
+  std::vector<long> sleeps() { return legtest::recordedSleeps(statePath_); }
 
   std::string file(const std::string& name, const std::string& content) {
     std::string p = (dir_ / name).string();
@@ -454,7 +437,7 @@ TEST_F(Commands, PollingStateMachines) {
   };
   for (auto& c : cases) {
     legfake::reset();
-    std::ofstream(statePath_ + ".journal", std::ios::trunc);
+    legtest::clearSleeps(statePath_);
     g_bRemote = c.remote;
     card_type = c.remote ? CARD_OKIV4 : CARD_OKIV3;
     say("d_fwupdate -s", c.polls);
@@ -792,7 +775,7 @@ TEST_F(Commands, CertificateUploadRetries) {
 
   // Six failed puts: the last status once more, returned.
   legfake::reset();
-  std::ofstream(statePath_ + ".journal", std::ios::trunc);
+  legtest::clearSleeps(statePath_);
   legfake::state().putStatus = {521, 521, 521, 521, 521, 530};
   r = call(spadm_cmd_sslcertupload, {"sslcertupload", "-f", cert});
   EXPECT_EQ(530, r.status);
@@ -875,7 +858,7 @@ TEST_F(Commands, CsrPollsAndStatusReplies) {
   };
   for (auto& c : cases) {
     legfake::reset();
-    std::ofstream(statePath_ + ".journal", std::ios::trunc);
+    legtest::clearSleeps(statePath_);
     legfake::state().kivFiles["sslcsr"] = "CSR";
     say("sslcsrgen -s", c.polls);
     Outcome r = call(spadm_cmd_sslcsrgen, {"sslcsrgen", "-f", (dir_ / "my.csr").string()});
