@@ -92,13 +92,13 @@ TEST_F(Library, StartStopCounting) {
 }
 
 TEST_F(Library, FailedStartLeavesCountAtZero) {
-  // The XML transport is not built yet: its start answers 512.
+  // The XML transport refuses a record without a usable host name.
   OKIV_TRANSPORT_INFO info = libkivDefaultSessionInfo();
   info.transportType = 4;
   ASSERT_EQ(0, okivSetTransportSessionInfo(&info));
-  EXPECT_EQ(512, libkivInit());
+  EXPECT_EQ(514, libkivInit());
   EXPECT_EQ(0u, libkivInitializeCount());
-  EXPECT_EQ(512, libkivInit());  // tried again in full
+  EXPECT_EQ(514, libkivInit());  // tried again in full
   EXPECT_EQ(0u, libkivInitializeCount());
 }
 
@@ -148,13 +148,18 @@ TEST_F(Library, SessionCopyIsAlwaysTerminated) {
   EXPECT_EQ(1u, libkivDefaultSessionInfo().loginKind);
 }
 
-TEST_F(Library, FileSlotsAndPlaceholdersAnswer512) {
-  EXPECT_EQ(512, okivGetFile(3, "/tmp/x", "f"));
-  EXPECT_EQ(512, okivPutFile(3, "/tmp/x", "f"));
+TEST_F(Library, FileSlotsFollowTheTransport) {
+  // Each transport's own transfers (their runs are in the transfer tests).
+  libkivSetTransport(0);
+  EXPECT_EQ(&okivSpcmpGetFile, libkivTransport.transportGetFile);
+  EXPECT_EQ(514, okivGetFile(3, nullptr, "f"));
   libkivSetTransport(1);
-  EXPECT_EQ(512, okivGetFile(3, "/tmp/x", "f"));
+  EXPECT_EQ(&spcmpTcpPutFile, libkivTransport.transportPutFile);
+  EXPECT_EQ(553, okivGetFile(3, nullptr, "f"));
   libkivSetTransport(2);
-  EXPECT_EQ(512, okivPutFile(3, "/tmp/x", "f"));
+  EXPECT_EQ(&xmlTcpGetFile, libkivTransport.transportGetFile);
+  EXPECT_EQ(514, okivPutFile(3, "x", nullptr));
+  libkivSetTransport(0);
 }
 
 TEST_F(Library, ArgumentChecks) {

@@ -77,7 +77,10 @@ TEST_F(ShellProgram, XmlGenerationAndUserNames) {
   ASSERT_TRUE(xml.ok());
   ProgramResult r = RunProgram({kKivadm, "-r", xml.addr(), "-u", "admin", "-p", "x", "getniccfg"});
   EXPECT_EQ(255, r.status);
-  EXPECT_EQ("An unknown failure ocurred\n", r.out);
+  // Nothing serves HTTPS there: the XML transport's connect fails.
+  EXPECT_EQ("User authentication in progress. Please wait...\r" + std::string(73, ' ') +
+                "\rA connection to the KIV controller could not be established\n",
+            r.out);
   r = kivadm({"-u", "admin", "getniccfg"});  // the later -u replaces root
   EXPECT_EQ(255, r.status);
   EXPECT_EQ("ERROR: User authentication failed\n", r.out);

@@ -192,10 +192,12 @@ TEST_F(ShellSim, Probe) {
   EXPECT_EQ(20u, t->size);
   EXPECT_EQ(nullptr, kivadmxtGetInterface(KIVADMXT_SIGNATURE + 1));
 
-  // The XML generation before its transport exists: the library's text.
+  // The XML generation without an HTTPS front: the library's text.
   Result r = run({"kivadm", "-r", x, "-u", "anyone", "-p", "p", "getniccfg"});
   EXPECT_EQ(255, r.status);
-  EXPECT_EQ("An unknown failure ocurred\n", r.out);
+  EXPECT_EQ("User authentication in progress. Please wait...\r" + std::string(73, ' ') +
+                "\rA connection to the KIV controller could not be established\n",
+            r.out);
 }
 
 // ---------------------------------------------------------------- dispatch

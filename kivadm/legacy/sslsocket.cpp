@@ -1,0 +1,363 @@
+#include "legacy/sslsocket.h"
+
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "legacy/oscommon.h"
+
+namespace kivlegacy {
+
+SslInterface* pSSL = nullptr;
+void* pSSLLib = nullptr;
+
+// libssl.so.3 is the current generation's name; it comes before the
+// unversioned name, which only a development install provides.
+const char* const kSslLibraryNames[] = {
+    "libssl.so.4",     "libssl.so.0.9.7", "libssl.so.2", "libssl.so.0.9.8b", "libssl.so.0.9.8",
+    "libssl.so.0.9.8e", "libssl.so.1.0.0", "libssl.so.3", "libssl.so",        nullptr,
+};
+
+// The libcrypto names resolve through the libssl handle (its dependency).
+const char* const kSslEntryNames[SSL_INTERFACE_ENTRIES] = {
+    "OPENSSL_init_ssl",
+    "SSL_CTX_new",
+    "SSL_CTX_use_certificate_chain_file",
+    "SSL_CTX_set_default_passwd_cb",
+    "SSL_CTX_use_PrivateKey_file",
+    "SSL_CTX_load_verify_locations",
+    "SSL_CTX_free",
+    "SSL_new",
+    "SSL_connect",
+    "SSL_read",
+    "SSL_write",
+    "SSL_free",
+    "TLS_method",
+    "TLS_client_method",
+    "SSL_set_bio",
+    "SSL_shutdown",
+    "SSL_get_error",
+    "ERR_get_error",
+    "BIO_new_socket",
+    "OPENSSL_init_ssl",
+    "SSL_CTX_set_verify",
+    "SSL_CTX_set_verify_depth",
+    "X509_STORE_CTX_get_error",
+    "X509_verify_cert_error_string",
+    "X509_get_default_cert_file",
+    "SSL_CTX_set_default_verify_paths",
+    "SSL_get0_param",
+    "X509_VERIFY_PARAM_set1_host",
+    "X509_VERIFY_PARAM_set1_ip_asc",
+    "SSL_pending",
+};
+
+namespace {
+
+SslInterface sslInterface;
+const char* const* g_libraryNames = kSslLibraryNames;
+
+constexpr int kVerifyDepth = 10;
+
+// The library's own verdict decides; a refused certificate is traced.
+int verifyCallback(int verdict, X509_STORE_CTX* store) {
+  if (verdict == 0 && pSSL) {
+    const long e = pSSL->storeCtxGetError(store);
+    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Certificate verification failed: %s\n",
+                       pSSL->verifyCertErrorString(e));
+  }
+  return verdict;
+}
+
+bool isAddressText(const char* host) {
+  unsigned char buffer[sizeof(struct in6_addr)];
+  return inet_pton(AF_INET, host, buffer) == 1 || inet_pton(AF_INET6, host, buffer) == 1;
+}
+
+void setIoTimeouts(int fd) {
+  struct timeval tv;
+  tv.tv_sec = SSL_IO_TIMEOUT_MS / 1000;
+  tv.tv_usec = (SSL_IO_TIMEOUT_MS % 1000) * 1000;
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+}  // namespace
+
+void SetSSLLibraryNames(const char* const* names) { g_libraryNames = names ? names : kSslLibraryNames; }
+
+int LoadSSLLibrary() {
+  if (!pSSLLib) {
+    for (const char* const* name = g_libraryNames; *name; ++name) {
+      pSSLLib = dlopen(*name, RTLD_NOW);
+      if (pSSLLib) break;
+    }
+    if (!pSSLLib) {
+      LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to load SSL library: libssl.so\n");
+      return 0;
+    }
+  }
+  std::memset(&sslInterface, 0, sizeof sslInterface);
+  void** slots = reinterpret_cast<void**>(&sslInterface);
+  for (int i = 0; i < SSL_INTERFACE_ENTRIES; ++i) {
+    slots[i] = dlsym(pSSLLib, kSslEntryNames[i]);
+    if (!slots[i]) {
+      dlclose(pSSLLib);
+      pSSLLib = nullptr;
+      pSSL = nullptr;
+      LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to load SSL Library interface (%s)\n", kSslEntryNames[i]);
+      return 0;
+    }
+  }
+  pSSL = &sslInterface;
+  return 1;
+}
+
+int UnloadSSLLibrary() {
+  if (pSSLLib) dlclose(pSSLLib);
+  pSSLLib = nullptr;
+  pSSL = nullptr;
+  return 1;
+}
+
+// ------------------------------------------------------------------ socket
+
+CSSLSocket::CSSLSocket() { port_ = 443; }
+
+CSSLSocket::~CSSLSocket() { CSSLSocket::Close(); }
+
+int CSSLSocket::Initialize() {
+  if (!pSSL) {
+    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "SSL Library not loaded!\n");
+    return SSL_STATUS_INIT;
+  }
+  pSSL->libraryInit(0, nullptr);
+  pSSL->loadErrorStrings(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
+  ctx_ = pSSL->ctxNew(pSSL->clientMethod());
+  if (!ctx_) {
+    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to create SSL context!\n");
+    return SSL_STATUS_INIT;
+  }
+  return 0;
+}
+
+int CSSLSocket::SetRootCAFile(const char* name) {
+  if (!name || std::strlen(name) >= sizeof caFile_) {
+    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Invalid filename\n");
+    return 0;
+  }
+  std::snprintf(caFile_, sizeof caFile_, "%s", name);
+  return 1;
+}
+
+int CSSLSocket::Connect(const char* host, uint32_t port, int waitMs) {
+  if (!pSSL) {
+    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "SSL Library not loaded!\n");
+    return SSL_STATUS_NOT_LOADED;
+  }
+  if (!host) return -1;
+  // Copied first: host may be this socket's own remembered name.
+  char name[256];
+  std::snprintf(name, sizeof name, "%s", host);
+  Close();
+  if (CSocket::Connect(name, port, waitMs) != 0) return -1;
+  if (Initialize() != 0) {
+    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to initialize SSL context!\n");
+    Close();
+    return SSL_STATUS_NOT_LOADED;
+  }
+  setIoTimeouts(fd_);
+  // Trust store: the CA file when one was set, else the library's default
+  // locations (which honour SSL_CERT_FILE and SSL_CERT_DIR).
+  const int loaded = caFile_[0] ? pSSL->ctxLoadVerifyLocations(ctx_, caFile_, nullptr)
+                                : pSSL->ctxSetDefaultVerifyPaths(ctx_);
+  if (loaded != 1) LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to load the trust store\n");
+  pSSL->ctxSetVerify(ctx_, SSL_VERIFY_PEER, verifyCallback);
+  pSSL->ctxSetVerifyDepth(ctx_, kVerifyDepth);
+  ssl_ = pSSL->sslNew(ctx_);
+  if (!ssl_) {
+    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to create new SSL object\n");
+    Close();
+    return SSL_STATUS_CONTEXT;
+  }
+  // The certificate must name the host asked for, as well as chain to the store.
+  X509_VERIFY_PARAM* param = pSSL->get0Param(ssl_);
+  const int named = isAddressText(name) ? pSSL->verifyParamSet1IpAsc(param, name)
+                                        : pSSL->verifyParamSet1Host(param, name, 0);
+  if (named != 1) {
+    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to set the host name to verify\n");
+    Close();
+    return SSL_STATUS_CONTEXT;
+  }
+  bio_ = pSSL->bioNewSocket(fd_, BIO_NOCLOSE);
+  if (!bio_) {
+    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to create new SSL BIO object\n");
+    Close();
+    return SSL_STATUS_BIO;
+  }
+  pSSL->setBio(ssl_, bio_, bio_);
+  const int rc = pSSL->sslConnect(ssl_);
+  if (rc <= 0) {
+    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed SSL connect operation, error = %d\n", pSSL->getError(ssl_, rc));
+    Close();
+    return SSL_STATUS_HANDSHAKE;
+  }
+  port_ = port;
+  if (std::strlen(name) <= 30) std::snprintf(host_, sizeof host_, "%s", name);
+  broken_ = false;
+  return 0;
+}
+
+bool CSSLSocket::PeerClosed() {
+  if (broken_ || fd_ < 0 || !ssl_ || !pSSL) return true;
+  for (int round = 0; round < 8; ++round) {
+    struct pollfd p = {fd_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return false;  // nothing arrived while idle: still open
+    // Something arrived unasked: session tickets are taken in; the end of
+    // the connection, an alert or stray data make it unusable.
+    const int flags = fcntl(fd_, F_GETFL, 0);
+    fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+    char c;
+    const int n = pSSL->sslRead(ssl_, &c, 1);
+    const int error = pSSL->getError(ssl_, n);
+    fcntl(fd_, F_SETFL, flags);
+    if (n > 0 || error != SSL_ERROR_WANT_READ) {
+      broken_ = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+void CSSLSocket::Drop() { broken_ = true; }
+
+int CSSLSocket::Write(const void* buffer, uint32_t length) {
+  lastSent_ = 0;
+  if (!pSSL) {
+    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "SSL Library not loaded!\n");
+    return 0;
+  }
+  if (!buffer) length = 0;
+  const size_t headerLength = header_[0] ? std::strlen(header_) + 2 : 0;
+  if (headerLength + length > SSL_SEND_MAX) {
+    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "buffer length too large (%zu), MAX = %u bytes\n", headerLength + length,
+                       SSL_SEND_MAX);
+    return 0;
+  }
+  if (PeerClosed()) {
+    if (!host_[0]) {
+      LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Invalid SSL object!\n");
+      return 0;
+    }
+    // The header area survives the reconnect (Close keeps it).
+    if (Connect(host_, port_, SSL_RECONNECT_WAIT_MS) != 0) {
+      LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Unable to reconnect to [%s:%u]\n", host_, port_);
+      return 0;
+    }
+  }
+  std::vector<char> area(headerLength + length);
+  if (headerLength) {
+    std::memcpy(area.data(), header_, headerLength - 2);
+    std::memcpy(area.data() + headerLength - 2, "\r\n", 2);
+  }
+  if (length) std::memcpy(area.data() + headerLength, buffer, length);
+  const int total = static_cast<int>(area.size());
+  const int written = pSSL->sslWrite(ssl_, area.data(), total);
+  if (written == total) {
+    lastSent_ = static_cast<uint32_t>(total);
+    return static_cast<int>(length);
+  }
+  // One record at most: a failed write delivered no complete request.
+  const int error = pSSL->getError(ssl_, written);
+  LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "SSL write failed: written = %d, error = %d\n", written, error);
+  broken_ = true;
+  return 0;
+}
+
+int CSSLSocket::Read(void* buffer, uint32_t length, int /*waitMs*/) {
+  if (!buffer || length == 0) return 0;
+  std::memset(buffer, 0, length);
+  if (!pSSL || !ssl_) return 0;
+  uint32_t total = 0;
+  while (total < length) {
+    const int n = pSSL->sslRead(ssl_, static_cast<char*>(buffer) + total, static_cast<int>(length - total));
+    if (n > 0) {
+      total += static_cast<uint32_t>(n);
+      continue;
+    }
+    const int error = pSSL->getError(ssl_, n);
+    if (error != SSL_ERROR_ZERO_RETURN)
+      LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "SSL read failed: rc = %d, error = %d\n", n, error);
+    // Closed, timed out or failed: the connection is not used again.
+    broken_ = true;
+    break;
+  }
+  return static_cast<int>(total);
+}
+
+int CSSLSocket::Close() {
+  if (pSSL) {
+    if (ssl_) pSSL->sslFree(ssl_);  // frees the BIO too
+    if (ctx_) pSSL->ctxFree(ctx_);
+  }
+  ssl_ = nullptr;
+  bio_ = nullptr;
+  ctx_ = nullptr;
+  broken_ = false;
+  return CSocket::Close();
+}
+
+int CSSLSocket::SetRequestInfo(const char* method, const char* uri, const char* version) {
+  if (!method || !uri || !version) return 0;
+  if (std::strlen(method) + std::strlen(uri) + std::strlen(version) + 3 > SSL_HEADER_AREA) {
+    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "HTTP Header start strings too long, %s %s %s\n", method, uri, version);
+    return 0;
+  }
+  char area[SSL_HEADER_AREA];
+  const int n = std::snprintf(area, sizeof area, "%s %s%s%s\r\nUser-Agent: libkiv\r\nHost: %s:%u\r\n", method, uri,
+                              *uri ? " " : "", version, host_, port_);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof area) return 0;
+  std::memcpy(header_, area, static_cast<size_t>(n) + 1);
+  return 1;
+}
+
+int CSSLSocket::AddRequestHeaders(const char* text) {
+  if (!text) {
+    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Invalid parameters\n");
+    return 0;
+  }
+  const size_t used = std::strlen(header_);
+  const size_t add = std::strlen(text);
+  if (used > SSL_HEADER_TEXT_MAX || SSL_HEADER_TEXT_MAX - used < add + 1) {
+    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Header string too long\n");
+    return 0;
+  }
+  std::memcpy(header_ + used, text, add + 1);
+  return 1;
+}
+
+int CSSLSocket::ReadHttpHeaders(char* out, uint32_t size) {
+  if (!out || size == 0) return 0;
+  std::memset(out, 0, size);
+  uint32_t n = 0;
+  while (n < size - 1) {
+    char c;
+    if (Read(&c, 1, 0) != 1) return 0;
+    out[n++] = c;
+    if (n >= 4 && std::memcmp(out + n - 4, "\r\n\r\n", 4) == 0) return 1;
+  }
+  LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Buffer overflow!\n");
+  broken_ = true;
+  return 0;
+}
+
+}  // namespace kivlegacy
