@@ -53,6 +53,7 @@ import sys
 import threading
 import time
 
+import legacy_commands
 import transfers
 
 SIGNATURE = 0x990815A6
@@ -332,6 +333,7 @@ class Controller:
         self.journal = []
         self.setgmt = None
         self.props = {"FIRMWARE_REVISION": "3.20"}
+        legacy_commands.attach(self)
 
     # ---- faults and journal ----
     def arm(self, name, count):
@@ -386,6 +388,9 @@ class Controller:
         if not words:
             return ST_UNKNOWN_COMMAND, "", {}
         name = words[0]
+        handled = legacy_commands.command(self, text, words)
+        if handled is not None:
+            return handled
         if name == "setoid":
             m = re.match(r'^setoid -G (\d+) -O (\d+) (?:-i (\d+) )?(".*)$', text, re.S)
             if m:
@@ -754,6 +759,7 @@ class ControlHandler(socketserver.StreamRequestHandler):
                 with CTRL.lock:
                     CTRL.faults.clear()
                     CTRL.journal.clear()
+                legacy_commands.reset(CTRL)
             elif cmd == "JOURNAL":
                 with CTRL.lock:
                     out = "".join(json.dumps(e) + "\n" for e in CTRL.journal) + "END\n"
@@ -783,6 +789,8 @@ class ControlHandler(socketserver.StreamRequestHandler):
                 self.wfile.write(b"OK\n")
                 self.wfile.flush()
                 os._exit(0)
+            elif cmd in legacy_commands.CONTROL:
+                out = legacy_commands.control(CTRL, words, line)
             elif (extra := transfers.control(CTRL, words, line)) is not None:
                 out = extra
             else:

@@ -119,7 +119,7 @@ int cmdtableDisplayFirmwareCommandUsage(const char* word);
 int cmdTableKnownCommand(const char* word);
 void cmdtableParseCommandAndDesc(const char* line, char command[64], char description[129]);
 
-// Handlers built by later work (each says it is not yet available).
+// Handlers of the firmware update, control, log and certificate commands.
 int spadm_cmd_en_dis_rem(int argc, char* argv[]);
 int spadm_cmd_clearasrscreen(int argc, char* argv[]);
 int spadm_cmd_clrkivlog(int argc, char* argv[]);
@@ -146,8 +146,6 @@ int spadm_cmd_testalphapage(int argc, char* argv[]);
 int spadm_cmd_testemail(int argc, char* argv[]);
 int spadm_cmd_testnumpage(int argc, char* argv[]);
 int spadm_cmd_testtrap(int argc, char* argv[]);
-// What those handlers say until they are built: 255.
-int spadmNotYetAvailable(const char* command);
 
 // ---------------------------------------------------------------- object dictionary
 

@@ -237,8 +237,8 @@ TEST_F(ShellSim, DispatchRules) {
       {"okiv3", {"getpowerstate", "-A"}, 0, "Power state = ON\n", {"\"o3debug gethelp\"", "\"getpowerstate -A \""}},
       {"okiv3", {"getniccfg", "-x"}, 255, "kivadm getniccfg: ERROR: The specified subcommand does not accept options\n",
        {}},
-      {"okiv3", {"fwupdate", "-s"}, 255, "kivadm fwupdate: ERROR: the command \"fwupdate\" is not yet available\n", {}},
-      {"okiv3", {"kivreset"}, 255, "kivadm kivreset: ERROR: the command \"kivreset\" is not yet available\n", {}},
+      {"okiv3", {"fwupdate", "-s"}, 0, "0 no firmware update in progress\n", {"\"d_fwupdate -s\""}},
+      {"okiv3", {"kivreset"}, 0, "KIV reset initiated\n", {"\"oki3reset \""}},
       // A firmware status is the exit status, after the firmware's text.
       {"okiv3", {"setniccfg", "-d"}, 1, "kivadm setniccfg: Firmware: ", {"\"setniccfg -d \""}},
       {"yebmc", {"setled", "-m", "1", "-l", "2"}, 1, "kivadm setled: Firmware: ", {"\"setled -m 1 -l 2 \""}},
