@@ -188,6 +188,7 @@ uint32_t KivadmShowSysinfo(KivadmExecutionContext *context, uint32_t sections, i
             text += "\n" + std::string(section.title) + ":\n";
         }
         for (const SysinfoItem *item = section.items; item->label != nullptr; ++item) {
+            const SysinfoItem *shown = item;
             if (hideBmc && StrEqual(item->label, "BMC Firmware Version")) continue;
             std::string value;
             ReadResult read = readItem(context, *item, &value);
@@ -213,7 +214,7 @@ uint32_t KivadmShowSysinfo(KivadmExecutionContext *context, uint32_t sections, i
             if (unlabelled) {
                 snprintf(line, sizeof line, "\"%s\" ", value.c_str());
             } else {
-                snprintf(line, sizeof line, "%-23s = %s\n", item->label, value.c_str());
+                snprintf(line, sizeof line, "%-23s = %s\n", shown->label, value.c_str());
             }
             text += line;
         }
