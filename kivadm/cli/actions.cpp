@@ -65,19 +65,13 @@ KIVADM_HANDLER(KivadmKivreset)
         TRACE_ASSERT();
         return KIVADM_INVALID_SYNTAX;
     }
-    if (argc > 3) {
-        KivadmError("%s", KIVADM_SYNTAX_TEXT);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    if (argc > 3) return KivadmSyntaxError();
     KivadmOptionTable table(3);
     table.set(0, arg_str0(nullptr, nullptr, "type", nullptr));
     table.set(1, arg_lit0("f", nullptr, nullptr));
     table.set(2, arg_end(20));
     if (!table.built()) return KIVADM_INVALID_SYNTAX;
-    if (table.parse(argc, argv) > 0) {
-        KivadmError("%s", KIVADM_SYNTAX_TEXT);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    if (table.parse(argc, argv) > 0) return KivadmSyntaxError();
     uint32_t state = 5;
     uint32_t percent = 0;
     char text[256];
@@ -88,8 +82,7 @@ KIVADM_HANDLER(KivadmKivreset)
     }
     auto *type = table.at<arg_str>(0);
     if (type->count > 0 && !StrEqual(type->sval[0], "soft") && !StrEqual(type->sval[0], "hard")) {
-        KivadmError("%s", KIVADM_SYNTAX_TEXT);
-        return KIVADM_INVALID_SYNTAX;
+        return KivadmSyntaxError();
     }
     if (table.at<arg_lit>(1)->count == 0) {
         uint32_t failure = 0;
@@ -103,10 +96,7 @@ KIVADM_HANDLER(KivadmKivreset)
     }
     uint32_t methodStatus = 0;
     CIM_STATUS status = KivadmInvoke(context, kKivPath, "Reset", nullptr, 0, nullptr, &methodStatus);
-    if (status == CIM_STATUS_ACCESS_DENIED) {
-        KivadmError("%s", KIVADM_PRIVILEGE_TEXT);
-        return KIVADM_NO_PRIVILEGE;
-    }
+    if (status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
     if (status != 0) {
         TRACE_ERROR("InvokeMethod failed for KIV Reset operation, status = %d\n", static_cast<int>(status));
         KivadmError("%s", KIVADM_UNABLE_TO_PERFORM_TEXT);
@@ -152,10 +142,7 @@ KIVADM_HANDLER(KivadmKivresetcfg)
     table.set(0, arg_lit0("f", nullptr, nullptr));
     table.set(1, arg_end(20));
     if (!table.built()) return KIVADM_INVALID_SYNTAX;
-    if (argv == nullptr || table.parse(argc, argv) > 0) {
-        KivadmError("%s", KIVADM_SYNTAX_TEXT);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    if (argv == nullptr || table.parse(argc, argv) > 0) return KivadmSyntaxError();
     if (table.at<arg_lit>(0)->count == 0) {
         uint32_t failure = 0;
         int busy = partitionBusy(context, true, &failure);
@@ -168,10 +155,7 @@ KIVADM_HANDLER(KivadmKivresetcfg)
     }
     uint32_t methodStatus = 0;
     CIM_STATUS status = KivadmInvoke(context, kKivPath, "ResetConfiguration", nullptr, 0, nullptr, &methodStatus);
-    if (status == CIM_STATUS_ACCESS_DENIED) {
-        KivadmError("%s", KIVADM_PRIVILEGE_TEXT);
-        return KIVADM_NO_PRIVILEGE;
-    }
+    if (status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
     if (status != 0) {
         TRACE_ERROR("InvokeMethod failed for KIV Reset Config operation, status = %d\n", static_cast<int>(status));
         KivadmError("%s", KIVADM_UNABLE_TO_PERFORM_TEXT);
@@ -233,17 +217,11 @@ KIVADM_HANDLER(KivadmServeraction)
     table.set(0, arg_str1(nullptr, nullptr, "action", nullptr));
     table.set(1, arg_end(20));
     if (!table.built()) return KIVADM_INVALID_SYNTAX;
-    if (table.parse(argc, argv) > 0) {
-        KivadmError("%s", KIVADM_SYNTAX_TEXT);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    if (table.parse(argc, argv) > 0) return KivadmSyntaxError();
     char power[32];
     memset(power, 0, sizeof power);
     CIM_STATUS status = KivadmGetProperty(context, kSystemPath, "PowerStatus", sizeof power, power);
-    if (status == CIM_STATUS_ACCESS_DENIED) {
-        KivadmError("%s", KIVADM_PRIVILEGE_TEXT);
-        return KIVADM_NO_PRIVILEGE;
-    }
+    if (status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
     if (status != 0) {
         KivadmPrint("Unable to get the current server power status.");
         TRACE_ERROR("CIM_STATUS = %d\n", static_cast<int>(status));
@@ -257,10 +235,7 @@ KIVADM_HANDLER(KivadmServeraction)
     }
     const ServerAction *row = kivadmServeractionTable;
     while (row->name != nullptr && !StrEqual(row->name, action)) ++row;
-    if (row->name == nullptr) {
-        KivadmError("%s", KIVADM_SYNTAX_TEXT);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    if (row->name == nullptr) return KivadmSyntaxError();
     const bool on = StrEqual(power, "ON") != 0;
     const char *method = row->method;
     const char *arguments = row->arguments;
@@ -280,10 +255,7 @@ KIVADM_HANDLER(KivadmServeraction)
     }
     uint32_t methodStatus = 0;
     status = KivadmInvoke(context, kSystemPath, method, arguments, 0, nullptr, &methodStatus);
-    if (status == CIM_STATUS_ACCESS_DENIED) {
-        KivadmError("%s", KIVADM_PRIVILEGE_TEXT);
-        return KIVADM_NO_PRIVILEGE;
-    }
+    if (status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
     if (status != 0) {
         TRACE_ERROR("server power method %s failed, CIM_STATUS = %d\n", method, static_cast<int>(status));
         KivadmPrint("%s", KIVADM_UNABLE_TO_PERFORM_TEXT);
@@ -333,10 +305,7 @@ KIVADM_HANDLER(KivadmTestemail)
         TRACE_ASSERT();
         return KIVADM_INVALID_SYNTAX;
     }
-    if (argc != 3) {
-        KivadmError("%s", KIVADM_SYNTAX_TEXT);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    if (argc != 3) return KivadmSyntaxError();
     if (!StrEqual(argv[1], "-i")) {
         KivadmError("Invalid syntax. The requestsed subcommand requires -i <index> to\nbe specified.");
         return KIVADM_INVALID_SYNTAX;
@@ -347,10 +316,7 @@ KIVADM_HANDLER(KivadmTestemail)
     snprintf(arguments, sizeof arguments, "Index=%s", argv[2]);
     uint32_t methodStatus = 0;
     CIM_STATUS status = KivadmInvoke(context, kKivPath, "TestEmail", arguments, 0, nullptr, &methodStatus);
-    if (status == CIM_STATUS_ACCESS_DENIED) {
-        KivadmError("%s", KIVADM_PRIVILEGE_TEXT);
-        return KIVADM_NO_PRIVILEGE;
-    }
+    if (status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
     if (status == 0 && methodStatus == 0) {
         KivadmPrint("Test email sent successfully");
         return 0;
@@ -381,10 +347,7 @@ KIVADM_HANDLER(KivadmTesttrap)
         TRACE_ASSERT();
         return KIVADM_INVALID_SYNTAX;
     }
-    if (argc != 3 || !StrEqual(argv[1], "-i")) {
-        KivadmError("%s", KIVADM_SYNTAX_TEXT);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    if (argc != 3 || !StrEqual(argv[1], "-i")) return KivadmSyntaxError();
     uint32_t result = checkAlertIndex(argv[2]);
     if (result != 0) return result;
     char path[64];
@@ -413,10 +376,7 @@ KIVADM_HANDLER(KivadmTesttrap)
     snprintf(arguments, sizeof arguments, "Index=%s", argv[2]);
     uint32_t methodStatus = 0;
     CIM_STATUS status = KivadmInvoke(context, kKivPath, "TestTrap", arguments, 0, nullptr, &methodStatus);
-    if (status == CIM_STATUS_ACCESS_DENIED) {
-        KivadmError("%s", KIVADM_PRIVILEGE_TEXT);
-        return KIVADM_NO_PRIVILEGE;
-    }
+    if (status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
     if (status != 0) {
         TRACE_ERROR("CIM_STATUS = %d, FuncStatus = %d\n", static_cast<int>(status), static_cast<int>(methodStatus));
         KivadmError("%s", KIVADM_UNABLE_TO_PERFORM_TEXT);
@@ -443,33 +403,8 @@ KIVADM_HELP(KivadmTesttrapHelp)
 
 KIVADM_HANDLER(KivadmClearasrscreen)
 {
-    (void)argv;
-    if (context == nullptr) {
-        TRACE_ASSERT();
-        return KIVADM_INVALID_SYNTAX;
-    }
-    if (argc > 1) {
-        KivadmError("%s", KIVADM_NO_OPTIONS_TEXT);
-        return KIVADM_INVALID_SYNTAX;
-    }
-    uint32_t methodStatus = 0;
-    CIM_STATUS status = KivadmInvoke(context, kKivPath, "ClearAsrScreen", nullptr, 0, nullptr, &methodStatus);
-    if (status == CIM_STATUS_ACCESS_DENIED) {
-        KivadmError("%s", KIVADM_PRIVILEGE_TEXT);
-        return KIVADM_NO_PRIVILEGE;
-    }
-    if (status == 0) {
-        if (methodStatus == 0 || methodStatus == 5) {
-            KivadmPrint("ASR request completed successfully");
-            return 0;
-        }
-        KivadmError("%s", KIVADM_UNABLE_TO_PERFORM_TEXT);
-        return KIVADM_FAILED;
-    }
-    TRACE_ERROR("InvokeMethod failed for clearasr operation, cimstatus = %d, status = %u\n", static_cast<int>(status),
-                methodStatus);
-    KivadmError("%s", KIVADM_UNABLE_TO_PERFORM_TEXT);
-    return KIVADM_INVALID_SYNTAX;
+    if (uint32_t refused = KivadmRefuseOptions(context, argc, argv)) return refused;
+    return KivadmRunKivAction(context, "ClearAsrScreen", "ASR request completed successfully", "clearasr");
 }
 
 KIVADM_HELP(KivadmClearasrscreenHelp)
@@ -487,10 +422,7 @@ KIVADM_HANDLER(KivadmLocalConRedirDisable)
         TRACE_ASSERT();
         return KIVADM_INVALID_SYNTAX;
     }
-    if (argc != 2) {
-        KivadmError("%s", KIVADM_SYNTAX_TEXT);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    if (argc != 2) return KivadmSyntaxError();
     // The table is only checked for allocation; the word is read below.
     KivadmOptionTable table(2);
     table.set(0, arg_int0(nullptr, nullptr, nullptr, nullptr));
@@ -504,10 +436,7 @@ KIVADM_HANDLER(KivadmLocalConRedirDisable)
     }
     CIM_STATUS status =
         KivadmSetProperty(context, "OEM_ORVO_ConsoleRedirection", "Local_disable", value == 1 ? "1" : "0");
-    if (status == CIM_STATUS_ACCESS_DENIED) {
-        KivadmError("%s", KIVADM_PRIVILEGE_TEXT);
-        return KIVADM_NO_PRIVILEGE;
-    }
+    if (status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
     if (status != 0) {
         TRACE_ERROR("SetProperty FAILED - OEM_ORVO_ConsoleRedirection->Local_disable, CIM_STATUS = %u\n", status);
         KivadmError("%s", KIVADM_UNABLE_TO_PERFORM_TEXT);

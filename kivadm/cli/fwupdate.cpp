@@ -260,18 +260,12 @@ uint32_t tftpUpdate(KivadmExecutionContext *context, const char *address, const 
     int n = snprintf(arguments, sizeof arguments, "IpAddress=%s,SourcePath=%s,SID=%u", address, directory,
                      context->methodSessionId);
     if (!KivadmIsListValue(address) || !KivadmIsListValue(directory) || n < 0 ||
-        static_cast<size_t>(n) >= sizeof arguments) {
-        KivadmError("%s", KIVADM_SYNTAX_TEXT);
-        return KIVADM_INVALID_SYNTAX;
-    }
+        static_cast<size_t>(n) >= sizeof arguments) return KivadmSyntaxError();
     TRACE_DEBUG("TFTP update arguments: %s\n", arguments);
     uint32_t methodStatus = 0;
     CIM_STATUS status =
         KivadmInvoke(context, kKivPath, "UpdateFirmwareFromTFTP", arguments, 0, nullptr, &methodStatus);
-    if (status == CIM_STATUS_ACCESS_DENIED) {
-        KivadmError("%s", KIVADM_PRIVILEGE_TEXT);
-        return KIVADM_NO_PRIVILEGE;
-    }
+    if (status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
     if (status != 0 || methodStatus != 0) {
         TRACE_ERROR("UpdateFirmwareFromTFTP failed, status = %u, method status = %u\n", status, methodStatus);
         KivadmError("%s", KIVADM_UNABLE_TO_PERFORM_TEXT);
@@ -365,10 +359,7 @@ KIVADM_HANDLER(KivadmFwupdate)
         TRACE_ASSERT();
         return KIVADM_INVALID_SYNTAX;
     }
-    if (argc <= 1 || table.parse(argc, argv) > 0) {
-        KivadmError("%s", KIVADM_SYNTAX_TEXT);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    if (argc <= 1 || table.parse(argc, argv) > 0) return KivadmSyntaxError();
     auto *a = table.at<arg_str>(4);
     auto *d = table.at<arg_str>(5);
     uint32_t word = 0;
@@ -388,10 +379,7 @@ KIVADM_HANDLER(KivadmFwupdate)
             KivadmError("The -p option requires -u to also be specifed.");
             return KIVADM_INVALID_SYNTAX;
         }
-        if (word & (OPT_G | OPT_A | OPT_S)) {
-            KivadmError("%s", KIVADM_SYNTAX_TEXT);
-            return KIVADM_INVALID_SYNTAX;
-        }
+        if (word & (OPT_G | OPT_A | OPT_S)) return KivadmSyntaxError();
     }
     if (word & OPT_S) {
         if (word != OPT_S) {

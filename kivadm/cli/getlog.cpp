@@ -114,10 +114,7 @@ uint32_t KivadmGetlog(KivadmExecutionContext *context, int argc, char *argv[], c
         TRACE_ASSERT();
         return KIVADM_INVALID_SYNTAX;
     }
-    if (table.parse(argc, argv) > 0) {
-        KivadmError("%s", KIVADM_SYNTAX_TEXT);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    if (table.parse(argc, argv) > 0) return KivadmSyntaxError();
     const bool sel = StrEqual(logName, "SEL") != 0;
     const bool info = table.at<arg_lit>(0)->count > 0;
     auto *c = table.at<arg_int>(1);
@@ -145,10 +142,7 @@ uint32_t KivadmGetlog(KivadmExecutionContext *context, int argc, char *argv[], c
     char value[1024];
     memset(value, 0, sizeof value);
     CIM_STATUS status = KivadmGetProperty(context, path, "NumRecords", sizeof value, value);
-    if (status == CIM_STATUS_ACCESS_DENIED) {
-        KivadmError("%s", KIVADM_PRIVILEGE_TEXT);
-        return KIVADM_NO_PRIVILEGE;
-    }
+    if (status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
     if (status != 0) {
         TRACE_ERROR("GetProperty FAILED - %s->NumRecords, CIM_STATUS = %u\n", path, status);
         return KIVADM_FAILED;
@@ -270,22 +264,12 @@ namespace {
 
 uint32_t clearLog(KivadmExecutionContext *context, int argc, char *argv[], bool sel)
 {
-    if (context == nullptr || argv == nullptr) {
-        TRACE_ASSERT();
-        return KIVADM_INVALID_SYNTAX;
-    }
-    if (argc > 1) {
-        KivadmError("%s", KIVADM_NO_OPTIONS_TEXT);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    if (uint32_t refused = KivadmRefuseOptions(context, argc, argv)) return refused;
     char path[64];
     snprintf(path, sizeof path, "%s.%s=%s", "OEM_ORVO_MessageLog", "Name", sel ? "SEL" : "KIVLOG");
     uint32_t methodStatus = 0;
     CIM_STATUS status = KivadmInvoke(context, path, "Clear", nullptr, 0, nullptr, &methodStatus);
-    if (status == CIM_STATUS_ACCESS_DENIED) {
-        KivadmError("%s", KIVADM_PRIVILEGE_TEXT);
-        return KIVADM_NO_PRIVILEGE;
-    }
+    if (status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
     if (status == 0 && methodStatus == 0) {
         KivadmPrint(sel ? "The SEL was cleared successfully" : "The KIV log was cleared successfully");
         return 0;
@@ -326,14 +310,7 @@ KIVADM_HELP(KivadmClrkivlogHelp)
 
 KIVADM_HANDLER(KivadmCoredump)
 {
-    if (context == nullptr || argv == nullptr) {
-        TRACE_ASSERT();
-        return KIVADM_INVALID_SYNTAX;
-    }
-    if (argc > 1) {
-        KivadmError("%s", KIVADM_NO_OPTIONS_TEXT);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    if (uint32_t refused = KivadmRefuseOptions(context, argc, argv)) return refused;
     constexpr uint32_t kSize = 65536;
     std::unique_ptr<char[]> dump(new (std::nothrow) char[kSize]());
     if (!dump) {
@@ -347,10 +324,7 @@ KIVADM_HANDLER(KivadmCoredump)
     uint32_t methodStatus = 0;
     CIM_STATUS status = KivadmInvokeBuffers(context, "OEM_ORVO_KIV", "GetCoredump", arguments, nullptr, 0, dump.get(),
                                             kSize, &methodStatus);
-    if (status == CIM_STATUS_ACCESS_DENIED) {
-        KivadmError("%s", KIVADM_PRIVILEGE_TEXT);
-        return KIVADM_NO_PRIVILEGE;
-    }
+    if (status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
     if (status != 0) {
         TRACE_ERROR("InvokeMethod failed for coredump operation, cimstatus = %d, status = %u\n",
                     static_cast<int>(status), methodStatus);
@@ -381,32 +355,8 @@ KIVADM_HELP(KivadmCoredumpHelp)
 
 KIVADM_HANDLER(KivadmCoredumpdelete)
 {
-    if (context == nullptr || argv == nullptr) {
-        TRACE_ASSERT();
-        return KIVADM_INVALID_SYNTAX;
-    }
-    if (argc > 1) {
-        KivadmError("%s", KIVADM_NO_OPTIONS_TEXT);
-        return KIVADM_INVALID_SYNTAX;
-    }
-    uint32_t methodStatus = 0;
-    CIM_STATUS status = KivadmInvoke(context, "OEM_ORVO_KIV", "DeleteCoredump", nullptr, 0, nullptr, &methodStatus);
-    if (status == CIM_STATUS_ACCESS_DENIED) {
-        KivadmError("%s", KIVADM_PRIVILEGE_TEXT);
-        return KIVADM_NO_PRIVILEGE;
-    }
-    if (status == 0) {
-        if (methodStatus == 0 || methodStatus == 5) {
-            KivadmPrint("Coredump request completed successfully");
-            return 0;
-        }
-        KivadmError("%s", KIVADM_UNABLE_TO_PERFORM_TEXT);
-        return KIVADM_FAILED;
-    }
-    TRACE_ERROR("InvokeMethod failed for coredumpdelete operation, cimstatus = %d, status = %u\n",
-                static_cast<int>(status), methodStatus);
-    KivadmError("%s", KIVADM_UNABLE_TO_PERFORM_TEXT);
-    return KIVADM_INVALID_SYNTAX;
+    if (uint32_t refused = KivadmRefuseOptions(context, argc, argv)) return refused;
+    return KivadmRunKivAction(context, "DeleteCoredump", "Coredump request completed successfully", "coredumpdelete");
 }
 
 KIVADM_HELP(KivadmCoredumpdeleteHelp)

@@ -57,6 +57,49 @@ CIM_STATUS KivadmSetProperty(KivadmExecutionContext *context, const char *path, 
     return context->clientInterface->SetProperty(context->session, path, property, value);
 }
 
+uint32_t KivadmSyntaxError(void)
+{
+    KivadmError("%s", KIVADM_SYNTAX_TEXT);
+    return KIVADM_INVALID_SYNTAX;
+}
+
+uint32_t KivadmNoPrivilege(void)
+{
+    KivadmError("%s", KIVADM_PRIVILEGE_TEXT);
+    return KIVADM_NO_PRIVILEGE;
+}
+
+uint32_t KivadmRefuseOptions(KivadmExecutionContext *context, int argc, char *argv[])
+{
+    if (context == nullptr || argv == nullptr) {
+        TRACE_ASSERT();
+        return KIVADM_INVALID_SYNTAX;
+    }
+    if (argc > 1) {
+        KivadmError("%s", KIVADM_NO_OPTIONS_TEXT);
+        return KIVADM_INVALID_SYNTAX;
+    }
+    return 0;
+}
+
+uint32_t KivadmRunKivAction(KivadmExecutionContext *context, const char *method, const char *successText,
+                            const char *name)
+{
+    uint32_t methodStatus = 0;
+    CIM_STATUS status = KivadmInvoke(context, "OEM_ORVO_KIV", method, nullptr, 0, nullptr, &methodStatus);
+    if (status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
+    if (status == 0 && (methodStatus == 0 || methodStatus == 5)) {
+        KivadmPrint("%s", successText);
+        return 0;
+    }
+    if (status != 0) {
+        TRACE_ERROR("InvokeMethod failed for %s operation, cimstatus = %d, status = %u\n", name,
+                    static_cast<int>(status), methodStatus);
+    }
+    KivadmError("%s", KIVADM_UNABLE_TO_PERFORM_TEXT);
+    return status == 0 ? KIVADM_FAILED : KIVADM_INVALID_SYNTAX;
+}
+
 int KivadmIsListValue(const char *value)
 {
     return value != nullptr && strpbrk(value, ",=") == nullptr ? 1 : 0;

@@ -54,6 +54,21 @@ CIM_STATUS KivadmGetProperty(KivadmExecutionContext *context, const char *path, 
 CIM_STATUS KivadmSetProperty(KivadmExecutionContext *context, const char *path, const char *property,
                              const char *value);
 
+// The syntax message; returns 2.
+uint32_t KivadmSyntaxError(void);
+// The privileges message; returns 9.
+uint32_t KivadmNoPrivilege(void);
+
+// For commands that take no options: 0 to go on, else 2 (a missing context
+// or vector traced, a word after the name refused with its message).
+uint32_t KivadmRefuseOptions(KivadmExecutionContext *context, int argc, char *argv[]);
+
+// A controller method without arguments or output whose method status 0 or 5
+// means done: 0 (successText printed), 1 the method refused, 2 the call
+// failed (traced with name), 9 no right.
+uint32_t KivadmRunKivAction(KivadmExecutionContext *context, const char *method, const char *successText,
+                            const char *name);
+
 // 1 when a user value may stand as one value of a name/value list (no ',' or
 // '=' in it).
 int KivadmIsListValue(const char *value);

@@ -242,10 +242,7 @@ KIVADM_HANDLER(KivadmGetsysinfo)
         TRACE_ASSERT();
         return KIVADM_INVALID_SYNTAX;
     }
-    if (table.parse(argc, argv) > 0) {
-        KivadmError("%s", KIVADM_SYNTAX_TEXT);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    if (table.parse(argc, argv) > 0) return KivadmSyntaxError();
     static const uint32_t bits[] = {0x01, 0x20, 0x08, 0x10, 0x01, 0x04, 0x02 | 0x40};
     uint32_t sections = 0;
     for (size_t k = 0; k < sizeof bits / sizeof bits[0]; ++k) {
@@ -273,14 +270,7 @@ KIVADM_HELP(KivadmGetsysinfoHelp)
 
 KIVADM_HANDLER(KivadmGetsystag)
 {
-    if (context == nullptr || argv == nullptr) {
-        TRACE_ASSERT();
-        return KIVADM_INVALID_SYNTAX;
-    }
-    if (argc > 1) {
-        KivadmError("%s", KIVADM_NO_OPTIONS_TEXT);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    if (uint32_t refused = KivadmRefuseOptions(context, argc, argv)) return refused;
     char tag[64];
     memset(tag, 0, sizeof tag);
     CIM_STATUS status = KivadmGetProperty(context, "OEM_ORVO_System", "SystemTag", sizeof tag, tag);
@@ -318,10 +308,7 @@ KIVADM_HANDLER(KivadmGetkivtime)
         TRACE_ASSERT();
         return KIVADM_INVALID_SYNTAX;
     }
-    if (table.parse(argc, argv) > 0) {
-        KivadmError("%s", KIVADM_SYNTAX_TEXT);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    if (table.parse(argc, argv) > 0) return KivadmSyntaxError();
     if (table.at<arg_lit>(0)->count > 0) {
         KivadmError("The -u option is not supported on the current KIV configuration.");
         return KIVADM_INVALID_SYNTAX;
@@ -332,10 +319,7 @@ KIVADM_HANDLER(KivadmGetkivtime)
     const char *arguments = table.at<arg_lit>(1)->count > 0 ? "Format=YYYYMMDDHHMMSS" : nullptr;
     CIM_STATUS status =
         KivadmInvoke(context, "OEM_ORVO_KIV", "GetKivTime", arguments, sizeof buffer, buffer, &methodStatus);
-    if (status == CIM_STATUS_ACCESS_DENIED) {
-        KivadmError("%s", KIVADM_PRIVILEGE_TEXT);
-        return KIVADM_NO_PRIVILEGE;
-    }
+    if (status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
     if (status != 0 || methodStatus != 0) {
         TRACE_ERROR("InvokeMethod failed for GetKivTime operation, status = %u, kivstatus = %u\n", status,
                     methodStatus);
@@ -433,10 +417,7 @@ KIVADM_HANDLER(KivadmGetssninfo)
     uint32_t methodStatus = 0;
     CIM_STATUS status = KivadmInvokeBuffers(context, "OEM_ORVO_KIV", "GetSessionInfo", arguments, reply, sizeof reply,
                                             rows.get(), kMaxSessions * kRowSize, &methodStatus);
-    if (status == CIM_STATUS_ACCESS_DENIED) {
-        KivadmError("%s", KIVADM_PRIVILEGE_TEXT);
-        return KIVADM_NO_PRIVILEGE;
-    }
+    if (status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
     long count = -1;
     if (status == 0 && methodStatus == 0) {
         char value[32];
@@ -548,10 +529,7 @@ KIVADM_HANDLER(KivadmCloseSsn)
     uint32_t methodStatus = 0;
     CIM_STATUS status =
         KivadmInvoke(context, "OEM_ORVO_KIV", "CloseSsn", arguments, sizeof output, output, &methodStatus);
-    if (status == CIM_STATUS_ACCESS_DENIED) {
-        KivadmError("%s", KIVADM_PRIVILEGE_TEXT);
-        return KIVADM_NO_PRIVILEGE;
-    }
+    if (status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
     if (status != 0) {
         TRACE_ERROR("Error Code = %d\n", static_cast<int>(status));
         KivadmError("%s", KIVADM_UNABLE_TO_PERFORM_TEXT);

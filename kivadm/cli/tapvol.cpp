@@ -99,10 +99,7 @@ KIVADM_HANDLER(KivadmtapvolsdControl)
         TRACE_ASSERT();
         return KIVADM_INVALID_SYNTAX;
     }
-    if (argc != 2) {
-        KivadmError("%s", KIVADM_SYNTAX_TEXT);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    if (argc != 2) return KivadmSyntaxError();
     const bool initialize = StrEqual(argv[1], "initialize") != 0;
     if (!initialize && !StrEqual(argv[1], "status")) {
         KivadmError("Invalid subcommand specified.");
@@ -169,10 +166,7 @@ uint32_t createArguments(int argc, char *argv[], char *arguments, size_t size)
     table.set(8, arg_str0("f", nullptr, "format", nullptr));
     table.set(9, arg_end(20));
     if (!table.built()) return KIVADM_INVALID_SYNTAX;
-    if (table.parse(argc, argv) > 0) {
-        KivadmError("%s", KIVADM_SYNTAX_TEXT);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    if (table.parse(argc, argv) > 0) return KivadmSyntaxError();
     auto *e = table.at<arg_str>(0);
     auto *o = table.at<arg_str>(1);
     auto *i = table.at<arg_int>(2);
@@ -236,10 +230,7 @@ uint32_t deleteArguments(int argc, char *argv[], char *arguments, size_t size)
     table.set(1, arg_end(20));
     if (!table.built()) return KIVADM_INVALID_SYNTAX;
     auto *i = table.at<arg_int>(0);
-    if (table.parse(argc, argv) > 0 || i->count == 0) {
-        KivadmError("%s", KIVADM_SYNTAX_TEXT);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    if (table.parse(argc, argv) > 0 || i->count == 0) return KivadmSyntaxError();
     if (i->ival[0] < 1 || i->ival[0] > 16) {
         KivadmError("Invalid partition index value.");
         return KIVADM_INVALID_SYNTAX;
@@ -256,10 +247,7 @@ KIVADM_HANDLER(KivadmCreatepartition)
         TRACE_ASSERT();
         return KIVADM_INVALID_SYNTAX;
     }
-    if (argc < 2) {
-        KivadmError("%s", KIVADM_SYNTAX_TEXT);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    if (argc < 2) return KivadmSyntaxError();
     char arguments[2048];
     memset(arguments, 0, sizeof arguments);
     PartitionAction action;
@@ -279,41 +267,26 @@ KIVADM_HANDLER(KivadmCreatepartition)
         uint32_t result = deleteArguments(argc - 1, argv + 1, arguments, sizeof arguments);
         if (result != 0) return result;
     } else if (StrEqual(word, "status")) {
-        if (argc < 3 || (!StrEqual(argv[2], "-a") && !StrEqual(argv[2], "-i"))) {
-            KivadmError("%s", KIVADM_SYNTAX_TEXT);
-            return KIVADM_INVALID_SYNTAX;
-        }
+        if (argc < 3 || (!StrEqual(argv[2], "-a") && !StrEqual(argv[2], "-i"))) return KivadmSyntaxError();
         if (StrEqual(argv[2], "-a")) {
             action = ACTION_STATUS_ALL;
             method = "TapvolPartitionStatusAll";
             outputSize = 4096;
         } else {
-            if (argc < 4) {
-                KivadmError("%s", KIVADM_SYNTAX_TEXT);
-                return KIVADM_INVALID_SYNTAX;
-            }
+            if (argc < 4) return KivadmSyntaxError();
             index = static_cast<uint8_t>(strtol(argv[3], nullptr, 10));
-            if (index < 1 || index > 16) {
-                KivadmError("%s", KIVADM_SYNTAX_TEXT);
-                return KIVADM_INVALID_SYNTAX;
-            }
+            if (index < 1 || index > 16) return KivadmSyntaxError();
             action = ACTION_STATUS_ONE;
             method = "TapvolPartitionStatusIndex";
             outputSize = 256;
             snprintf(arguments, sizeof arguments, "%d", index);
         }
     } else if (StrEqual(word, "list")) {
-        if (argc > 2) {
-            KivadmError("%s", KIVADM_SYNTAX_TEXT);
-            return KIVADM_INVALID_SYNTAX;
-        }
+        if (argc > 2) return KivadmSyntaxError();
         action = ACTION_LIST;
         method = "TapvolPartitionList";
         outputSize = 7168;
-    } else {
-        KivadmError("%s", KIVADM_SYNTAX_TEXT);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    } else return KivadmSyntaxError();
     if (outputSize != 0) {
         output.reset(new (std::nothrow) char[outputSize]());
         if (!output) {

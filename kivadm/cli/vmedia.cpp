@@ -19,20 +19,10 @@ const char *const kRemoteImage = "OEM_ORVO_RemoteImage";
 
 KIVADM_HANDLER(KivadmVmdisconnect)
 {
-    if (context == nullptr || argv == nullptr) {
-        TRACE_ASSERT();
-        return KIVADM_INVALID_SYNTAX;
-    }
-    if (argc > 1) {
-        KivadmError("%s", KIVADM_NO_OPTIONS_TEXT);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    if (uint32_t refused = KivadmRefuseOptions(context, argc, argv)) return refused;
     uint32_t methodStatus = 0;
     CIM_STATUS status = KivadmInvoke(context, kVirtualMedia, "DisconnectDevices", nullptr, 0, nullptr, &methodStatus);
-    if (status == CIM_STATUS_ACCESS_DENIED) {
-        KivadmError("%s", KIVADM_PRIVILEGE_TEXT);
-        return KIVADM_NO_PRIVILEGE;
-    }
+    if (status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
     if (status != 0) {
         TRACE_ERROR("DisconnectDevices failed, status = %u, method status = %u\n", status, methodStatus);
         KivadmError("%s", KIVADM_UNABLE_TO_PERFORM_TEXT);
@@ -66,8 +56,7 @@ KIVADM_HANDLER(KivadmVmkey)
         return KIVADM_INVALID_SYNTAX;
     }
     if (argc < 2 || table.parse(argc, argv) > 0 || !StrEqual(table.at<arg_str>(0)->sval[0], "reset")) {
-        KivadmError("%s", KIVADM_SYNTAX_TEXT);
-        return KIVADM_INVALID_SYNTAX;
+        return KivadmSyntaxError();
     }
     char reply[64];
     uint32_t methodStatus = 0;
@@ -85,10 +74,7 @@ KIVADM_HANDLER(KivadmVmkey)
             return KIVADM_INVALID_SYNTAX;
         }
         CIM_STATUS status = KivadmInvoke(context, kVirtualMedia, "ResetKey", nullptr, 0, nullptr, &methodStatus);
-        if (status == CIM_STATUS_ACCESS_DENIED) {
-            KivadmError("%s", KIVADM_PRIVILEGE_TEXT);
-            return KIVADM_NO_PRIVILEGE;
-        }
+        if (status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
         if (status != 0) {
             TRACE_ERROR("ResetKey failed, status = %u\n", status);
             KivadmError("%s", KIVADM_UNABLE_TO_PERFORM_TEXT);
@@ -121,10 +107,7 @@ uint32_t imageSet(KivadmExecutionContext *context, const char *property, const c
     CIM_STATUS status = KivadmSetProperty(context, kRemoteImage, property, value);
     if (status == 0) return 0;
     TRACE_ERROR("SetProperty failed - %s->%s, status = %u\n", kRemoteImage, property, status);
-    if (status == CIM_STATUS_ACCESS_DENIED) {
-        KivadmError("%s", KIVADM_PRIVILEGE_TEXT);
-        return KIVADM_NO_PRIVILEGE;
-    }
+    if (status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
     KivadmError("%s", KIVADM_UNABLE_TO_PERFORM_TEXT);
     return KIVADM_FAILED;
 }
@@ -135,10 +118,7 @@ uint32_t imageGet(KivadmExecutionContext *context, const char *property, char *b
     CIM_STATUS status = KivadmGetProperty(context, kRemoteImage, property, 512, buffer);
     if (status == 0) return 0;
     TRACE_ERROR("GetProperty failed - %s->%s, status = %u\n", kRemoteImage, property, status);
-    if (status == CIM_STATUS_ACCESS_DENIED) {
-        KivadmError("%s", KIVADM_PRIVILEGE_TEXT);
-        return KIVADM_NO_PRIVILEGE;
-    }
+    if (status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
     KivadmError("Unable to determine current Remote Image state.");
     return KIVADM_FAILED;
 }
@@ -160,10 +140,7 @@ KIVADM_HANDLER(KivadmRemoteImage)
         TRACE_ASSERT();
         return KIVADM_INVALID_SYNTAX;
     }
-    if (argc < 2 || table.parse(argc, argv) > 0) {
-        KivadmError("%s", KIVADM_SYNTAX_TEXT);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    if (argc < 2 || table.parse(argc, argv) > 0) return KivadmSyntaxError();
     const bool c = table.at<arg_lit>(0)->count > 0;
     const bool d = table.at<arg_lit>(1)->count > 0;
     const bool s = table.at<arg_lit>(5)->count > 0;
