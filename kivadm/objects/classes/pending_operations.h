@@ -6,39 +6,15 @@
 #ifndef KIVADM_OBJECTS_CLASSES_PENDING_OPERATIONS_H
 #define KIVADM_OBJECTS_CLASSES_PENDING_OPERATIONS_H
 
-#define MeCSRDataGetProperty nullptr
-#define MeCSRDataSetProperty nullptr
-#define MeCertInvokeMethod nullptr
-#define MeCsrDataInvokeMethod nullptr
-#define MeCsrDataPropertyValidate nullptr
-#define MeCsrInvokeMethod nullptr
-#define MeCsrPropertyValidate nullptr
-#define MeKivGetProperty nullptr
-#define MeKivInvokeMethod nullptr
-#define MeLogRecordGetInstance nullptr
-#define MeMessageLogGetInstance nullptr
-#define MeMessageLogGetProperty nullptr
-#define MeMessageLogInvokeMethod nullptr
-#define MeNicInvokeMethod nullptr
-#define MePKSSHInvokeMethod nullptr
-#define MeSensorGetInstance nullptr
-#define MeSensorGetProperty nullptr
-#define MeSystemInvokeMethod nullptr
-#define MeTapvolPartitionGetInstance nullptr
-#define MeTapvolPartitionGetProperty nullptr
-#define MeTapvolPartitionInvokeMethod nullptr
-#define MeTapvolPartitionSetProperty nullptr
-#define MeTapvolSDGetProperty nullptr
-#define MeTapvolSDInvokeMethod nullptr
-#define MeTapvolSDPropertyValidate nullptr
-#define MeTapvolSDSetProperty nullptr
+#include "objects/provider/cert_providers.h"
+#include "objects/provider/kiv_providers.h"
+#include "objects/provider/tapvol_providers.h"
+
 #define MeUserCreateInstance nullptr
 #define MeUserDeleteInstance nullptr
 #define MeUserGetInstance nullptr
 #define MeUserGetProperty nullptr
 #define MeUserModifyInstance nullptr
 #define MeUserSetProperty nullptr
-#define MeVirtMedInvokeMethod nullptr
-#define MeVirtMedSetProperty nullptr
 
 #endif
