@@ -1,8 +1,6 @@
 // Shared pieces of the local controller commands.
 #include "cli/localcmd.h"
 
-#include "cli/callbuffers.h"
-
 #include <argtable2.h>
 #include <unistd.h>
 
@@ -11,6 +9,8 @@
 
 #include "common/kivadmprint.h"
 #include "common/tracelog.h"
+#include "objects/provider/method_buffers.h"
+#include "objects/provider/tapvol_providers.h"
 
 const char *const kKivadmDashLine =
     "-------------------------------------------------------------------------------";
@@ -105,97 +105,7 @@ int KivadmIsListValue(const char *value)
     return value != nullptr && strpbrk(value, ",=") == nullptr ? 1 : 0;
 }
 
-namespace {
-
-struct TapvolText {
-    uint32_t code;
-    const char *text;
-};
-
-// SD status texts, searched by code.
-const TapvolText arrstTapvolError[] = {
-    {0, "SUCCESS"},
-    {1, "SD card not present."},
-    {2, "SD card busy."},
-    {3, "Tapvol not disabled."},
-    {4, "Tapvol not enabled."},
-    {5, "NEED_FORCE"},
-    {6, "SD card is read only."},
-    {7, "SD card not initialized."},
-    {8, "Partition does not exist."},
-    {9, "Not enough space available on the SD card."},
-    {10, "Exceeded maximum number of partitions."},
-    {11, "Exceeded maximum partition size."},
-    {12, "Partition size below minimum."},
-    {13, "Incorrect lock handle."},
-    {14, "Partition with this label exists, duplicate labels are not supported."},
-    {15, "Partition busy."},
-    {16, "Partition is read only."},
-    {17, "Partition index not unique. The requested partition is in use."},
-    {18, "Partition is already attached."},
-    {19, "Partition descritption is too long."},
-    {20, "This partition cannot be used as bootable partition."},
-    {21, "Partition is corrupted."},
-    {22, "Invalid partition Label."},
-    {23, "Invalid partition emulation type."},
-    {24, "Invalid partition format type."},
-    {25, "Invalid partition access type."},
-    {26, "Status pending. Requested operation in progress."},
-    {27, "INVALID_URI"},
-    {28, "Partition does not exist."},
-    {29, "One or more partitions busy."},
-    {30, "One or more partitions index not unique."},
-    {31, "One or more partitions already attached."},
-    {32, "One or more partitions already detached."},
-    {33, "One or more partitions has Read-Only file system."},
-    {34, "Invalid image specified."},
-    {48, "Media not ready."},
-    {96, "Insufficient permission to perform the requested operation."},
-    {97, "Invalid password."},
-    {99, "Unknown error."},
-};
-
-// Card-controller status texts.
-const TapvolText arrstTapvolTolvaError[] = {
-    {0, "Tapvol - success"},
-    {1, "Tapvol - operation failed."},
-    {2, "Tapvol - status pending"},
-    {3, "Tapvol - invalid handle"},
-    {4, "Tapvol - data overflow"},
-    {5, "Tapvol - disabled"},
-    {6, "Tapvol - invalid image."},
-    {7, "Tapvol - session in progress."},
-    {8, "Tapvol - partitions are attached."},
-    {9, "Tapvol - not in manufacturing mode."},
-};
-
-template <size_t N>
-void printTapvolText(const TapvolText (&table)[N], uint32_t code)
-{
-    for (const TapvolText &row : table) {
-        if (row.code == code) {
-            KivadmError("%s", row.text);
-            return;
-        }
-    }
-}
-
-}  // namespace
-
-int KivadmTapvolStatusFailed(uint32_t word)
-{
-    uint32_t low = word & 0xFFFFu;
-    if (low != 0 && low != 2) {
-        printTapvolText(arrstTapvolTolvaError, low);
-        return 1;
-    }
-    uint32_t high = word >> 16;
-    if (high != 0 && high != 26) {
-        printTapvolText(arrstTapvolError, high);
-        return 1;
-    }
-    return 0;
-}
+int KivadmTapvolStatusFailed(uint32_t word) { return TapvolStatusJudge(word, 1) != 0 ? 1 : 0; }
 
 CIM_STATUS KivadmTapvolCheck(KivadmExecutionContext *context, const char *className, const char *method,
                              char *reply, uint32_t *methodStatus)

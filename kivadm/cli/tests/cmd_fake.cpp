@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "cli/callbuffers.h"
+#include "objects/provider/method_buffers.h"
 #include "cli/localcmd.h"
 #include "common/system.h"
 #include "ipmi/kivmw.h"

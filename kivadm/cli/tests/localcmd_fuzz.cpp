@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/callbuffers.h"
+#include "objects/provider/method_buffers.h"
 #include "cli/localcmd.h"
 #include "objects/instance.h"
 
