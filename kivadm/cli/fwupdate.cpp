@@ -404,8 +404,9 @@ KIVADM_HANDLER(KivadmFwupdate)
                     "rollback operation.");
         uint32_t methodStatus = 0;
         CIM_STATUS reset = KivadmInvoke(context, kKivPath, "Reset", nullptr, 0, nullptr, &methodStatus);
-        if (reset != 0) {
-            TRACE_ERROR("Reset after rollback failed, status = %u\n", reset);
+        // The controller's own refusal comes back in the method status.
+        if (reset != 0 || methodStatus != 0) {
+            TRACE_ERROR("Reset after rollback failed, status = %u, method status = %u\n", reset, methodStatus);
             KivadmError("Nokiv reset failed. Please reset the Nokiv manually to complete the firmware rollback "
                         "operation.");
             return 0;

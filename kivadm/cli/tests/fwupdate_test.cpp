@@ -314,12 +314,16 @@ TEST_F(Fwupdate, Rollback)
               "come back online again.\n");
     EXPECT_EQ(g_cmd.count("invoke OEM_ORVO_KIV|Reset <none>"), 1);
 
-    SetUp();
-    g_cmd.answer("OEM_ORVO_KIV|GetFirmwareUpdateRollback", MethodAnswer{});
-    g_cmd.answer("OEM_ORVO_KIV|Reset", MethodAnswer{1, 0, "", "", ""});
-    r = run({"-r"});
-    EXPECT_EQ(r.status, 0u);
-    EXPECT_NE(r.err.find("Nokiv reset failed. Please reset the Nokiv manually"), std::string::npos);
+    // A refused reset, by the call or by the controller, is reported.
+    for (const MethodAnswer &refused : {MethodAnswer{1, 0, "", "", ""}, MethodAnswer{0, 1, "", "", ""}}) {
+        SetUp();
+        g_cmd.answer("OEM_ORVO_KIV|GetFirmwareUpdateRollback", MethodAnswer{});
+        g_cmd.answer("OEM_ORVO_KIV|Reset", refused);
+        r = run({"-r"});
+        EXPECT_EQ(r.status, 0u);
+        EXPECT_NE(r.err.find("Nokiv reset failed. Please reset the Nokiv manually"), std::string::npos);
+        EXPECT_EQ(r.out.find("KIV reset operation initiated successfully"), std::string::npos);
+    }
 
     for (unsigned failure : {1u, 2u, 7u}) {
         SetUp();
