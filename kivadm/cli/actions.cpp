@@ -352,7 +352,9 @@ KIVADM_HANDLER(KivadmTesttrap)
     if (result != 0) return result;
     char path[64];
     snprintf(path, sizeof path, "%s.%s=%s", "OEM_ORVO_PET", "EventIndex", argv[2]);
-    char value[32];
+    // Room beyond the address itself: the destination reader asks for 33
+    // bytes at least.
+    char value[64];
     static const char *const properties[] = {"Enabled", "DestinationAddress"};
     for (const char *property : properties) {
         memset(value, 0, sizeof value);
