@@ -75,10 +75,7 @@ uint32_t refuseWhileRunning(KivadmExecutionContext *context)
     uint32_t percent = 0;
     char text[256];
     uint32_t status = KivadmFwupdateGetStatus(context, &state, &percent, text, sizeof text);
-    if (status == KIVADM_NO_PRIVILEGE) {
-        KivadmError("%s", KIVADM_PRIVILEGE_TEXT);
-        return status;
-    }
+    if (status == KIVADM_NO_PRIVILEGE) return KivadmNoPrivilege();
     if (status != 0) {
         KivadmError("%s", kStatusFailedText);
         return status;
