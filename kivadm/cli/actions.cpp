@@ -268,8 +268,7 @@ KIVADM_HANDLER(KivadmServeraction)
 KIVADM_HELP(KivadmServeractionHelp)
 {
     (void)context;
-    static const char *const lines[] = {
-        "\nUsage:\n",
+    return KivadmShortHelp("serveraction", "perform system power management operations", {
         "kivadm serveraction <action>\n",
         "action    server power management operation to peform\n",
         "Valid actions:\n",
@@ -278,10 +277,7 @@ KIVADM_HELP(KivadmServeractionHelp)
         "powercycle      - perform server power cycle",
         "hardreset       - force hard server power reset",
         "powerstatus     - display current power status of server\n",
-    };
-    KivadmPrint("serveraction -- %s", "perform system power management operations");
-    for (const char *line : lines) KivadmPrint("%s", line);
-    return 0;
+    });
 }
 
 namespace {
@@ -334,11 +330,8 @@ KIVADM_HANDLER(KivadmTestemail)
 KIVADM_HELP(KivadmTestemailHelp)
 {
     (void)context;
-    KivadmPrint("testemail -- %s", "test KIV e-mail notifications");
-    KivadmPrint("\nUsage:\n");
-    KivadmPrint("kivadm testemail -i <index>\n");
-    KivadmPrint("-i : index of email alert to test");
-    return 0;
+    return KivadmShortHelp("testemail", "test KIV e-mail notifications",
+                           {"kivadm testemail -i <index>\n", "-i : index of email alert to test"});
 }
 
 KIVADM_HANDLER(KivadmTesttrap)
@@ -396,11 +389,8 @@ KIVADM_HANDLER(KivadmTesttrap)
 KIVADM_HELP(KivadmTesttrapHelp)
 {
     (void)context;
-    KivadmPrint("testtrap -- %s", "test KIV SNMP trap notifications");
-    KivadmPrint("\nUsage:\n");
-    KivadmPrint("kivadm testtrap -i <index>\n");
-    KivadmPrint("-i : index of the trap to test");
-    return 0;
+    return KivadmShortHelp("testtrap", "test KIV SNMP trap notifications",
+                           {"kivadm testtrap -i <index>\n", "-i : index of the trap to test"});
 }
 
 KIVADM_HANDLER(KivadmClearasrscreen)
@@ -412,10 +402,7 @@ KIVADM_HANDLER(KivadmClearasrscreen)
 KIVADM_HELP(KivadmClearasrscreenHelp)
 {
     (void)context;
-    KivadmPrint("clearasrscreen -- %s", "clear the last ASR (crash) screen");
-    KivadmPrint("\nUsage:\n");
-    KivadmPrint("kivadm clearasrscreen\n");
-    return 0;
+    return KivadmShortHelp("clearasrscreen", "clear the last ASR (crash) screen", {"kivadm clearasrscreen\n"});
 }
 
 KIVADM_HANDLER(KivadmLocalConRedirDisable)
@@ -451,10 +438,6 @@ KIVADM_HANDLER(KivadmLocalConRedirDisable)
 KIVADM_HELP(KivadmVkvmConReLocalDisHelp)
 {
     (void)context;
-    KivadmPrint("localConRedirDisable -- %s", "disable the Virtual Console from a local Console");
-    KivadmPrint("\nUsage:\n");
-    KivadmPrint("kivadm localConRedirDisable  0/1");
-    KivadmPrint("\n0 : Enable");
-    KivadmPrint("\n1 : Disable");
-    return 0;
+    return KivadmShortHelp("localConRedirDisable", "disable the Virtual Console from a local Console",
+                           {"kivadm localConRedirDisable  0/1", "\n0 : Enable", "\n1 : Disable"});
 }

@@ -293,19 +293,13 @@ KIVADM_HANDLER(KivadmClrkivlog) { return clearLog(context, argc, argv, false); }
 KIVADM_HELP(KivadmClrselHelp)
 {
     (void)context;
-    KivadmPrint("clrsel -- %s", "clear the System Event Log (SEL)");
-    KivadmPrint("\nUsage:\n");
-    KivadmPrint("kivadm clrsel\n");
-    return 0;
+    return KivadmShortHelp("clrsel", "clear the System Event Log (SEL)", {"kivadm clrsel\n"});
 }
 
 KIVADM_HELP(KivadmClrkivlogHelp)
 {
     (void)context;
-    KivadmPrint("clrkivlog -- %s", "clear the KIV log");
-    KivadmPrint("\nUsage:\n");
-    KivadmPrint("kivadm clrkivlog\n");
-    return 0;
+    return KivadmShortHelp("clrkivlog", "clear the KIV log", {"kivadm clrkivlog\n"});
 }
 
 KIVADM_HANDLER(KivadmCoredump)
@@ -347,10 +341,7 @@ KIVADM_HANDLER(KivadmCoredump)
 KIVADM_HELP(KivadmCoredumpHelp)
 {
     (void)context;
-    KivadmPrint("coredump -- %s", "display the last KIV coredump");
-    KivadmPrint("\nUsage:\n");
-    KivadmPrint("kivadm coredump\n");
-    return 0;
+    return KivadmShortHelp("coredump", "display the last KIV coredump", {"kivadm coredump\n"});
 }
 
 KIVADM_HANDLER(KivadmCoredumpdelete)
@@ -362,17 +353,11 @@ KIVADM_HANDLER(KivadmCoredumpdelete)
 KIVADM_HELP(KivadmCoredumpdeleteHelp)
 {
     (void)context;
-    KivadmPrint("coredumpdelete -- %s", "delete the last KIV coredump");
-    KivadmPrint("\nUsage:\n");
-    KivadmPrint("kivadm coredumpdelete\n");
-    return 0;
+    return KivadmShortHelp("coredumpdelete", "delete the last KIV coredump", {"kivadm coredumpdelete\n"});
 }
 
 KIVADM_HELP(KivadmKivdumpHelp)
 {
     (void)context;
-    KivadmPrint("kivdump -- %s", "display KIV diagnostic information");
-    KivadmPrint("\nUsage:\n");
-    KivadmPrint("kivadm kivdump\n");
-    return 0;
+    return KivadmShortHelp("kivdump", "display KIV diagnostic information", {"kivadm kivdump\n"});
 }

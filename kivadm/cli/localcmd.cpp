@@ -57,6 +57,14 @@ CIM_STATUS KivadmSetProperty(KivadmExecutionContext *context, const char *path, 
     return context->clientInterface->SetProperty(context->session, path, property, value);
 }
 
+uint32_t KivadmShortHelp(const char *name, const char *description, std::initializer_list<const char *> lines)
+{
+    KivadmPrint("%s -- %s", name, description);
+    KivadmPrint("\nUsage:\n");
+    for (const char *line : lines) KivadmPrint("%s", line);
+    return 0;
+}
+
 uint32_t KivadmSyntaxError(void)
 {
     KivadmError("%s", KIVADM_SYNTAX_TEXT);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "cli/kivadmcommands.h"
 
@@ -53,6 +54,10 @@ CIM_STATUS KivadmGetProperty(KivadmExecutionContext *context, const char *path, 
                              uint16_t size, char *buffer);
 CIM_STATUS KivadmSetProperty(KivadmExecutionContext *context, const char *path, const char *property,
                              const char *value);
+
+// A help text of the common shape: "<name> -- <description>", "\nUsage:\n",
+// then each line; one printed line per item. Returns 0.
+uint32_t KivadmShortHelp(const char *name, const char *description, std::initializer_list<const char *> lines);
 
 // The syntax message; returns 2.
 uint32_t KivadmSyntaxError(void);

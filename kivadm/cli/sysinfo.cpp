@@ -255,17 +255,16 @@ KIVADM_HANDLER(KivadmGetsysinfo)
 KIVADM_HELP(KivadmGetsysinfoHelp)
 {
     (void)context;
-    KivadmPrint("getsysinfo -- %s", "display general KIV and system information");
-    KivadmPrint("\nUsage:\n");
-    KivadmPrint("kivadm getsysinfo [-d] [-c] [-4] [-6] [-s] [-w] [-A]\n");
-    KivadmPrint("-d : show KIV information");
-    KivadmPrint("-c : show Common settings");
-    KivadmPrint("-4 : show IPv4 settings");
-    KivadmPrint("-6 : show IPv6 settings");
-    KivadmPrint("-s : show system information");
-    KivadmPrint("-w : show watchdog information");
-    KivadmPrint("-A : do not show headers or labels\n");
-    return 0;
+    return KivadmShortHelp("getsysinfo", "display general KIV and system information", {
+        "kivadm getsysinfo [-d] [-c] [-4] [-6] [-s] [-w] [-A]\n",
+        "-d : show KIV information",
+        "-c : show Common settings",
+        "-4 : show IPv4 settings",
+        "-6 : show IPv6 settings",
+        "-s : show system information",
+        "-w : show watchdog information",
+        "-A : do not show headers or labels\n",
+    });
 }
 
 KIVADM_HANDLER(KivadmGetsystag)
@@ -291,10 +290,7 @@ KIVADM_HANDLER(KivadmGetsystag)
 KIVADM_HELP(KivadmGetsystagHelp)
 {
     (void)context;
-    KivadmPrint("getsystag -- %s", "display system tag information");
-    KivadmPrint("\nUsage:\n");
-    KivadmPrint("kivadm getsystag\n");
-    return 0;
+    return KivadmShortHelp("getsystag", "display system tag information", {"kivadm getsystag\n"});
 }
 
 KIVADM_HANDLER(KivadmGetkivtime)
@@ -465,12 +461,11 @@ KIVADM_HANDLER(KivadmGetssninfo)
 KIVADM_HELP(KivadmGetssninfoHelp)
 {
     (void)context;
-    KivadmPrint("getssninfo -- %s", "display session information");
-    KivadmPrint("\nUsage:\n");
-    KivadmPrint("kivadm getssninfo [-u] [-A]\n");
-    KivadmPrint("-u : show only sessions associated with a specific user");
-    KivadmPrint("-A : do not show headers or labels\n");
-    return 0;
+    return KivadmShortHelp("getssninfo", "display session information", {
+        "kivadm getssninfo [-u] [-A]\n",
+        "-u : show only sessions associated with a specific user",
+        "-A : do not show headers or labels\n",
+    });
 }
 
 KIVADM_HANDLER(KivadmCloseSsn)
@@ -552,8 +547,7 @@ KIVADM_HANDLER(KivadmCloseSsn)
 KIVADM_HELP(KivadmCloseSsnHelp)
 {
     (void)context;
-    static const char *const lines[] = {
-        "\nUsage:\n",
+    return KivadmShortHelp("closessn", "close a session", {
         "kivadm closessn -i <session ID>",
         "kivadm closessn -a",
         "kivadm closessn -u <username>",
@@ -569,49 +563,32 @@ KIVADM_HELP(KivadmCloseSsnHelp)
         " ",
         "- Close all sessions.",
         "    kivadm closessn -a",
-    };
-    KivadmPrint("closessn -- %s", "close a session");
-    for (const char *line : lines) KivadmPrint("%s", line);
-    return 0;
+    });
 }
-
-namespace {
-
-void networkHelp(const char *name, const char *description, const char *usage, const char *extra)
-{
-    KivadmPrint("%s -- %s", name, description);
-    KivadmPrint("\nUsage:\n");
-    KivadmPrint("%s", usage);
-    if (extra != nullptr) KivadmPrint("%s", extra);
-}
-
-}  // namespace
 
 KIVADM_HELP(KivadmIfconfigHelp)
 {
     (void)context;
-    networkHelp("ifconfig", "display network interface information", "kivadm ifconfig\n", nullptr);
-    return 0;
+    return KivadmShortHelp("ifconfig", "display network interface information", {"kivadm ifconfig\n"});
 }
 
 KIVADM_HELP(KivadmNetstatHelp)
 {
     (void)context;
-    networkHelp("netstat", "display routing table and network statistics", "kivadm netstat\n", nullptr);
-    return 0;
+    return KivadmShortHelp("netstat", "display routing table and network statistics", {"kivadm netstat\n"});
 }
 
 KIVADM_HELP(KivadmArpHelp)
 {
     (void)context;
-    networkHelp("arp", "display the networking ARP table", "kivadm arp\n", nullptr);
-    return 0;
+    return KivadmShortHelp("arp", "display the networking ARP table", {"kivadm arp\n"});
 }
 
 KIVADM_HELP(KivadmPingHelp)
 {
     (void)context;
-    networkHelp("ping", "send ICMP echo packets on the network", "kivadm ping <ipaddress>\n",
-                "ipaddress : the IP address of the remote endpoint to ping\n");
-    return 0;
+    return KivadmShortHelp("ping", "send ICMP echo packets on the network", {
+        "kivadm ping <ipaddress>\n",
+        "ipaddress : the IP address of the remote endpoint to ping\n",
+    });
 }

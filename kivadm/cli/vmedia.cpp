@@ -39,10 +39,7 @@ KIVADM_HANDLER(KivadmVmdisconnect)
 KIVADM_HELP(KivadmVmdisconnectHelp)
 {
     (void)context;
-    KivadmPrint("vmdisconnect -- %s", "disconnect Virtual Media connections");
-    KivadmPrint("\nUsage:\n");
-    KivadmPrint("kivadm vmdisconnect\n");
-    return 0;
+    return KivadmShortHelp("vmdisconnect", "disconnect Virtual Media connections", {"kivadm vmdisconnect\n"});
 }
 
 KIVADM_HANDLER(KivadmVmkey)
@@ -197,16 +194,15 @@ KIVADM_HANDLER(KivadmRemoteImage)
 KIVADM_HELP(KivadmRemoteImageHelp)
 {
     (void)context;
-    KivadmPrint("remoteimage -- %s", "Makes a remote ISO image available to the server");
-    KivadmPrint("\nUsage:\n");
-    KivadmPrint("kivadm remoteimage -c -u \"user\" -p \"pass\" -l //shrloc/foo.iso");
-    KivadmPrint("kivadm remoteimage -d");
-    KivadmPrint("kivadm remoteimage -s\n");
-    KivadmPrint("-c                  : connect");
-    KivadmPrint("-d                  : disconnect");
-    KivadmPrint("-u <username>       : Username to access shared folder");
-    KivadmPrint("-p <password>       : Password to access shared folder");
-    KivadmPrint("-l <image_location> : Specify Network Location of ISO Image");
-    KivadmPrint("-s                  : display current Remote Image status");
-    return 0;
+    return KivadmShortHelp("remoteimage", "Makes a remote ISO image available to the server", {
+        "kivadm remoteimage -c -u \"user\" -p \"pass\" -l //shrloc/foo.iso",
+        "kivadm remoteimage -d",
+        "kivadm remoteimage -s\n",
+        "-c                  : connect",
+        "-d                  : disconnect",
+        "-u <username>       : Username to access shared folder",
+        "-p <password>       : Password to access shared folder",
+        "-l <image_location> : Specify Network Location of ISO Image",
+        "-s                  : display current Remote Image status",
+    });
 }

@@ -122,19 +122,6 @@ const ObjMgrClientInterface g_interface = {
 
 KivadmExecutionContext g_context;
 
-template <typename F>
-CmdRun capture(F f)
-{
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    uint32_t status = f();
-    CmdRun r;
-    r.status = status;
-    r.out = testing::internal::GetCapturedStdout();
-    r.err = testing::internal::GetCapturedStderr();
-    return r;
-}
-
 }  // namespace
 
 CmdRun RunCmd(KivadmHandler handler, const std::vector<std::string> &args)
@@ -147,10 +134,10 @@ CmdRun RunCmd(KivadmHandler handler, const std::vector<std::string> &args)
     g_context.clientInterface = &g_interface;
     g_context.privilegeMask = 0xFFFFFFFFu;
     g_context.interfaceWord = KIVADM_INTERFACE_LOCAL;
-    return capture([&] { return handler(&g_context, static_cast<int>(copies.size()), argv.data()); });
+    return Capture([&] { return handler(&g_context, static_cast<int>(copies.size()), argv.data()); });
 }
 
 CmdRun RunHelp(KivadmHelpFunction help)
 {
-    return capture([&] { return help(nullptr); });
+    return Capture([&] { return help(nullptr); });
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/kivadm.h"
+#include "cli/tests/fake_objmgr.h"
 
 struct MethodAnswer {
     unsigned status = 0;        // the object-manager status
@@ -46,11 +47,8 @@ struct CmdFake {
 
 extern CmdFake g_cmd;
 
-struct CmdRun {
-    uint32_t status;
-    std::string out;
-    std::string err;
-};
+// One run's status and captured output (the configuration tests' record).
+using CmdRun = HandlerRun;
 
 // Runs a handler over the fake with every right; args start with the
 // subcommand's name.
