@@ -57,6 +57,42 @@ int partitionBusy(KivadmExecutionContext *context, bool stateContains, uint32_t 
     return 0;
 }
 
+// The partition check (unless forced) and the request of kivreset or, with
+// configuration, kivresetcfg.
+uint32_t resetRequest(KivadmExecutionContext *context, bool force, bool configuration)
+{
+    if (!force) {
+        uint32_t failure = 0;
+        int busy = partitionBusy(context, configuration, &failure);
+        if (failure != 0) return failure;
+        if (busy) {
+            KivadmError("A Tapvol SD card partition operation is in progress.  Resetting the Nokiv may corrupt the "
+                        "Tapvol SD card. Use -f flag to force %s.",
+                        configuration ? "kivresetcfg" : "kivreset");
+            return KIVADM_INVALID_SYNTAX;
+        }
+    }
+    uint32_t methodStatus = 0;
+    CIM_STATUS status = KivadmInvoke(context, kKivPath, configuration ? "ResetConfiguration" : "Reset", nullptr, 0,
+                                     nullptr, &methodStatus);
+    if (status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
+    if (status != 0) {
+        TRACE_ERROR("InvokeMethod failed for KIV %s operation, status = %d\n", configuration ? "Reset Config" : "Reset",
+                    static_cast<int>(status));
+    }
+    if (status != 0 || methodStatus != 0) {
+        KivadmError("%s", KIVADM_UNABLE_TO_PERFORM_TEXT);
+        return KIVADM_FAILED;
+    }
+    if (configuration) {
+        KivadmPrint("The KIV configuration has initiated restoration to factory defaults. \nPlease wait up to a "
+                    "minute for this process to complete before accessing \nthe KIV again.");
+    } else {
+        KivadmPrint("%s", KIVADM_RESET_OK_TEXT);
+    }
+    return 0;
+}
+
 }  // namespace
 
 KIVADM_HANDLER(KivadmKivreset)
@@ -84,31 +120,7 @@ KIVADM_HANDLER(KivadmKivreset)
     if (type->count > 0 && !StrEqual(type->sval[0], "soft") && !StrEqual(type->sval[0], "hard")) {
         return KivadmSyntaxError();
     }
-    if (table.at<arg_lit>(1)->count == 0) {
-        uint32_t failure = 0;
-        int busy = partitionBusy(context, false, &failure);
-        if (failure != 0) return failure;
-        if (busy) {
-            KivadmError("A Tapvol SD card partition operation is in progress.  Resetting the Nokiv may corrupt the "
-                        "Tapvol SD card. Use -f flag to force kivreset.");
-            return KIVADM_INVALID_SYNTAX;
-        }
-    }
-    uint32_t methodStatus = 0;
-    CIM_STATUS status = KivadmInvoke(context, kKivPath, "Reset", nullptr, 0, nullptr, &methodStatus);
-    if (status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
-    if (status != 0) {
-        TRACE_ERROR("InvokeMethod failed for KIV Reset operation, status = %d\n", static_cast<int>(status));
-        KivadmError("%s", KIVADM_UNABLE_TO_PERFORM_TEXT);
-        return KIVADM_FAILED;
-    }
-    if (methodStatus != 0) {
-        KivadmError("%s", KIVADM_UNABLE_TO_PERFORM_TEXT);
-        return KIVADM_FAILED;
-    }
-    KivadmPrint("KIV reset operation initiated successfully. It may take up to a minute \nfor the KIV to come back "
-                "online again.");
-    return 0;
+    return resetRequest(context, table.at<arg_lit>(1)->count > 0, false);
 }
 
 KIVADM_HELP(KivadmKivresetHelp)
@@ -143,31 +155,7 @@ KIVADM_HANDLER(KivadmKivresetcfg)
     table.set(1, arg_end(20));
     if (!table.built()) return KIVADM_INVALID_SYNTAX;
     if (argv == nullptr || table.parse(argc, argv) > 0) return KivadmSyntaxError();
-    if (table.at<arg_lit>(0)->count == 0) {
-        uint32_t failure = 0;
-        int busy = partitionBusy(context, true, &failure);
-        if (failure != 0) return failure;
-        if (busy) {
-            KivadmError("A Tapvol SD card partition operation is in progress.  Resetting the Nokiv may corrupt the "
-                        "Tapvol SD card. Use -f flag to force kivresetcfg.");
-            return KIVADM_INVALID_SYNTAX;
-        }
-    }
-    uint32_t methodStatus = 0;
-    CIM_STATUS status = KivadmInvoke(context, kKivPath, "ResetConfiguration", nullptr, 0, nullptr, &methodStatus);
-    if (status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
-    if (status != 0) {
-        TRACE_ERROR("InvokeMethod failed for KIV Reset Config operation, status = %d\n", static_cast<int>(status));
-        KivadmError("%s", KIVADM_UNABLE_TO_PERFORM_TEXT);
-        return KIVADM_FAILED;
-    }
-    if (methodStatus != 0) {
-        KivadmError("%s", KIVADM_UNABLE_TO_PERFORM_TEXT);
-        return KIVADM_FAILED;
-    }
-    KivadmPrint("The KIV configuration has initiated restoration to factory defaults. \nPlease wait up to a minute "
-                "for this process to complete before accessing \nthe KIV again.");
-    return 0;
+    return resetRequest(context, table.at<arg_lit>(0)->count > 0, true);
 }
 
 KIVADM_HELP(KivadmKivresetcfgHelp)

@@ -32,8 +32,6 @@ constexpr uint32_t OPT_R = 64;
 const char *const kKivPath = "OEM_ORVO_KIV";
 const char *const kStatusFailedText = "Unable to get firmware update status.";
 const char *const kInProgressText = "A firmware update operation is already in progress.";
-const char *const kResetOkText =
-    "KIV reset operation initiated successfully. It may take up to a minute \nfor the KIV to come back online again.";
 
 // Carriage return, 77 blanks, carriage return: erases the current line.
 const char *const kClearLine =
@@ -408,7 +406,7 @@ KIVADM_HANDLER(KivadmFwupdate)
                         "operation.");
             return 0;
         }
-        KivadmPrint("%s", kResetOkText);
+        KivadmPrint("%s", KIVADM_RESET_OK_TEXT);
         return 0;
     }
     if ((word & OPT_G) && !(word & OPT_U)) {

@@ -15,6 +15,8 @@
 #define KIVADM_PRIVILEGE_TEXT "Insufficient user privileges to perform operation."
 #define KIVADM_NO_OPTIONS_TEXT "Invalid syntax. The specified subcommand does not require any options."
 #define KIVADM_ALLOC_TEXT "Unable to allocate memory needed to perform operation."
+#define KIVADM_RESET_OK_TEXT \
+    "KIV reset operation initiated successfully. It may take up to a minute \nfor the KIV to come back online again."
 
 // 79 '-' characters: the separator line of the help texts.
 extern const char *const kKivadmDashLine;
