@@ -135,6 +135,18 @@ TEST_F(LocalCommandsE2E, InformationAndTime)
     r = run({"closessn", "-i", "65535"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "ERROR: Invalid Session ID.\n");
+
+    // The network diagnostics answer the NOTE locally; their help is shown.
+    const std::string note =
+        "NOTE: The specified subcommand is not supported in the interface that is \ncurrently being used.";
+    r = run({"ping", "300.1.1.1"});
+    EXPECT_EQ(r.status, 11);
+    EXPECT_NE(r.out.find(note), std::string::npos) << r.out;
+    r = run({"help", "ping"});
+    EXPECT_EQ(r.out.find("ping -- send ICMP echo packets on the network\n"), 0u) << r.out;
+    EXPECT_NE(r.out.find(note), std::string::npos) << r.out;
+    r = run({"help", "kivdump"});
+    EXPECT_EQ(r.out.find("kivdump -- display KIV diagnostic information\n"), 0u) << r.out;
 }
 
 TEST_F(LocalCommandsE2E, VirtualMediaAndServerActions)
