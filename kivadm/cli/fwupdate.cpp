@@ -33,9 +33,6 @@ const char *const kKivPath = "OEM_ORVO_KIV";
 const char *const kStatusFailedText = "Unable to get firmware update status.";
 const char *const kInProgressText = "A firmware update operation is already in progress.";
 
-// Carriage return, 77 blanks, carriage return: erases the current line.
-const char *const kClearLine =
-    "\r                                                                             \r";
 
 // How many status reads a TFTP update is followed for (3 s apart: a little
 // over an hour) before the command gives up on it.
@@ -271,7 +268,7 @@ uint32_t tftpUpdate(KivadmExecutionContext *context, const char *address, const 
     char text[256];
     for (uint32_t polls = 0; isPolling(state); ++polls) {
         if (polls == kMaxTftpPolls) {
-            KivadmPrintNoNewline("%s", kClearLine);
+            KivadmPrintNoNewline("%s", kKivadmClearLine);
             KivadmError("The firmware update did not finish in the expected time.");
             return KIVADM_FAILED;
         }
@@ -281,12 +278,12 @@ uint32_t tftpUpdate(KivadmExecutionContext *context, const char *address, const 
             KivadmError("%s", kStatusFailedText);
             return result;
         }
-        KivadmPrintNoNewline("%s", kClearLine);
+        KivadmPrintNoNewline("%s", kKivadmClearLine);
         KivadmPrintNoNewline("%s", text);
         if (isPolling(state)) OSSleep(3000);
     }
     if (state == 5) {
-        KivadmPrintNoNewline("%s", kClearLine);
+        KivadmPrintNoNewline("%s", kKivadmClearLine);
         KivadmPrintNoNewline("%s",
                              "Firmware update completed successfully. The KIV is in the process of\nresetting. Your "
                              "connection will be lost. Please wait up to a minute before starting a new session.");
@@ -333,7 +330,7 @@ uint32_t KivadmFwupdateClientUpdate(KivadmExecutionContext *context, const char 
         }
     }
     KivadmPrintNoNewline("Uninitializing firmware update services. Please wait...");
-    KivadmPrintNoNewline("%s", kClearLine);
+    KivadmPrintNoNewline("%s", kKivadmClearLine);
     TRACE_DEBUG("client-side update status %u\n", status);
     return status;
 }

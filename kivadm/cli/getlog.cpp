@@ -2,6 +2,7 @@
 // coredump, coredumpdelete and the kivdump help text.
 #include <argtable2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,8 +17,6 @@
 
 namespace {
 
-const char *const kClearLine =
-    "\r                                                                             \r";
 
 const char *severityWord(const char *value)
 {
@@ -191,7 +190,7 @@ uint32_t KivadmGetlog(KivadmExecutionContext *context, int argc, char *argv[], c
         if (more && lines >= 20) {
             KivadmPrintNoNewline("[more]");
             int key = getch();
-            KivadmPrintNoNewline("%s", kClearLine);
+            KivadmPrintNoNewline("%s", kKivadmClearLine);
             if (key == 'q' || key == 'Q') return 0;
             lines = 0;
         }

@@ -14,6 +14,8 @@
 
 const char *const kKivadmDashLine =
     "-------------------------------------------------------------------------------";
+const char *const kKivadmClearLine =
+    "\r                                                                             \r";
 
 KivadmOptionTable::KivadmOptionTable(size_t count) : table_(new void *[count]()), count_(count) {}
 

@@ -20,6 +20,8 @@
 
 // 79 '-' characters: the separator line of the help texts.
 extern const char *const kKivadmDashLine;
+// Carriage return, 77 blanks, carriage return: erases the line being drawn.
+extern const char *const kKivadmClearLine;
 
 // An argtable2 option table built for one handler call; the destructor frees
 // its entries and the table on every return path.
