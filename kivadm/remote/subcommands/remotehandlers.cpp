@@ -108,6 +108,19 @@ uint32_t RemoteSendChecked(XmlHttpConnection **connection, const char *command, 
     return KIVADM_SUCCESS;
 }
 
+uint32_t RemoteUploadAndSend(XmlHttpConnection **connection, const char *path, uint32_t limit, const char *tooBig,
+                             const char *remoteName, const char *failed, const char *command)
+{
+    RemoteArea area(REMOTE_AREA_64K);
+    if (area.data == nullptr) {
+        KivadmError("%s", kRemoteNoMemory);
+        return KIVADM_NO_RESOURCE;
+    }
+    uint32_t rc = RemoteUploadFile(connection, path, limit, tooBig, remoteName, failed);
+    if (rc != KIVADM_SUCCESS) return rc;
+    return RemoteSendChecked(connection, command, area);
+}
+
 bool RemoteOutputFilled(const RemoteArea &area)
 {
     return area.data != nullptr && area.size > 1 && strnlen(area.data, area.size) >= area.size - 1;

@@ -61,6 +61,13 @@ uint32_t RemoteUploadFile(XmlHttpConnection **connection, const char *path, uint
 // firmware error printed.
 uint32_t RemoteSendChecked(XmlHttpConnection **connection, const char *command, RemoteArea &area);
 
+// The steps of a one-file upload: a 64 KiB output area (none: the no-memory
+// message and KIVADM_NO_RESOURCE), the file put as remoteName
+// (RemoteUploadFile), then the command sent (RemoteSendChecked, 1 on
+// failure). 0 when the command succeeded; the caller prints the success line.
+uint32_t RemoteUploadAndSend(XmlHttpConnection **connection, const char *path, uint32_t limit, const char *tooBig,
+                             const char *remoteName, const char *failed, const char *command);
+
 // True when the decoded reply filled the whole area, so it may have been cut.
 bool RemoteOutputFilled(const RemoteArea &area);
 

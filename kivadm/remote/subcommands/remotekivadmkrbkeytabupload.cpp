@@ -28,17 +28,10 @@ namespace {
 
 uint32_t keytab(XmlHttpConnection **connection, const char *path)
 {
-    RemoteArea area(REMOTE_AREA_64K);
-    if (area.data == nullptr) {
-        KivadmError("%s", kRemoteNoMemory);
-        return KIVADM_NO_RESOURCE;
-    }
-    uint32_t rc = RemoteUploadFile(connection, path, REMOTE_CERT_LIMIT, "Kerberos keytab file is too big.",
-                                   "KIVKRBKEYTAB1", "Unable to transfer kerberos keytab to the KIV.");
+    uint32_t rc = RemoteUploadAndSend(connection, path, REMOTE_CERT_LIMIT, "Kerberos keytab file is too big.",
+                                      "KIVKRBKEYTAB1", "Unable to transfer kerberos keytab to the KIV.",
+                                      "kivadm krbkeytabupload -f krbkeytabfile");
     if (rc != KIVADM_SUCCESS) return rc;
-    if (RemoteSendChecked(connection, "kivadm krbkeytabupload -f krbkeytabfile", area) != KIVADM_SUCCESS) {
-        return KIVADM_FAILED;
-    }
     KivadmPrint("Kerberos Keytab successfully uploaded to the KIV.");
     return KIVADM_SUCCESS;
 }
