@@ -105,9 +105,11 @@ const UVCmdParamDesc kShutdownParams[] = {
     {"forceit", SMNATIVE_BOOLN, 0, "(opt.) force the OS to shutdown despite unfinished tasks"}};
 const UVCmdHelpDesc kShutdownHelp = {"Shut down OS", "Tests OS shutdown support.", kShutdownParams, 2};
 
-// A text answer into a buffer of bufsize bytes.
-int32_t TextCall(UVCmdControl* pCtl, uint32_t bufsize, int32_t (*call)(char*, uint32_t*), const char* okFmt,
-                 const char* failName, bool sizeLine) {
+// A text answer into a buffer of bufsize bytes: call(buf, &size) gives the
+// status; the text is shown through okFmt (one %s), a failure by failName.
+template <typename Call>
+int32_t TextCall(UVCmdControl* pCtl, uint32_t bufsize, Call call, const char* okFmt, const char* failName,
+                 bool sizeLine) {
   char* buf = static_cast<char*>(SMAllocMem(bufsize));
   if (buf == nullptr) return 272;
   uint32_t size = bufsize;
@@ -117,6 +119,24 @@ int32_t TextCall(UVCmdControl* pCtl, uint32_t bufsize, int32_t (*call)(char*, ui
     if (st == SM_STATUS_BUFFER_TOO_SMALL && sizeLine) UVCmdOutf(pCtl, "Buffer size required: %u\n", size);
   } else {
     UVCmdOutf(pCtl, okFmt, bufsize ? std::string(buf, strnlen(buf, bufsize)).c_str() : "");
+  }
+  SMFreeMem(buf);
+  return st;
+}
+
+// A binary answer into a buffer of bufsize bytes: call(buf, &size) gives the
+// status; the bytes it reports (at most bufsize) are dumped under heading.
+template <typename Call>
+int32_t DumpCall(UVCmdControl* pCtl, uint32_t bufsize, Call call, const std::string& heading, const char* failName) {
+  uint8_t* buf = static_cast<uint8_t*>(SMAllocMem(bufsize));
+  if (buf == nullptr) return 272;
+  uint32_t size = bufsize;
+  int32_t st = call(buf, &size);
+  if (st != 0) {
+    UVCmdOutf(pCtl, "Error! %s failed: status: %d\n", failName, st);
+  } else {
+    UVCmdOutf(pCtl, "%s", heading.c_str());
+    UVCmdDumpBufOutf(pCtl, buf, size < bufsize ? size : bufsize);
   }
   SMFreeMem(buf);
   return st;
@@ -162,17 +182,11 @@ int32_t CMDSMInetAddrNetworkToUTF8(UVCmdControl* pCtl, int32_t argc, char** argv
   uint8_t addr[16];
   int32_t st = ReadHexAddr(pCtl, argc, argv, f->bytes, addr);
   if (st != 0) return st;
-  uint32_t bufsize = U32(argc, argv, "bufsize", 256);
-  char* buf = static_cast<char*>(SMAllocMem(bufsize));
-  if (buf == nullptr) return 272;
-  uint32_t size = bufsize;
-  st = SMInetAddrNetworkToUTF8(f->code, addr, f->bytes, buf, &size);
-  if (st != 0)
-    UVCmdOutf(pCtl, "Error! SMInetAddrNetworkToUTF8 failed: status: %d\n", st);
-  else
-    UVCmdOutf(pCtl, "%s addr: '%s'\n", f->label, std::string(buf, strnlen(buf, bufsize)).c_str());
-  SMFreeMem(buf);
-  return st;
+  const std::string okFmt = std::string(f->label) + " addr: '%s'\n";
+  return TextCall(
+      pCtl, U32(argc, argv, "bufsize", 256),
+      [&](char* buf, uint32_t* size) { return SMInetAddrNetworkToUTF8(f->code, addr, f->bytes, buf, size); },
+      okFmt.c_str(), "SMInetAddrNetworkToUTF8", false);
 }
 
 int32_t CMDSMInetAddrUTF8ToNetwork(UVCmdControl* pCtl, int32_t argc, char** argv) {
@@ -184,19 +198,10 @@ int32_t CMDSMInetAddrUTF8ToNetwork(UVCmdControl* pCtl, int32_t argc, char** argv
     UVCmdOutf(pCtl, "Error! addr parameter not specified\n");
     return 2;
   }
-  uint32_t bufsize = U32(argc, argv, "bufsize", f->bytes);
-  uint8_t* buf = static_cast<uint8_t*>(SMAllocMem(bufsize));
-  if (buf == nullptr) return 272;
-  uint32_t size = bufsize;
-  int32_t st = SMInetAddrUTF8ToNetwork(f->code, a, buf, &size);
-  if (st != 0) {
-    UVCmdOutf(pCtl, "Error! SMInetAddrUTF8ToNetwork failed: status: %d\n", st);
-  } else {
-    UVCmdOutf(pCtl, "%s addr:\n", f->label);
-    UVCmdDumpBufOutf(pCtl, buf, size < bufsize ? size : bufsize);
-  }
-  SMFreeMem(buf);
-  return st;
+  return DumpCall(
+      pCtl, U32(argc, argv, "bufsize", f->bytes),
+      [&](uint8_t* buf, uint32_t* size) { return SMInetAddrUTF8ToNetwork(f->code, a, buf, size); },
+      std::string(f->label) + " addr:\n", "SMInetAddrUTF8ToNetwork");
 }
 
 int32_t CMDSMIPAddrNetworkToASCII(UVCmdControl* pCtl, int32_t argc, char** argv) {
@@ -204,19 +209,10 @@ int32_t CMDSMIPAddrNetworkToASCII(UVCmdControl* pCtl, int32_t argc, char** argv)
   uint32_t addr = 0;
   int32_t st = ReadHexAddr(pCtl, argc, argv, 4, &addr);
   if (st != 0) return st;
-  uint32_t bufsize = U32(argc, argv, "bufsize", 16);
-  char* buf = static_cast<char*>(SMAllocMem(bufsize));
-  if (buf == nullptr) return 272;
-  uint32_t size = bufsize;
-  st = SMIPAddrNetworkToASCII(addr, buf, &size);
-  if (st != 0) {
-    UVCmdOutf(pCtl, "Error! SMIPAddrNetworkToASCII failed: status: %d\n", st);
-    if (st == SM_STATUS_BUFFER_TOO_SMALL) UVCmdOutf(pCtl, "Buffer size required: %u\n", size);
-  } else {
-    UVCmdOutf(pCtl, "IP addr: '%s'\n", std::string(buf, strnlen(buf, bufsize)).c_str());
-  }
-  SMFreeMem(buf);
-  return st;
+  return TextCall(
+      pCtl, U32(argc, argv, "bufsize", 16),
+      [&](char* buf, uint32_t* size) { return SMIPAddrNetworkToASCII(addr, buf, size); }, "IP addr: '%s'\n",
+      "SMIPAddrNetworkToASCII", true);
 }
 
 int32_t CMDSMIPAddrASCIIToNetwork(UVCmdControl* pCtl, int32_t argc, char** argv) {
@@ -290,19 +286,7 @@ int32_t CMDSMGetIPAddrList(UVCmdControl* pCtl, int32_t argc, char** argv) {
 
 int32_t CMDSMUCS2GetIPHostName(UVCmdControl* pCtl, int32_t argc, char** argv) {
   QZETST_OPENING(kUcs2HostHelp);
-  uint32_t bufsize = U32(argc, argv, "bufsize", 128);
-  uint8_t* buf = static_cast<uint8_t*>(SMAllocMem(bufsize));
-  if (buf == nullptr) return 272;
-  uint32_t size = bufsize;
-  int32_t st = SMUCS2GetIPHostName(buf, &size);
-  if (st != 0) {
-    UVCmdOutf(pCtl, "Error! SMUCS2GetIPHostName failed: status: %d\n", st);
-  } else {
-    UVCmdOutf(pCtl, "Host name:\n");
-    UVCmdDumpBufOutf(pCtl, buf, size < bufsize ? size : bufsize);
-  }
-  SMFreeMem(buf);
-  return st;
+  return DumpCall(pCtl, U32(argc, argv, "bufsize", 128), SMUCS2GetIPHostName, "Host name:\n", "SMUCS2GetIPHostName");
 }
 
 int32_t CMDSMOSShutdown(UVCmdControl* pCtl, int32_t argc, char** argv) {
