@@ -92,6 +92,17 @@ std::vector<uint8_t> msg(uint16_t type, std::vector<uint8_t> body) {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// Lets a started thread run for ms milliseconds, then stops and joins it:
+// the seconds the stop took.
+template <typename Thread>
+double stopAfter(Thread& t, int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  auto t0 = Clock::now();
+  t.stopThread();
+  t.join();
+  return seconds(Clock::now() - t0);
+}
+
 }  // namespace
 
 TEST(Monitor, NestedLocksDoNotBlockAndIdsCount) {
@@ -145,11 +156,7 @@ TEST(SendThread, StopWakesAnIdleThreadAndQueuedMessagesAreFreed) {
   FakeSession s;
   SendThread t(s);
   t.start();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  auto t0 = Clock::now();
-  t.stopThread();
-  t.join();
-  EXPECT_LT(seconds(Clock::now() - t0), 1.0);
+  EXPECT_LT(stopAfter(t, 50), 1.0);
   t.send(new Heartbeat);  // after the stop: stays queued, freed with the thread
   EXPECT_EQ(t.queued(), 1u);
   t.join();  // a second join returns at once
@@ -251,11 +258,7 @@ TEST(HeartBeatThread, StopDuringWaitQueuesOneLastHeartbeat) {
   t.setSleep([](HeartBeatThread& self, unsigned ms) { self.pauseFor(std::chrono::milliseconds(ms / 20)); });
   t.start();
   // 5 s into the first 10-second wait: 3 s + 5 s, divided by 20.
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  auto t0 = Clock::now();
-  t.stopThread();
-  t.join();
-  EXPECT_LT(seconds(Clock::now() - t0), 0.2);
+  EXPECT_LT(stopAfter(t, 400), 0.2);
   EXPECT_EQ(s.heartbeats.size(), 1u);
 }
 
@@ -263,11 +266,7 @@ TEST(HeartBeatThread, BuiltClockStopsAtOnce) {
   FakeSession s;
   HeartBeatThread t(s);
   t.start();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  auto t0 = Clock::now();
-  t.stopThread();
-  t.join();
-  EXPECT_LT(seconds(Clock::now() - t0), 0.5);
+  EXPECT_LT(stopAfter(t, 100), 0.5);
   EXPECT_EQ(s.heartbeats.size(), 0u);  // stopped in the first three seconds
 }
 
