@@ -103,6 +103,21 @@ double stopAfter(Thread& t, int ms) {
   return seconds(Clock::now() - t0);
 }
 
+// Runs a receive thread of s over bytes until it stops the session (at most
+// 5 s): what it printed to stderr.
+std::string receiveAll(FakeSession& s, const std::vector<uint8_t>& bytes) {
+  MemoryInputStream in(bytes.data(), bytes.size());
+  s.in = &in;
+  ReceiveThread t(s);
+  testing::internal::CaptureStderr();
+  t.start();
+  auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (s.stops == 0 && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  t.join();
+  s.in = nullptr;
+  return testing::internal::GetCapturedStderr();
+}
+
 }  // namespace
 
 TEST(Monitor, NestedLocksDoNotBlockAndIdsCount) {
@@ -166,16 +181,8 @@ TEST(ReceiveThread, ProcessesSkipsUnknownAndStopsOnceAtEnd) {
   std::vector<uint8_t> stream;
   for (auto& m : {msg(0x8100, {0, 0}), msg(0x1234, {9, 9, 9}), msg(0x8410, {0, 0, 0, 4}), msg(0x8240, {})})
     stream.insert(stream.end(), m.begin(), m.end());
-  MemoryInputStream in(stream.data(), stream.size());
   FakeSession s;
-  s.in = &in;
-  ReceiveThread t(s);
-  testing::internal::CaptureStderr();
-  t.start();
-  auto deadline = Clock::now() + std::chrono::seconds(5);
-  while (s.stops == 0 && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  t.join();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Socket Closed by peer.\n");
+  EXPECT_EQ(receiveAll(s, stream), "Error: Socket Closed by peer.\n");
   EXPECT_EQ(s.processed, (std::vector<int>{0x8100, 0x8410, 0x8240}));
   EXPECT_EQ(s.stops, 1);
 }
@@ -192,16 +199,8 @@ TEST(ReceiveThread, ErrorTable) {
       {msg(0x8300, {0, 0, 0, 1}), "Error: Malformed TOSK packet"},
   };
   for (const Case& c : cases) {
-    MemoryInputStream in(c.bytes.data(), c.bytes.size());
     FakeSession s;
-    s.in = &in;
-    ReceiveThread t(s);
-    testing::internal::CaptureStderr();
-    t.start();
-    auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (s.stops == 0 && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    t.join();
-    std::string e = testing::internal::GetCapturedStderr();
+    std::string e = receiveAll(s, c.bytes);
     EXPECT_EQ(e.rfind(c.printed, 0), 0u) << e;
     EXPECT_EQ(s.stops, 1);
   }
