@@ -47,17 +47,25 @@ const Family* ReadConvFamily(UVCmdControl* pCtl, int32_t argc, char** argv) {
   return f;
 }
 
-// A hexadecimal addr word of bytes bytes into out; 0, 2 or the conversion's status.
-int32_t ReadHexAddr(UVCmdControl* pCtl, int32_t argc, char** argv, uint32_t bytes, void* out) {
+// The addr word; null after the message when it is missing (or, with
+// nonEmpty, empty).
+const char* ReadAddr(UVCmdControl* pCtl, int32_t argc, char** argv, bool nonEmpty) {
   const char* a = SMNVPGetUTF8ParamValueByUTF8Name(argc, argv, "addr", 1);
   if (a == nullptr) {
     UVCmdOutf(pCtl, "Error! addr parameter not specified\n");
-    return 2;
+    return nullptr;
   }
-  if (a[0] == '\0') {
+  if (nonEmpty && a[0] == '\0') {
     UVCmdOutf(pCtl, "Error! addr value not specified\n");
-    return 2;
+    return nullptr;
   }
+  return a;
+}
+
+// A hexadecimal addr word of bytes bytes into out; 0, 2 or the conversion's status.
+int32_t ReadHexAddr(UVCmdControl* pCtl, int32_t argc, char** argv, uint32_t bytes, void* out) {
+  const char* a = ReadAddr(pCtl, argc, argv, true);
+  if (a == nullptr) return 2;
   if (strlen(a) != 2 * bytes) {
     UVCmdOutf(pCtl, "Error! addr value should be %u hex characters\n", 2 * bytes);
     return 2;
@@ -193,11 +201,8 @@ int32_t CMDSMInetAddrUTF8ToNetwork(UVCmdControl* pCtl, int32_t argc, char** argv
   QZETST_OPENING(kToNetHelp);
   const Family* f = ReadConvFamily(pCtl, argc, argv);
   if (f == nullptr) return 2;
-  const char* a = SMNVPGetUTF8ParamValueByUTF8Name(argc, argv, "addr", 1);
-  if (a == nullptr) {
-    UVCmdOutf(pCtl, "Error! addr parameter not specified\n");
-    return 2;
-  }
+  const char* a = ReadAddr(pCtl, argc, argv, false);
+  if (a == nullptr) return 2;
   return DumpCall(
       pCtl, U32(argc, argv, "bufsize", f->bytes),
       [&](uint8_t* buf, uint32_t* size) { return SMInetAddrUTF8ToNetwork(f->code, a, buf, size); },
@@ -217,15 +222,8 @@ int32_t CMDSMIPAddrNetworkToASCII(UVCmdControl* pCtl, int32_t argc, char** argv)
 
 int32_t CMDSMIPAddrASCIIToNetwork(UVCmdControl* pCtl, int32_t argc, char** argv) {
   QZETST_OPENING(kAsciiToNetHelp);
-  const char* a = SMNVPGetUTF8ParamValueByUTF8Name(argc, argv, "addr", 1);
-  if (a == nullptr) {
-    UVCmdOutf(pCtl, "Error! addr parameter not specified\n");
-    return 2;
-  }
-  if (a[0] == '\0') {
-    UVCmdOutf(pCtl, "Error! addr value not specified\n");
-    return 2;
-  }
+  const char* a = ReadAddr(pCtl, argc, argv, true);
+  if (a == nullptr) return 2;
   uint32_t addr = 0;
   int32_t st = SMIPAddrASCIIToNetwork(a, &addr);
   if (st != 0) {
