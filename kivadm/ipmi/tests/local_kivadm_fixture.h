@@ -4,32 +4,21 @@
 #pragma once
 
 #include "../../cli/tests/run_program.h"
+#include "temp_state_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-class LocalKivadmTest : public ::testing::Test {
+class LocalKivadmTest : public TempStateTest {
  protected:
-  // prefix names the temporary folder (/tmp/<prefix>XXXXXX).
-  explicit LocalKivadmTest(const char* prefix) : prefix_(prefix) {}
+  explicit LocalKivadmTest(const char* prefix) : TempStateTest(prefix) {}
 
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "the local mode needs root";
-    std::string pattern = "/tmp/" + prefix_ + "XXXXXX";
-    std::vector<char> dir(pattern.begin(), pattern.end());
-    dir.push_back('\0');
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    dir_ = dir.data();
-    state_ = dir_ + "/controller.state";
-  }
-  void TearDown() override {
-    if (dir_.empty()) return;
-    std::string rm = "rm -rf '" + dir_ + "'";
-    if (std::system(rm.c_str()) != 0) ADD_FAILURE();
+    TempStateTest::SetUp();
   }
   // One run of kivadm with args over this case's controller.
   ProgramResult runKivadm(const std::vector<std::string>& args, const std::string& libPath) {
@@ -38,9 +27,5 @@ class LocalKivadmTest : public ::testing::Test {
     return RunProgram(argv, {{"LD_LIBRARY_PATH", libPath}, {"KIV_SIM_STATE", state_}, {"LD_PRELOAD", ""}});
   }
 
-  std::string dir_, state_;
   const std::string standIn_ = std::string(KIV_SIM_DIR) + "/qzhipm";
-
- private:
-  std::string prefix_;
 };

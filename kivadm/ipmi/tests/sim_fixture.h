@@ -7,6 +7,7 @@
 #include "accessors/syscore.h"
 #include "ipmi/kivipmi.h"
 #include "sim/controller/store.h"
+#include "temp_state_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,25 +32,18 @@ inline size_t countLines(const std::string& text, const std::string& part) {
   return n;
 }
 
-class SimControllerTest : public ::testing::Test {
+class SimControllerTest : public TempStateTest {
  protected:
-  // prefix names the temporary folder (/tmp/<prefix>XXXXXX).
-  explicit SimControllerTest(const char* prefix) : prefix_(prefix) {}
+  explicit SimControllerTest(const char* prefix) : TempStateTest(prefix) {}
 
   void SetUp() override {
-    std::string pattern = "/tmp/" + prefix_ + "XXXXXX";
-    std::vector<char> dir(pattern.begin(), pattern.end());
-    dir.push_back('\0');
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    dir_ = dir.data();
-    state_ = dir_ + "/controller.state";
+    TempStateTest::SetUp();
+    if (HasFatalFailure()) return;
     setenv("KIV_SIM_STATE", state_.c_str(), 1);
   }
   void TearDown() override {
     if (g_pKivIpmi) FwcoreUninit();
-    if (dir_.empty()) return;
-    std::string rm = "rm -rf '" + dir_ + "'";
-    if (std::system(rm.c_str()) != 0) ADD_FAILURE() << rm;
+    TempStateTest::TearDown();
   }
 
   // Starts the controller interface.
@@ -77,9 +71,4 @@ class SimControllerTest : public ::testing::Test {
   }
   std::string journal() { return kivsim::journalRead(state_); }
   void clearJournal() { kivsim::journalClear(state_); }
-
-  std::string dir_, state_;
-
- private:
-  std::string prefix_;
 };
