@@ -20,6 +20,16 @@ RemoteArea::RemoteArea(uint32_t areaSize) : data(static_cast<char *>(calloc(area
 
 RemoteArea::~RemoteArea() { free(data); }
 
+uint32_t RemoteTakeCommand(const char *name, int argc, char *argv[], int minWords, const char *tooFew)
+{
+    if (argc < 1 || strcmp(argv[0], name) != 0) return KIVADM_REMOTE_DECLINED;
+    if (argc < minWords) {
+        KivadmError("%s", tooFew);
+        return KIVADM_INVALID_SYNTAX;
+    }
+    return KIVADM_SUCCESS;
+}
+
 uint32_t RemoteSend(XmlHttpConnection **connection, const char *command, RemoteArea &area, uint32_t *status)
 {
     *status = 1;

@@ -31,6 +31,11 @@ struct RemoteArea {
     uint32_t size;
 };
 
+// The opening test of a handler: KIVADM_REMOTE_DECLINED when the words are
+// not command name's, KIVADM_INVALID_SYNTAX after the tooFew message when
+// there are fewer than minWords words, else KIVADM_SUCCESS.
+uint32_t RemoteTakeCommand(const char *name, int argc, char *argv[], int minWords, const char *tooFew);
+
 // Sends "command" on the run's connection: the transport result (0 done),
 // with the command status in *status.
 uint32_t RemoteSend(XmlHttpConnection **connection, const char *command, RemoteArea &area, uint32_t *status);

@@ -40,11 +40,8 @@ uint32_t keytab(XmlHttpConnection **connection, const char *path)
 
 uint32_t RemoteKivadmKrbkeytabupload(XmlHttpConnection **connection, int argc, char *argv[])
 {
-    if (argc < 1 || strcmp(argv[0], "krbkeytabupload") != 0) return KIVADM_REMOTE_DECLINED;
-    if (argc < 3) {
-        KivadmError("%s", kRemoteNeedsParameters);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    uint32_t taken = RemoteTakeCommand("krbkeytabupload", argc, argv, 3, kRemoteNeedsParameters);
+    if (taken != KIVADM_SUCCESS) return taken;
     KrbkeytabuploadOptions o;
     uint32_t result = KIVADM_REMOTE_DECLINED;
     if (RemoteKivadmKrbkeytabuploadInit(&o) == 0 && arg_parse(argc, argv, o.table) == 0 && o.file->count > 0) {

@@ -43,11 +43,8 @@ const char kResetText[] = "Certificate successfully uploaded to the KIV. The KIV
 // Parses the words into o: 19 when the command is not taken here, 0 parsed.
 uint32_t parseUpload(const char *name, int argc, char *argv[], SslcertuploadOptions *o)
 {
-    if (argc < 1 || strcmp(argv[0], name) != 0) return KIVADM_REMOTE_DECLINED;
-    if (argc < 2) {
-        KivadmError("%s", kRemoteSyntaxText);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    uint32_t taken = RemoteTakeCommand(name, argc, argv, 2, kRemoteSyntaxText);
+    if (taken != KIVADM_SUCCESS) return taken;
     if (RemoteKivadmSslcertuploadInit(o) != 0 || arg_parse(argc, argv, o->table) != 0 || o->file->count == 0) {
         return KIVADM_REMOTE_DECLINED;
     }

@@ -67,11 +67,8 @@ uint32_t usercert(XmlHttpConnection **connection, const UsercertuploadOptions &o
 
 uint32_t RemoteKivadmUsercertupload(XmlHttpConnection **connection, int argc, char *argv[])
 {
-    if (argc < 1 || strcmp(argv[0], "usercertupload") != 0) return KIVADM_REMOTE_DECLINED;
-    if (argc < 3) {
-        KivadmError("%s", kRemoteSyntaxText);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    uint32_t taken = RemoteTakeCommand("usercertupload", argc, argv, 3, kRemoteSyntaxText);
+    if (taken != KIVADM_SUCCESS) return taken;
     UsercertuploadOptions o;
     uint32_t result = KIVADM_REMOTE_DECLINED;
     if (RemoteKivadmUsercertuploadInit(&o) == 0 && arg_parse(argc, argv, o.table) == 0 && o.file->count > 0) {
