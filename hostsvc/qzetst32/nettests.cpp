@@ -150,6 +150,27 @@ int32_t DumpCall(UVCmdControl* pCtl, uint32_t bufsize, Call call, const std::str
   return st;
 }
 
+// A list answer into count entries of entrySize bytes: call(list, &n) gives
+// the status and the entry count; entry i (from 1) is shown by show(i, entry).
+template <typename Call, typename Show>
+int32_t ListCall(UVCmdControl* pCtl, uint32_t count, size_t entrySize, Call call, const char* failName,
+                 const char* countLabel, Show show) {
+  uint8_t* list = static_cast<uint8_t*>(AllocEntries(count, entrySize));
+  if (list == nullptr) return 272;
+  uint32_t n = count;
+  int32_t st = call(list, &n);
+  if (st != 0) {
+    UVCmdOutf(pCtl, "Error! %s failed: status: %d\n", failName, st);
+    if (st == SM_STATUS_BUFFER_TOO_SMALL) UVCmdOutf(pCtl, "Count required: %u\n", n);
+  } else {
+    if (n > count) n = count;
+    UVCmdOutf(pCtl, "%s count: %u\n", countLabel, n);
+    for (uint32_t i = 0; i < n; i++) show(i + 1, list + static_cast<size_t>(i) * entrySize);
+  }
+  SMFreeMem(list);
+  return st;
+}
+
 } // namespace
 
 int32_t CMDSMGetInetAddrList(UVCmdControl* pCtl, int32_t argc, char** argv) {
@@ -160,27 +181,15 @@ int32_t CMDSMGetInetAddrList(UVCmdControl* pCtl, int32_t argc, char** argv) {
     UVCmdOutf(pCtl, "Error! invalid addrtype value: '%s'\n", t);
     return 2;
   }
-  uint32_t count = U32(argc, argv, "count", 20);
-  uint8_t* list = static_cast<uint8_t*>(AllocEntries(count, SM_INET_ADDR_ENTRY_SIZE));
-  if (list == nullptr) return 272;
-  uint32_t n = count;
-  int32_t st = SMGetInetAddrStrList(f->code, &n, list);
-  if (st != 0) {
-    UVCmdOutf(pCtl, "Error! SMGetINetAddrStrList failed: status: %d\n", st);
-    if (st == SM_STATUS_BUFFER_TOO_SMALL) UVCmdOutf(pCtl, "Count required: %u\n", n);
-  } else {
-    if (n > count) n = count;
-    UVCmdOutf(pCtl, "Inet Addr count: %u\n", n);
-    for (uint32_t i = 0; i < n; i++) {
-      const uint8_t* e = list + static_cast<size_t>(i) * SM_INET_ADDR_ENTRY_SIZE;
-      uint16_t fam = static_cast<uint16_t>(e[0] | (e[1] << 8));
-      const char* text = reinterpret_cast<const char*>(e + 4);
-      UVCmdOutf(pCtl, "Inet Addr %u: %s: %s\n", i + 1, fam == 1 ? "IPv4" : fam == 2 ? "IPv6" : "Unknown",
-                std::string(text, strnlen(text, SM_INET_ADDR_ENTRY_SIZE - 4)).c_str());
-    }
-  }
-  SMFreeMem(list);
-  return st;
+  return ListCall(
+      pCtl, U32(argc, argv, "count", 20), SM_INET_ADDR_ENTRY_SIZE,
+      [&](uint8_t* list, uint32_t* n) { return SMGetInetAddrStrList(f->code, n, list); }, "SMGetINetAddrStrList",
+      "Inet Addr", [&](uint32_t number, const uint8_t* e) {
+        uint16_t fam = static_cast<uint16_t>(e[0] | (e[1] << 8));
+        const char* text = reinterpret_cast<const char*>(e + 4);
+        UVCmdOutf(pCtl, "Inet Addr %u: %s: %s\n", number, fam == 1 ? "IPv4" : fam == 2 ? "IPv6" : "Unknown",
+                  std::string(text, strnlen(text, SM_INET_ADDR_ENTRY_SIZE - 4)).c_str());
+      });
 }
 
 int32_t CMDSMInetAddrNetworkToUTF8(UVCmdControl* pCtl, int32_t argc, char** argv) {
@@ -259,25 +268,13 @@ int32_t CMDSMGetIPAddrList(UVCmdControl* pCtl, int32_t argc, char** argv) {
     return st;
   }
   host[63] = '\0';
-  char* list = static_cast<char*>(AllocEntries(count, SM_IP_ADDR_ENTRY_SIZE));
-  if (list == nullptr) {
-    SMFreeMem(host);
-    return 272;
-  }
-  uint32_t n = count;
-  st = SMGetIPAddrStrList(host, &n, list);
-  if (st != 0) {
-    UVCmdOutf(pCtl, "Error! SMGetIPAddrStrList failed: status: %d\n", st);
-    if (st == SM_STATUS_BUFFER_TOO_SMALL) UVCmdOutf(pCtl, "Count required: %u\n", n);
-  } else {
-    if (n > count) n = count;
-    UVCmdOutf(pCtl, "IP Addr count: %u\n", n);
-    for (uint32_t i = 0; i < n; i++) {
-      const char* e = list + static_cast<size_t>(i) * SM_IP_ADDR_ENTRY_SIZE;
-      UVCmdOutf(pCtl, "IP Addr %u: %s\n", i + 1, std::string(e, strnlen(e, SM_IP_ADDR_ENTRY_SIZE)).c_str());
-    }
-  }
-  SMFreeMem(list);
+  st = ListCall(
+      pCtl, count, SM_IP_ADDR_ENTRY_SIZE,
+      [&](uint8_t* list, uint32_t* n) { return SMGetIPAddrStrList(host, n, list); },
+      "SMGetIPAddrStrList", "IP Addr", [&](uint32_t number, const uint8_t* entry) {
+        const char* e = reinterpret_cast<const char*>(entry);
+        UVCmdOutf(pCtl, "IP Addr %u: %s\n", number, std::string(e, strnlen(e, SM_IP_ADDR_ENTRY_SIZE)).c_str());
+      });
   SMFreeMem(host);
   return st;
 }
