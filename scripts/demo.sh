@@ -25,13 +25,16 @@ if [ -f "$sim/qzhipm/libqzhipm.so.9" ]; then
   [ -x "$sim/kivsimctl" ] && "$sim/kivsimctl" journal-clear
   echo "\$ LD_LIBRARY_PATH=$sim/qzhipm kivadm"
   LD_LIBRARY_PATH="$sim/qzhipm" "$bin/kivadm"
-  # A configuration read and write through the object model (middleware off).
+  # A configuration read and write and the controller's information through
+  # the object model (middleware off).
   if [ -x "$sim/kivsimctl" ]; then
     "$sim/kivsimctl" middleware off >/dev/null
     for cmd in "getconfig -g cfgSerial" \
                "config -g cfgSerial -o cfgSerialHistorySize 4096" \
                "getconfig -g cfgSerial -o cfgSerialHistorySize" \
-               "config -g cfgSerial -o cfgSerialHistorySize 8192"; do
+               "config -g cfgSerial -o cfgSerialHistorySize 8192" \
+               "getsysinfo" \
+               "getsel -i"; do
       echo "\$ kivadm $cmd"
       # shellcheck disable=SC2086
       LD_LIBRARY_PATH="$sim/qzhipm" "$bin/kivadm" $cmd

@@ -47,17 +47,25 @@ const Family* ReadConvFamily(UVCmdControl* pCtl, int32_t argc, char** argv) {
   return f;
 }
 
-// A hexadecimal addr word of bytes bytes into out; 0, 2 or the conversion's status.
-int32_t ReadHexAddr(UVCmdControl* pCtl, int32_t argc, char** argv, uint32_t bytes, void* out) {
+// The addr word; null after the message when it is missing (or, with
+// nonEmpty, empty).
+const char* ReadAddr(UVCmdControl* pCtl, int32_t argc, char** argv, bool nonEmpty) {
   const char* a = SMNVPGetUTF8ParamValueByUTF8Name(argc, argv, "addr", 1);
   if (a == nullptr) {
     UVCmdOutf(pCtl, "Error! addr parameter not specified\n");
-    return 2;
+    return nullptr;
   }
-  if (a[0] == '\0') {
+  if (nonEmpty && a[0] == '\0') {
     UVCmdOutf(pCtl, "Error! addr value not specified\n");
-    return 2;
+    return nullptr;
   }
+  return a;
+}
+
+// A hexadecimal addr word of bytes bytes into out; 0, 2 or the conversion's status.
+int32_t ReadHexAddr(UVCmdControl* pCtl, int32_t argc, char** argv, uint32_t bytes, void* out) {
+  const char* a = ReadAddr(pCtl, argc, argv, true);
+  if (a == nullptr) return 2;
   if (strlen(a) != 2 * bytes) {
     UVCmdOutf(pCtl, "Error! addr value should be %u hex characters\n", 2 * bytes);
     return 2;
@@ -105,9 +113,11 @@ const UVCmdParamDesc kShutdownParams[] = {
     {"forceit", SMNATIVE_BOOLN, 0, "(opt.) force the OS to shutdown despite unfinished tasks"}};
 const UVCmdHelpDesc kShutdownHelp = {"Shut down OS", "Tests OS shutdown support.", kShutdownParams, 2};
 
-// A text answer into a buffer of bufsize bytes.
-int32_t TextCall(UVCmdControl* pCtl, uint32_t bufsize, int32_t (*call)(char*, uint32_t*), const char* okFmt,
-                 const char* failName, bool sizeLine) {
+// A text answer into a buffer of bufsize bytes: call(buf, &size) gives the
+// status; the text is shown through okFmt (one %s), a failure by failName.
+template <typename Call>
+int32_t TextCall(UVCmdControl* pCtl, uint32_t bufsize, Call call, const char* okFmt, const char* failName,
+                 bool sizeLine) {
   char* buf = static_cast<char*>(SMAllocMem(bufsize));
   if (buf == nullptr) return 272;
   uint32_t size = bufsize;
@@ -122,6 +132,45 @@ int32_t TextCall(UVCmdControl* pCtl, uint32_t bufsize, int32_t (*call)(char*, ui
   return st;
 }
 
+// A binary answer into a buffer of bufsize bytes: call(buf, &size) gives the
+// status; the bytes it reports (at most bufsize) are dumped under heading.
+template <typename Call>
+int32_t DumpCall(UVCmdControl* pCtl, uint32_t bufsize, Call call, const std::string& heading, const char* failName) {
+  uint8_t* buf = static_cast<uint8_t*>(SMAllocMem(bufsize));
+  if (buf == nullptr) return 272;
+  uint32_t size = bufsize;
+  int32_t st = call(buf, &size);
+  if (st != 0) {
+    UVCmdOutf(pCtl, "Error! %s failed: status: %d\n", failName, st);
+  } else {
+    UVCmdOutf(pCtl, "%s", heading.c_str());
+    UVCmdDumpBufOutf(pCtl, buf, size < bufsize ? size : bufsize);
+  }
+  SMFreeMem(buf);
+  return st;
+}
+
+// A list answer into count entries of entrySize bytes: call(list, &n) gives
+// the status and the entry count; entry i (from 1) is shown by show(i, entry).
+template <typename Call, typename Show>
+int32_t ListCall(UVCmdControl* pCtl, uint32_t count, size_t entrySize, Call call, const char* failName,
+                 const char* countLabel, Show show) {
+  uint8_t* list = static_cast<uint8_t*>(AllocEntries(count, entrySize));
+  if (list == nullptr) return 272;
+  uint32_t n = count;
+  int32_t st = call(list, &n);
+  if (st != 0) {
+    UVCmdOutf(pCtl, "Error! %s failed: status: %d\n", failName, st);
+    if (st == SM_STATUS_BUFFER_TOO_SMALL) UVCmdOutf(pCtl, "Count required: %u\n", n);
+  } else {
+    if (n > count) n = count;
+    UVCmdOutf(pCtl, "%s count: %u\n", countLabel, n);
+    for (uint32_t i = 0; i < n; i++) show(i + 1, list + static_cast<size_t>(i) * entrySize);
+  }
+  SMFreeMem(list);
+  return st;
+}
+
 } // namespace
 
 int32_t CMDSMGetInetAddrList(UVCmdControl* pCtl, int32_t argc, char** argv) {
@@ -132,27 +181,15 @@ int32_t CMDSMGetInetAddrList(UVCmdControl* pCtl, int32_t argc, char** argv) {
     UVCmdOutf(pCtl, "Error! invalid addrtype value: '%s'\n", t);
     return 2;
   }
-  uint32_t count = U32(argc, argv, "count", 20);
-  uint8_t* list = static_cast<uint8_t*>(AllocEntries(count, SM_INET_ADDR_ENTRY_SIZE));
-  if (list == nullptr) return 272;
-  uint32_t n = count;
-  int32_t st = SMGetInetAddrStrList(f->code, &n, list);
-  if (st != 0) {
-    UVCmdOutf(pCtl, "Error! SMGetINetAddrStrList failed: status: %d\n", st);
-    if (st == SM_STATUS_BUFFER_TOO_SMALL) UVCmdOutf(pCtl, "Count required: %u\n", n);
-  } else {
-    if (n > count) n = count;
-    UVCmdOutf(pCtl, "Inet Addr count: %u\n", n);
-    for (uint32_t i = 0; i < n; i++) {
-      const uint8_t* e = list + static_cast<size_t>(i) * SM_INET_ADDR_ENTRY_SIZE;
-      uint16_t fam = static_cast<uint16_t>(e[0] | (e[1] << 8));
-      const char* text = reinterpret_cast<const char*>(e + 4);
-      UVCmdOutf(pCtl, "Inet Addr %u: %s: %s\n", i + 1, fam == 1 ? "IPv4" : fam == 2 ? "IPv6" : "Unknown",
-                std::string(text, strnlen(text, SM_INET_ADDR_ENTRY_SIZE - 4)).c_str());
-    }
-  }
-  SMFreeMem(list);
-  return st;
+  return ListCall(
+      pCtl, U32(argc, argv, "count", 20), SM_INET_ADDR_ENTRY_SIZE,
+      [&](uint8_t* list, uint32_t* n) { return SMGetInetAddrStrList(f->code, n, list); }, "SMGetINetAddrStrList",
+      "Inet Addr", [&](uint32_t number, const uint8_t* e) {
+        uint16_t fam = static_cast<uint16_t>(e[0] | (e[1] << 8));
+        const char* text = reinterpret_cast<const char*>(e + 4);
+        UVCmdOutf(pCtl, "Inet Addr %u: %s: %s\n", number, fam == 1 ? "IPv4" : fam == 2 ? "IPv6" : "Unknown",
+                  std::string(text, strnlen(text, SM_INET_ADDR_ENTRY_SIZE - 4)).c_str());
+      });
 }
 
 int32_t CMDSMInetAddrNetworkToUTF8(UVCmdControl* pCtl, int32_t argc, char** argv) {
@@ -162,41 +199,23 @@ int32_t CMDSMInetAddrNetworkToUTF8(UVCmdControl* pCtl, int32_t argc, char** argv
   uint8_t addr[16];
   int32_t st = ReadHexAddr(pCtl, argc, argv, f->bytes, addr);
   if (st != 0) return st;
-  uint32_t bufsize = U32(argc, argv, "bufsize", 256);
-  char* buf = static_cast<char*>(SMAllocMem(bufsize));
-  if (buf == nullptr) return 272;
-  uint32_t size = bufsize;
-  st = SMInetAddrNetworkToUTF8(f->code, addr, f->bytes, buf, &size);
-  if (st != 0)
-    UVCmdOutf(pCtl, "Error! SMInetAddrNetworkToUTF8 failed: status: %d\n", st);
-  else
-    UVCmdOutf(pCtl, "%s addr: '%s'\n", f->label, std::string(buf, strnlen(buf, bufsize)).c_str());
-  SMFreeMem(buf);
-  return st;
+  const std::string okFmt = std::string(f->label) + " addr: '%s'\n";
+  return TextCall(
+      pCtl, U32(argc, argv, "bufsize", 256),
+      [&](char* buf, uint32_t* size) { return SMInetAddrNetworkToUTF8(f->code, addr, f->bytes, buf, size); },
+      okFmt.c_str(), "SMInetAddrNetworkToUTF8", false);
 }
 
 int32_t CMDSMInetAddrUTF8ToNetwork(UVCmdControl* pCtl, int32_t argc, char** argv) {
   QZETST_OPENING(kToNetHelp);
   const Family* f = ReadConvFamily(pCtl, argc, argv);
   if (f == nullptr) return 2;
-  const char* a = SMNVPGetUTF8ParamValueByUTF8Name(argc, argv, "addr", 1);
-  if (a == nullptr) {
-    UVCmdOutf(pCtl, "Error! addr parameter not specified\n");
-    return 2;
-  }
-  uint32_t bufsize = U32(argc, argv, "bufsize", f->bytes);
-  uint8_t* buf = static_cast<uint8_t*>(SMAllocMem(bufsize));
-  if (buf == nullptr) return 272;
-  uint32_t size = bufsize;
-  int32_t st = SMInetAddrUTF8ToNetwork(f->code, a, buf, &size);
-  if (st != 0) {
-    UVCmdOutf(pCtl, "Error! SMInetAddrUTF8ToNetwork failed: status: %d\n", st);
-  } else {
-    UVCmdOutf(pCtl, "%s addr:\n", f->label);
-    UVCmdDumpBufOutf(pCtl, buf, size < bufsize ? size : bufsize);
-  }
-  SMFreeMem(buf);
-  return st;
+  const char* a = ReadAddr(pCtl, argc, argv, false);
+  if (a == nullptr) return 2;
+  return DumpCall(
+      pCtl, U32(argc, argv, "bufsize", f->bytes),
+      [&](uint8_t* buf, uint32_t* size) { return SMInetAddrUTF8ToNetwork(f->code, a, buf, size); },
+      std::string(f->label) + " addr:\n", "SMInetAddrUTF8ToNetwork");
 }
 
 int32_t CMDSMIPAddrNetworkToASCII(UVCmdControl* pCtl, int32_t argc, char** argv) {
@@ -204,32 +223,16 @@ int32_t CMDSMIPAddrNetworkToASCII(UVCmdControl* pCtl, int32_t argc, char** argv)
   uint32_t addr = 0;
   int32_t st = ReadHexAddr(pCtl, argc, argv, 4, &addr);
   if (st != 0) return st;
-  uint32_t bufsize = U32(argc, argv, "bufsize", 16);
-  char* buf = static_cast<char*>(SMAllocMem(bufsize));
-  if (buf == nullptr) return 272;
-  uint32_t size = bufsize;
-  st = SMIPAddrNetworkToASCII(addr, buf, &size);
-  if (st != 0) {
-    UVCmdOutf(pCtl, "Error! SMIPAddrNetworkToASCII failed: status: %d\n", st);
-    if (st == SM_STATUS_BUFFER_TOO_SMALL) UVCmdOutf(pCtl, "Buffer size required: %u\n", size);
-  } else {
-    UVCmdOutf(pCtl, "IP addr: '%s'\n", std::string(buf, strnlen(buf, bufsize)).c_str());
-  }
-  SMFreeMem(buf);
-  return st;
+  return TextCall(
+      pCtl, U32(argc, argv, "bufsize", 16),
+      [&](char* buf, uint32_t* size) { return SMIPAddrNetworkToASCII(addr, buf, size); }, "IP addr: '%s'\n",
+      "SMIPAddrNetworkToASCII", true);
 }
 
 int32_t CMDSMIPAddrASCIIToNetwork(UVCmdControl* pCtl, int32_t argc, char** argv) {
   QZETST_OPENING(kAsciiToNetHelp);
-  const char* a = SMNVPGetUTF8ParamValueByUTF8Name(argc, argv, "addr", 1);
-  if (a == nullptr) {
-    UVCmdOutf(pCtl, "Error! addr parameter not specified\n");
-    return 2;
-  }
-  if (a[0] == '\0') {
-    UVCmdOutf(pCtl, "Error! addr value not specified\n");
-    return 2;
-  }
+  const char* a = ReadAddr(pCtl, argc, argv, true);
+  if (a == nullptr) return 2;
   uint32_t addr = 0;
   int32_t st = SMIPAddrASCIIToNetwork(a, &addr);
   if (st != 0) {
@@ -265,44 +268,20 @@ int32_t CMDSMGetIPAddrList(UVCmdControl* pCtl, int32_t argc, char** argv) {
     return st;
   }
   host[63] = '\0';
-  char* list = static_cast<char*>(AllocEntries(count, SM_IP_ADDR_ENTRY_SIZE));
-  if (list == nullptr) {
-    SMFreeMem(host);
-    return 272;
-  }
-  uint32_t n = count;
-  st = SMGetIPAddrStrList(host, &n, list);
-  if (st != 0) {
-    UVCmdOutf(pCtl, "Error! SMGetIPAddrStrList failed: status: %d\n", st);
-    if (st == SM_STATUS_BUFFER_TOO_SMALL) UVCmdOutf(pCtl, "Count required: %u\n", n);
-  } else {
-    if (n > count) n = count;
-    UVCmdOutf(pCtl, "IP Addr count: %u\n", n);
-    for (uint32_t i = 0; i < n; i++) {
-      const char* e = list + static_cast<size_t>(i) * SM_IP_ADDR_ENTRY_SIZE;
-      UVCmdOutf(pCtl, "IP Addr %u: %s\n", i + 1, std::string(e, strnlen(e, SM_IP_ADDR_ENTRY_SIZE)).c_str());
-    }
-  }
-  SMFreeMem(list);
+  st = ListCall(
+      pCtl, count, SM_IP_ADDR_ENTRY_SIZE,
+      [&](uint8_t* list, uint32_t* n) { return SMGetIPAddrStrList(host, n, list); },
+      "SMGetIPAddrStrList", "IP Addr", [&](uint32_t number, const uint8_t* entry) {
+        const char* e = reinterpret_cast<const char*>(entry);
+        UVCmdOutf(pCtl, "IP Addr %u: %s\n", number, std::string(e, strnlen(e, SM_IP_ADDR_ENTRY_SIZE)).c_str());
+      });
   SMFreeMem(host);
   return st;
 }
 
 int32_t CMDSMUCS2GetIPHostName(UVCmdControl* pCtl, int32_t argc, char** argv) {
   QZETST_OPENING(kUcs2HostHelp);
-  uint32_t bufsize = U32(argc, argv, "bufsize", 128);
-  uint8_t* buf = static_cast<uint8_t*>(SMAllocMem(bufsize));
-  if (buf == nullptr) return 272;
-  uint32_t size = bufsize;
-  int32_t st = SMUCS2GetIPHostName(buf, &size);
-  if (st != 0) {
-    UVCmdOutf(pCtl, "Error! SMUCS2GetIPHostName failed: status: %d\n", st);
-  } else {
-    UVCmdOutf(pCtl, "Host name:\n");
-    UVCmdDumpBufOutf(pCtl, buf, size < bufsize ? size : bufsize);
-  }
-  SMFreeMem(buf);
-  return st;
+  return DumpCall(pCtl, U32(argc, argv, "bufsize", 128), SMUCS2GetIPHostName, "Host name:\n", "SMUCS2GetIPHostName");
 }
 
 int32_t CMDSMOSShutdown(UVCmdControl* pCtl, int32_t argc, char** argv) {

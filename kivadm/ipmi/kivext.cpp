@@ -6,6 +6,7 @@
 #include "common/tracelog.h"
 #include "ipmi/kivipmi.h"
 #include "ipmi/kordi.h"
+#include "ipmi/kordi_call.h"
 
 #include <cstring>
 
@@ -157,8 +158,7 @@ KivIpmiStatus setBootFlagsClearOverride(KivIpmi* table, uint8_t value) {
 
 KivIpmiStatus getKivSensorRedundancyStatus(KivIpmi* table, uint8_t, uint8_t* state) {
   if (!tableReady(table) || !state) {
-    KIV_IPMI_CLOSE("getKivSensorRedundancyStatus", KIV_IPMI_INVALID_INPUT);
-    return KIV_IPMI_INVALID_INPUT;
+    return KIV_IPMI_DONE("getKivSensorRedundancyStatus", KIV_IPMI_INVALID_INPUT);
   }
   *state = 0;
   RawExchange x;
@@ -166,8 +166,7 @@ KivIpmiStatus getKivSensorRedundancyStatus(KivIpmi* table, uint8_t, uint8_t* sta
   rawSend(table, x, 0x04, 0x2D, data, sizeof data, 8);
   if (!x.delivered()) {
     traceFailed(x);
-    KIV_IPMI_CLOSE("getKivSensorRedundancyStatus", KIV_IPMI_COMMAND_FAILED);
-    return KIV_IPMI_COMMAND_FAILED;
+    return KIV_IPMI_DONE("getKivSensorRedundancyStatus", KIV_IPMI_COMMAND_FAILED);
   }
   traceResponseBytes(x, 8);
   if (x.has(1) && x.data(1) == 0xCB) {
@@ -176,8 +175,7 @@ KivIpmiStatus getKivSensorRedundancyStatus(KivIpmi* table, uint8_t, uint8_t* sta
     *state = 0;
   } else if (!x.has(3)) {
     traceFailed(x);
-    KIV_IPMI_CLOSE("getKivSensorRedundancyStatus", KIV_IPMI_COMMAND_FAILED);
-    return KIV_IPMI_COMMAND_FAILED;
+    return KIV_IPMI_DONE("getKivSensorRedundancyStatus", KIV_IPMI_COMMAND_FAILED);
   } else if (x.data(2) == 0xE0) {
     *state = 0xE0;
   } else {
@@ -192,8 +190,7 @@ namespace {
 // parameter FEh.
 KivIpmiStatus readRedundancyParam(KivIpmi* table, const char* op, uint8_t* out, uint32_t byte) {
   if (!tableReady(table) || !out) {
-    KIV_IPMI_CLOSE(op, KIV_IPMI_INVALID_INPUT);
-    return KIV_IPMI_INVALID_INPUT;
+    return KIV_IPMI_DONE(op, KIV_IPMI_INVALID_INPUT);
   }
   *out = 0;
   RawExchange x;
@@ -201,8 +198,7 @@ KivIpmiStatus readRedundancyParam(KivIpmi* table, const char* op, uint8_t* out, 
   rawSend(table, x, 0x06, 0x59, data, sizeof data, 9);
   if (!x.delivered() || (x.cc() == 0 && !x.has(byte))) {
     traceFailed(x);
-    KIV_IPMI_CLOSE(op, KIV_IPMI_COMMAND_FAILED);
-    return KIV_IPMI_COMMAND_FAILED;
+    return KIV_IPMI_DONE(op, KIV_IPMI_COMMAND_FAILED);
   }
   traceResponseBytes(x, 9);
   if (x.cc() == 0) *out = x.data(byte) & 0x0F;
@@ -223,23 +219,20 @@ KivIpmiStatus getKivSensorRedundancyPolicy(KivIpmi* table, uint8_t, uint8_t* pol
 // A refused set is a failure: only completion code 0 reports success.
 KivIpmiStatus setKivSensorRedundancyPolicy(KivIpmi* table, uint8_t, uint8_t policy) {
   if (!tableReady(table)) {
-    KIV_IPMI_CLOSE("setKivSensorRedundancyPolicy", KIV_IPMI_INVALID_INPUT);
-    return KIV_IPMI_INVALID_INPUT;
+    return KIV_IPMI_DONE("setKivSensorRedundancyPolicy", KIV_IPMI_INVALID_INPUT);
   }
   RawExchange x;
   const uint8_t data[] = {0xFE, 0x00, policy, 0x00, 0x00, 0x00};
   rawSend(table, x, 0x06, 0x58, data, sizeof data, 3);
   if (!x.delivered()) {
     traceFailed(x);
-    KIV_IPMI_CLOSE("setKivSensorRedundancyPolicy", KIV_IPMI_COMMAND_FAILED);
-    return KIV_IPMI_COMMAND_FAILED;
+    return KIV_IPMI_DONE("setKivSensorRedundancyPolicy", KIV_IPMI_COMMAND_FAILED);
   }
   traceResponseBytes(x, 3);
   if (x.cc() != 0) {
     TRACE_ERROR("\nsetKivSensorRedundancyPolicy IPMI Completion Code: 0x%02X -- %s\n\n", x.cc(),
                 getIpmiCompletionCodeStr(x.cc()));
-    KIV_IPMI_CLOSE("setKivSensorRedundancyPolicy", KIV_IPMI_COMMAND_FAILED);
-    return KIV_IPMI_COMMAND_FAILED;
+    return KIV_IPMI_DONE("setKivSensorRedundancyPolicy", KIV_IPMI_COMMAND_FAILED);
   }
   return KIV_IPMI_SUCCESS;
 }

@@ -43,6 +43,30 @@ KivIpmiStatus read(KivIpmi* t, const char* op, uint8_t parameter, uint8_t length
   return kivIpmiDone(op, rc, KORDI_SITE);
 }
 
+// A bit field of one parameter byte: the value stands at `shift` under `mask`.
+struct BitField {
+  uint8_t parameter, length, byte, mask, shift;
+};
+const BitField kInputNewLine{SER_TERM, 2, 1, 0x0F, 0};
+const BitField kNewLine{SER_TERM, 2, 1, 0xF0, 4};
+const BitField kFlow{SER_COMM, 2, 0, 0xC0, 0};  // the value as the field's own bits
+const BitField kMode{SER_MODE, 1, 0, 0x07, 0};
+
+// The value replaces the field's bits; the byte's other bits stay.
+KivIpmiStatus setBits(KivIpmi* t, const char* op, const BitField& f, uint32_t value) {
+  return modify(t, op, f.parameter, f.length, [&](uint8_t* b) -> KivIpmiStatus {
+    b[f.byte] = uint8_t((b[f.byte] & ~f.mask) | (value << f.shift));
+    return KIV_IPMI_SUCCESS;
+  });
+}
+
+KivIpmiStatus getBits(KivIpmi* t, const char* op, const BitField& f, uint32_t* out) {
+  return read(t, op, f.parameter, f.length, out, [&](const uint8_t* b, uint32_t* v) -> KivIpmiStatus {
+    *v = uint32_t(b[f.byte] & f.mask) >> f.shift;
+    return KIV_IPMI_SUCCESS;
+  });
+}
+
 // A terminal switch of parameter 29 byte 1: cleared by `clear`, `set` ORed in
 // when the state is exactly 1. Written twice: with bit 6 set, then clear.
 KivIpmiStatus setTermSwitch(KivIpmi* t, const char* op, uint8_t clear, uint8_t set, uint32_t state) {
@@ -130,47 +154,21 @@ KivIpmiStatus getSerialDelBkspState(KivIpmi* t, uint32_t* s) {
   });
 }
 
-// ---- new-line sequences (parameter 29 byte 2) ----
+// ---- new-line sequences (parameter 29 byte 2) and flow control (parameter 7 byte 1) ----
 
 KivIpmiStatus setSerialInputNewLineSeq(KivIpmi* t, uint32_t code) {
-  return modify(t, "setSerialInputNewLineSeq", SER_TERM, 2, [&](uint8_t* b) -> KivIpmiStatus {
-    b[1] = uint8_t((b[1] & 0xF0) | code);
-    return KIV_IPMI_SUCCESS;
-  });
+  return setBits(t, "setSerialInputNewLineSeq", kInputNewLine, code);
 }
 KivIpmiStatus getSerialInputNewLineSeq(KivIpmi* t, uint32_t* code) {
-  return read(t, "getSerialInputNewLineSeq", SER_TERM, 2, code, [](const uint8_t* b, uint32_t* v) -> KivIpmiStatus {
-    *v = b[1] & 0x0F;
-    return KIV_IPMI_SUCCESS;
-  });
+  return getBits(t, "getSerialInputNewLineSeq", kInputNewLine, code);
 }
-KivIpmiStatus setSerialNewLineSeq(KivIpmi* t, uint32_t code) {
-  return modify(t, "setSerialNewLineSeq", SER_TERM, 2, [&](uint8_t* b) -> KivIpmiStatus {
-    b[1] = uint8_t((b[1] & 0x0F) | (code << 4));
-    return KIV_IPMI_SUCCESS;
-  });
-}
-KivIpmiStatus getSerialNewLineSeq(KivIpmi* t, uint32_t* code) {
-  return read(t, "getSerialNewLineSeq", SER_TERM, 2, code, [](const uint8_t* b, uint32_t* v) -> KivIpmiStatus {
-    *v = b[1] >> 4;
-    return KIV_IPMI_SUCCESS;
-  });
-}
+KivIpmiStatus setSerialNewLineSeq(KivIpmi* t, uint32_t code) { return setBits(t, "setSerialNewLineSeq", kNewLine, code); }
+KivIpmiStatus getSerialNewLineSeq(KivIpmi* t, uint32_t* code) { return getBits(t, "getSerialNewLineSeq", kNewLine, code); }
 
-// ---- flow control and bit rate (parameter 7) ----
+KivIpmiStatus setSerialFlowCtrl(KivIpmi* t, uint32_t flow) { return setBits(t, "setSerialFlowCtrl", kFlow, flow); }
+KivIpmiStatus getSerialFlowCtrl(KivIpmi* t, uint32_t* flow) { return getBits(t, "getSerialFlowCtrl", kFlow, flow); }
 
-KivIpmiStatus setSerialFlowCtrl(KivIpmi* t, uint32_t flow) {
-  return modify(t, "setSerialFlowCtrl", SER_COMM, 2, [&](uint8_t* b) -> KivIpmiStatus {
-    b[0] = uint8_t((b[0] & 0x3F) | flow);
-    return KIV_IPMI_SUCCESS;
-  });
-}
-KivIpmiStatus getSerialFlowCtrl(KivIpmi* t, uint32_t* flow) {
-  return read(t, "getSerialFlowCtrl", SER_COMM, 2, flow, [](const uint8_t* b, uint32_t* v) -> KivIpmiStatus {
-    *v = b[0] & 0xC0;
-    return KIV_IPMI_SUCCESS;
-  });
-}
+// ---- bit rate (parameter 7 byte 2) ----
 
 KivIpmiStatus setSerialBaudRate(KivIpmi* t, uint32_t rate) {
   return modify(t, "setSerialBaudRate", SER_COMM, 2, [&](uint8_t* b) -> KivIpmiStatus {
@@ -190,10 +188,7 @@ KivIpmiStatus getSerialBaudRate(KivIpmi* t, uint32_t* rate) {
 // ---- connection mode (parameter 3) ----
 
 KivIpmiStatus setSerialConnectMode(KivIpmi* t, uint32_t mode) {
-  return modify(t, "setSerialConnectMode", SER_MODE, 1, [&](uint8_t* b) -> KivIpmiStatus {
-    b[0] = uint8_t((b[0] & 0xF8) | mode);
-    return KIV_IPMI_SUCCESS;
-  });
+  return setBits(t, "setSerialConnectMode", kMode, mode);
 }
 KivIpmiStatus getSerialConnectMode(KivIpmi* t, uint32_t* mode) {
   return read(t, "getSerialConnectMode", SER_MODE, 1, mode, [](const uint8_t* b, uint32_t* v) -> KivIpmiStatus {

@@ -340,45 +340,48 @@ KivIpmiStatus setKivIpv6Group(KivIpmi* t, uint16_t mask, IPv6GroupRecord* r) {
 
 const uint8_t kTokenUserPriv = 0x04, kTokenInitStatus = 0x1A;
 
-KivIpmiStatus getKivUserPriv(KivIpmi* t, uint8_t user, uint32_t* privilege) {
-  TRACE_DEBUG("\n****************************************\ngetKivUserPriv:\n\n");
-  KivIpmiStatus rc = (!t || !t->pPrivateData || !privilege || user > 16) ? KIV_IPMI_INVALID_INPUT : readiness(t, true);
-  if (!rc) {
-    uint8_t word[4] = {0};
-    uint16_t got = 0;
-    rc = getKivExtCfgParam(t->pPrivateData, kTokenUserPriv, user, sizeof word, &got, word);
-    if (!rc) *privilege = wire::getLe32(word);
-  }
-  if (rc) KIV_IPMI_CLOSE("getKivUserPriv", rc);
+// The frame of the single-token operations: the entry line, the input test,
+// the readiness test when asked for, the exchange, the closing line of a failure.
+template <typename Exchange>
+KivIpmiStatus tokenOp(const char* op, KivIpmi* t, bool inputOk, bool ready, Exchange exchange) {
+  traceEntry(op, Options());
+  KivIpmiStatus rc = (!t || !t->pPrivateData || !inputOk) ? KIV_IPMI_INVALID_INPUT
+                     : ready                               ? readiness(t, true)
+                                                           : KIV_IPMI_SUCCESS;
+  if (!rc) rc = exchange(t->pPrivateData);
+  if (rc) KIV_IPMI_CLOSE(op, rc);
   return rc;
 }
 
+KivIpmiStatus getKivUserPriv(KivIpmi* t, uint8_t user, uint32_t* privilege) {
+  return tokenOp("getKivUserPriv", t, privilege && user <= 16, true, [&](KivIpmiPrivateData* priv) {
+    uint8_t word[4] = {0};
+    uint16_t got = 0;
+    KivIpmiStatus rc = getKivExtCfgParam(priv, kTokenUserPriv, user, sizeof word, &got, word);
+    if (!rc) *privilege = wire::getLe32(word);
+    return rc;
+  });
+}
+
 KivIpmiStatus setKivUserPriv(KivIpmi* t, uint8_t user, uint32_t privilege) {
-  TRACE_DEBUG("\n****************************************\nsetKivUserPriv:\n\n");
-  KivIpmiStatus rc = (!t || !t->pPrivateData || user > 16) ? KIV_IPMI_INVALID_INPUT : readiness(t, true);
-  if (!rc) {
+  return tokenOp("setKivUserPriv", t, user <= 16, true, [&](KivIpmiPrivateData* priv) {
     uint8_t word[4];
     wire::putLe32(word, privilege);
-    rc = setKivExtCfgParam(t->pPrivateData, kTokenUserPriv, user, 1, 0x1, sizeof word, word);
-  }
-  if (rc) KIV_IPMI_CLOSE("setKivUserPriv", rc);
-  return rc;
+    return setKivExtCfgParam(priv, kTokenUserPriv, user, 1, 0x1, sizeof word, word);
+  });
 }
 
 }  // namespace
 
 // Initialisation status: no readiness test, no cache.
 KivIpmiStatus getKivInitStatus(KivIpmi* t, uint32_t* status) {
-  TRACE_DEBUG("\n****************************************\ngetKivInitStatus:\n\n");
-  KivIpmiStatus rc = (!t || !t->pPrivateData || !status) ? KIV_IPMI_INVALID_INPUT : KIV_IPMI_SUCCESS;
-  if (!rc) {
+  return tokenOp("getKivInitStatus", t, status != nullptr, false, [&](KivIpmiPrivateData* priv) {
     uint8_t byte = 0;
     uint16_t got = 0;
-    rc = getKivExtCfgParam(t->pPrivateData, kTokenInitStatus, 0, 1, &got, &byte);
+    KivIpmiStatus rc = getKivExtCfgParam(priv, kTokenInitStatus, 0, 1, &got, &byte);
     if (!rc) *status = byte;
-  }
-  if (rc) KIV_IPMI_CLOSE("getKivInitStatus", rc);
-  return rc;
+    return rc;
+  });
 }
 
 void fillExtCfgGroupOperations(KivIpmi* t) {

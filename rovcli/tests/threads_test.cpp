@@ -92,6 +92,32 @@ std::vector<uint8_t> msg(uint16_t type, std::vector<uint8_t> body) {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// Lets a started thread run for ms milliseconds, then stops and joins it:
+// the seconds the stop took.
+template <typename Thread>
+double stopAfter(Thread& t, int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  auto t0 = Clock::now();
+  t.stopThread();
+  t.join();
+  return seconds(Clock::now() - t0);
+}
+
+// Runs a receive thread of s over bytes until it stops the session (at most
+// 5 s): what it printed to stderr.
+std::string receiveAll(FakeSession& s, const std::vector<uint8_t>& bytes) {
+  MemoryInputStream in(bytes.data(), bytes.size());
+  s.in = &in;
+  ReceiveThread t(s);
+  testing::internal::CaptureStderr();
+  t.start();
+  auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (s.stops == 0 && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  t.join();
+  s.in = nullptr;
+  return testing::internal::GetCapturedStderr();
+}
+
 }  // namespace
 
 TEST(Monitor, NestedLocksDoNotBlockAndIdsCount) {
@@ -145,11 +171,7 @@ TEST(SendThread, StopWakesAnIdleThreadAndQueuedMessagesAreFreed) {
   FakeSession s;
   SendThread t(s);
   t.start();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  auto t0 = Clock::now();
-  t.stopThread();
-  t.join();
-  EXPECT_LT(seconds(Clock::now() - t0), 1.0);
+  EXPECT_LT(stopAfter(t, 50), 1.0);
   t.send(new Heartbeat);  // after the stop: stays queued, freed with the thread
   EXPECT_EQ(t.queued(), 1u);
   t.join();  // a second join returns at once
@@ -159,16 +181,8 @@ TEST(ReceiveThread, ProcessesSkipsUnknownAndStopsOnceAtEnd) {
   std::vector<uint8_t> stream;
   for (auto& m : {msg(0x8100, {0, 0}), msg(0x1234, {9, 9, 9}), msg(0x8410, {0, 0, 0, 4}), msg(0x8240, {})})
     stream.insert(stream.end(), m.begin(), m.end());
-  MemoryInputStream in(stream.data(), stream.size());
   FakeSession s;
-  s.in = &in;
-  ReceiveThread t(s);
-  testing::internal::CaptureStderr();
-  t.start();
-  auto deadline = Clock::now() + std::chrono::seconds(5);
-  while (s.stops == 0 && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  t.join();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Socket Closed by peer.\n");
+  EXPECT_EQ(receiveAll(s, stream), "Error: Socket Closed by peer.\n");
   EXPECT_EQ(s.processed, (std::vector<int>{0x8100, 0x8410, 0x8240}));
   EXPECT_EQ(s.stops, 1);
 }
@@ -185,16 +199,8 @@ TEST(ReceiveThread, ErrorTable) {
       {msg(0x8300, {0, 0, 0, 1}), "Error: Malformed TOSK packet"},
   };
   for (const Case& c : cases) {
-    MemoryInputStream in(c.bytes.data(), c.bytes.size());
     FakeSession s;
-    s.in = &in;
-    ReceiveThread t(s);
-    testing::internal::CaptureStderr();
-    t.start();
-    auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (s.stops == 0 && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    t.join();
-    std::string e = testing::internal::GetCapturedStderr();
+    std::string e = receiveAll(s, c.bytes);
     EXPECT_EQ(e.rfind(c.printed, 0), 0u) << e;
     EXPECT_EQ(s.stops, 1);
   }
@@ -251,11 +257,7 @@ TEST(HeartBeatThread, StopDuringWaitQueuesOneLastHeartbeat) {
   t.setSleep([](HeartBeatThread& self, unsigned ms) { self.pauseFor(std::chrono::milliseconds(ms / 20)); });
   t.start();
   // 5 s into the first 10-second wait: 3 s + 5 s, divided by 20.
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  auto t0 = Clock::now();
-  t.stopThread();
-  t.join();
-  EXPECT_LT(seconds(Clock::now() - t0), 0.2);
+  EXPECT_LT(stopAfter(t, 400), 0.2);
   EXPECT_EQ(s.heartbeats.size(), 1u);
 }
 
@@ -263,11 +265,7 @@ TEST(HeartBeatThread, BuiltClockStopsAtOnce) {
   FakeSession s;
   HeartBeatThread t(s);
   t.start();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  auto t0 = Clock::now();
-  t.stopThread();
-  t.join();
-  EXPECT_LT(seconds(Clock::now() - t0), 0.5);
+  EXPECT_LT(stopAfter(t, 100), 0.5);
   EXPECT_EQ(s.heartbeats.size(), 0u);  // stopped in the first three seconds
 }
 

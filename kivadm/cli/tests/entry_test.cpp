@@ -331,7 +331,7 @@ TEST_F(EntryTest, HelpThroughItsRow)
 
     r = testBuild({"help", "arp"});  // listed nowhere, yet its help is shown with the NOTE
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, kNote + "\n" + kNote + "\n");
+    EXPECT_EQ(r.out, "arp -- display the networking ARP table\n\nUsage:\n\nkivadm arp\n\n\n" + kNote + "\n");
 
     r = testBuild({"help", "getconfig", "x"});
     EXPECT_EQ(r.status, 1);
@@ -376,16 +376,21 @@ TEST_F(EntryTest, DispatchIgnoresCase)
     ProgramResult r = testBuild({"GETCONFIG", "-g", "cfgLanNetworking"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.find("cfgNicEnable=\n"), 0u) << r.out;
-    r = testBuild({"TAPVOLSD"});
-    EXPECT_EQ(r.status, 11);
+    const std::string syntax = "ERROR: The syntax of the command specified is not correct.\n";
+    r = testBuild({"TAPVOLSD"});  // the handler runs: it wants one word
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(syntax), std::string::npos) << r.err;
     r = testBuild({"vmkey"});  // never listed, but runs
-    EXPECT_EQ(r.status, 11);
-    EXPECT_EQ(r.out, kNote);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(syntax), std::string::npos) << r.err;
     // On the modular kind a handler's 11 is followed by the NOTE once more.
     env_["KIVADM_DOUBLE_KIND"] = "1";
-    r = testBuild({"clrsel"});
+    r = testBuild({"SSLCERTVIEW"});
     EXPECT_EQ(r.status, 11);
     EXPECT_EQ(r.out, kNote + kNote);
+    r = testBuild({"CLRSEL"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("ERROR: Unable to clear the SEL."), std::string::npos) << r.err;
 }
 
 TEST_F(EntryTest, UnknownSubcommand)
@@ -445,8 +450,10 @@ TEST_F(EntryTest, TraceWithDashD)
 TEST_F(EntryTest, SessionAndCallerRecord)
 {
     withoutMarker();
+    // clrsel fails against the double (it offers no methods), so the
+    // connectivity check follows.
     ProgramResult r = testBuild({"clrsel"});
-    EXPECT_EQ(r.status, 11);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(journal(),
               "RemoteKivadmMain\nMapInit\nObjMgrGetInterface\nOpenSession\nSetSessionContext FFFFFFFF 0 1\nKivMwCheckAvail\n"
               "SetSessionContext none\nGetProperty OEM_ORVO_System PowerStatus 32\nCloseSession ok\n"
@@ -480,23 +487,25 @@ TEST_F(EntryTest, ConnectivityCheckAfterAFailingHandler)
         "as a result.\n"
         "===============================================================================\n";
     env_["KIVADM_DOUBLE_POWER_STATUS"] = "1";
+    const std::string clearFailed = "ERROR: Unable to clear the SEL. \nPossible reason may be that Local Configuration using KIVADM is disabled.\n";
     ProgramResult r = testBuild({"clrsel"});
-    EXPECT_EQ(r.status, 11);  // the handler's status, whatever the check says
-    EXPECT_EQ(r.out, kNote + importantNote);
+    EXPECT_EQ(r.status, 2);  // the handler's status, whatever the check says
+    EXPECT_EQ(r.out, importantNote);
+    EXPECT_EQ(r.err, clearFailed);
 
     env_["KIVADM_DOUBLE_POWER_STATUS"] = "2";
     r = testBuild({"clrsel"});
-    EXPECT_EQ(r.status, 11);
-    EXPECT_EQ(r.out, kNote);
-    EXPECT_EQ(r.err, "ERROR: Insufficient user privileges to perform operation.\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, clearFailed + "ERROR: Insufficient user privileges to perform operation.\n");
 
     // With the standalone marker there is no check at all.
     ASSERT_EQ(system((std::string("touch ") + kMarker).c_str()), 0);
     createdMarker_ = true;
     env_["KIVADM_DOUBLE_POWER_STATUS"] = "1";
     r = testBuild({"clrsel"});
-    EXPECT_EQ(r.status, 11);
-    EXPECT_EQ(r.out, kNote);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(journal().find("GetProperty"), std::string::npos);
 }
 

@@ -24,14 +24,11 @@ size_t count(const std::string& text, const std::string& part) {
 }
 
 void Areas::SetUp() {
-  char dir[] = "/tmp/kivareasXXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  dir_ = dir;
-  state_ = dir_ + "/controller.state";
-  setenv("KIV_SIM_STATE", state_.c_str(), 1);
+  SimControllerTest::SetUp();
+  if (HasFatalFailure()) return;
   g_sleeps = 0;
-  ASSERT_EQ(FwcoreInit(), 0u);
-  ASSERT_NE(g_pKivIpmi, nullptr);
+  start();
+  if (HasFatalFailure()) return;
   clearJournal();
 }
 
@@ -40,8 +37,7 @@ void Areas::TearDown() {
     FwcoreUninit();
     EXPECT_EQ(count(journal(), "unload unreleased=0"), 1u) << journal();
   }
-  std::string rm = "rm -rf '" + dir_ + "'";
-  if (std::system(rm.c_str()) != 0) ADD_FAILURE() << rm;
+  SimControllerTest::TearDown();
 }
 
 void Areas::setBytes(const std::string& key, const Bytes& value) {
@@ -62,15 +58,6 @@ std::string Areas::storedText(const std::string& key) {
   edit([&](kivsim::State& s) { v = kivsim::areaGet(s, key); });
   return v;
 }
-
-void Areas::fault(const std::string& plan) {
-  kivsim::Fault f;
-  ASSERT_TRUE(kivsim::Fault::fromText(plan, f)) << plan;
-  edit([&](kivsim::State& s) { s.faults.push_back(f); });
-}
-
-std::string Areas::journal() { return kivsim::journalRead(state_); }
-void Areas::clearJournal() { kivsim::journalClear(state_); }
 
 std::vector<std::string> Areas::requests(const std::string& entry) {
   std::vector<std::string> out;

@@ -8,6 +8,7 @@
 #include "ipmi/kivipmi.h"
 #include "sim/controller/area_defaults.h"
 #include "sim/controller/store.h"
+#include "sim_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -34,26 +35,17 @@ struct RmwCase {
   int reads = -1;  // -1: not checked
 };
 
-class Areas : public ::testing::Test {
+class Areas : public SimControllerTest {
  protected:
+  Areas() : SimControllerTest("kivareas") {}
   void SetUp() override;
   void TearDown() override;
 
-  KivIpmi* t() { return g_pKivIpmi; }
-  // Changes the controller's state.
-  template <typename F>
-  void edit(F f) {
-    kivsim::Session s(state_);
-    f(s.state());
-  }
   void setBytes(const std::string& key, const Bytes& value);
   void set(const std::string& key, const std::string& value);
   Bytes stored(const std::string& key);
   std::string storedText(const std::string& key);
-  void fault(const std::string& plan);
 
-  std::string journal();
-  void clearJournal();
   // The request data (hex) of every answered call of `entry`, in order.
   std::vector<std::string> requests(const std::string& entry);
   // Stops the layer (the stand-in unloads and counts its blocks), checks that
@@ -63,8 +55,6 @@ class Areas : public ::testing::Test {
   // Runs each case against a fresh journal; `writeEntry` and `readEntry` name
   // the entry points whose calls are counted. No block may be left over.
   void runCases(const std::vector<RmwCase>& cases, const std::string& writeEntry, const std::string& readEntry);
-
-  std::string dir_, state_;
 };
 
 std::string hex(const Bytes& b);

@@ -6,6 +6,7 @@
 #include "common/tracelog.h"
 #include "ipmi/kivipmi.h"
 #include "sim/controller/store.h"
+#include "sim_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,21 +21,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string l;
-  while (std::getline(in, l)) out.push_back(l);
-  return out;
-}
-
-size_t countLines(const std::string& journal, const std::string& part) {
-  size_t n = 0;
-  for (const auto& l : lines(journal))
-    if (l.find(part) != std::string::npos) ++n;
-  return n;
-}
 
 // Runs the probe program with its own library path and the sleep recorder
 // preloaded, so each sleep returns at once and is journaled.
@@ -51,41 +37,14 @@ std::string runProbe(const std::string& libPath, const std::string& state, bool 
   return out;
 }
 
-class Controller : public ::testing::Test {
+class Controller : public SimControllerTest {
  protected:
+  Controller() : SimControllerTest("kivipmi") {}
   void SetUp() override {
-    char dir[] = "/tmp/kivipmiXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    state_ = dir_ + "/controller.state";
-    setenv("KIV_SIM_STATE", state_.c_str(), 1);
+    SimControllerTest::SetUp();
     g_kivTypeCode = 0;
     g_IpmiKivRSSA = 0x26;
   }
-  void TearDown() override {
-    if (g_pKivIpmi) FwcoreUninit();
-    std::string rm = "rm -rf '" + dir_ + "'";
-    if (std::system(rm.c_str()) != 0) ADD_FAILURE() << rm;
-  }
-  // Changes the simulated controller's state before or between calls.
-  template <typename F>
-  void edit(F f) {
-    kivsim::Session s(state_);
-    f(s.state());
-  }
-  void fault(const std::string& plan) {
-    kivsim::Fault f;
-    ASSERT_TRUE(kivsim::Fault::fromText(plan, f)) << plan;
-    edit([&](kivsim::State& s) { s.faults.push_back(f); });
-  }
-  std::string journal() { return kivsim::journalRead(state_); }
-  void clearJournal() { kivsim::journalClear(state_); }
-  void start() {
-    ASSERT_EQ(FwcoreInit(), 0u);
-    ASSERT_NE(g_pKivIpmi, nullptr);
-  }
-
-  std::string dir_, state_;
 };
 
 const std::set<size_t> kBuiltSlots = {

@@ -1,42 +1,25 @@
 // The delivered kivadm in local mode against the stand-in libqzhipm.so.9
 // (found through the library path; kivadm has no search path of its own).
-#include "../../cli/tests/run_program.h"
+#include "local_kivadm_fixture.h"
 #include "sim/controller/store.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-class KivadmLocal : public ::testing::Test {
+class KivadmLocal : public LocalKivadmTest {
  protected:
-  void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "the local mode needs root";
-    char dir[] = "/tmp/kivadmlocXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    state_ = dir_ + "/controller.state";
-  }
-  void TearDown() override {
-    if (dir_.empty()) return;
-    std::string rm = "rm -rf '" + dir_ + "'";
-    if (std::system(rm.c_str()) != 0) ADD_FAILURE();
-  }
+  KivadmLocal() : LocalKivadmTest("kivadmloc") {}
   ProgramResult run(const std::vector<std::string>& args, const std::string& libPath) {
-    std::vector<std::string> argv = {std::string(KIV_BIN_DIR) + "/kivadm"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return RunProgram(argv, {{"LD_LIBRARY_PATH", libPath}, {"KIV_SIM_STATE", state_}, {"LD_PRELOAD", ""}});
+    return runKivadm(args, libPath);
   }
   static size_t count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
   }
-  std::string dir_, state_;
-  const std::string standIn_ = std::string(KIV_SIM_DIR) + "/qzhipm";
 };
 
 }  // namespace

@@ -1,32 +1,20 @@
 // The delivered kivadm picks its command table by the middleware's answer:
 // with the middleware on, `kivadm help` lists the pass-through rows; with it
 // off, the object-model rows. `-d` dumps the exchanges' header fields only.
-#include "../../cli/tests/run_program.h"
+#include "local_kivadm_fixture.h"
 #include "sim/controller/store.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-class KivadmPassThrough : public ::testing::Test {
+class KivadmPassThrough : public LocalKivadmTest {
  protected:
-  void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "the local mode needs root";
-    char dir[] = "/tmp/kivadmptXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    state_ = dir_ + "/controller.state";
-  }
-  void TearDown() override {
-    if (dir_.empty()) return;
-    std::string rm = "rm -rf '" + dir_ + "'";
-    if (std::system(rm.c_str()) != 0) ADD_FAILURE();
-  }
+  KivadmPassThrough() : LocalKivadmTest("kivadmpt") {}
   void middleware(bool on) {
     kivsim::Session s(state_);
     s.state().setU("id.middleware", on ? 1 : 0);
@@ -34,12 +22,9 @@ class KivadmPassThrough : public ::testing::Test {
   // A local run can meet another suite's instance (the pid file is shared by
   // every worktree on this machine): such a run is repeated.
   ProgramResult run(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {std::string(KIV_BIN_DIR) + "/kivadm"};
-    argv.insert(argv.end(), args.begin(), args.end());
     ProgramResult r;
     for (int attempt = 0; attempt < 20; ++attempt) {
-      r = RunProgram(argv, {{"LD_LIBRARY_PATH", std::string(KIV_SIM_DIR) + "/qzhipm"}, {"KIV_SIM_STATE", state_},
-                            {"LD_PRELOAD", ""}});
+      r = runKivadm(args, standIn_);
       if (r.status != 18) break;
       usleep(200000);
     }
@@ -48,7 +33,6 @@ class KivadmPassThrough : public ::testing::Test {
   static bool lists(const std::string& out, const std::string& row) {
     return out.find("\n " + row + " ") != std::string::npos;
   }
-  std::string dir_, state_;
 };
 
 }  // namespace

@@ -18,11 +18,32 @@ const IndexedPropertyRow *findRow(const IndexedPropertyRow *table, const char *n
     return MeIndexedFindRow(table, name);
 }
 
-bool listNames(const char *pairs, const char *name) { return MeListNamesItem(pairs, name); }
-
 bool hasRight(const ProviderRecord *record, uint8_t right)
 {
     return (record->rights->privilegeMask & right) != 0;
+}
+
+// The object an instance is built from or written to: each property goes
+// through the record's own operations.
+struct Target {
+    ProviderRecord *record;
+    const char *path;
+};
+
+CIM_STATUS readThrough(void *context, const char *property, uint16_t size, char *buffer)
+{
+    const Target *t = static_cast<const Target *>(context);
+    return t->record->GetProperty(t->record, t->path, property, size, buffer);
+}
+
+CIM_STATUS writeThrough(void *context, const char *property, const char *value)
+{
+    const Target *t = static_cast<const Target *>(context);
+    if (t->record->SetProperty == nullptr) {
+        TRACE_ASSERT();
+        return CIM_STATUS_NOT_SUPPORTED;
+    }
+    return t->record->SetProperty(t->record, t->path, property, value);
 }
 
 }  // namespace
@@ -59,6 +80,62 @@ bool MeWholeDecimal(const char *text, uint32_t *number)
     return true;
 }
 
+CIM_STATUS MeParseSingleKeyPath(const char *path, char *buffer, uint32_t size, const ObjectPath **parsed)
+{
+    const CIM_STATUS status = ObjectPathInit(buffer, size, path);
+    if (status != CIM_STATUS_SUCCESS) {
+        TRACE_DEBUG("Unable to initialize Object Path: status = %d\n", static_cast<int>(status));
+        return status;
+    }
+    *parsed = reinterpret_cast<const ObjectPath *>(buffer);
+    if ((*parsed)->keyCount != 1) {
+        TRACE_DEBUG("Invalid number of keys specified in Object Path: %s\n", path);
+        return CIM_STATUS_INVALID_PARAMETER;
+    }
+    return CIM_STATUS_SUCCESS;
+}
+
+CIM_STATUS MeInstanceAddIndex(Instance *instance, const char *keyProperty, uint32_t index)
+{
+    char value[ME_INDEXED_VALUE_SIZE];
+    snprintf(value, sizeof value, "%u", index);
+    return ObjMgrGetProviderInterface()->InstanceAddProperty(instance, keyProperty, value);
+}
+
+CIM_STATUS MeIndexedAddRows(const IndexedPropertyRow *table, const char *filter, Instance *instance,
+                            MeRowReader read, void *context)
+{
+    const ObjMgrProviderInterface *om = ObjMgrGetProviderInterface();
+    char value[ME_INDEXED_VALUE_SIZE];
+    for (const IndexedPropertyRow *row = table; row->name != nullptr; ++row) {
+        if (row->getter == nullptr) continue;
+        if (filter != nullptr && strstr(row->name, filter) == nullptr) continue;
+        memset(value, 0, sizeof value);
+        CIM_STATUS status = read(context, row->name, sizeof value, value);
+        if (status != CIM_STATUS_SUCCESS) return status;
+        status = om->InstanceAddProperty(instance, row->name, value);
+        if (status != CIM_STATUS_SUCCESS) return status;
+    }
+    return CIM_STATUS_SUCCESS;
+}
+
+CIM_STATUS MeIndexedWriteListed(const IndexedPropertyRow *table, const char *pairs, bool longValues,
+                                CIM_STATUS none, MeRowWriter write, void *context)
+{
+    CIM_STATUS result = none;
+    char value[ME_INDEXED_LONG_VALUE_SIZE];
+    for (const IndexedPropertyRow *row = table; row->name != nullptr; ++row) {
+        if (!MeListNamesItem(pairs, row->name)) continue;
+        const uint32_t got = longValues ? NvPairListGetLongValue(pairs, row->name, ME_INDEXED_LONG_VALUE_SIZE, value)
+                                        : NvPairListGetValue(pairs, row->name, ME_INDEXED_LIST_VALUE_SIZE, value);
+        if (got != NVPAIR_OK) return CIM_STATUS_INVALID_PARAMETER;
+        const CIM_STATUS status = write(context, row->name, value);
+        if (status != CIM_STATUS_SUCCESS) return status;
+        result = CIM_STATUS_SUCCESS;
+    }
+    return result;
+}
+
 CIM_STATUS MeIndexedLookup(const IndexedClass *cls, const char *path, uint8_t *index)
 {
     if (path == nullptr || index == nullptr) {
@@ -66,16 +143,9 @@ CIM_STATUS MeIndexedLookup(const IndexedClass *cls, const char *path, uint8_t *i
         return CIM_STATUS_INVALID_PARAMETER;
     }
     alignas(void *) char buffer[ME_INDEXED_LONG_PATH_SIZE];
-    const CIM_STATUS status = ObjectPathInit(buffer, cls->pathBufferSize, path);
-    if (status != CIM_STATUS_SUCCESS) {
-        TRACE_DEBUG("Unable to initialize Object Path: status = %d\n", static_cast<int>(status));
-        return status;
-    }
-    const ObjectPath *parsed = reinterpret_cast<const ObjectPath *>(buffer);
-    if (parsed->keyCount != 1) {
-        TRACE_DEBUG("Invalid number of keys specified in Object Path: %s\n", path);
-        return CIM_STATUS_INVALID_PARAMETER;
-    }
+    const ObjectPath *parsed = nullptr;
+    const CIM_STATUS status = MeParseSingleKeyPath(path, buffer, cls->pathBufferSize, &parsed);
+    if (status != CIM_STATUS_SUCCESS) return status;
     if (!StrEqual(parsed->keys[0].name, cls->keyProperty)) {
         TRACE_DEBUG("Invalid Object Path: %s\n", path);
         return CIM_STATUS_INVALID_PARAMETER;
@@ -157,25 +227,14 @@ CIM_STATUS MeIndexedGetInstance(const IndexedClass *cls, ProviderRecord *record,
         TRACE_DEBUG("Invalid Object Path: %s\n", path);
         return status;
     }
-    const ObjMgrProviderInterface *om = ObjMgrGetProviderInterface();
-    char value[ME_INDEXED_VALUE_SIZE];
-    snprintf(value, sizeof value, "%d", index);
-    status = om->InstanceAddProperty(instance, cls->keyProperty, value);
+    status = MeInstanceAddIndex(instance, cls->keyProperty, index);
     if (status != CIM_STATUS_SUCCESS) return status;
     if (record->GetProperty == nullptr) {
         TRACE_ASSERT();
         return CIM_STATUS_NOT_SUPPORTED;
     }
-    for (const IndexedPropertyRow *row = cls->table; row->name != nullptr; ++row) {
-        if (row->getter == nullptr) continue;
-        if (filter != nullptr && strstr(row->name, filter) == nullptr) continue;
-        memset(value, 0, sizeof value);
-        status = record->GetProperty(record, path, row->name, sizeof value, value);
-        if (status != CIM_STATUS_SUCCESS) return status;
-        status = om->InstanceAddProperty(instance, row->name, value);
-        if (status != CIM_STATUS_SUCCESS) return status;
-    }
-    return CIM_STATUS_SUCCESS;
+    Target target = {record, path};
+    return MeIndexedAddRows(cls->table, filter, instance, readThrough, &target);
 }
 
 CIM_STATUS MeIndexedModifyInstance(const IndexedClass *cls, ProviderRecord *record, const char *path,
@@ -188,23 +247,8 @@ CIM_STATUS MeIndexedModifyInstance(const IndexedClass *cls, ProviderRecord *reco
     if (!hasRight(record, ME_RIGHT_WRITE)) return CIM_STATUS_ACCESS_DENIED;
     if (cls->table[0].name == nullptr) return CIM_STATUS_FAILED;
     if (pairs == nullptr) return CIM_STATUS_INVALID_PARAMETER;
-    CIM_STATUS result = CIM_STATUS_FAILED;
-    char value[ME_INDEXED_LONG_VALUE_SIZE];
-    for (const IndexedPropertyRow *row = cls->table; row->name != nullptr; ++row) {
-        if (!listNames(pairs, row->name)) continue;
-        const uint32_t got = cls->longListValues
-                                 ? NvPairListGetLongValue(pairs, row->name, ME_INDEXED_LONG_VALUE_SIZE, value)
-                                 : NvPairListGetValue(pairs, row->name, ME_INDEXED_LIST_VALUE_SIZE, value);
-        if (got != NVPAIR_OK) return CIM_STATUS_INVALID_PARAMETER;
-        if (record->SetProperty == nullptr) {
-            TRACE_ASSERT();
-            return CIM_STATUS_NOT_SUPPORTED;
-        }
-        const CIM_STATUS status = record->SetProperty(record, path, row->name, value);
-        if (status != CIM_STATUS_SUCCESS) return status;
-        result = CIM_STATUS_SUCCESS;
-    }
-    return result;
+    Target target = {record, path};
+    return MeIndexedWriteListed(cls->table, pairs, cls->longListValues, CIM_STATUS_FAILED, writeThrough, &target);
 }
 
 CIM_STATUS MePetNormaliseAddress(const char *property, const char *value, char *out, uint32_t size)

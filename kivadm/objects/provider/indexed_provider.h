@@ -6,6 +6,8 @@
 
 #include "objects/omprovider.h"
 
+struct ObjectPath;
+
 enum : uint32_t {
     ME_INDEXED_PATH_SIZE = 256,       // parsed path of most classes
     ME_INDEXED_LONG_PATH_SIZE = 1024, // parsed path of the LDAP role groups
@@ -47,6 +49,29 @@ CIM_STATUS MeIndexedGetInstance(const IndexedClass *cls, ProviderRecord *record,
                                 const char *filter, Instance *instance);
 CIM_STATUS MeIndexedModifyInstance(const IndexedClass *cls, ProviderRecord *record, const char *path,
                                    const char *pairs);
+
+// Parses a path into buffer (size bytes, pointer-aligned) and checks it names
+// exactly one key: 0 with *parsed set, else the parse status or 4.
+CIM_STATUS MeParseSingleKeyPath(const char *path, char *buffer, uint32_t size, const ObjectPath **parsed);
+
+// Adds the key property with the index as its value.
+CIM_STATUS MeInstanceAddIndex(Instance *instance, const char *keyProperty, uint32_t index);
+
+// Reads one property of the instance being built: (context, property, size,
+// buffer) as a provider's GetProperty.
+typedef CIM_STATUS (*MeRowReader)(void *context, const char *property, uint16_t size, char *buffer);
+// Adds each row of table that has a getter and whose name holds filter (all
+// when null), read into a zeroed value; the first failure ends it.
+CIM_STATUS MeIndexedAddRows(const IndexedPropertyRow *table, const char *filter, Instance *instance,
+                            MeRowReader read, void *context);
+
+// Writes one property of a modification list: (context, property, value).
+typedef CIM_STATUS (*MeRowWriter)(void *context, const char *property, const char *value);
+// Writes each row of table that the list names, its value taken long (1024
+// bytes) or short (255); a value not taken gives 4, the first failure ends
+// it. 0 when one was written, else none.
+CIM_STATUS MeIndexedWriteListed(const IndexedPropertyRow *table, const char *pairs, bool longValues,
+                                CIM_STATUS none, MeRowWriter write, void *context);
 
 // The row of exactly that name, or null.
 const IndexedPropertyRow *MeIndexedFindRow(const IndexedPropertyRow *table, const char *name);

@@ -7,7 +7,6 @@
 #include "common/strlib.h"
 #include "common/tracelog.h"
 #include "objects/classes/provider_tables.h"
-#include "objects/nvpair.h"
 #include "objects/objpath.h"
 #include "objects/provider/base_provider.h"
 #include "objects/provider/indexed_provider.h"
@@ -22,8 +21,6 @@ const IndexedPropertyRow *findRow(const IndexedPropertyRow *table, const char *n
 {
     return MeIndexedFindRow(table, name);
 }
-
-bool listNames(const char *pairs, const char *name) { return MeListNamesItem(pairs, name); }
 
 // A whole decimal or 0x-hexadecimal index.
 bool indexValue(const char *text, uint32_t *number)
@@ -65,6 +62,25 @@ uint32_t ipmiNumber(PefState *state, uint8_t display)
 }
 
 bool usable(const ProviderRecord *record) { return record != nullptr && record->rights != nullptr; }
+
+// The filter an instance is built from or written to.
+struct Target {
+    PefState *state;
+    ProviderRecord *record;
+    const char *path;
+};
+
+CIM_STATUS readFilter(void *context, const char *property, uint16_t size, char *buffer)
+{
+    const Target *t = static_cast<const Target *>(context);
+    return MePefStateGetProperty(t->state, t->record, t->path, property, size, buffer);
+}
+
+CIM_STATUS writeFilter(void *context, const char *property, const char *value)
+{
+    const Target *t = static_cast<const Target *>(context);
+    return MePefStateSetProperty(t->state, t->record, t->path, property, value);
+}
 
 }  // namespace
 
@@ -113,16 +129,9 @@ CIM_STATUS MePefStateLookup(PefState *state, const char *path, uint8_t *index)
         return CIM_STATUS_INVALID_PARAMETER;
     }
     alignas(void *) char buffer[ME_INDEXED_PATH_SIZE];
-    const CIM_STATUS status = ObjectPathInit(buffer, sizeof buffer, path);
-    if (status != CIM_STATUS_SUCCESS) {
-        TRACE_DEBUG("Unable to initialize Object Path: status = %d\n", static_cast<int>(status));
-        return status;
-    }
-    const ObjectPath *parsed = reinterpret_cast<const ObjectPath *>(buffer);
-    if (parsed->keyCount != 1) {
-        TRACE_DEBUG("Invalid number of keys specified in Object Path: %s\n", path);
-        return CIM_STATUS_INVALID_PARAMETER;
-    }
+    const ObjectPath *parsed = nullptr;
+    const CIM_STATUS status = MeParseSingleKeyPath(path, buffer, sizeof buffer, &parsed);
+    if (status != CIM_STATUS_SUCCESS) return status;
     MePefStateInit(state);
     if (!StrEqual(parsed->keys[0].name, "FilterIndex")) {
         TRACE_DEBUG("Invalid Object Path: %s\n", path);
@@ -273,21 +282,10 @@ CIM_STATUS MePefStateGetInstance(PefState *state, ProviderRecord *record, const 
         TRACE_DEBUG("Invalid Object Path: %s\n", path);
         return status;
     }
-    const ObjMgrProviderInterface *om = ObjMgrGetProviderInterface();
-    char value[ME_INDEXED_VALUE_SIZE];
-    snprintf(value, sizeof value, "%u", display);
-    status = om->InstanceAddProperty(instance, "FilterIndex", value);
+    status = MeInstanceAddIndex(instance, "FilterIndex", display);
     if (status != CIM_STATUS_SUCCESS) return status;
-    for (const IndexedPropertyRow *row = state->table; row->name != nullptr; ++row) {
-        if (row->getter == nullptr) continue;
-        if (filter != nullptr && strstr(row->name, filter) == nullptr) continue;
-        memset(value, 0, sizeof value);
-        status = MePefStateGetProperty(state, record, path, row->name, sizeof value, value);
-        if (status != CIM_STATUS_SUCCESS) return status;
-        status = om->InstanceAddProperty(instance, row->name, value);
-        if (status != CIM_STATUS_SUCCESS) return status;
-    }
-    return CIM_STATUS_SUCCESS;
+    Target target = {state, record, path};
+    return MeIndexedAddRows(state->table, filter, instance, readFilter, &target);
 }
 
 CIM_STATUS MePefStateModifyInstance(PefState *state, ProviderRecord *record, const char *path, const char *pairs)
@@ -298,18 +296,8 @@ CIM_STATUS MePefStateModifyInstance(PefState *state, ProviderRecord *record, con
     }
     if (!MeHasRight(record, ME_RIGHT_WRITE)) return CIM_STATUS_ACCESS_DENIED;
     if (pairs == nullptr) return CIM_STATUS_INVALID_PARAMETER;
-    CIM_STATUS result = CIM_STATUS_INVALID_PARAMETER;
-    char value[ME_INDEXED_LIST_VALUE_SIZE];
-    for (const IndexedPropertyRow *row = state->table; row->name != nullptr; ++row) {
-        if (!listNames(pairs, row->name)) continue;
-        if (NvPairListGetValue(pairs, row->name, sizeof value, value) != NVPAIR_OK) {
-            return CIM_STATUS_INVALID_PARAMETER;
-        }
-        const CIM_STATUS status = MePefStateSetProperty(state, record, path, row->name, value);
-        if (status != CIM_STATUS_SUCCESS) return status;
-        result = CIM_STATUS_SUCCESS;
-    }
-    return result;
+    Target target = {state, record, path};
+    return MeIndexedWriteListed(state->table, pairs, false, CIM_STATUS_INVALID_PARAMETER, writeFilter, &target);
 }
 
 CIM_STATUS MePefInitializeMappingTable(void) { return MePefStateInit(&g_pef); }

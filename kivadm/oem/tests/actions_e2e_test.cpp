@@ -4,6 +4,7 @@
 #include "accessors/syscore.h"
 #include "ipmi/kivipmi.h"
 #include "sim/controller/store.h"
+#include "../../ipmi/tests/sim_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,20 +15,13 @@
 
 namespace {
 
-class ActionsE2e : public ::testing::Test {
+class ActionsE2e : public SimControllerTest {
  protected:
+  ActionsE2e() : SimControllerTest("kivact") {}
   void SetUp() override {
-    char dir[] = "/tmp/kivactXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    state_ = dir_ + "/controller.state";
-    setenv("KIV_SIM_STATE", state_.c_str(), 1);
-    ASSERT_EQ(FwcoreInit(), 0u);
-  }
-  void TearDown() override {
-    if (g_pKivIpmi) FwcoreUninit();
-    std::string rm = "rm -rf '" + dir_ + "'";
-    if (std::system(rm.c_str()) != 0) ADD_FAILURE() << rm;
+    SimControllerTest::SetUp();
+    if (HasFatalFailure()) return;
+    start();
   }
   std::string get(const std::string& key) {
     kivsim::Session s(state_);
@@ -37,8 +31,6 @@ class ActionsE2e : public ::testing::Test {
     kivsim::Session s(state_);
     s.state().setU(key, v);
   }
-  KivIpmi* t() { return g_pKivIpmi; }
-  std::string dir_, state_;
 };
 
 uint32_t le32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }

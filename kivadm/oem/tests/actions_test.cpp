@@ -1,6 +1,6 @@
 // Controller actions, the firmware rollback and update status and the POST
 // result over a scripted library.
-#include "fake_tokens.h"
+#include "token_fixture.h"
 #include "oem/kivactions.h"
 #include "oem/kivextcfg.h"
 
@@ -16,15 +16,8 @@ using faketok::lib;
 
 namespace {
 
-class Actions : public ::testing::Test {
+class Actions : public faketok::TokenTest {
  protected:
-  void SetUp() override {
-    faketok::reset();
-    t_ = std::make_unique<faketok::Table>();
-  }
-  void TearDown() override { EXPECT_EQ(lib().blocksOut, 0); }
-  KivIpmi* t() { return &t_->table; }
-  std::unique_ptr<faketok::Table> t_;
 };
 
 struct ActionCase {

@@ -1,6 +1,6 @@
 // Certificate, key, CSR and core dump transfer over a scripted library.
 #include "common/byteorder.h"
-#include "fake_tokens.h"
+#include "token_fixture.h"
 #include "oem/kivcerts.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +16,12 @@ using faketok::lib;
 
 namespace {
 
-class Certs : public ::testing::Test {
+class Certs : public faketok::TokenTest {
  protected:
   void SetUp() override {
-    faketok::reset();
-    t_ = std::make_unique<faketok::Table>();
+    TokenTest::SetUp();
     buf_.assign(KIV_TRANSFER_SIZE, 0xEE);
   }
-  void TearDown() override { EXPECT_EQ(lib().blocksOut, 0); }
-  KivIpmi* t() { return &t_->table; }
   FileTransferBuffer* fb() { return reinterpret_cast<FileTransferBuffer*>(buf_.data()); }
   uint16_t count() const { return wire::getLe16(buf_.data()); }
   void fill(size_t n, uint8_t user = 0) {
@@ -32,7 +29,6 @@ class Certs : public ::testing::Test {
     for (size_t i = 0; i < n; ++i) buf_[2 + i] = uint8_t(i * 7);
     buf_[KIV_TRANSFER_LAST] = user;
   }
-  std::unique_ptr<faketok::Table> t_;
   std::vector<uint8_t> buf_;
 };
 

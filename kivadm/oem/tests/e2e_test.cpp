@@ -9,6 +9,7 @@
 #include "oem/kivextgroups.h"
 #include "sim/controller/store.h"
 #include "group_slots.h"
+#include "../../ipmi/tests/sim_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +25,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-size_t countLines(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  std::istringstream in(text);
-  std::string l;
-  while (std::getline(in, l))
-    if (l.find(part) != std::string::npos) ++n;
-  return n;
-}
-
 std::string hex(const Bytes& b) {
   static const char d[] = "0123456789ABCDEF";
   std::string s;
@@ -42,40 +34,9 @@ std::string hex(const Bytes& b) {
 
 std::string text(const Bytes& rec, size_t lengthAt) { return std::string(rec.begin() + long(lengthAt) + 1, rec.begin() + long(lengthAt) + 1 + rec[lengthAt]); }
 
-class Tokens : public ::testing::Test {
+class Tokens : public SimControllerTest {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/kivextXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    state_ = dir_ + "/controller.state";
-    setenv("KIV_SIM_STATE", state_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (g_pKivIpmi) FwcoreUninit();
-    std::string rm = "rm -rf '" + dir_ + "'";
-    if (std::system(rm.c_str()) != 0) ADD_FAILURE() << rm;
-  }
-  template <typename F>
-  void edit(F f) {
-    kivsim::Session s(state_);
-    f(s.state());
-  }
-  void fault(const std::string& plan) {
-    kivsim::Fault f;
-    ASSERT_TRUE(kivsim::Fault::fromText(plan, f)) << plan;
-    edit([&](kivsim::State& s) { s.faults.push_back(f); });
-  }
-  std::string journal() { return kivsim::journalRead(state_); }
-  void clearJournal() { kivsim::journalClear(state_); }
-  // A fresh start: a new private block with every cache invalid.
-  void restart() {
-    if (g_pKivIpmi) FwcoreUninit();
-    ASSERT_EQ(FwcoreInit(), 0u);
-    ASSERT_NE(g_pKivIpmi, nullptr);
-  }
-  KivIpmi* t() { return g_pKivIpmi; }
-  std::string dir_, state_;
+  Tokens() : SimControllerTest("kivext") {}
 };
 
 template <typename Rec>

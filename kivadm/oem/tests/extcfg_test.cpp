@@ -1,6 +1,6 @@
 // The token protocol and the slot operation frame over a scripted library.
 #include "common/tracelog.h"
-#include "fake_tokens.h"
+#include "token_fixture.h"
 #include "oem/kivextcfg.h"
 #include "oem/kivextgroups.h"
 
@@ -36,11 +36,10 @@ size_t count(const std::string& text, const std::string& part) {
   return n;
 }
 
-class ExtCfg : public ::testing::Test {
+class ExtCfg : public faketok::TokenTest {
  protected:
   void SetUp() override {
-    faketok::reset();
-    t_ = std::make_unique<faketok::Table>();
+    TokenTest::SetUp();
     TraceLogSetLevel(TRACE_LEVEL_ALL);
     TraceLogSetComponent(0xFFFFFFFFu);
     TraceLogSetTarget(TRACE_TARGET_STDOUT);
@@ -49,7 +48,7 @@ class ExtCfg : public ::testing::Test {
   void TearDown() override {
     stop();
     TraceLogSetLevel(0);
-    EXPECT_EQ(lib().blocksOut, 0) << "every block is given back";
+    TokenTest::TearDown();
   }
   // The trace written since the start (or the last call).
   std::string trace() {
@@ -63,8 +62,7 @@ class ExtCfg : public ::testing::Test {
     capturing_ = false;
   }
   KivIpmiPrivateData* priv() { return &t_->priv; }
-  KivIpmi* table() { return &t_->table; }
-  std::unique_ptr<faketok::Table> t_;
+  KivIpmi* table() { return t(); }
   std::string traced_;
   bool capturing_ = true;
 };

@@ -1,6 +1,6 @@
 // The controller and trace log caches over a scripted library: the line
 // split, the six slots, the reload after a clear and the bounded retries.
-#include "fake_tokens.h"
+#include "token_fixture.h"
 #include "oem/kivlogcache.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +19,8 @@ namespace {
 
 Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-class LogCache : public ::testing::Test {
+class LogCache : public faketok::TokenTest {
  protected:
-  void SetUp() override {
-    faketok::reset();
-    t_ = std::make_unique<faketok::Table>();
-  }
-  void TearDown() override { EXPECT_EQ(lib().blocksOut, 0); }
-  KivIpmi* t() { return &t_->table; }
-  std::unique_ptr<faketok::Table> t_;
 };
 
 std::string rec(KivIpmi* t, uint16_t n, int kind = 1) {

@@ -4,6 +4,7 @@
 #include "ipmi/kivipmi.h"
 #include "oem/kivpowersd.h"
 #include "sim/controller/store.h"
+#include "../../ipmi/tests/sim_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,29 +17,9 @@
 
 namespace {
 
-size_t countLines(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  std::istringstream in(text);
-  std::string l;
-  while (std::getline(in, l))
-    if (l.find(part) != std::string::npos) ++n;
-  return n;
-}
-
-class Sim : public ::testing::Test {
+class Sim : public SimControllerTest {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/kivpwrXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    state_ = dir_ + "/controller.state";
-    setenv("KIV_SIM_STATE", state_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (g_pKivIpmi) FwcoreUninit();
-    std::string rm = "rm -rf '" + dir_ + "'";
-    if (std::system(rm.c_str()) != 0) ADD_FAILURE() << rm;
-  }
+  Sim() : SimControllerTest("kivpwr") {}
   void set(const std::string& key, uint32_t v) {
     kivsim::Session s(state_);
     s.state().setU(key, v);
@@ -51,15 +32,8 @@ class Sim : public ::testing::Test {
     kivsim::Session s(state_);
     return s.state().getU(key);
   }
-  std::string journal() { return kivsim::journalRead(state_); }
-  void clearJournal() { kivsim::journalClear(state_); }
-  void start() {
-    if (g_pKivIpmi) FwcoreUninit();
-    ASSERT_EQ(FwcoreInit(), 0u);
-    ASSERT_NE(g_pKivIpmi, nullptr);
-  }
-  KivIpmi* t() { return g_pKivIpmi; }
-  std::string dir_, state_;
+  // Every start is a fresh one.
+  void start() { restart(); }
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The power statistics, cap, headroom, readings and power supply operations
 // against a scripted raw request double.
-#include "fake_raw.h"
+#include "raw_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +27,7 @@ uint64_t le(const Bytes& d, size_t off, size_t width) {
   return v;
 }
 
-struct Fixture : ::testing::Test {
-  void SetUp() override {
-    fakeraw::reset();
-    t = std::make_unique<fakeraw::Table>();
-  }
-  KivIpmi* table() { return &t->table; }
-  size_t sent() const { return lib().requests.size(); }
-  Bytes req(size_t i) const { return fakeraw::requestBytes(lib().requests.at(i)); }
-  std::unique_ptr<fakeraw::Table> t;
-};
+struct Fixture : fakeraw::RawTest {};
 
 using Call = std::function<KivIpmiStatus(KivIpmi*, void*)>;
 

@@ -1,7 +1,7 @@
 // The SD card and partition operations against a scripted raw request double:
 // request goldens, field extraction, the status word, refusals and malformed
 // replies.
-#include "fake_raw.h"
+#include "raw_fixture.h"
 #include "common/tracelog.h"
 #include "oem/kivpowersd.h"
 
@@ -18,20 +18,7 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-struct Sd : ::testing::Test {
-  void SetUp() override {
-    fakeraw::reset();
-    t = std::make_unique<fakeraw::Table>();
-  }
-  KivIpmi* table() { return &t->table; }
-  size_t sent() const { return lib().requests.size(); }
-  Bytes req(size_t i) const { return fakeraw::requestBytes(lib().requests.at(i)); }
-  uint32_t rspLen(size_t i) const { return lib().requests.at(i).RspDataLen; }
-  void answer(const Bytes& reply, uint8_t cc = 0) {
-    lib().responder = [reply, cc](const KordiCmdBuffer&) { return fakeraw::ok(reply, cc); };
-  }
-  std::unique_ptr<fakeraw::Table> t;
-};
+struct Sd : fakeraw::RawTest {};
 
 // A card information reply: status, flags, size, available size.
 Bytes cardInfo(uint8_t status, uint8_t flags, uint32_t size = 0, uint32_t avail = 0) {

@@ -2,7 +2,7 @@
 // and unpack, the per-user cache, the bounded re-read, the session list parse
 // and the session close.
 #include "common/byteorder.h"
-#include "fake_tokens.h"
+#include "token_fixture.h"
 #include "ipmi/kivtype.h"
 #include "oem/kivsshsessions.h"
 
@@ -20,15 +20,12 @@ using faketok::lib;
 
 namespace {
 
-class Ssh : public ::testing::Test {
+class Ssh : public faketok::TokenTest {
  protected:
   void SetUp() override {
-    faketok::reset();
-    t_ = std::make_unique<faketok::Table>();
+    TokenTest::SetUp();
     rec_.assign(KIV_PKSSH_RECORD_SIZE, 0);
   }
-  void TearDown() override { EXPECT_EQ(lib().blocksOut, 0); }
-  KivIpmi* t() { return &t_->table; }
   PKSSHRecord* r() { return reinterpret_cast<PKSSHRecord*>(rec_.data()); }
   void setKey(size_t k, const std::string& text) {
     size_t at = 1 + k * 1027;
@@ -39,7 +36,6 @@ class Ssh : public ::testing::Test {
     size_t at = 1 + k * 1027;
     return std::string(rec_.begin() + long(at + 2), rec_.begin() + long(at + 2 + wire::getLe16(&rec_[at])));
   }
-  std::unique_ptr<faketok::Table> t_;
   Bytes rec_;
 };
 
@@ -126,8 +122,7 @@ TEST_F(Ssh, ReadRepeatsBoundedForOtherKinds) {
     bool kindOne = getSpecificKivType() == 1;
     SCOPED_TRACE(kindOne ? "kind 1" : "other kind");
 
-    faketok::reset();
-    t_ = std::make_unique<faketok::Table>();
+    fresh();
     lib().tokens[{0x2B, 2}] = wireKeys(0, {"k"});  // selector stays 0
     KivIpmiStatus rc = t()->getKivPKSSH(t(), 2, r(), &code);
     if (kindOne) {
@@ -140,8 +135,7 @@ TEST_F(Ssh, ReadRepeatsBoundedForOtherKinds) {
     }
 
     // A refusal ends the read for every kind: an empty record with the code.
-    faketok::reset();
-    t_ = std::make_unique<faketok::Table>();
+    fresh();
     lib().script.push_back(Answer{0x1082, false, {}});
     rec_.assign(KIV_PKSSH_RECORD_SIZE, 0xEE);
     EXPECT_EQ(t()->getKivPKSSH(t(), 3, r(), &code), 0u);

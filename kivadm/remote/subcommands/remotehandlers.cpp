@@ -20,6 +20,16 @@ RemoteArea::RemoteArea(uint32_t areaSize) : data(static_cast<char *>(calloc(area
 
 RemoteArea::~RemoteArea() { free(data); }
 
+uint32_t RemoteTakeCommand(const char *name, int argc, char *argv[], int minWords, const char *tooFew)
+{
+    if (argc < 1 || strcmp(argv[0], name) != 0) return KIVADM_REMOTE_DECLINED;
+    if (argc < minWords) {
+        KivadmError("%s", tooFew);
+        return KIVADM_INVALID_SYNTAX;
+    }
+    return KIVADM_SUCCESS;
+}
+
 uint32_t RemoteSend(XmlHttpConnection **connection, const char *command, RemoteArea &area, uint32_t *status)
 {
     *status = 1;
@@ -106,6 +116,19 @@ uint32_t RemoteSendChecked(XmlHttpConnection **connection, const char *command, 
         return KIVADM_FAILED;
     }
     return KIVADM_SUCCESS;
+}
+
+uint32_t RemoteUploadAndSend(XmlHttpConnection **connection, const char *path, uint32_t limit, const char *tooBig,
+                             const char *remoteName, const char *failed, const char *command)
+{
+    RemoteArea area(REMOTE_AREA_64K);
+    if (area.data == nullptr) {
+        KivadmError("%s", kRemoteNoMemory);
+        return KIVADM_NO_RESOURCE;
+    }
+    uint32_t rc = RemoteUploadFile(connection, path, limit, tooBig, remoteName, failed);
+    if (rc != KIVADM_SUCCESS) return rc;
+    return RemoteSendChecked(connection, command, area);
 }
 
 bool RemoteOutputFilled(const RemoteArea &area)

@@ -31,6 +31,11 @@ struct RemoteArea {
     uint32_t size;
 };
 
+// The opening test of a handler: KIVADM_REMOTE_DECLINED when the words are
+// not command name's, KIVADM_INVALID_SYNTAX after the tooFew message when
+// there are fewer than minWords words, else KIVADM_SUCCESS.
+uint32_t RemoteTakeCommand(const char *name, int argc, char *argv[], int minWords, const char *tooFew);
+
 // Sends "command" on the run's connection: the transport result (0 done),
 // with the command status in *status.
 uint32_t RemoteSend(XmlHttpConnection **connection, const char *command, RemoteArea &area, uint32_t *status);
@@ -60,6 +65,13 @@ uint32_t RemoteUploadFile(XmlHttpConnection **connection, const char *path, uint
 // else 1 after a transport failure (nothing printed) or with the output or
 // firmware error printed.
 uint32_t RemoteSendChecked(XmlHttpConnection **connection, const char *command, RemoteArea &area);
+
+// The steps of a one-file upload: a 64 KiB output area (none: the no-memory
+// message and KIVADM_NO_RESOURCE), the file put as remoteName
+// (RemoteUploadFile), then the command sent (RemoteSendChecked, 1 on
+// failure). 0 when the command succeeded; the caller prints the success line.
+uint32_t RemoteUploadAndSend(XmlHttpConnection **connection, const char *path, uint32_t limit, const char *tooBig,
+                             const char *remoteName, const char *failed, const char *command);
 
 // True when the decoded reply filled the whole area, so it may have been cut.
 bool RemoteOutputFilled(const RemoteArea &area);

@@ -71,11 +71,8 @@ uint32_t edid(XmlHttpConnection **connection, const EdidOptions &o)
 
 uint32_t RemoteKivadmEdid(XmlHttpConnection **connection, int argc, char *argv[])
 {
-    if (argc < 1 || strcmp(argv[0], "edid") != 0) return KIVADM_REMOTE_DECLINED;
-    if (argc < 2) {
-        KivadmError("%s", kRemoteSyntaxText);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    uint32_t taken = RemoteTakeCommand("edid", argc, argv, 2, kRemoteSyntaxText);
+    if (taken != KIVADM_SUCCESS) return taken;
     EdidOptions o;
     uint32_t result = KIVADM_REMOTE_DECLINED;
     if (RemoteKivadmEdidInit(&o) == 0 && arg_parse(argc, argv, o.table) == 0) result = edid(connection, o);

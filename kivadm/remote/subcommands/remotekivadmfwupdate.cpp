@@ -35,11 +35,8 @@ void RemoteKivadmFwupdateUninit(FwupdateOptions *o) { arg_freetable(o->table, 8)
 uint32_t RemoteKivadmFwupdate(XmlHttpConnection **connection, int argc, char *argv[])
 {
     (void)connection;
-    if (argc < 1 || strcmp(argv[0], "fwupdate") != 0) return KIVADM_REMOTE_DECLINED;
-    if (argc < 2) {
-        KivadmError("%s", kRemoteNeedsParameters);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    uint32_t taken = RemoteTakeCommand("fwupdate", argc, argv, 2, kRemoteNeedsParameters);
+    if (taken != KIVADM_SUCCESS) return taken;
     FwupdateOptions o;
     uint32_t result = KIVADM_REMOTE_DECLINED;
     if (RemoteKivadmFwupdateInit(&o) == 0 && arg_parse(argc, argv, o.table) == 0 && o.put->count > 0) {

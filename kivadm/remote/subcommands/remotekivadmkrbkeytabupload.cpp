@@ -28,17 +28,10 @@ namespace {
 
 uint32_t keytab(XmlHttpConnection **connection, const char *path)
 {
-    RemoteArea area(REMOTE_AREA_64K);
-    if (area.data == nullptr) {
-        KivadmError("%s", kRemoteNoMemory);
-        return KIVADM_NO_RESOURCE;
-    }
-    uint32_t rc = RemoteUploadFile(connection, path, REMOTE_CERT_LIMIT, "Kerberos keytab file is too big.",
-                                   "KIVKRBKEYTAB1", "Unable to transfer kerberos keytab to the KIV.");
+    uint32_t rc = RemoteUploadAndSend(connection, path, REMOTE_CERT_LIMIT, "Kerberos keytab file is too big.",
+                                      "KIVKRBKEYTAB1", "Unable to transfer kerberos keytab to the KIV.",
+                                      "kivadm krbkeytabupload -f krbkeytabfile");
     if (rc != KIVADM_SUCCESS) return rc;
-    if (RemoteSendChecked(connection, "kivadm krbkeytabupload -f krbkeytabfile", area) != KIVADM_SUCCESS) {
-        return KIVADM_FAILED;
-    }
     KivadmPrint("Kerberos Keytab successfully uploaded to the KIV.");
     return KIVADM_SUCCESS;
 }
@@ -47,11 +40,8 @@ uint32_t keytab(XmlHttpConnection **connection, const char *path)
 
 uint32_t RemoteKivadmKrbkeytabupload(XmlHttpConnection **connection, int argc, char *argv[])
 {
-    if (argc < 1 || strcmp(argv[0], "krbkeytabupload") != 0) return KIVADM_REMOTE_DECLINED;
-    if (argc < 3) {
-        KivadmError("%s", kRemoteNeedsParameters);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    uint32_t taken = RemoteTakeCommand("krbkeytabupload", argc, argv, 3, kRemoteNeedsParameters);
+    if (taken != KIVADM_SUCCESS) return taken;
     KrbkeytabuploadOptions o;
     uint32_t result = KIVADM_REMOTE_DECLINED;
     if (RemoteKivadmKrbkeytabuploadInit(&o) == 0 && arg_parse(argc, argv, o.table) == 0 && o.file->count > 0) {

@@ -63,11 +63,8 @@ uint32_t sshKey(XmlHttpConnection **connection, const char *path, int argc, char
 
 uint32_t RemoteKivadmPKSSHAuthKeyFileUpload(XmlHttpConnection **connection, int argc, char *argv[])
 {
-    if (argc < 1 || strcmp(argv[0], "sshpkauth") != 0) return KIVADM_REMOTE_DECLINED;
-    if (argc < 3) {
-        KivadmError("%s", kRemoteNeedsParameters);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    uint32_t taken = RemoteTakeCommand("sshpkauth", argc, argv, 3, kRemoteNeedsParameters);
+    if (taken != KIVADM_SUCCESS) return taken;
     PKSSHAuthKeyFileUploadOptions o;
     uint32_t result = KIVADM_REMOTE_DECLINED;
     if (RemoteKivadmPKSSHAuthKeyFileUploadInit(&o) == 0 && arg_parse(argc, argv, o.table) == 0 &&

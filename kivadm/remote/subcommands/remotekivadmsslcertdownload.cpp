@@ -30,11 +30,8 @@ void RemoteKivadmSslcertdownloadUninit(SslcertdownloadOptions *o) { arg_freetabl
 
 uint32_t RemoteKivadmSslcertdownload(XmlHttpConnection **connection, int argc, char *argv[])
 {
-    if (argc < 1 || strcmp(argv[0], "sslcertdownload") != 0) return KIVADM_REMOTE_DECLINED;
-    if (argc < 2) {
-        KivadmError("%s", kRemoteSyntaxText);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    uint32_t taken = RemoteTakeCommand("sslcertdownload", argc, argv, 2, kRemoteSyntaxText);
+    if (taken != KIVADM_SUCCESS) return taken;
     SslcertdownloadOptions o;
     uint32_t result = KIVADM_REMOTE_DECLINED;
     if (RemoteKivadmSslcertdownloadInit(&o) != 0 || arg_parse(argc, argv, o.table) != 0 || o.file->count == 0) {

@@ -43,11 +43,8 @@ const char kResetText[] = "Certificate successfully uploaded to the KIV. The KIV
 // Parses the words into o: 19 when the command is not taken here, 0 parsed.
 uint32_t parseUpload(const char *name, int argc, char *argv[], SslcertuploadOptions *o)
 {
-    if (argc < 1 || strcmp(argv[0], name) != 0) return KIVADM_REMOTE_DECLINED;
-    if (argc < 2) {
-        KivadmError("%s", kRemoteSyntaxText);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    uint32_t taken = RemoteTakeCommand(name, argc, argv, 2, kRemoteSyntaxText);
+    if (taken != KIVADM_SUCCESS) return taken;
     if (RemoteKivadmSslcertuploadInit(o) != 0 || arg_parse(argc, argv, o->table) != 0 || o->file->count == 0) {
         return KIVADM_REMOTE_DECLINED;
     }
@@ -60,18 +57,11 @@ uint32_t sslkey(XmlHttpConnection **connection, const SslcertuploadOptions &o)
         KivadmError("Invalid syntax. SSL key type (-t) must be specified.");
         return KIVADM_INVALID_SYNTAX;
     }
-    RemoteArea area(REMOTE_AREA_64K);
-    if (area.data == nullptr) {
-        KivadmError("%s", kRemoteNoMemory);
-        return KIVADM_NO_RESOURCE;
-    }
-    const char *path = o.file->filename[0];
-    uint32_t rc = RemoteUploadFile(connection, path, REMOTE_CERT_LIMIT, "Key file is too big.", "KIVSSLCERT1",
-                                   "Unable to transfer key to the KIV.");
-    if (rc != KIVADM_SUCCESS) return rc;
     char command[128];
     snprintf(command, sizeof command, "kivadm sslkeyupload -f sslcertfile -t %d", o.type->ival[0]);
-    if (RemoteSendChecked(connection, command, area) != KIVADM_SUCCESS) return KIVADM_FAILED;
+    uint32_t rc = RemoteUploadAndSend(connection, o.file->filename[0], REMOTE_CERT_LIMIT, "Key file is too big.",
+                                      "KIVSSLCERT1", "Unable to transfer key to the KIV.", command);
+    if (rc != KIVADM_SUCCESS) return rc;
     if (o.type->ival[0] == 1) KivadmPrint("SSL key successfully uploaded to the KIV.");
     return KIVADM_SUCCESS;
 }
@@ -132,24 +122,26 @@ uint32_t sslcert(XmlHttpConnection **connection, const SslcertuploadOptions &o)
     return KIVADM_SUCCESS;
 }
 
-}  // namespace
-
-uint32_t RemoteKivadmSslcertupload(XmlHttpConnection **connection, int argc, char *argv[])
+// Reads the options of command name and runs it: every path frees the table.
+uint32_t runUpload(const char *name, uint32_t (*run)(XmlHttpConnection **, const SslcertuploadOptions &),
+                   XmlHttpConnection **connection, int argc, char *argv[])
 {
     SslcertuploadOptions o;
     memset(&o, 0, sizeof o);
-    uint32_t result = parseUpload("sslcertupload", argc, argv, &o);
-    if (result == KIVADM_SUCCESS) result = sslcert(connection, o);
+    uint32_t result = parseUpload(name, argc, argv, &o);
+    if (result == KIVADM_SUCCESS) result = run(connection, o);
     RemoteKivadmSslcertuploadUninit(&o);
     return result;
 }
 
+}  // namespace
+
+uint32_t RemoteKivadmSslcertupload(XmlHttpConnection **connection, int argc, char *argv[])
+{
+    return runUpload("sslcertupload", sslcert, connection, argc, argv);
+}
+
 uint32_t RemoteKivadmSslkeyupload(XmlHttpConnection **connection, int argc, char *argv[])
 {
-    SslcertuploadOptions o;
-    memset(&o, 0, sizeof o);
-    uint32_t result = parseUpload("sslkeyupload", argc, argv, &o);
-    if (result == KIVADM_SUCCESS) result = sslkey(connection, o);
-    RemoteKivadmSslcertuploadUninit(&o);
-    return result;
+    return runUpload("sslkeyupload", sslkey, connection, argc, argv);
 }

@@ -52,18 +52,12 @@ uint32_t usercert(XmlHttpConnection **connection, const UsercertuploadOptions &o
         KivadmError("Invalid index value. Only index values 1 - 16 are permitted.");
         return KIVADM_REMOTE_DECLINED;
     }
-    RemoteArea area(REMOTE_AREA_64K);
-    if (area.data == nullptr) {
-        KivadmError("%s", kRemoteNoMemory);
-        return KIVADM_NO_RESOURCE;
-    }
-    const char *path = o.file->filename[0];
-    uint32_t rc = RemoteUploadFile(connection, path, REMOTE_CERT_LIMIT, "Certificate file is too big.", "KIVSSLCERT1",
-                                   "Unable to transfer certificate to the KIV.");
-    if (rc != KIVADM_SUCCESS) return rc;
     char command[128];
     snprintf(command, sizeof command, "kivadm usercertupload -f usercertfile -t %d -i %d", type, index);
-    if (RemoteSendChecked(connection, command, area) != KIVADM_SUCCESS) return KIVADM_FAILED;
+    uint32_t rc = RemoteUploadAndSend(connection, o.file->filename[0], REMOTE_CERT_LIMIT,
+                                      "Certificate file is too big.", "KIVSSLCERT1",
+                                      "Unable to transfer certificate to the KIV.", command);
+    if (rc != KIVADM_SUCCESS) return rc;
     KivadmPrint(type == 1 ? "User certificate successfully uploaded to the KIV."
                           : "User CA certificate successfully uploaded to the KIV.");
     return KIVADM_SUCCESS;
@@ -73,11 +67,8 @@ uint32_t usercert(XmlHttpConnection **connection, const UsercertuploadOptions &o
 
 uint32_t RemoteKivadmUsercertupload(XmlHttpConnection **connection, int argc, char *argv[])
 {
-    if (argc < 1 || strcmp(argv[0], "usercertupload") != 0) return KIVADM_REMOTE_DECLINED;
-    if (argc < 3) {
-        KivadmError("%s", kRemoteSyntaxText);
-        return KIVADM_INVALID_SYNTAX;
-    }
+    uint32_t taken = RemoteTakeCommand("usercertupload", argc, argv, 3, kRemoteSyntaxText);
+    if (taken != KIVADM_SUCCESS) return taken;
     UsercertuploadOptions o;
     uint32_t result = KIVADM_REMOTE_DECLINED;
     if (RemoteKivadmUsercertuploadInit(&o) == 0 && arg_parse(argc, argv, o.table) == 0 && o.file->count > 0) {

@@ -1,0 +1,445 @@
+// tapvolsd and tapvolpartition: the controller's SD card (initialize, status)
+// and its partitions (create, delete, status, list).
+#include <argtable2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "cli/localcmd.h"
+#include "common/kivadmprint.h"
+#include "common/strlib.h"
+#include "common/tracelog.h"
+#include "objects/nvpair.h"
+
+namespace {
+
+const char *const kCardClass = "OEM_ORVO_TapvolSD";
+const char *const kPartitionClass = "OEM_ORVO_TapvolPartition";
+const char *const kCardFailedText = "Failed to perform Tapvol SD operation.";
+const char *const kPartitionFailedText = "Failed to perform Tapvol Partition operation.";
+const char *const kStatusFailedText = "Failed to get Status of Tapvol Partitions.";
+const char *const kMissingTagsText =
+    "Some Necessary tag(s) are missing: -i -o -e -t -f & -s must be specified for create partition.";
+
+// Field of a fixed-size text inside a reply row: at most size - 1 characters
+// are shown, whether or not the provider ended the text.
+std::string field(const char *row, size_t offset, size_t size = 64)
+{
+    const char *start = row + offset;
+    return std::string(start, strnlen(start, size - 1));
+}
+
+// Reads the card check's reply: 0 to go on, else the status to return (the
+// message printed).
+uint32_t judgeCheck(const char *reply, const char *failedText)
+{
+    char value[32];
+    if (NvPairListGetValue(reply, "Present", sizeof value, value) != 0) {
+        KivadmError("%s", failedText);
+        return KIVADM_INVALID_SYNTAX;
+    }
+    if (StrEqual(value, "0")) {
+        KivadmError("SD card not present.");
+        return KIVADM_INVALID_SYNTAX;
+    }
+    if (NvPairListGetValue(reply, "Enabled", sizeof value, value) != 0) {
+        KivadmError("%s", failedText);
+        return KIVADM_INVALID_SYNTAX;
+    }
+    if (StrEqual(value, "0")) {
+        KivadmError("Tapvol not enabled.");
+        return KIVADM_INVALID_SYNTAX;
+    }
+    return 0;
+}
+
+// The object-manager status of a card or partition call: 0 to go on, else the
+// status to return (the message printed).
+uint32_t judgeCall(CIM_STATUS status, const char *failedText)
+{
+    if (status == 0) return 0;
+    if (status == CIM_STATUS_ACCESS_DENIED) {
+        KivadmError("%s", KIVADM_PRIVILEGE_TEXT);
+    } else {
+        TRACE_ERROR("Tapvol call failed, status = %u\n", status);
+        KivadmError("%s", failedText);
+    }
+    return KIVADM_NO_PRIVILEGE;
+}
+
+// A reply count ("NumPartitions" or "Return"): decimal, low 16 bits; -1 when
+// missing.
+long replyCount(const char *arguments, const char *name)
+{
+    char value[32];
+    if (NvPairListGetValue(arguments, name, sizeof value, value) != 0) return -1;
+    return static_cast<long>(static_cast<uint16_t>(strtol(value, nullptr, 10)));
+}
+
+void printStatusHeader()
+{
+    KivadmPrint("\n %-12s %-20s  %-12s %-20s ", "Partition", "LastAction", "Progress", "Status");
+    KivadmPrint("%s", std::string(62, '=').c_str());
+}
+
+void printStatusRow(const char *row)
+{
+    KivadmPrint(" %-12s %-20s  %-12s %-20s", field(row, 0).c_str(), field(row, 128).c_str(),
+                field(row, 64).c_str(), field(row, 192).c_str());
+}
+
+}  // namespace
+
+KIVADM_HANDLER(KivadmtapvolsdControl)
+{
+    if (context == nullptr || argv == nullptr) {
+        TRACE_ASSERT();
+        return KIVADM_INVALID_SYNTAX;
+    }
+    if (argc != 2) return KivadmSyntaxError();
+    const bool initialize = StrEqual(argv[1], "initialize") != 0;
+    if (!initialize && !StrEqual(argv[1], "status")) {
+        KivadmError("Invalid subcommand specified.");
+        return KIVADM_INVALID_SYNTAX;
+    }
+    char reply[64];
+    uint32_t methodStatus = 0;
+    uint32_t result = judgeCall(KivadmTapvolCheck(context, kCardClass, "check", reply, &methodStatus), kCardFailedText);
+    if (result != 0) return result;
+    std::unique_ptr<char[]> cardStatus;
+    if (methodStatus == 0) {
+        result = judgeCheck(reply, kCardFailedText);
+        if (result != 0) return result;
+        CIM_STATUS status;
+        if (initialize) {
+            status = KivadmInvoke(context, kCardClass, "initialize", nullptr, 0, nullptr, &methodStatus);
+        } else {
+            cardStatus.reset(new (std::nothrow) char[192]());
+            if (!cardStatus) {
+                TRACE_ASSERT();
+                return KIVADM_INVALID_SYNTAX;
+            }
+            status = KivadmInvoke(context, kCardClass, "status", nullptr, 192, cardStatus.get(), &methodStatus);
+        }
+        result = judgeCall(status, kCardFailedText);
+        if (result != 0) return result;
+    }
+    if (KivadmTapvolStatusFailed(methodStatus)) return KIVADM_INVALID_SYNTAX;
+    if (initialize) {
+        KivadmPrint("Initialization of the Tapvol SD Card is now in progress.");
+        return 0;
+    }
+    if (!cardStatus) {
+        // The check itself answered with a pending status: no card status has
+        // been read, and the card is still busy with its last operation.
+        KivadmPrint("Status pending. Requested operation in progress.");
+        return 0;
+    }
+    KivadmPrint("\n %-20s  %-12s   %-20s ", "LastAction", "Progress", "Status");
+    KivadmPrint("%s", std::string(58, '=').c_str());
+    KivadmPrint(" %-20s  %-12s   %-20s", field(cardStatus.get(), 0).c_str(), field(cardStatus.get(), 64).c_str(),
+                field(cardStatus.get(), 128).c_str());
+    KivadmPrint("  \n");
+    return 0;
+}
+
+namespace {
+
+enum PartitionAction { ACTION_CREATE, ACTION_DELETE, ACTION_STATUS_ALL, ACTION_STATUS_ONE, ACTION_LIST };
+
+// Checks the create options in their order and writes the argument text: 0,
+// else the status (message printed).
+uint32_t createArguments(int argc, char *argv[], char *arguments, size_t size)
+{
+    KivadmOptionTable table(10);
+    table.set(0, arg_str0("e", nullptr, "emulationtype", nullptr));
+    table.set(1, arg_str0("o", nullptr, "label", nullptr));
+    table.set(2, arg_int0("i", nullptr, "userindex", nullptr));
+    table.set(3, arg_str0("n", nullptr, "name", nullptr));
+    table.set(4, arg_str0("t", nullptr, "type", nullptr));
+    table.set(5, arg_int0("s", nullptr, "size", nullptr));
+    table.set(6, arg_str0("u", nullptr, "user", nullptr));
+    table.set(7, arg_str0("p", nullptr, "password", nullptr));
+    table.set(8, arg_str0("f", nullptr, "format", nullptr));
+    table.set(9, arg_end(20));
+    if (!table.built()) return KIVADM_INVALID_SYNTAX;
+    if (table.parse(argc, argv) > 0) return KivadmSyntaxError();
+    auto *e = table.at<arg_str>(0);
+    auto *o = table.at<arg_str>(1);
+    auto *i = table.at<arg_int>(2);
+    auto *t = table.at<arg_str>(4);
+    auto *s = table.at<arg_int>(5);
+    auto *f = table.at<arg_str>(8);
+    auto missing = [] {
+        KivadmError("%s", KIVADM_SYNTAX_TEXT);
+        KivadmError("%s", kMissingTagsText);
+        return static_cast<uint32_t>(KIVADM_INVALID_SYNTAX);
+    };
+    if (i->count == 0 || e->count == 0 || o->count == 0 || f->count == 0 || t->count == 0) return missing();
+    if (!StrIsAlphanumeric(o->sval[0])) {
+        KivadmError("Partition label must be an alphanumeric character string.");
+        return KIVADM_INVALID_SYNTAX;
+    }
+    if (strlen(o->sval[0]) > 6) {
+        KivadmError("Partition label exceeds maximum limit of 6 alphanumeric characters.");
+        return KIVADM_INVALID_SYNTAX;
+    }
+    char label[8];
+    snprintf(label, sizeof label, "%s", o->sval[0]);
+    StrToUpper(label);
+    const char *emulation = e->sval[0];
+    if (!StrEqualNoCase(emulation, "floppy") && !StrEqualNoCase(emulation, "hdd") &&
+        !StrEqualNoCase(emulation, "cddvd")) {
+        KivadmError("Invalid partition emulation type.");
+        return KIVADM_INVALID_SYNTAX;
+    }
+    const char *type = t->sval[0];
+    if (StrEqualNoCase(type, "image")) {
+        KivadmError("Partition of type \"image\" not supported on local kivadm.");
+        return KIVADM_INVALID_SYNTAX;
+    }
+    if (!StrEqualNoCase(type, "empty")) {
+        KivadmError("Invalid partition image type.");
+        return KIVADM_INVALID_SYNTAX;
+    }
+    const char *format = f->sval[0];
+    static const char *const formats[] = {"raw", "ext2", "ext3", "fat16", "fat32"};
+    bool known = false;
+    for (const char *name : formats) known = known || StrEqualNoCase(format, name);
+    if (!known) {
+        KivadmError("Invalid partition format type.");
+        return KIVADM_INVALID_SYNTAX;
+    }
+    if (i->ival[0] < 1 || i->ival[0] > 16) {
+        KivadmError("Invalid partition index value.");
+        return KIVADM_INVALID_SYNTAX;
+    }
+    if (s->count == 0) return missing();
+    snprintf(arguments, size, "emulationtype=%s,oslabel=%s,userindex=%d,readwrite=%d,imagetype=%s,size=%d,format=%s",
+             emulation, label, i->ival[0], 0, type, s->ival[0], format);
+    return 0;
+}
+
+uint32_t deleteArguments(int argc, char *argv[], char *arguments, size_t size)
+{
+    KivadmOptionTable table(2);
+    table.set(0, arg_int0("i", nullptr, "userindex", nullptr));
+    table.set(1, arg_end(20));
+    if (!table.built()) return KIVADM_INVALID_SYNTAX;
+    auto *i = table.at<arg_int>(0);
+    if (table.parse(argc, argv) > 0 || i->count == 0) return KivadmSyntaxError();
+    if (i->ival[0] < 1 || i->ival[0] > 16) {
+        KivadmError("Invalid partition index value.");
+        return KIVADM_INVALID_SYNTAX;
+    }
+    snprintf(arguments, size, "userindex=%d", i->ival[0]);
+    return 0;
+}
+
+}  // namespace
+
+KIVADM_HANDLER(KivadmCreatepartition)
+{
+    if (context == nullptr || argv == nullptr) {
+        TRACE_ASSERT();
+        return KIVADM_INVALID_SYNTAX;
+    }
+    if (argc < 2) return KivadmSyntaxError();
+    char arguments[2048];
+    memset(arguments, 0, sizeof arguments);
+    PartitionAction action;
+    const char *method;
+    std::unique_ptr<char[]> output;
+    size_t outputSize = 0;
+    int index = 0;
+    const char *word = argv[1];
+    if (StrEqual(word, "create")) {
+        action = ACTION_CREATE;
+        method = "TapvolPartitionCreate";
+        uint32_t result = createArguments(argc - 1, argv + 1, arguments, sizeof arguments);
+        if (result != 0) return result;
+    } else if (StrEqual(word, "delete")) {
+        action = ACTION_DELETE;
+        method = "TapvolPartitionDelete";
+        uint32_t result = deleteArguments(argc - 1, argv + 1, arguments, sizeof arguments);
+        if (result != 0) return result;
+    } else if (StrEqual(word, "status")) {
+        if (argc < 3 || (!StrEqual(argv[2], "-a") && !StrEqual(argv[2], "-i"))) return KivadmSyntaxError();
+        if (StrEqual(argv[2], "-a")) {
+            action = ACTION_STATUS_ALL;
+            method = "TapvolPartitionStatusAll";
+            outputSize = 4096;
+        } else {
+            if (argc < 4) return KivadmSyntaxError();
+            index = static_cast<uint8_t>(strtol(argv[3], nullptr, 10));
+            if (index < 1 || index > 16) return KivadmSyntaxError();
+            action = ACTION_STATUS_ONE;
+            method = "TapvolPartitionStatusIndex";
+            outputSize = 256;
+            snprintf(arguments, sizeof arguments, "%d", index);
+        }
+    } else if (StrEqual(word, "list")) {
+        if (argc > 2) return KivadmSyntaxError();
+        action = ACTION_LIST;
+        method = "TapvolPartitionList";
+        outputSize = 7168;
+    } else return KivadmSyntaxError();
+    if (outputSize != 0) {
+        output.reset(new (std::nothrow) char[outputSize]());
+        if (!output) {
+            KivadmError("%s", KIVADM_ALLOC_TEXT);
+            return KIVADM_INVALID_SYNTAX;
+        }
+    }
+
+    char reply[64];
+    char answer[64];
+    memset(answer, 0, sizeof answer);
+    uint32_t methodStatus = 0;
+    uint32_t result = judgeCall(KivadmTapvolCheck(context, kPartitionClass, "TapvolPartitionCheck", reply, &methodStatus),
+                                kPartitionFailedText);
+    if (result != 0) return result;
+    bool ran = false;
+    if (methodStatus == 0) {
+        result = judgeCheck(reply, kPartitionFailedText);
+        if (result != 0) return result;
+        CIM_STATUS status;
+        if (output) {
+            status = KivadmInvokeBuffers(context, kPartitionClass, method, arguments[0] != '\0' ? arguments : nullptr,
+                                         answer, sizeof answer, output.get(), static_cast<uint32_t>(outputSize),
+                                         &methodStatus);
+        } else {
+            status = KivadmInvoke(context, kPartitionClass, method, arguments, 0, nullptr, &methodStatus);
+        }
+        result = judgeCall(status, kPartitionFailedText);
+        if (result != 0) return result;
+        ran = true;
+    }
+    if (KivadmTapvolStatusFailed(methodStatus)) return KIVADM_INVALID_SYNTAX;
+    if (!ran) {
+        // A pending check status: the card is busy, nothing was requested.
+        KivadmPrint("Status pending. Requested operation in progress.");
+        return 0;
+    }
+    switch (action) {
+    case ACTION_CREATE:
+        KivadmPrint("Partition creation has been initiated.");
+        return 0;
+    case ACTION_DELETE:
+        KivadmPrint("Partition deletion has been initiated.");
+        return 0;
+    case ACTION_STATUS_ALL: {
+        long count = replyCount(answer, "NumPartitions");
+        if (count < 0 || count > 16) {
+            KivadmError("%s", kStatusFailedText);
+            return KIVADM_INVALID_SYNTAX;
+        }
+        if (count == 0) {
+            KivadmPrint("No Tapvol activity currently in progress.");
+            return 0;
+        }
+        printStatusHeader();
+        for (long row = 0; row < count; ++row) printStatusRow(output.get() + row * 256);
+        KivadmPrint("  \n");
+        return 0;
+    }
+    case ACTION_STATUS_ONE: {
+        long count = replyCount(answer, "Return");
+        if (count < 0 || count > 1) {
+            KivadmError("%s", kStatusFailedText);
+            return KIVADM_INVALID_SYNTAX;
+        }
+        if (count == 0) {
+            KivadmError("Partition %d does not exist.", index);
+            return 0;
+        }
+        printStatusHeader();
+        printStatusRow(output.get());
+        KivadmPrint("  \n");
+        return 0;
+    }
+    case ACTION_LIST: {
+        long count = replyCount(answer, "Return");
+        if (count < 0 || count > 16) {
+            KivadmError("%s", kStatusFailedText);
+            return KIVADM_INVALID_SYNTAX;
+        }
+        if (count == 0) {
+            KivadmPrint("No Tapvol partitions currently exist.");
+            return 0;
+        }
+        KivadmPrint("\n %-9s   %-6s   %-7s   %-8s   %-10s   %-8s   ", "Partition", "Label", "Size", "State", "Access",
+                    "Device Type");
+        KivadmPrint("%s", std::string(68, '=').c_str());
+        for (long row = 0; row < count; ++row) {
+            const char *r = output.get() + row * 448;
+            KivadmPrint(" %-9s   %-6s   %-7s   %-8s   %-10s   %-8s   ", field(r, 0).c_str(), field(r, 64).c_str(),
+                        field(r, 128).c_str(), field(r, 192).c_str(), field(r, 256).c_str(), field(r, 320).c_str());
+        }
+        KivadmPrint("  \n");
+        return 0;
+    }
+    }
+    return 0;
+}
+
+KIVADM_HELP(KivadmtapvolSDHelp)
+{
+    (void)context;
+    const std::string dashes79 = std::string(79, '-') + "\n";
+    KivadmPrint("\ntapvolsd -- %s\n", "perform Tapvol SD Card initialization");
+    KivadmPrint("Usage:\n");
+    KivadmPrint("kivadm tapvolsd < initialize | status >\n");
+    KivadmPrint("%s", (std::string(53, '-') + "\n").c_str());
+    KivadmPrint("Valid Options:\n");
+    KivadmPrint("initialize- Removes all partitions on the Tapvol SD card and initializes it.\n");
+    KivadmPrint("status    - Provides status of the last operation performed on Tapvol SD card\n");
+    KivadmPrint("%s", dashes79.c_str());
+    KivadmPrint("Usage Examples: \n");
+    KivadmPrint("- Initialize the Tapvol SD card: \n");
+    KivadmPrint("  kivadm tapvolsd initialize \n");
+    KivadmPrint("- Get the status of the Tapvol SD card: \n");
+    KivadmPrint("  kivadm tapvolsd status \n");
+    KivadmPrint("%s", dashes79.c_str());
+    return 0;
+}
+
+KIVADM_HELP(KivadmCreatepartitionHelp)
+{
+    (void)context;
+    const std::string dashes = std::string(79, '-');
+    KivadmPrint("\ntapvolpartition -- %s\n", "manage partitions on the Tapvol SD card");
+    KivadmPrint("Usage:\n");
+    KivadmPrint("kivadm tapvolpartition <create | delete | status | list> <options>\n");
+    KivadmPrint("%s\n\n", dashes.c_str());
+    KivadmPrint("Valid Options:\n");
+    KivadmPrint("-i <index>: Index of partition, integer from 1 to 16\n");
+    KivadmPrint("Create Only Options:\n");
+    KivadmPrint("-o <label>:  Label that is shown when the partition is mounted on the OS. It  ");
+    KivadmPrint("             must be a string up to 6 alphanumeric characters.");
+    KivadmPrint("-e <type> :  Emulation type. Must be either \"floppy\" ,\"cddvd\" or \"hdd\".\n");
+    KivadmPrint("-s <size> :  Partition size in MB.\n");
+    KivadmPrint("-f <type> :  Format type for the partition based on the type of file system:");
+    KivadmPrint("             Valid options : raw, ext2, ext3, fat16, fat32\n");
+    KivadmPrint("-t <type> :  Create a partition of type:");
+    KivadmPrint("    empty :  Create an empty partition\n");
+    KivadmPrint("Status Only Options:\n");
+    KivadmPrint("-a        :  Display status of operations on all existing partitions.\n\n");
+    KivadmPrint("%s\n", dashes.c_str());
+    KivadmPrint("Usage Examples:\n");
+    KivadmPrint("- Create a 20MB empty partition:\n");
+    KivadmPrint("  kivadm tapvolpartition create -i 1 -o Drive1 -e hdd -t empty -f fat16 -s 20\n");
+    KivadmPrint("- Delete a partition:\n");
+    KivadmPrint("  kivadm tapvolpartition delete -i 1\n");
+    KivadmPrint("- Get the status of operation on partition 1: \n");
+    KivadmPrint("  kivadm tapvolpartition status -i 1 \n");
+    KivadmPrint("- Get the status of all existing partitions:\n");
+    KivadmPrint("  kivadm tapvolpartition status -a \n");
+    KivadmPrint("- List all existing partitions and its properties:\n");
+    KivadmPrint("  kivadm tapvolpartition list \n");
+    KivadmPrint("%s\n\n", dashes.c_str());
+    return 0;
+}
