@@ -362,8 +362,8 @@ TEST_F(EntryTest, UnsupportedRowsPrintTheNote)
     }
     env_["KIVADM_DOUBLE_KIND"] = "0";
     ProgramResult r = testBuild({"usercertview"});
-    EXPECT_EQ(r.status, 11);
-    EXPECT_EQ(r.out, kNote);  // the placeholder handler's own NOTE
+    EXPECT_EQ(r.status, 2);  // the handler runs and finds its options missing
+    EXPECT_EQ(r.out, "");
     env_["KIVADM_DOUBLE_KIND"] = "1";
     r = testBuild({"usercertview"});
     EXPECT_EQ(r.status, 11);

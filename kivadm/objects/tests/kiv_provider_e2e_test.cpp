@@ -85,15 +85,13 @@ protected:
     ObjMgrSession *session_ = nullptr;
 };
 
-// Waits for the session record layout to be agreed between the session list
-// accessor (a 2-byte count before the entries) and the controller operation
-// that fills the record (entries from its first byte, the count returned
-// apart): today the first user name comes out cut by two characters.
-TEST_F(KivProviderEndToEnd, DISABLED_SessionListAndClose)
+// The simulated controller's two sessions, whole names and ids, and one closed by id.
+TEST_F(KivProviderEndToEnd, SessionListAndClose)
 {
     std::string reply;
     const std::string before = sessions(&reply);
     ASSERT_EQ(reply, "NumSessions=2") << before;
+    EXPECT_EQ(before, "root/257,alice/258");
     const std::string firstId = before.substr(before.find('/') + 1, before.find(',') - before.find('/') - 1);
     uint32_t rc = 99;
     const std::string args = "SessionID=" + firstId;
