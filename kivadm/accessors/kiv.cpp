@@ -145,20 +145,20 @@ AccessorStatus KivSessionTimeText(uint32_t seconds, char* text) {
 
 AccessorStatus KivGetSessionInfo(const char* filter, SessionRow* rows, uint16_t* count) {
   if (!rows || !count || *count < SESSION_MAX) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  // The record holds the entries from its first byte; their count comes back apart.
   std::unique_ptr<uint8_t, decltype(&std::free)> record(static_cast<uint8_t*>(std::calloc(1, SESSION_INFO_SIZE)),
                                                         &std::free);
   if (!record) return AccFail(ACCESSOR_NO_MEMORY, ACC_SITE);
   uint8_t* r = record.get();
-  uint16_t entries = SESSION_MAX;
+  uint16_t entries = 0;
   if (!g_pKivIpmi ||
       g_pKivIpmi->getKivSessionInfo(g_pKivIpmi, &entries, reinterpret_cast<SessionInfoRecord*>(r)) !=
           KIV_IPMI_SUCCESS)
     return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
-  entries = wire::getLe16(r);  // the record's own entry count
   if (entries > SESSION_MAX) entries = SESSION_MAX;
   uint16_t written = 0;
   for (uint16_t i = 0; i < entries; ++i) {
-    const uint8_t* e = r + 2 + size_t(i) * SESSION_ENTRY_SIZE;
+    const uint8_t* e = r + size_t(i) * SESSION_ENTRY_SIZE;
     char user[258] = {};
     size_t userLength = e[13];  // at most 255 of the 257-byte area
     std::memcpy(user, e + 14, userLength);

@@ -29,7 +29,7 @@ struct SessionRow {
 };
 static_assert(sizeof(SessionRow) == 246, "246 bytes");
 
-enum : uint16_t { SESSION_MAX = 32, SESSION_ENTRY_SIZE = 314, SESSION_INFO_SIZE = 2 + 32 * 314 };
+enum : uint16_t { SESSION_MAX = 32, SESSION_ENTRY_SIZE = 314, SESSION_INFO_SIZE = 32 * 314 };
 
 AccessorStatus KivGetSessionInfo(const char* filter, SessionRow* rows, uint16_t* count);
 // Mode 1 by id (a whole decimal id from 1 to 65534), 2 by user name, 3 all.

@@ -13,6 +13,7 @@
 #include "common/kivadmprint.h"
 #include "common/strlib.h"
 #include "common/tracelog.h"
+#include "objects/provider/tapvol_providers.h"
 
 namespace {
 
@@ -210,7 +211,16 @@ uint32_t KivadmConfigSetObjectValueEx(KivadmExecutionContext *context, const cha
             return KIVADM_INVALID_SYNTAX;
         }
     }
+    // While a file is applied the SD card and partition writes answer 0 even
+    // when the card refuses them; the refusal they keep marks the key as not applied.
+    MeTapvolTakeFileModeRefusal();
     CIM_STATUS status = context->clientInterface->SetProperty(context->session, path, row->propertyName, value);
+    const uint32_t refusedWord = MeTapvolTakeFileModeRefusal();
+    if (status == 0 && refusedWord != 0) {
+        TraceLogMessage(16, "write of %s.%s refused by the SD card, status word 0x%08x\n", g, o, refusedWord);
+        if (turnedToZero != nullptr) *turnedToZero = KIVADM_FAILED;
+        return 0;
+    }
     if (status == 1000) return KIVADM_ALREADY_REPORTED;
     if (status == 2) {
         KivadmError("%s", kPrivilegeText);

@@ -293,7 +293,7 @@ void actionDone(State& s, uint8_t token, uint8_t index, uint8_t code) {
   if (code == 0x05) s.setBytes(key(0x15, 1), {});
   if (code == 0x06) s.setU("core.present", 0);
   if (code == 0x0A) {
-    s.setBytes(key(0x16, 4), {1});
+    s.setBytes(key(0x16, 4), {kCsrInProgress});
     s.setU("csr.left", s.getU("csr.busy_reads", 2) + 1);
   }
   if (code == 0x0E) {
@@ -332,8 +332,8 @@ Bytes logText(State& s, uint8_t index) {
 // made from 1 and 2 when they hold a certificate). 1Ch: user u's certificate
 // at u, its CA certificate at u + 16, read as their views. An index never
 // written answers CBh (absent). Action 0Ah starts a CSR: status
-// 1 (in progress) for "csr.busy_reads" (default 2) status reads, then 2
-// (generated) with the CSR at 16h/3.
+// 12 (in progress) for "csr.busy_reads" (default 2) status reads, then 0
+// (generated) with the CSR at 16h/3; 14 until a CSR was ever generated.
 // The bytes a read of 16h/1Ch hands out: 16h/5 and 16h/6 the views of 16h/1
 // and 16h/2, 1Ch the view of a stored certificate (else its bytes).
 Bytes blobBytes(State& s, uint8_t token, uint8_t index) {
@@ -351,6 +351,7 @@ Bytes blobBytes(State& s, uint8_t token, uint8_t index) {
 
 bool blobPayload(State& s, uint8_t token, uint8_t index, bool header) {
   if (token == 0x16 && index == 8) return false;
+  if (token == 0x16 && index == 4 && !s.kv.count(key(0x16, 4))) s.setBytes(key(0x16, 4), {kCsrNone});
   if (token == 0x16 && (index == 5 || index == 6)) return !blobBytes(s, token, index).empty();
   if (token == 0x16 && index == 4 && header && s.getU("csr.left")) {
     uint32_t left = s.getU("csr.left") - 1;
@@ -358,7 +359,7 @@ bool blobPayload(State& s, uint8_t token, uint8_t index, bool header) {
     if (!left) {
       std::string csr = makeCsr(csrSettingsCommonName(s), nullptr);
       s.setBytes(key(0x16, 3), Bytes(csr.begin(), csr.end()));
-      s.setBytes(key(0x16, 4), {2});
+      s.setBytes(key(0x16, 4), {kCsrGenerated});
     }
   }
   return s.kv.count(key(token, index)) != 0;

@@ -8,6 +8,9 @@
 
 namespace kivsim {
 
+// The CSR status byte (token 16h index 4).
+enum : uint8_t { kCsrGenerated = 0, kCsrInProgress = 12, kCsrFailed = 13, kCsrNone = 14 };
+
 // A PEM certificate signing request for the common name, signed with a new
 // RSA key whose PEM goes into *keyPem; empty when OpenSSL fails.
 std::string makeCsr(const std::string& commonName, std::string* keyPem);

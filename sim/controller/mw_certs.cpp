@@ -122,8 +122,10 @@ std::string csrgen(State& s, const std::map<std::string, std::string>& o) {
   if (o.count("-s")) {
     if (o.count("-g") || o.count("-f")) return error("Invalid syntax");
     Bytes st = s.getBytes(certSlotKey(4));
-    if (st.empty()) return std::string("No CSR has been generated") + kEnd;
-    return std::string(st[0] == 1 ? "CSR generation is in progress" : "CSR was generated successfully") + kEnd;
+    if (st.empty() || st[0] == kCsrNone) return std::string("A CSR has not yet been generated") + kEnd;
+    if (st[0] == kCsrInProgress) return std::string("CSR generate operation currently in progress") + kEnd;
+    if (st[0] != kCsrGenerated) return std::string("An error occurred during the CSR generate operation") + kEnd;
+    return std::string("CSR was generated successfully") + kEnd;
   }
   if (o.count("-g")) {
     std::string cn = commonName(s);
@@ -132,7 +134,7 @@ std::string csrgen(State& s, const std::map<std::string, std::string>& o) {
     std::string csr = makeCsr(cn, &key);
     if (csr.empty()) return error("CSR generation failed");
     s.setBytes(certSlotKey(3), bytes(csr));
-    s.setBytes(certSlotKey(4), {2});
+    s.setBytes(certSlotKey(4), {kCsrGenerated});
     s.setBytes("mw.csr.key", bytes(key));
     return std::string("CSR was generated successfully") + kEnd;
   }

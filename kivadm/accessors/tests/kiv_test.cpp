@@ -113,7 +113,7 @@ TEST_F(Kiv, UpdateEntryPointsAreNotSupported) {
 void addSession(uint16_t n, uint32_t type, uint32_t login, const std::vector<uint8_t>& ip, uint8_t media,
                 const std::string& user, const std::string& host, uint16_t id) {
   std::vector<uint8_t>& s = state().sessions;
-  uint8_t* e = s.data() + 2 + size_t(n) * 314;
+  uint8_t* e = s.data() + size_t(n) * 314;
   wire::putLe32(e, type);
   wire::putLe32(e + 4, login);
   std::memcpy(e + 8, ip.data(), 4);
@@ -123,7 +123,7 @@ void addSession(uint16_t n, uint32_t type, uint32_t login, const std::vector<uin
   e[271] = uint8_t(host.size());
   std::memcpy(e + 272, host.data(), host.size());
   wire::putLe16(e + 312, id);
-  wire::putLe16(s.data(), uint16_t(n + 1));
+  state().sessionCount = uint16_t(n + 1);
 }
 
 TEST_F(Kiv, SessionRowsInUtc) {
@@ -163,6 +163,25 @@ TEST_F(Kiv, SessionRowsInUtc) {
   state().fail[166] = true;
   count = 32;
   EXPECT_EQ(KivGetSessionInfo(nullptr, rows.data(), &count), 11u);
+}
+
+// The entries start at the record's first byte and their count is the one the
+// operation hands back: names keep their first characters, entries past the
+// count are not read, and a count above 32 reads 32.
+TEST_F(Kiv, SessionCountComesFromTheOperation) {
+  for (uint16_t n = 0; n < 32; ++n) addSession(n, 3, 0, {10, 0, 0, uint8_t(n)}, 0, "user" + std::to_string(n), "", n + 1);
+  std::vector<SessionRow> rows(32);
+  struct { uint16_t given, rows; } cases[] = {{0, 0}, {1, 1}, {2, 2}, {32, 32}, {33, 32}, {0xFFFF, 32}};
+  for (auto& c : cases) {
+    state().sessionCount = c.given;
+    uint16_t count = 32;
+    ASSERT_EQ(KivGetSessionInfo("*", rows.data(), &count), 0u) << c.given;
+    ASSERT_EQ(count, c.rows) << c.given;
+    for (uint16_t i = 0; i < count; ++i) {
+      EXPECT_EQ(std::string(rows[i].userName), "user" + std::to_string(i)) << c.given;
+      EXPECT_EQ(std::string(rows[i].id), std::to_string(i + 1)) << c.given;
+    }
+  }
 }
 
 TEST_F(Kiv, CloseModesAndIdBoundaries) {

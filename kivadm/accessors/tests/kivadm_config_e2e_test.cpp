@@ -78,11 +78,9 @@ TEST_F(KivadmConfig, SystemGroupsShowTheSimulatorsValues) {
   expectLines(group("ifcKivManagedNodeOs"), {"# ifcKivMnOsHostname=srv-lab-01", "# ifcKivMnOsOsName=Linux 6.1"});
 }
 
-// The controller class and the user class are served by providers of their
-// own; until those are in place their groups print nothing of this.
+// The controller class and the user class through their own providers.
 TEST_F(KivadmConfig, ControllerInformationAndSettings) {
   std::string info = group("nokivInfo");
-  if (info.find("nokivName=") == std::string::npos) GTEST_SKIP() << "the controller class provider is not in place";
   expectLines(info, {"# nokivName=KIV", "# nokivType=monolithic",
                      "# nokivDescriptionInfo=Embedded remote access controller"});
   set("cfgKivTuning", "cfgKivTuneTimezoneOffset", "-300");
@@ -95,8 +93,13 @@ TEST_F(KivadmConfig, ControllerInformationAndSettings) {
 }
 
 TEST_F(KivadmConfig, UserPrivilegeIsWrittenBackAsRead) {
-  if (group("cfgUserAdmin", "2").find("cfgUserAdminPrivilege=") == std::string::npos)
-    GTEST_SKIP() << "the user class provider is not in place";
+  ASSERT_NE(group("cfgUserAdmin", "2").find("cfgUserAdminPrivilege="), std::string::npos);
+  // The whole configuration is saved: a filter table with the group's 22
+  // display indexes, a TFTP server address and a quit key the class admits
+  // (the simulator's seeds are an empty address and "~.").
+  ASSERT_EQ(sim("set pef.filters 16"), "");
+  set("cfgRemoteHosts", "cfgRhostsFwUpdateIpAddr", "192.0.2.69");
+  set("cfgSerial", "cfgSerialConsoleQuitKey", "^\\");
   set("cfgUserAdmin", "cfgUserAdminPrivilege", "0x000001ff", "2");
   expectLines(group("cfgUserAdmin", "2"), {"cfgUserAdminPrivilege=0x000001ff"});
   std::string file = sim_->dir() + "/saved.cfg";
@@ -107,6 +110,52 @@ TEST_F(KivadmConfig, UserPrivilegeIsWrittenBackAsRead) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   expectLines(group("cfgUserAdmin", "2"), {"cfgUserAdminPrivilege=0x000001ff"});
   EXPECT_EQ(sim("get tok.04.02"), "FF010000");
+}
+
+// The SD card and its partitions through their providers and accessors.
+TEST_F(KivadmConfig, SdCardAndPartitionGroups) {
+  expectLines(group("cfgTapvolSD"), {"# cfgTapvolSDSize=1952 MB", "# cfgTapvolSDAvailableSize=1952 MB",
+                                     "# cfgTapvolSDHealth=OK", "# cfgTapvolSDWriteProtect=0", "cfgTapvolSDEnable=1"});
+  for (const char* kv : {"sd.part.1.size 100", "sd.part.1.label 424f4f543031", "sd.part.1.emu 1", "sd.part.1.access 1"})
+    ASSERT_EQ(sim(std::string("set ") + kv), "");
+  set("cfgTapvolPartition", "cfgTapvolPartitionAttachState", "1", "1");
+  expectLines(group("cfgTapvolPartition", "1"),
+              {"# cfgTapvolPartitionIndex=1", "# cfgTapvolPartitionSize=256 MB",
+               "# cfgTapvolPartitionFlashOSVolLabel=BOOT01", "# cfgTapvolPartitionFormatType=RAW",
+               "# cfgTapvolPartitionEmulationType=HDD", "cfgTapvolPartitionAccessType=1",
+               "cfgTapvolPartitionAttachState=1 "});
+  EXPECT_EQ(sim("get sd.part.1.attach"), "1");
+}
+
+// config -f: an SD write the card carries out is applied; one the card
+// refuses (no card) answers 0 in file mode but is listed as not applied, and
+// the run fails.
+TEST_F(KivadmConfig, FileWriteTheSdCardRefusesIsNotApplied) {
+  const std::string file = sim_->dir() + "/sd.cfg";
+  auto write = [&](const std::string& value) {
+    FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "[cfgTapvolSD]\ncfgTapvolSDEnable=%s\n", value.c_str());
+    std::fclose(f);
+  };
+  write("0");
+  ProgramResult r = run({"config", "-f", file});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("completed successfully"), std::string::npos) << r.out;
+  EXPECT_EQ(sim("get sd.enabled"), "0");
+  ASSERT_EQ(sim("set sd.present 0"), "");
+  write("1");
+  r = run({"config", "-f", file});
+  EXPECT_NE(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("Not applied: Group: cfgTapvolSD, Object: cfgTapvolSDEnable, Line [2]"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("1 keys were not applied"), std::string::npos) << r.out;
+  EXPECT_EQ(sim("get sd.enabled"), "0");
+  // The next file run starts clean: a write the card accepts is applied.
+  ASSERT_EQ(sim("set sd.present 1"), "");
+  r = run({"config", "-f", file});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(sim("get sd.enabled"), "1");
 }
 
 TEST_F(KivadmConfig, NetworkGroupsPrintComplete) {

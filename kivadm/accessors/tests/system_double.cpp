@@ -234,7 +234,7 @@ KivIpmiStatus sessionInfo(KivIpmi*, uint16_t* count, SessionInfoRecord* r) {
   g->state.calls.push_back({166, 0, 0, ""});
   if (KivIpmiStatus rc = result(166)) return rc;
   std::memcpy(static_cast<void*>(r), g->state.sessions.data(), g->state.sessions.size());
-  *count = uint16_t(g->state.sessions[0] | g->state.sessions[1] << 8);
+  *count = g->state.sessionCount;
   return KIV_IPMI_SUCCESS;
 }
 KivIpmiStatus sessionClose(KivIpmi*, uint8_t selector, SessionCloseRecord* r, uint32_t* cc) {

@@ -50,7 +50,10 @@ struct State {
   // Controller operations: readiness (150), firmware update status record
   // (199, 16 bytes), rollback (200), session record (166), close (296).
   std::vector<uint8_t> fwStatus = std::vector<uint8_t>(16);
-  std::vector<uint8_t> sessions = std::vector<uint8_t>(2 + 32 * 314);
+  // The session record holds 32 entries of 314 bytes from byte 0; the
+  // operation hands their count back apart.
+  std::vector<uint8_t> sessions = std::vector<uint8_t>(32 * 314);
+  uint16_t sessionCount = 0;
   std::vector<uint8_t> closeRecord;
   uint8_t closeSelector = 0;
   uint32_t closeCode = 0;

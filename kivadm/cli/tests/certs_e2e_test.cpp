@@ -103,3 +103,66 @@ TEST_F(CertsE2E, CsrGeneratedAndFetched)
 }
 
 }  // namespace
+
+namespace {
+
+// The same controller with its command middleware switched off: the
+// object-model command table, through the providers and accessors.
+class CertsObjectModelE2E : public CertsE2E {
+protected:
+    void SetUp() override
+    {
+        CertsE2E::SetUp();
+        if (IsSkipped()) return;
+        simctl("middleware off");
+    }
+    std::string journal()
+    {
+        std::string out = dir_ + "/journal.txt";
+        simctl("journal > '" + out + "' 2>&1; true");
+        return read(out);
+    }
+};
+
+TEST_F(CertsObjectModelE2E, OneCertificateStoreForBothTables)
+{
+    simctl("middleware on");
+    ProgramResult r = run({"sslcertupload", "-f", dir_ + "/c.pem", "-t", "1"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    simctl("middleware off");
+    r = run({"sslcertview", "-t", "1"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("e2e.cert.test"), std::string::npos) << r.out;
+    r = run({"sslcertview", "-t", "1", "-A"});
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(CertsObjectModelE2E, PublicSshKeys)
+{
+    std::string key = "ssh-rsa AAAAB3NzaC1yc2EAAAADAQABAAABAQDe2eTestKey e2e@test";
+    std::ofstream(dir_ + "/id.pub") << key << "\n";
+    ProgramResult r = run({"sshpkauth", "-i", "2", "-k", "1", "-f", dir_ + "/id.pub"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Key file successfully uploaded"), std::string::npos) << r.out;
+    r = run({"sshpkauth", "-v", "-i", "2", "-k", "all"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("e2e@test"), std::string::npos) << r.out;
+    r = run({"sshpkauth", "-d", "-i", "2", "-k", "1"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    r = run({"sshpkauth", "-v", "-i", "2", "-k", "1"});
+    EXPECT_EQ(r.out.find("e2e@test"), std::string::npos) << r.out;
+}
+
+TEST_F(CertsObjectModelE2E, CsrGeneratedWithItsPollsRecorded)
+{
+    simctl("journal-clear");
+    ProgramResult r = RunLocalKivadm(dir_ + "/controller.state", {"sslcsrgen", "-g", "-f", dir_ + "/req.csr"},
+                                     {{"LD_PRELOAD", std::string(KIV_SIM_DIR) + "/sleeprec/libkivsleeprec.so"}});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("CSR generated and downloaded from KIV successfully"), std::string::npos);
+    std::string j = journal();
+    EXPECT_NE(j.find("sleep us=1000000"), std::string::npos) << j;  // the status polls, one second apart
+    EXPECT_EQ(shell("openssl req -noout -verify -in '" + dir_ + "/req.csr' 2>/dev/null"), 0);
+}
+
+}  // namespace

@@ -134,8 +134,9 @@ ProgramResult RunLocalKivadm(const std::string &statePath, const std::vector<std
                                               {"KIV_SIM_STATE", statePath},
                                               {"LD_PRELOAD", ""}};
     for (const auto &e : env) all[e.first] = e.second;
+    // Other test runs on this machine may hold the pid file for a while.
     ProgramResult r;
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    for (int attempt = 0; attempt < 150; ++attempt) {
         r = RunProgram(argv, all);
         if (r.status != 18) break;
         usleep(200000);

@@ -28,6 +28,7 @@
 #include "accessors/certs.h"
 #include "accessors/power.h"
 #include "accessors/serverinfo.h"
+#include "accessors/kmsprofile.h"
 
 #define CsrDataGetCommonName PendingPlainGetter
 #define CsrDataGetCountryCode PendingPlainGetter
@@ -46,30 +47,5 @@
 #define CsrDataSetOrgName PendingPlainSetter
 #define CsrDataSetOrgUnit PendingPlainSetter
 #define CsrDataSetStateName PendingPlainSetter
-#define KMSProfileGetDevGroup PendingIndexedGetter
-#define KMSProfileGetIPAddress PendingIndexedGetter
-#define KMSProfileGetIndex PendingIndexedGetter
-#define KMSProfileGetPortNumber PendingIndexedGetter
-#define KMSProfileGetTimeout PendingIndexedGetter
-#define KMSProfileSetDevGroup PendingIndexedSetter
-#define KMSProfileSetIPAddress PendingIndexedSetter
-#define KMSProfileSetPortNumber PendingIndexedSetter
-#define KMSProfileSetTimeout PendingIndexedSetter
-#define TapvolPartitionGetAccessType PendingIndexedGetter
-#define TapvolPartitionGetAttachState PendingIndexedGetter
-#define TapvolPartitionGetEmulationType PendingIndexedGetter
-#define TapvolPartitionGetFormatType PendingIndexedGetter
-#define TapvolPartitionGetIndex PendingIndexedGetter
-#define TapvolPartitionGetOSVolLabel PendingIndexedGetter
-#define TapvolPartitionGetSize PendingIndexedGetter
-#define TapvolPartitionSetAccessType PendingIndexedSetter
-#define TapvolPartitionSetAttachState PendingIndexedSetter
-#define TapvolPartitionSetEmulationType PendingIndexedSetter
-#define TapvolSDEnable PendingPlainSetter
-#define TapvolSDEnabled PendingPlainGetter
-#define TapvolSDGetAvailableSize PendingPlainGetter
-#define TapvolSDGetHealth PendingPlainGetter
-#define TapvolSDGetWriteProtect PendingPlainGetter
-#define TapvolSDSize PendingPlainGetter
 
 #endif

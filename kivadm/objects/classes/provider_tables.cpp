@@ -557,12 +557,14 @@ const ProviderPropertyRow oemSensorRedundancyPropertyTable[] = {
     {nullptr, nullptr, nullptr},
 };
 
+// Names only: the SD card and partition providers call their accessors
+// through their own rows, which carry the card's status word.
 const ProviderPropertyRow oemTapvolSDPropertyTable[] = {
-    {"TapvolSDSize", TapvolSDSize, nullptr},
-    {"TapvolSDAvailableSize", TapvolSDGetAvailableSize, nullptr},
-    {"TapvolSDHealth", TapvolSDGetHealth, nullptr},
-    {"TapvolSDWriteLatch", TapvolSDGetWriteProtect, nullptr},
-    {"TapvolSDEnable", TapvolSDEnabled, TapvolSDEnable},
+    {"TapvolSDSize", nullptr, nullptr},
+    {"TapvolSDAvailableSize", nullptr, nullptr},
+    {"TapvolSDHealth", nullptr, nullptr},
+    {"TapvolSDWriteLatch", nullptr, nullptr},
+    {"TapvolSDEnable", nullptr, nullptr},
     {nullptr, nullptr, nullptr},
 };
 
@@ -575,14 +577,15 @@ const IndexedPropertyRow oemKMSProfileTable[] = {
     {nullptr, nullptr, nullptr},
 };
 
+// Names only, as the card's table above.
 const IndexedPropertyRow oemTapvolPartitionPropTable[] = {
-    {"TapvolPartitionIndex", TapvolPartitionGetIndex, nullptr},
-    {"TapvolPartitionSize", TapvolPartitionGetSize, nullptr},
-    {"TapvolEmulationType", TapvolPartitionGetEmulationType, TapvolPartitionSetEmulationType},
-    {"TapvolPartitionFlashOSVolLabel", TapvolPartitionGetOSVolLabel, nullptr},
-    {"TapvolPartitionFormatType", TapvolPartitionGetFormatType, nullptr},
-    {"TapvolPartitionAccessType", TapvolPartitionGetAccessType, TapvolPartitionSetAccessType},
-    {"TapvolPartitionAttachState", TapvolPartitionGetAttachState, TapvolPartitionSetAttachState},
+    {"TapvolPartitionIndex", nullptr, nullptr},
+    {"TapvolPartitionSize", nullptr, nullptr},
+    {"TapvolEmulationType", nullptr, nullptr},
+    {"TapvolPartitionFlashOSVolLabel", nullptr, nullptr},
+    {"TapvolPartitionFormatType", nullptr, nullptr},
+    {"TapvolPartitionAccessType", nullptr, nullptr},
+    {"TapvolPartitionAttachState", nullptr, nullptr},
     {nullptr, nullptr, nullptr},
 };
 

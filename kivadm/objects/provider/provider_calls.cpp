@@ -1,24 +1,16 @@
 #include "objects/provider/provider_calls.h"
 
+#include "accessors/certs.h"
 #include "accessors/csrdata.h"
 #include "accessors/kiv.h"
 #include "accessors/logs.h"
 #include "accessors/nic.h"
 #include "accessors/sel.h"
 #include "accessors/system.h"
+#include "accessors/tapvol.h"
 #include "accessors/vm.h"
-#include "common/tracelog.h"
 
 namespace {
-
-// Stand-in of an accessor that is not built yet: traces and fails with 1, so
-// the provider reports a failure and nothing pretends success.
-template <typename... Args>
-AccessorStatus pending(Args...)
-{
-    TRACE_ERROR("accessor not available in this build\n");
-    return ACCESSOR_NOT_SUPPORTED;
-}
 
 // The CSR data rows: the accessors take the data set index first.
 const IndexedPropertyRow kCsrDataRows[] = {
@@ -36,63 +28,63 @@ const IndexedPropertyRow kCsrDataRows[] = {
 
 // The SD card rows (value text and the card's status word).
 const MeTapvolCardRow kTapvolCardRows[] = {
-    {"TapvolSDSize", pending, nullptr},              // TapvolSDSize
-    {"TapvolSDAvailableSize", pending, nullptr},     // TapvolSDGetAvailableSize
-    {"TapvolSDHealth", pending, nullptr},            // TapvolSDGetHealth
-    {"TapvolSDWriteLatch", pending, nullptr},        // TapvolSDGetWriteProtect
-    {"TapvolSDEnable", pending, pending},            // TapvolSDEnabled, TapvolSDEnable
+    {"TapvolSDSize", TapvolSDSize, nullptr},
+    {"TapvolSDAvailableSize", TapvolSDGetAvailableSize, nullptr},
+    {"TapvolSDHealth", TapvolSDGetHealth, nullptr},
+    {"TapvolSDWriteLatch", TapvolSDGetWriteProtect, nullptr},
+    {"TapvolSDEnable", TapvolSDEnabled, TapvolSDEnable},
     {nullptr, nullptr, nullptr},
 };
 
 // The partition rows (partition index first).
 const MeTapvolPartitionRow kTapvolPartitionRows[] = {
-    {"TapvolPartitionIndex", pending, nullptr},            // TapvolPartitionGetIndex
-    {"TapvolPartitionSize", pending, nullptr},             // TapvolPartitionGetSize
-    {"TapvolEmulationType", pending, pending},             // TapvolPartitionGet/SetEmulationType
-    {"TapvolPartitionFlashOSVolLabel", pending, nullptr},  // TapvolPartitionGetOSVolLabel
-    {"TapvolPartitionFormatType", pending, nullptr},       // TapvolPartitionGetFormatType
-    {"TapvolPartitionAccessType", pending, pending},       // TapvolPartitionGet/SetAccessType
-    {"TapvolPartitionAttachState", pending, pending},      // TapvolPartitionGet/SetAttachState
+    {"TapvolPartitionIndex", TapvolPartitionGetIndex, nullptr},
+    {"TapvolPartitionSize", TapvolPartitionGetSize, nullptr},
+    {"TapvolEmulationType", TapvolPartitionGetEmulationType, TapvolPartitionSetEmulationType},
+    {"TapvolPartitionFlashOSVolLabel", TapvolPartitionGetOSVolLabel, nullptr},
+    {"TapvolPartitionFormatType", TapvolPartitionGetFormatType, nullptr},
+    {"TapvolPartitionAccessType", TapvolPartitionGetAccessType, TapvolPartitionSetAccessType},
+    {"TapvolPartitionAttachState", TapvolPartitionGetAttachState, TapvolPartitionSetAttachState},
     {nullptr, nullptr, nullptr},
 };
 
 MeProviderCalls bound()
 {
     MeProviderCalls calls{};
-    // One line per accessor; an accessor still to come is bound to pending.
-    calls.keyUpload = pending;        // KeyUpload
-    calls.certUpload = pending;       // CertUpload
-    calls.userCertUpload = pending;   // UserCertUpload
-    calls.certDownload = pending;     // CertDownload
-    calls.certView = pending;         // CertView
-    calls.userCertView = pending;     // UserCertView
-    calls.krbKeytabUpload = pending;  // KrbKeytabUpload
-    calls.csrGenerate = pending;             // CsrGenerate
-    calls.csrGetGenStatus = pending;         // CsrGetGenStatus
-    calls.csrGetGenStatusMessage = pending;  // CsrGetGenStatusMessage
-    calls.csrDownload = pending;             // CsrDownload
-    calls.pkSshKeyFileUpload = pending;  // PKSSHKeyFileUpload
-    calls.pkSshKeyTextUpload = pending;  // PKSSHKeyTextUpload
-    calls.pkSshKeyView = pending;        // PKSSHKeyView
-    calls.pkSshKeyDelete = pending;      // PKSSHKeyDelete
+    // One line per accessor; a lambda adapts an accessor whose arguments differ.
+    calls.keyUpload = KeyUpload;
+    calls.certUpload = CertUpload;
+    calls.userCertUpload = UserCertUpload;
+    calls.certDownload = CertDownload;
+    calls.certView = CertView;
+    calls.userCertView = UserCertView;
+    calls.krbKeytabUpload = KrbKeytabUpload;
+    calls.csrGenerate = CsrGenerate;
+    calls.csrGetGenStatus = CsrGetGenStatus;
+    calls.csrGetGenStatusMessage = CsrGetGenStatusMessage;
+    calls.csrDownload = CsrDownload;
+    calls.pkSshKeyFileUpload = PKSSHKeyFileUpload;
+    calls.pkSshKeyTextUpload = PKSSHKeyTextUpload;
+    calls.pkSshKeyView = PKSSHKeyView;
+    calls.pkSshKeyDelete = PKSSHKeyDelete;
     calls.csrDataRows = kCsrDataRows;
 
-    calls.kivReset = pending;               // KivReset
-    calls.kivResetConfiguration = pending;  // KivResetConfiguration
+    calls.kivReset = KivReset;
+    calls.kivResetConfiguration = KivResetConfiguration;
     calls.kivGetSessionInfo = KivGetSessionInfo;
     calls.kivCloseSession = KivCloseSession;
-    calls.kivGetCoredump = pending;     // KivGetCoredump
-    calls.kivDeleteCoredump = pending;  // KivDeleteCoredump
-    calls.kivClearAsrScreen = pending;  // KivClearAsrScreen
-    calls.kivGetProcessInfo = pending;  // KivGetProcessInfo
-    calls.kivGetBuildLog = pending;     // KivGetBuildLog
-    calls.kivTestEmail = pending;       // KivTestEmail
-    calls.kivTestTrap = pending;        // KivTestTrap
+    calls.kivGetCoredump = KivGetCoredump;
+    calls.kivDeleteCoredump = KivDeleteCoredump;
+    calls.kivClearAsrScreen = KivClearAsrScreen;
+    calls.kivGetProcessInfo = KivGetProcessInfo;
+    calls.kivGetBuildLog = KivGetBuildLog;
+    calls.kivTestEmail = [](uint8_t index) { return KivTestEmail(index); };
+    calls.kivTestTrap = [](uint8_t index) { return KivTestTrap(index); };
     // The firmware update steps of this controller interface take no arguments.
     calls.kivInitFirmwareUpdate = [](uint32_t, uint32_t) { return KivInitFirmwareUpdate(); };
     calls.kivUpdateFirmware = [](const char *) { return KivUpdateFirmware(); };
     calls.kivCancelFirmwareUpdate = [](uint32_t) { return KivCancelFirmwareUpdate(); };
-    calls.kivUpdateFirmwareFromTftp = pending;  // KivUpdateFirmwareFromTftp
+    calls.kivUpdateFirmwareFromTftp = KivUpdateFirmwareFromTftp;
     calls.kivGetFwUpdateTftpIpAddress = KivGetFwUpdateTftpIpAddress;
     calls.kivGetFwUpdateTftpPath = KivGetFwUpdateTftpPath;
     calls.kivGetFirmwareUpdateStatus = KivGetFirmwareUpdateStatus;
@@ -125,18 +117,18 @@ MeProviderCalls bound()
 
     calls.tapvolCardRows = kTapvolCardRows;
     calls.tapvolPartitionRows = kTapvolPartitionRows;
-    calls.tapvolSDCheckCard = pending;           // TapvolSDCheckCard
-    calls.tapvolSDEnabled = pending;             // TapvolSDEnabled
-    calls.tapvolSDInitialize = pending;          // TapvolSDInitialize
-    calls.tapvolSDStatus = pending;              // TapvolSDStatus
-    calls.tapvolPartitionCheckCard = pending;    // TapvolPartitionCheckCard
-    calls.tapvolPartitionCheckStatus = pending;  // TapvolPartitionCheckStatus
-    calls.tapvolPartitionCreate = pending;       // TapvolPartition_Create
-    calls.tapvolPartitionDelete = pending;       // TapvolPartition_Delete
-    calls.tapvolPartitionStatus = pending;       // TapvolPartition_Status
-    calls.tapvolPartitionStatusIndex = pending;  // TapvolPartition_Status_Index
-    calls.tapvolPartitionList = pending;         // TapvolPartition_List
-    calls.tapvolPartitionFormat = pending;       // TapvolPartition_Format
+    calls.tapvolSDCheckCard = TapvolSDCheckCard;
+    calls.tapvolSDEnabled = TapvolSDEnabled;
+    calls.tapvolSDInitialize = TapvolSDInitialize;
+    calls.tapvolSDStatus = TapvolSDStatus;
+    calls.tapvolPartitionCheckCard = TapvolPartitionCheckCard;
+    calls.tapvolPartitionCheckStatus = TapvolPartitionCheckStatus;
+    calls.tapvolPartitionCreate = TapvolPartition_Create;
+    calls.tapvolPartitionDelete = TapvolPartition_Delete;
+    calls.tapvolPartitionStatus = TapvolPartition_Status;
+    calls.tapvolPartitionStatusIndex = TapvolPartition_Status_Index;
+    calls.tapvolPartitionList = TapvolPartition_List;
+    calls.tapvolPartitionFormat = TapvolPartition_Format;
     // The lock takes no wait argument on this controller interface.
     calls.virtMedAcquireLock = [](uint32_t) { return VirtMedAcquireLock(); };
     calls.virtMedReleaseLock = VirtMedReleaseLock;

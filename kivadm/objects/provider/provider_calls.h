@@ -1,8 +1,7 @@
 // The configuration accessors that the certificate, key, CSR, SD media,
 // virtual media, controller, log and sensor providers call by name, gathered
 // in one table of function pointers. The providers call only through
-// g_meCalls; MeProviderCallsReset() binds every entry to its accessor (or, for
-// an accessor not built yet, to a stand-in that traces and answers 1). Tests
+// g_meCalls; MeProviderCallsReset() binds every entry to its accessor. Tests
 // put doubles into single entries and reset the table afterwards.
 #ifndef KIVADM_OBJECTS_PROVIDER_PROVIDER_CALLS_H
 #define KIVADM_OBJECTS_PROVIDER_PROVIDER_CALLS_H
@@ -107,12 +106,12 @@ struct MeProviderCalls {
     // SD card and partitions; rows in the classes' row order.
     const MeTapvolCardRow *tapvolCardRows;
     const MeTapvolPartitionRow *tapvolPartitionRows;
-    AccessorStatus (*tapvolSDCheckCard)(char *buffer, uint32_t unused, uint32_t *statusWord);
+    AccessorStatus (*tapvolSDCheckCard)(char *buffer, uint32_t size, uint32_t *statusWord);
     AccessorStatus (*tapvolSDEnabled)(char *buffer, uint16_t size, uint32_t *statusWord);
     AccessorStatus (*tapvolSDInitialize)(uint32_t *statusWord);
     AccessorStatus (*tapvolSDStatus)(char *row192);
-    AccessorStatus (*tapvolPartitionCheckCard)(char *buffer, uint32_t unused, uint32_t *statusWord);
-    AccessorStatus (*tapvolPartitionCheckStatus)(char *buffer, uint32_t unused, uint32_t *statusWord);
+    AccessorStatus (*tapvolPartitionCheckCard)(char *buffer, uint32_t size, uint32_t *statusWord);
+    AccessorStatus (*tapvolPartitionCheckStatus)(char *buffer, uint32_t size, uint32_t *statusWord);
     AccessorStatus (*tapvolPartitionCreate)(uint32_t index, const char *label, uint8_t emulation, uint8_t format,
                                             uint8_t access, uint32_t sizeMb, uint32_t *statusWord);
     AccessorStatus (*tapvolPartitionDelete)(uint16_t mask, uint32_t *statusWord);

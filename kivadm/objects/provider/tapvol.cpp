@@ -84,7 +84,7 @@ CIM_STATUS presence(AccessorStatus (*present)(char *, uint32_t, uint32_t *),
     char *reply = replyOf(output, outputSize, 0, nullptr);
     if (reply == nullptr) return CIM_STATUS_INVALID_PARAMETER;
     char text[ME_TAPVOL_CHECK_SIZE] = {};
-    AccessorStatus status = present(text, 0, word);
+    AccessorStatus status = present(text, sizeof text, word);
     if (status != 0) return status;
     if (!StrEqual(text, "1")) {
         snprintf(reply, ME_TAPVOL_REPLY_SIZE, "%s", "Present=0,Enabled=0");

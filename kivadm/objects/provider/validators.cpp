@@ -229,7 +229,9 @@ CIM_STATUS MeIPv6PropertyValidate(ProviderRecord *, const char *, const char *pr
     } else if (is(property, "Gateway")) {
         ok = strlen(value) != 1 && strchr(value, '-') == nullptr;
     } else if (is(property, "DnsServer1") || is(property, "DnsServer2")) {
-        ok = StrEqualNoCase(value, "::") || StrIsValidIPv6Address(value);
+        // The empty text is how the controller reports no server: a saved
+        // configuration holds it and must apply again.
+        ok = value[0] == '\0' || StrEqualNoCase(value, "::") || StrIsValidIPv6Address(value);
     }
     return ok ? CIM_STATUS_SUCCESS : CIM_STATUS_INVALID_PARAMETER;
 }

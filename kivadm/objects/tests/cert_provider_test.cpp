@@ -625,13 +625,18 @@ TEST(CsrDataRows, NamesFollowTheCatalogueTable)
     EXPECT_EQ(g_meCalls.csrDataRows[n].name, nullptr);
 }
 
-TEST(PendingAccessors, AnswerFailure)
+// The table is bound to the accessors themselves: their own argument checks answer.
+TEST(BoundAccessors, AnswerWithTheirOwnChecks)
 {
     MeProviderCallsReset();
     char out[64] = {};
     uint32_t code = 0;
-    EXPECT_EQ(g_meCalls.certView(out, sizeof out, 1), ACCESSOR_NOT_SUPPORTED);
-    EXPECT_EQ(g_meCalls.pkSshKeyDelete(2, 1, &code), ACCESSOR_NOT_SUPPORTED);
+    EXPECT_EQ(g_meCalls.certView(out, sizeof out, 1), ACCESSOR_BAD_ARGUMENT);  // smaller than a certificate
+    EXPECT_EQ(g_meCalls.pkSshKeyView(out, sizeof out, 2, 1, &code), ACCESSOR_BAD_ARGUMENT);
+    EXPECT_EQ(g_meCalls.kivGetCoredump(out, sizeof out), ACCESSOR_BAD_ARGUMENT);
+    uint32_t word = 7;
+    EXPECT_EQ(g_meCalls.tapvolSDCheckCard(out, 1, &word), ACCESSOR_BAD_ARGUMENT);
+    EXPECT_EQ(word, 0u);
 }
 
 }  // namespace

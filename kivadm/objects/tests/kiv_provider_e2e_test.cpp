@@ -8,6 +8,7 @@
 #include <string>
 
 #include "accessors/kiv.h"
+#include "accessors/tapvol.h"
 #include "objects/instance.h"
 #include "objects/map.h"
 #include "objects/omapi.h"
@@ -85,15 +86,13 @@ protected:
     ObjMgrSession *session_ = nullptr;
 };
 
-// Waits for the session record layout to be agreed between the session list
-// accessor (a 2-byte count before the entries) and the controller operation
-// that fills the record (entries from its first byte, the count returned
-// apart): today the first user name comes out cut by two characters.
-TEST_F(KivProviderEndToEnd, DISABLED_SessionListAndClose)
+// The simulated controller's two sessions, whole names and ids, and one closed by id.
+TEST_F(KivProviderEndToEnd, SessionListAndClose)
 {
     std::string reply;
     const std::string before = sessions(&reply);
     ASSERT_EQ(reply, "NumSessions=2") << before;
+    EXPECT_EQ(before, "root/257,alice/258");
     const std::string firstId = before.substr(before.find('/') + 1, before.find(',') - before.find('/') - 1);
     uint32_t rc = 99;
     const std::string args = "SessionID=" + firstId;
@@ -172,6 +171,54 @@ TEST_F(KivProviderEndToEnd, SystemEventLogAndTime)
     // No sensor can be read on this controller interface.
     EXPECT_EQ(property("OEM_ORVO_Sensor.Index=1", "Name", &status), "");
     EXPECT_EQ(status, 6u);
+}
+
+}  // namespace
+
+namespace {
+
+// The SD card and partition methods over the accessors: the reply pairs and
+// the rows in the caller's buffers.
+TEST_F(KivProviderEndToEnd, SdCardCheckStatusAndPartitionList)
+{
+    char reply[32] = {};
+    MeMethodBuffers buffers;
+    MeMethodBuffersInit(&buffers, reply, sizeof reply, nullptr, 0);
+    uint32_t rc = 99;
+    ASSERT_EQ(client_->InvokeMethod(session_, "OEM_ORVO_TapvolSD", "check", "", sizeof buffers,
+                                    reinterpret_cast<char *>(&buffers), &rc),
+              0u);
+    EXPECT_EQ(rc, 0u);
+    EXPECT_STREQ(reply, "Present=1,Enabled=1");
+
+    TapvolSDStatusRow status;
+    ASSERT_EQ(client_->InvokeMethod(session_, "OEM_ORVO_TapvolSD", "status", "", sizeof status,
+                                    reinterpret_cast<char *>(&status), &rc),
+              0u);
+    EXPECT_STREQ(status.operation, "Initialize SD Card");
+
+    simSet("sd.part.3.size", "40");
+    simSet("sd.part.3.label", hex("DATA03"));
+    simSet("sd.part.3.emu", "2");
+    TapvolPartitionRow rows[TAPVOL_PARTITIONS];
+    MeMethodBuffersInit(&buffers, reply, sizeof reply, rows, sizeof rows);
+    ASSERT_EQ(client_->InvokeMethod(session_, "OEM_ORVO_TapvolPartition.TapvolPartitionIndex=3", "TapvolPartitionList",
+                                    "", sizeof buffers, reinterpret_cast<char *>(&buffers), &rc),
+              0u);
+    EXPECT_EQ(rc, 0u);
+    EXPECT_STREQ(reply, "Return=1");
+    EXPECT_STREQ(rows[0].index, "3");
+    EXPECT_STREQ(rows[0].label, "DATA03");
+    EXPECT_STREQ(rows[0].size, "64 MB");
+    EXPECT_STREQ(rows[0].emulation, "Floppy");
+
+    // Without a card the check still answers, and says so.
+    simSet("sd.present", "0");
+    MeMethodBuffersInit(&buffers, reply, sizeof reply, nullptr, 0);
+    ASSERT_EQ(client_->InvokeMethod(session_, "OEM_ORVO_TapvolPartition.TapvolPartitionIndex=1", "TapvolPartitionCheck",
+                                    "", sizeof buffers, reinterpret_cast<char *>(&buffers), &rc),
+              0u);
+    EXPECT_STREQ(reply, "Present=0,Enabled=0");
 }
 
 }  // namespace

@@ -156,6 +156,10 @@ TEST_F(ProviderE2E, UserSectionsRoundTrip)
 TEST_F(ProviderE2E, WholeConfigurationRoundTrip)
 {
     ASSERT_EQ(user("cfgUserAdminUserName", 6, "carol").status, 0);
+    // A TFTP server address and a quit key the class admits (the simulator's
+    // seeds, an empty address and "~.", are refused when applied).
+    ASSERT_EQ(run({"config", "-g", "cfgRemoteHosts", "-o", "cfgRhostsFwUpdateIpAddr", "192.0.2.69"}).status, 0);
+    ASSERT_EQ(run({"config", "-g", "cfgSerial", "-o", "cfgSerialConsoleQuitKey", "^\\"}).status, 0);
     const std::string file = dir_ + "/all.txt";
     ProgramResult r = run({"getconfig", "-f", file});
     if (r.status != 0) {

@@ -119,9 +119,9 @@ TEST_F(ActionsE2e, CertificatesKeysAndTheCsrThroughTheController) {
   ASSERT_EQ(t()->kivGenerateCsr(t()), 0u);
   uint32_t status = 0;
   ASSERT_EQ(t()->getKivCsrStatus(t(), &status), 0u);
-  EXPECT_EQ(status, 1u);
+  EXPECT_EQ(status, 12u);  // in progress
   ASSERT_EQ(t()->getKivCsrStatus(t(), &status), 0u);
-  EXPECT_EQ(status, 2u);
+  EXPECT_EQ(status, 0u);  // generated
   ASSERT_EQ(t()->getKivCsr(t(), fb), 0u);
   EXPECT_NE(std::string(reinterpret_cast<char*>(&b[2])).find("BEGIN CERTIFICATE REQUEST"), std::string::npos);
   ASSERT_EQ(t()->getKivCoredump(t(), fb), 0u);

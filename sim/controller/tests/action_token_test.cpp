@@ -130,7 +130,7 @@ TEST(CertToken, StoredAsWrittenAbsentUntilThenAndTheCsr) {
 
   s.setU("csr.busy_reads", 2);
   ASSERT_EQ(write(s, 0x14, 0, {0x0A}).cc, 0);
-  for (uint8_t expected : {1, 1, 2, 2}) {
+  for (uint8_t expected : {12, 12, 0, 0}) {  // in progress, then generated
     ASSERT_EQ(read(s, 0x16, 4, 0, 5).cc, 0);
     Response c = read(s, 0x16, 4, 5, 1);
     ASSERT_EQ(c.cc, 0);
