@@ -119,12 +119,12 @@ protected:
     }
 
     // Runs one program; a run that meets another local instance (another
-    // test suite on this machine) is tried again shortly after.
+    // test suite on this machine, for up to 30 s) is tried again shortly after.
     ProgramResult run(const std::string &program, std::vector<std::string> args)
     {
         args.insert(args.begin(), program);
         ProgramResult r;
-        for (int attempt = 0; attempt < 50; ++attempt) {
+        for (int attempt = 0; attempt < 300; ++attempt) {
             unlink(journal_.c_str());
             r = RunProgram(args, env_);
             if (r.status != 18 || r.out.find("One Instance of Local KIVADM") == std::string::npos) break;
@@ -520,7 +520,7 @@ TEST_F(EntryTest, SecondInstanceIsRefused)
 
     pid_t first = -1;
     // Start the first instance; when another suite's run holds the lock, wait for it.
-    for (int attempt = 0; attempt < 50; ++attempt) {
+    for (int attempt = 0; attempt < 300; ++attempt) {
         first = StartProgram({kTestBuild, "-d", "help"}, holdEnv, firstOut);
         ASSERT_GT(first, 0);
         while (access((hold + "/ready").c_str(), F_OK) != 0) {
