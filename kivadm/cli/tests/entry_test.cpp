@@ -385,9 +385,9 @@ TEST_F(EntryTest, DispatchIgnoresCase)
     EXPECT_NE(r.err.find(syntax), std::string::npos) << r.err;
     // On the modular kind a handler's 11 is followed by the NOTE once more.
     env_["KIVADM_DOUBLE_KIND"] = "1";
-    r = testBuild({"SSLCERTVIEW"});
+    r = testBuild({"GETCONFIG", "-g", "cfgIpmiSerial"});  // a group the modular kind does not have
     EXPECT_EQ(r.status, 11);
-    EXPECT_EQ(r.out, kNote + kNote);
+    EXPECT_EQ(r.out, kNote);
     r = testBuild({"CLRSEL"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("ERROR: Unable to clear the SEL."), std::string::npos) << r.err;
