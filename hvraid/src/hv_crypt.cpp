@@ -30,22 +30,10 @@ HV_STATUS aesRecord(uint8_t adapter, const Cdb& c, void* record, uint64_t length
   return hv::request(adapter, c.b, record, length, direction, kAes);
 }
 
-// A list through the adapter's request package. checkCount: 13 for a number
-// without adapter before the support check; otherwise such a number reaches
-// the null adapter (13).
-HV_STATUS aesList(uint8_t adapter, void* list, uint8_t sub, uint32_t entrySize, bool paged, bool checkCount) {
-  uint8_t* l = static_cast<uint8_t*>(list);
-  if (!hv::globalRegistry()) return HV_ERR_NOT_READY;
-  if (!l) return HV_ERR_MISSING;
-  wire::putLe16(l + 6, 0);
-  hv::AdapterFacts f;
-  bool known = hv::adapterFacts(adapter, &f);
-  if (!known && checkCount) return HV_ERR_NO_ADAPTER;
-  if (known && !(wire::getLe32(f.info + 80) & kEncryption)) return HV_ERR_NOT_SUPPORTED;
+HV_STATUS aesList(uint8_t adapter, void* list, uint8_t sub, uint32_t entrySize, bool paged, hv::NullAdapter road) {
   Cdb c(HV_CLASS_CRYPT, sub);
   if (paged) c.b[15] = 1;
-  uint16_t clamp = 0;
-  return hv::listRequest(adapter, l, entrySize, c.b, 2, &clamp);
+  return hv::gatedList(adapter, list, c.b, entrySize, 12, road);
 }
 
 uint32_t features(uint8_t adapter) {
@@ -158,7 +146,7 @@ HV_STATUS HV_AES_SetPortConfig(uint8_t adapter, void* setting) {
   return aesRecord(adapter, Cdb(HV_CLASS_CRYPT, 0x04), setting, 8, 0);
 }
 
-HV_STATUS HV_AES_GetEntryConfig(uint8_t adapter, void* list) { return aesList(adapter, list, 0x05, 72, true, true); }
+HV_STATUS HV_AES_GetEntryConfig(uint8_t adapter, void* list) { return aesList(adapter, list, 0x05, 72, true, hv::NullAdapter::Refused); }
 
 HV_STATUS HV_AES_SetEntryConfig(uint8_t adapter, void* entry) {
   return aesRecord(adapter, Cdb(HV_CLASS_CRYPT, 0x06), entry, 72, 0);
@@ -180,8 +168,8 @@ HV_STATUS HV_AES_ForcePDOnline(uint8_t adapter, void* entry, uint8_t disk, uint8
   return aesRecord(adapter, c, entry, 72, 0);
 }
 
-HV_STATUS HV_AES_OnlyGetPortInfo(uint8_t adapter, void* list) { return aesList(adapter, list, 0x09, 8, false, false); }
+HV_STATUS HV_AES_OnlyGetPortInfo(uint8_t adapter, void* list) { return aesList(adapter, list, 0x09, 8, false, hv::NullAdapter::Answers); }
 
-HV_STATUS HV_AES_OnlyGetEntryInfo(uint8_t adapter, void* list) { return aesList(adapter, list, 0x0A, 8, false, false); }
+HV_STATUS HV_AES_OnlyGetEntryInfo(uint8_t adapter, void* list) { return aesList(adapter, list, 0x0A, 8, false, hv::NullAdapter::Answers); }
 
 }  // extern "C"

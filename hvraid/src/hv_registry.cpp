@@ -403,6 +403,24 @@ HV_STATUS listRequest(uint8_t adapter, uint8_t* list, uint32_t entrySize, uint8_
   return st;
 }
 
+HV_STATUS gatedList(uint8_t adapter, void* buffer, uint8_t* cdb16, uint32_t entrySize, int featureBit,
+                    NullAdapter nullAdapter) {
+  uint8_t* l = static_cast<uint8_t*>(buffer);
+  if (!globalRegistry()) return HV_ERR_NOT_READY;
+  if (!l) return HV_ERR_MISSING;
+  wire::putLe16(l + 6, 0);
+  AdapterFacts f;
+  bool known = adapterFacts(adapter, &f);
+  if (!known && nullAdapter == NullAdapter::Refused) return HV_ERR_NO_ADAPTER;
+  bool judged = known || nullAdapter == NullAdapter::RefusedByFeature;
+  uint32_t word = known ? wire::getLe32(f.info + 80) : 0;
+  if (judged && featureBit >= 0 && !(word & (1u << featureBit))) return HV_ERR_NOT_SUPPORTED;
+  uint16_t asked = 0;
+  HV_STATUS st = listRequest(adapter, l, entrySize, cdb16, 2, &asked);
+  if (wire::getLe16(l + 6) > asked) wire::putLe16(l + 6, asked);
+  return st;
+}
+
 HV_STATUS listStart(uint8_t adapter, uint8_t* list, AdapterFacts* f) {
   if (!loadGlobal()) return HV_ERR_NOT_READY;
   if (!list) return HV_ERR_MISSING;

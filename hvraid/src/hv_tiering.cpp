@@ -32,26 +32,6 @@ HV_STATUS record(uint8_t adapter, const Cdb& c, void* rec, uint64_t length, uint
   return hv::request(adapter, c.b, rec, length, direction, o);
 }
 
-// A list through the adapter's request package, the returned count cleared
-// first and never left above the entries asked for. featureBit < 0: none;
-// checkCount: 13 for a number without adapter, else the null adapter's
-// clear feature word refuses first (19) or it answers 13 itself.
-HV_STATUS list(uint8_t adapter, void* buffer, Cdb c, uint32_t entrySize, int featureBit, bool checkCount) {
-  uint8_t* l = static_cast<uint8_t*>(buffer);
-  if (!hv::globalRegistry()) return HV_ERR_NOT_READY;
-  if (!l) return HV_ERR_MISSING;
-  wire::putLe16(l + 6, 0);
-  hv::AdapterFacts f;
-  bool known = hv::adapterFacts(adapter, &f);
-  if (!known && checkCount) return HV_ERR_NO_ADAPTER;
-  uint32_t word = known ? wire::getLe32(f.info + 80) : 0;
-  if (featureBit >= 0 && !(word & (1u << featureBit))) return HV_ERR_NOT_SUPPORTED;
-  uint16_t asked = 0;
-  HV_STATUS st = hv::listRequest(adapter, l, entrySize, c.b, 2, &asked);
-  if (wire::getLe16(l + 6) > asked) wire::putLe16(l + 6, asked);
-  return st;
-}
-
 uint16_t rowId(const uint8_t* row) { return wire::getLe16(row); }
 void setRowId(uint8_t* row, uint16_t id) { wire::putLe16(row, id); }
 char* rowPath(uint8_t* row) { return reinterpret_cast<char*>(row + kRowPath); }
@@ -85,25 +65,36 @@ HV_STATUS deviceMaps(uint8_t adapter, bool virtualDisks, std::vector<uint8_t>* e
 const uint8_t* mapEntry(const std::vector<uint8_t>& e, unsigned i) { return &e[size_t(i) * HV_DEVICE_LIST_ENTRY]; }
 const char* mapPath(const uint8_t* entry) { return reinterpret_cast<const char*>(entry + 2); }
 
-HV_STATUS pathsById(uint8_t adapter, uint16_t count, void* rowsBuffer, bool virtualDisks) {
-  uint8_t* rows = static_cast<uint8_t*>(rowsBuffer);
+// The start of every row call: the adapter number, the rows, for the path
+// lookups the refreshed device list (and, for virtual disks, the first row's
+// disk read), then the adapter's device list; a list that cannot be had
+// clears every row's path.
+HV_STATUS rowCallStart(uint8_t adapter, uint16_t count, uint8_t* rows, bool virtualDisks, bool refresh,
+                       std::vector<uint8_t>* entries, uint8_t* n) {
   if (!hv::globalRegistry()) return HV_ERR_NOT_READY;
   if (adapter >= HV_Adapter_GetCount()) return HV_ERR_NO_ADAPTER;
   if (count && !rows) return HV_ERR_MISSING;
-  if (virtualDisks) DeviceListMNT_VDChange(adapter);
-  else DeviceListMNT_HDChange(adapter);
-  if (virtualDisks && count) {
-    std::vector<uint8_t> ld = hv::byIdList(312, rowId(rows));
-    HV_STATUS st = HV_LD_GetInfo(adapter, ld.data());
-    if (st != HV_OK) return st;
+  if (refresh) {
+    if (virtualDisks) DeviceListMNT_VDChange(adapter);
+    else DeviceListMNT_HDChange(adapter);
+    if (virtualDisks && count) {
+      std::vector<uint8_t> ld = hv::byIdList(312, rowId(rows));
+      HV_STATUS st = HV_LD_GetInfo(adapter, ld.data());
+      if (st != HV_OK) return st;
+    }
   }
+  HV_STATUS st = deviceMaps(adapter, virtualDisks, entries, n);
+  if (st != HV_OK)
+    for (uint16_t r = 0; r < count; ++r) rowPath(rows + size_t(r) * kRow)[0] = 0;
+  return st;
+}
+
+HV_STATUS pathsById(uint8_t adapter, uint16_t count, void* rowsBuffer, bool virtualDisks) {
+  uint8_t* rows = static_cast<uint8_t*>(rowsBuffer);
   std::vector<uint8_t> entries;
   uint8_t n = 0;
-  HV_STATUS st = deviceMaps(adapter, virtualDisks, &entries, &n);
-  if (st != HV_OK) {
-    for (uint16_t r = 0; r < count; ++r) rowPath(rows + size_t(r) * kRow)[0] = 0;
-    return st;
-  }
+  HV_STATUS st = rowCallStart(adapter, count, rows, virtualDisks, true, &entries, &n);
+  if (st != HV_OK) return st;
   for (uint16_t r = 0; r < count; ++r) {
     uint8_t* row = rows + size_t(r) * kRow;
     for (unsigned i = 0; i < n; ++i) {
@@ -120,16 +111,10 @@ HV_STATUS pathsById(uint8_t adapter, uint16_t count, void* rowsBuffer, bool virt
 
 HV_STATUS idsByPath(uint8_t adapter, uint16_t count, void* rowsBuffer, bool virtualDisks) {
   uint8_t* rows = static_cast<uint8_t*>(rowsBuffer);
-  if (!hv::globalRegistry()) return HV_ERR_NOT_READY;
-  if (adapter >= HV_Adapter_GetCount()) return HV_ERR_NO_ADAPTER;
-  if (count && !rows) return HV_ERR_MISSING;
   std::vector<uint8_t> entries;
   uint8_t n = 0;
-  HV_STATUS st = deviceMaps(adapter, virtualDisks, &entries, &n);
-  if (st != HV_OK) {
-    for (uint16_t r = 0; r < count; ++r) rowPath(rows + size_t(r) * kRow)[0] = 0;
-    return st;
-  }
+  HV_STATUS st = rowCallStart(adapter, count, rows, virtualDisks, false, &entries, &n);
+  if (st != HV_OK) return st;
   for (uint16_t r = 0; r < count; ++r) {
     uint8_t* row = rows + size_t(r) * kRow;
     std::string path = rowPathText(row);
@@ -155,7 +140,7 @@ HV_STATUS HV_Tandrium_AddSegment(uint8_t adapter, void* segment24) {
 }
 
 HV_STATUS HV_Tandrium_GetSegment(uint8_t adapter, void* list) {
-  return ::list(adapter, list, Cdb(0x36), 24, kSegments, false);
+  return hv::gatedList(adapter, list, Cdb(0x36).b, 24, kSegments, hv::NullAdapter::RefusedByFeature);
 }
 
 HV_STATUS HV_Tandrium_RemoveSegments(uint8_t adapter, uint16_t id) {
@@ -166,7 +151,7 @@ HV_STATUS HV_Tandrium_RemoveSegments(uint8_t adapter, uint16_t id) {
 
 HV_STATUS HV_VDHDD_AddLink(uint8_t adapter, void* link) { return record(adapter, Cdb(0x39), link, 8, 0, kPlain); }
 
-HV_STATUS HV_VDHDD_GetLink(uint8_t adapter, void* list) { return ::list(adapter, list, Cdb(0x38), 8, -1, false); }
+HV_STATUS HV_VDHDD_GetLink(uint8_t adapter, void* list) { return hv::gatedList(adapter, list, Cdb(0x38).b, 8, -1, hv::NullAdapter::Answers); }
 
 HV_STATUS HV_Tandr_GetFreeSize(uint8_t adapter, void* freeSize16) {
   return record(adapter, Cdb(0x31), freeSize16, 16, 2, kCounted);
@@ -177,7 +162,7 @@ HV_STATUS HV_Tandrium_AddFSEntries(uint8_t adapter, uint16_t table, void* entrie
   c.b[2] = kind;
   if (entries) wire::putBe16(c.b + 4, wire::getLe16(static_cast<uint8_t*>(entries) + 4));
   wire::putLe16(c.b + 6, table);
-  return ::list(adapter, entries, c, 16, kFsEntries, true);
+  return hv::gatedList(adapter, entries, c.b, 16, kFsEntries, hv::NullAdapter::Refused);
 }
 
 HV_STATUS HV_Tandrium_GetEntriesTableInfo(uint8_t adapter, uint16_t table, void* info40) {

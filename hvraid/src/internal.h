@@ -87,6 +87,18 @@ HV_STATUS request(uint8_t adapter, const uint8_t* cdb16, void* buffer, uint64_t 
 HV_STATUS listRequest(uint8_t adapter, uint8_t* list, uint32_t entrySize, uint8_t* cdb16, uint8_t direction,
                       uint16_t* asked, const std::function<HV_STATUS()>& beforeSend = {});
 
+// What a list behind a feature bit answers for a number without adapter:
+// 13 before anything (Refused), the null adapter's clear feature word (19,
+// RefusedByFeature), or the null adapter itself (13, Answers).
+enum class NullAdapter { Refused, RefusedByFeature, Answers };
+
+// A list through the adapter's request package behind the adapter and
+// feature checks (featureBit < 0: none): 187 before initialisation, 4
+// without a list, the returned count cleared first and never left above the
+// entries asked for; 19 when the adapter lacks the feature bit.
+HV_STATUS gatedList(uint8_t adapter, void* list, uint8_t* cdb16, uint32_t entrySize, int featureBit,
+                    NullAdapter nullAdapter);
+
 // Adapter facts while a reference is held by the caller's request; false
 // when there is no such adapter.
 struct AdapterFacts {

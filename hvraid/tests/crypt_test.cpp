@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "cryptmodel.h"
+#include "hostlib.h"
 #include "hvtest.h"
 
 using hvsim::Form;
@@ -22,13 +23,8 @@ namespace {
 constexpr uint32_t kAes = 1u << 12, kSkipOs = 1u << 22, kFs = 1u << 23, kSeg = 1u << 28;
 const char* kUuid = "7a1b2c3d-0000-4444-8888-00aabbccddee";
 
-std::vector<uint8_t> list(uint16_t count, uint32_t entry, uint8_t type = 1, uint16_t start = 0) {
-  std::vector<uint8_t> b(16 + size_t(count) * entry, 0);
-  b[1] = type;
-  wire::putLe16(&b[2], start);
-  wire::putLe16(&b[4], count);
-  return b;
-}
+// A whole-list request for count entries.
+std::vector<uint8_t> list(uint16_t count, uint32_t entry) { return hvtest::list(1, 0, count, entry); }
 
 std::vector<uint8_t> pattern(size_t n, uint8_t seed) {
   std::vector<uint8_t> v(n);

@@ -2,6 +2,7 @@
 // against the simulated adapter's disk model.
 #include <map>
 
+#include "hostlib.h"
 #include "hvtest.h"
 
 using hvsim::Form;
@@ -49,13 +50,7 @@ class ServicesTest : public hvtest::Fixture {
   std::shared_ptr<hvsim::DiskModel> model_;
 };
 
-std::vector<uint8_t> list(uint8_t type, uint16_t start, uint16_t count, uint32_t entry) {
-  std::vector<uint8_t> b(16 + size_t(count) * entry, 0);
-  b[1] = type;
-  wire::putLe16(&b[2], start);
-  wire::putLe16(&b[4], count);
-  return b;
-}
+using hvtest::list;
 
 TEST_F(ServicesTest, AdapterRequestBytes) {
   start();

@@ -8,6 +8,7 @@
 
 #include "arraymodel.h"
 #include "hvraid_storage.h"
+#include "hostlib.h"
 #include "hvtest.h"
 
 using hvsim::Form;
@@ -18,13 +19,7 @@ namespace {
 const char* kUuid = "5f3a1b2c-0000-1111-2222-000c29aabbcc";
 constexpr uint16_t kAllLevels = 0x017F;
 
-std::vector<uint8_t> list(uint8_t type, uint16_t start, uint16_t count, uint32_t entry) {
-  std::vector<uint8_t> b(16 + size_t(count) * entry, 0);
-  b[1] = type;
-  wire::putLe16(&b[2], start);
-  wire::putLe16(&b[4], count);
-  return b;
-}
+using hvtest::list;
 uint16_t returned(const std::vector<uint8_t>& l) { return wire::getLe16(&l[6]); }
 std::string text(const uint8_t* p, size_t n) { return std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), n)); }
 

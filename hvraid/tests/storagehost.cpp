@@ -13,29 +13,12 @@
 #include "common/byteorder.h"
 #include "hvraid_storage.h"
 #include "simadapter.h"
+#include "hostlib.h"
 
 namespace {
 
-void* g_lib = nullptr;
 
-template <typename T>
-T bind(const char* name) {
-  void* p = ::dlsym(g_lib, name);
-  if (!p) {
-    std::fprintf(stderr, "missing %s\n", name);
-    std::exit(3);
-  }
-  return reinterpret_cast<T>(p);
-}
-#define BIND(name) auto name##_ = bind<decltype(&name)>(#name)
-
-std::vector<uint8_t> list(uint8_t type, uint16_t start, uint16_t count, uint32_t entry) {
-  std::vector<uint8_t> b(16 + size_t(count) * entry, 0);
-  b[1] = type;
-  wire::putLe16(&b[2], start);
-  wire::putLe16(&b[4], count);
-  return b;
-}
+using hvtest::list;
 
 std::string field(const uint8_t* p, size_t n) {
   return std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), n));
@@ -144,8 +127,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s LIB\n", argv[0]);
     return 2;
   }
-  g_lib = ::dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-  if (!g_lib) {
+  hvtest::loadedLibrary() = ::dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+  if (!hvtest::loadedLibrary()) {
     std::fprintf(stderr, "dlopen: %s\n", ::dlerror());
     return 2;
   }

@@ -24,21 +24,10 @@
 #include "common/byteorder.h"
 #include "hvraid.h"
 #include "simadapter.h"
+#include "hostlib.h"
 
 namespace {
 
-void* g_lib = nullptr;
-
-template <typename T>
-T bind(const char* name) {
-  void* p = ::dlsym(g_lib, name);
-  if (!p) {
-    std::fprintf(stderr, "missing %s\n", name);
-    std::exit(3);
-  }
-  return reinterpret_cast<T>(p);
-}
-#define BIND(name) auto name##_ = bind<decltype(&name)>(#name)
 
 long long nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -62,7 +51,7 @@ int cmdBind(const char* exportsFile) {
   int bound = 0, missing = 0;
   while (std::getline(in, line)) {
     if (line.empty() || !(std::isalpha((unsigned char)line[0]) || line[0] == '_')) continue;
-    if (::dlsym(g_lib, line.c_str())) ++bound;
+    if (::dlsym(hvtest::loadedLibrary(), line.c_str())) ++bound;
     else { std::printf("missing %s\n", line.c_str()); ++missing; }
   }
   std::printf("bound %d\nmissing %d\n", bound, missing);
@@ -385,8 +374,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s LIB COMMAND ...\n", argv[0]);
     return 2;
   }
-  g_lib = ::dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-  if (!g_lib) {
+  hvtest::loadedLibrary() = ::dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+  if (!hvtest::loadedLibrary()) {
     std::fprintf(stderr, "dlopen: %s\n", ::dlerror());
     return 2;
   }
