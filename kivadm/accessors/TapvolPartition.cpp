@@ -33,6 +33,14 @@ AccessorStatus readPartition(PartitionSlot slot, uint32_t index, uint32_t* value
   return ACCESSOR_SUCCESS;
 }
 
+// Checks a getter's arguments, then reads one value of the partition: 2 when
+// the arguments are refused, else as readPartition.
+AccessorStatus readChecked(PartitionSlot slot, uint32_t index, const char* buffer, uint32_t* value, uint32_t* status,
+                           AccSite site) {
+  if (refuse(index, buffer, status)) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
+  return readPartition(slot, index, value, status, site);
+}
+
 AccessorStatus readLabel(uint32_t index, char* label7, uint32_t* status, AccSite site) {
   uint32_t word = 0;
   std::memset(label7, 0, kLabel + 1);
@@ -97,17 +105,10 @@ AccessorStatus TapvolPartitionGetIndex(uint32_t index, char* buffer, uint16_t le
 
 AccessorStatus TapvolPartitionGetSize(uint32_t index, char* buffer, uint16_t length, uint32_t* status) {
   if (refuse(index, buffer, status)) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
-  uint32_t present = 0, size = 0;
-  AccessorStatus rc = TapvolReadCard(&KivIpmi::getKivTapvolSDPresent, &present, status, ACC_SITE);
-  if (rc) return rc;
-  if (*status != 0) {
-    TapvolPut(buffer, length, "0");
-    return ACCESSOR_SUCCESS;
-  }
-  if (present != 1) {
-    *status = TAPVOL_CARD_ABSENT;
-    return ACCESSOR_SUCCESS;
-  }
+  bool done = false;
+  AccessorStatus rc = TapvolCardPresence(buffer, length, status, &done, ACC_SITE);
+  if (rc || done) return rc;
+  uint32_t size = 0;
   rc = readPartition(&KivIpmi::getTapvolPartitionSize, index, &size, status, ACC_SITE);
   if (rc) return rc;
   char text[24];
@@ -117,9 +118,8 @@ AccessorStatus TapvolPartitionGetSize(uint32_t index, char* buffer, uint16_t len
 }
 
 AccessorStatus TapvolPartitionGetEmulationType(uint32_t index, char* buffer, uint16_t length, uint32_t* status) {
-  if (refuse(index, buffer, status)) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   uint32_t type = 0;
-  AccessorStatus rc = readPartition(&KivIpmi::getTapvolPartitionEmulationType, index, &type, status, ACC_SITE);
+  AccessorStatus rc = readChecked(&KivIpmi::getTapvolPartitionEmulationType, index, buffer, &type, status, ACC_SITE);
   if (rc) return rc;
   if (*status != 0) {
     TapvolPut(buffer, length, " ");
@@ -145,9 +145,8 @@ AccessorStatus TapvolPartitionGetOSVolLabel(uint32_t index, char* buffer, uint16
 }
 
 AccessorStatus TapvolPartitionGetFormatType(uint32_t index, char* buffer, uint16_t length, uint32_t* status) {
-  if (refuse(index, buffer, status)) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   uint32_t format = 0;
-  AccessorStatus rc = readPartition(&KivIpmi::getTapvolPartitionFormatType, index, &format, status, ACC_SITE);
+  AccessorStatus rc = readChecked(&KivIpmi::getTapvolPartitionFormatType, index, buffer, &format, status, ACC_SITE);
   if (rc) return rc;
   if (*status != 0) TapvolPut(buffer, length, "");
   else if (format < 5) TapvolPut(buffer, length, kFormat[format]);
@@ -155,9 +154,8 @@ AccessorStatus TapvolPartitionGetFormatType(uint32_t index, char* buffer, uint16
 }
 
 AccessorStatus TapvolPartitionGetAccessType(uint32_t index, char* buffer, uint16_t length, uint32_t* status) {
-  if (refuse(index, buffer, status)) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   uint32_t access = 0;
-  AccessorStatus rc = readPartition(&KivIpmi::getTapvolPartitionAccessType, index, &access, status, ACC_SITE);
+  AccessorStatus rc = readChecked(&KivIpmi::getTapvolPartitionAccessType, index, buffer, &access, status, ACC_SITE);
   if (rc) return rc;
   if (*status != 0) TapvolPut(buffer, length, "0");
   else if (access < 2) TapvolPut(buffer, length, access ? "1" : "0");
@@ -165,9 +163,8 @@ AccessorStatus TapvolPartitionGetAccessType(uint32_t index, char* buffer, uint16
 }
 
 AccessorStatus TapvolPartitionGetAttachState(uint32_t index, char* buffer, uint16_t length, uint32_t* status) {
-  if (refuse(index, buffer, status)) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   uint32_t state = 0;
-  AccessorStatus rc = readPartition(&KivIpmi::getTapvolPartitionAttachState, index, &state, status, ACC_SITE);
+  AccessorStatus rc = readChecked(&KivIpmi::getTapvolPartitionAttachState, index, buffer, &state, status, ACC_SITE);
   if (rc) return rc;
   char text[16];
   std::snprintf(text, sizeof text, "%d ", int(state));

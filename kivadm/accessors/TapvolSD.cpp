@@ -38,27 +38,31 @@ AccessorStatus flag(TapvolCardSlot slot, char* buffer, uint16_t length, uint32_t
   return ACCESSOR_SUCCESS;
 }
 
-// The card presence for a size: 0 when present (status 0, value 1); else the
-// text of the case has been written and *done is set.
-AccessorStatus presence(char* buffer, uint16_t length, uint32_t* status, bool* done, AccSite site) {
-  uint32_t present = 0;
-  AccessorStatus rc = TapvolReadCard(&KivIpmi::getKivTapvolSDPresent, &present, status, site);
+// A card size in megabytes as "N MB" ("0 MB" when the card did not carry out the request).
+AccessorStatus sizeText(TapvolCardSlot slot, char* buffer, uint16_t length, uint32_t* status, AccSite site) {
+  uint32_t size = 0;
+  AccessorStatus rc = TapvolReadCard(slot, &size, status, site);
   if (rc) return rc;
-  *done = true;
-  if (*status != 0) {
-    TapvolPut(buffer, length, "0");
-  } else if (present != 1) {
-    *status = TAPVOL_CARD_ABSENT;
-  } else {
-    *done = false;
-  }
+  char text[24];
+  std::snprintf(text, sizeof text, "%d MB", int(size));
+  TapvolPut(buffer, length, *status != 0 ? "0 MB" : text);
   return ACCESSOR_SUCCESS;
 }
 
-void sizeText(char* buffer, uint16_t length, uint32_t megabytes) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%d MB", int(megabytes));
-  TapvolPut(buffer, length, text);
+// Whether the card is initialised before a value is read of it: 0 with *done
+// clear when it is; else the text for an uninitialised card has been written
+// and *done is set.
+AccessorStatus initialised(char* buffer, uint16_t length, uint32_t* status, const char* notText, bool* done,
+                           AccSite site) {
+  *done = true;
+  AccessorStatus initialized = TapvolSDInitialized(status);
+  if (initialized == ACCESSOR_INTERFACE_FAILED) return AccFail(initialized, site);
+  if (initialized == 0) {
+    TapvolPut(buffer, length, notText);
+    return ACCESSOR_SUCCESS;
+  }
+  *done = false;
+  return ACCESSOR_SUCCESS;
 }
 
 }  // namespace
@@ -76,6 +80,21 @@ const char* TapvolOutcomeText(const TapvolStatusEntry& entry) {
 
 void TapvolPut(char* buffer, uint16_t length, const char* text) {
   if (length) std::snprintf(buffer, length, "%s", text);
+}
+
+AccessorStatus TapvolCardPresence(char* buffer, uint16_t length, uint32_t* status, bool* done, AccSite site) {
+  uint32_t present = 0;
+  AccessorStatus rc = TapvolReadCard(&KivIpmi::getKivTapvolSDPresent, &present, status, site);
+  if (rc) return rc;
+  *done = true;
+  if (*status != 0) {
+    TapvolPut(buffer, length, "0");
+  } else if (present != 1) {
+    *status = TAPVOL_CARD_ABSENT;
+  } else {
+    *done = false;
+  }
+  return ACCESSOR_SUCCESS;
 }
 
 AccessorStatus TapvolReadCard(TapvolCardSlot slot, uint32_t* value, uint32_t* status, AccSite site) {
@@ -110,44 +129,28 @@ AccessorStatus TapvolSDSize(char* buffer, uint16_t length, uint32_t* status) {
   if (refuse(buffer, length, 2, status)) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   buffer[0] = '\0';
   bool done = false;
-  AccessorStatus rc = presence(buffer, length, status, &done, ACC_SITE);
+  AccessorStatus rc = TapvolCardPresence(buffer, length, status, &done, ACC_SITE);
   if (rc || done) return rc;
-  uint32_t size = 0;
-  rc = TapvolReadCard(&KivIpmi::getKivTapvolSDSize, &size, status, ACC_SITE);
-  if (rc) return rc;
-  if (*status != 0) TapvolPut(buffer, length, "0 MB");
-  else sizeText(buffer, length, size);
-  return ACCESSOR_SUCCESS;
+  return sizeText(&KivIpmi::getKivTapvolSDSize, buffer, length, status, ACC_SITE);
 }
 
 AccessorStatus TapvolSDGetAvailableSize(char* buffer, uint16_t length, uint32_t* status) {
   if (refuse(buffer, length, 2, status)) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   buffer[0] = '\0';
-  AccessorStatus initialized = TapvolSDInitialized(status);
-  if (initialized == ACCESSOR_INTERFACE_FAILED) return AccFail(initialized, ACC_SITE);
-  if (initialized == 0) {
-    TapvolPut(buffer, length, "Card not Initialized");
-    return ACCESSOR_SUCCESS;
-  }
-  uint32_t size = 0;
-  AccessorStatus rc = TapvolReadCard(&KivIpmi::getKivTapvolSDAvailableSize, &size, status, ACC_SITE);
-  if (rc) return rc;
-  if (*status != 0) TapvolPut(buffer, length, "0 MB");
-  else sizeText(buffer, length, size);
-  return ACCESSOR_SUCCESS;
+  bool done = false;
+  AccessorStatus rc = initialised(buffer, length, status, "Card not Initialized", &done, ACC_SITE);
+  if (rc || done) return rc;
+  return sizeText(&KivIpmi::getKivTapvolSDAvailableSize, buffer, length, status, ACC_SITE);
 }
 
 AccessorStatus TapvolSDGetHealth(char* buffer, uint16_t length, uint32_t* status) {
   if (refuse(buffer, length, 2, status)) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   buffer[0] = '\0';
-  AccessorStatus initialized = TapvolSDInitialized(status);
-  if (initialized == ACCESSOR_INTERFACE_FAILED) return AccFail(initialized, ACC_SITE);
-  if (initialized == 0) {
-    TapvolPut(buffer, length, kHealth[0]);
-    return ACCESSOR_SUCCESS;
-  }
+  bool done = false;
+  AccessorStatus rc = initialised(buffer, length, status, kHealth[0], &done, ACC_SITE);
+  if (rc || done) return rc;
   uint32_t health = 0;
-  AccessorStatus rc = TapvolReadCard(&KivIpmi::getKivTapvolSDHealth, &health, status, ACC_SITE);
+  rc = TapvolReadCard(&KivIpmi::getKivTapvolSDHealth, &health, status, ACC_SITE);
   if (rc) return rc;
   if (health < 4) TapvolPut(buffer, length, kHealth[health]);
   return ACCESSOR_SUCCESS;

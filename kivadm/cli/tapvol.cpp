@@ -70,13 +70,20 @@ uint32_t judgeCall(CIM_STATUS status, const char *failedText)
     return KIVADM_NO_PRIVILEGE;
 }
 
-// A reply count ("NumPartitions" or "Return"): decimal, low 16 bits; -1 when
-// missing.
-long replyCount(const char *arguments, const char *name)
+// A reply count ("NumPartitions" or "Return"): decimal, low 16 bits; -1,
+// with the status error shown, when missing or above most.
+long replyCount(const char *arguments, const char *name, long most)
 {
     char value[32];
-    if (NvPairListGetValue(arguments, name, sizeof value, value) != 0) return -1;
-    return static_cast<long>(static_cast<uint16_t>(strtol(value, nullptr, 10)));
+    long count = -1;
+    if (NvPairListGetValue(arguments, name, sizeof value, value) == 0) {
+        count = static_cast<long>(static_cast<uint16_t>(strtol(value, nullptr, 10)));
+    }
+    if (count < 0 || count > most) {
+        KivadmError("%s", kStatusFailedText);
+        return -1;
+    }
+    return count;
 }
 
 void printStatusHeader()
@@ -332,11 +339,8 @@ KIVADM_HANDLER(KivadmCreatepartition)
         KivadmPrint("Partition deletion has been initiated.");
         return 0;
     case ACTION_STATUS_ALL: {
-        long count = replyCount(answer, "NumPartitions");
-        if (count < 0 || count > 16) {
-            KivadmError("%s", kStatusFailedText);
-            return KIVADM_INVALID_SYNTAX;
-        }
+        long count = replyCount(answer, "NumPartitions", 16);
+        if (count < 0) return KIVADM_INVALID_SYNTAX;
         if (count == 0) {
             KivadmPrint("No Tapvol activity currently in progress.");
             return 0;
@@ -347,11 +351,8 @@ KIVADM_HANDLER(KivadmCreatepartition)
         return 0;
     }
     case ACTION_STATUS_ONE: {
-        long count = replyCount(answer, "Return");
-        if (count < 0 || count > 1) {
-            KivadmError("%s", kStatusFailedText);
-            return KIVADM_INVALID_SYNTAX;
-        }
+        long count = replyCount(answer, "Return", 1);
+        if (count < 0) return KIVADM_INVALID_SYNTAX;
         if (count == 0) {
             KivadmError("Partition %d does not exist.", index);
             return 0;
@@ -362,11 +363,8 @@ KIVADM_HANDLER(KivadmCreatepartition)
         return 0;
     }
     case ACTION_LIST: {
-        long count = replyCount(answer, "Return");
-        if (count < 0 || count > 16) {
-            KivadmError("%s", kStatusFailedText);
-            return KIVADM_INVALID_SYNTAX;
-        }
+        long count = replyCount(answer, "Return", 16);
+        if (count < 0) return KIVADM_INVALID_SYNTAX;
         if (count == 0) {
             KivadmPrint("No Tapvol partitions currently exist.");
             return 0;

@@ -18,16 +18,9 @@
 
 namespace {
 
-typedef AccessorStatus (*Getter)(char*, uint16_t);
-
 class NetworkEndToEnd : public simtest::ControllerTest {
  protected:
   void simSet(const std::string& key, const std::string& value) { sim("set " + key + " " + value); }
-  static std::string get(Getter g) {
-    char buffer[300];
-    AccessorStatus rc = g(buffer, sizeof buffer);
-    return rc ? "status " + std::to_string(rc) : std::string(buffer);
-  }
 };
 
 TEST_F(NetworkEndToEnd, AddressesDhcpAndVlanAreReadBackByAFreshStart) {

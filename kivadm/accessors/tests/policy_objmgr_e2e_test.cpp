@@ -5,6 +5,7 @@
 // configuration group maps these classes.
 #include "objects/map.h"
 #include "objects/omapi.h"
+#include "objects/tests/objmgr_session.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -35,39 +36,15 @@ const Value kValues[] = {
     {"OEM_ORVO_Ike.IKeyExchangeId=4", "Hash", "1"},
 };
 
-class PolicyObjects : public ::testing::Test {
+class PolicyObjects : public objtest::ObjMgrSessionTest {
  protected:
-  void SetUp() override {
-    // The first process makes a state of its own; the read-back process inherits it.
-    if (!getenv(kReadBackVariable)) {
-      char dir[] = "/tmp/kivpolXXXXXX";
-      ASSERT_NE(mkdtemp(dir), nullptr);
-      dir_ = dir;
-      setenv("KIV_SIM_STATE", (dir_ + "/controller.state").c_str(), 1);
-    }
-    ASSERT_EQ(MapInit(), 0u);
-    client_ = ObjMgrGetInterface();
-    ASSERT_NE(client_, nullptr);
-    ASSERT_EQ(client_->OpenSession(&session_), CIM_STATUS_SUCCESS);
-    ASSERT_EQ(client_->SetSessionContext(session_, &admin_), CIM_STATUS_SUCCESS);
-  }
-  void TearDown() override {
-    if (session_) client_->CloseSession(session_);
-    MapUninit();
-    if (!dir_.empty()) {
-      std::string rm = "rm -rf '" + dir_ + "'";
-      EXPECT_EQ(std::system(rm.c_str()), 0);
-    }
-  }
+  // The first process makes a state of its own; the read-back process inherits it.
+  void SetUp() override { open(KivAuthContext{0x1FF, 1, 0}, !getenv(kReadBackVariable)); }
   std::string get(const char* path, const char* property) {
     char b[128] = {};
     CIM_STATUS s = client_->GetProperty(session_, path, property, sizeof b, b);
     return s ? "status " + std::to_string(s) : std::string(b);
   }
-  KivAuthContext admin_{0x1FF, 1, 0};
-  const ObjMgrClientInterface* client_ = nullptr;
-  ObjMgrSession* session_ = nullptr;
-  std::string dir_;
 };
 
 TEST_F(PolicyObjects, SetHereReadBackByANewProcess) {

@@ -67,6 +67,13 @@ class ControllerTest : public ::testing::Test {
     ASSERT_EQ(FwcoreInit(), 0u);
   }
   std::string sim(const std::string& args) { return sim_.ctl(args); }
+  // A getter's text, or "status N" when it fails.
+  typedef AccessorStatus (*Getter)(char*, uint16_t);
+  static std::string get(Getter g) {
+    char buffer[300];
+    AccessorStatus rc = g(buffer, sizeof buffer);
+    return rc ? "status " + std::to_string(rc) : std::string(buffer);
+  }
 
   StateDir sim_;
 };

@@ -22,19 +22,12 @@
 
 namespace {
 
-typedef AccessorStatus (*Getter)(char*, uint16_t);
-
 class SystemEndToEnd : public simtest::ControllerTest {
  protected:
   void SetUp() override {
     fwUpdatePhase = FW_UNKNOWN_STATE;
     fwUpdatePercent = 0;
     ControllerTest::SetUp();
-  }
-  static std::string get(Getter g, uint16_t length = 300) {
-    char buffer[300];
-    AccessorStatus rc = g(buffer, length);
-    return rc ? "status " + std::to_string(rc) : std::string(buffer);
   }
   static std::string hex(const std::string& text) {
     std::string out;

@@ -44,13 +44,11 @@ protected:
     }
     CmdRun reset(std::vector<std::string> args)
     {
-        args.insert(args.begin(), "kivreset");
-        return RunCmd(KivadmKivreset, args);
+        return RunCmd(KivadmKivreset, "kivreset", args);
     }
     CmdRun resetcfg(std::vector<std::string> args)
     {
-        args.insert(args.begin(), "kivresetcfg");
-        return RunCmd(KivadmKivresetcfg, args);
+        return RunCmd(KivadmKivresetcfg, "kivresetcfg", args);
     }
 };
 
@@ -192,8 +190,7 @@ protected:
     CmdRun run(const std::string &power, std::vector<std::string> args)
     {
         g_cmd.values["OEM_ORVO_System|PowerStatus"] = power;
-        args.insert(args.begin(), "serveraction");
-        return RunCmd(KivadmServeraction, args);
+        return RunCmd(KivadmServeraction, "serveraction", args);
     }
 };
 

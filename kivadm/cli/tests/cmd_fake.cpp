@@ -124,6 +124,12 @@ KivadmExecutionContext g_context;
 
 }  // namespace
 
+CmdRun RunCmd(KivadmHandler handler, const char *name, std::vector<std::string> args)
+{
+    args.insert(args.begin(), name);
+    return RunCmd(handler, args);
+}
+
 CmdRun RunCmd(KivadmHandler handler, const std::vector<std::string> &args)
 {
     std::vector<std::string> copies = args;

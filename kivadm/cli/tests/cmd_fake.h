@@ -53,6 +53,8 @@ using CmdRun = HandlerRun;
 // Runs a handler over the fake with every right; args start with the
 // subcommand's name.
 CmdRun RunCmd(KivadmHandler handler, const std::vector<std::string> &args);
+// The same with the subcommand's name put before args.
+CmdRun RunCmd(KivadmHandler handler, const char *name, std::vector<std::string> args);
 CmdRun RunHelp(KivadmHelpFunction help);
 
 // Fixed-size text fields of a reply row.

@@ -35,8 +35,7 @@ protected:
     }
     CmdRun run(std::vector<std::string> args)
     {
-        args.insert(args.begin(), "fwupdate");
-        return RunCmd(KivadmFwupdate, args);
+        return RunCmd(KivadmFwupdate, "fwupdate", args);
     }
     void tftpReady()
     {

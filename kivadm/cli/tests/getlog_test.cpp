@@ -39,8 +39,7 @@ protected:
     }
     CmdRun run(KivadmHandler handler, const char *name, std::vector<std::string> args)
     {
-        args.insert(args.begin(), name);
-        return RunCmd(handler, args);
+        return RunCmd(handler, name, args);
     }
     std::vector<unsigned> shown(const std::string &name)
     {

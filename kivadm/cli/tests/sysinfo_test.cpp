@@ -13,8 +13,7 @@ protected:
     void SetUp() override { g_cmd.reset(); }
     CmdRun run(std::vector<std::string> args)
     {
-        args.insert(args.begin(), "getsysinfo");
-        return RunCmd(KivadmGetsysinfo, args);
+        return RunCmd(KivadmGetsysinfo, "getsysinfo", args);
     }
     void set(const std::string &cls, const std::string &prop, const std::string &value)
     {

@@ -38,13 +38,11 @@ protected:
     }
     CmdRun sd(std::vector<std::string> args)
     {
-        args.insert(args.begin(), "tapvolsd");
-        return RunCmd(KivadmtapvolsdControl, args);
+        return RunCmd(KivadmtapvolsdControl, "tapvolsd", args);
     }
     CmdRun part(std::vector<std::string> args)
     {
-        args.insert(args.begin(), "tapvolpartition");
-        return RunCmd(KivadmCreatepartition, args);
+        return RunCmd(KivadmCreatepartition, "tapvolpartition", args);
     }
 };
 

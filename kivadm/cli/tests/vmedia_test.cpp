@@ -60,8 +60,7 @@ protected:
     }
     CmdRun run(std::vector<std::string> args)
     {
-        args.insert(args.begin(), "remoteimage");
-        return RunCmd(KivadmRemoteImage, args);
+        return RunCmd(KivadmRemoteImage, "remoteimage", args);
     }
 };
 
@@ -151,8 +150,7 @@ protected:
     void SetUp() override { g_cmd.reset(); }
     CmdRun run(std::vector<std::string> args)
     {
-        args.insert(args.begin(), "vmkey");
-        return RunCmd(KivadmVmkey, args);
+        return RunCmd(KivadmVmkey, "vmkey", args);
     }
 };
 

@@ -95,6 +95,25 @@ CIM_STATUS MeParseSingleKeyPath(const char *path, char *buffer, uint32_t size, c
     return CIM_STATUS_SUCCESS;
 }
 
+CIM_STATUS MeSingleKeyIndex(const char *path, char *buffer, uint32_t size, const char *key, uint32_t most,
+                            const char *invalid, uint8_t *index)
+{
+    const CIM_STATUS status = ObjectPathInit(buffer, size, path);
+    if (status != CIM_STATUS_SUCCESS) {
+        TRACE_DEBUG("Unable to initialize Object Path: status = %d\n", static_cast<int>(status));
+        return status;
+    }
+    const ObjectPath *parsed = reinterpret_cast<const ObjectPath *>(buffer);
+    uint32_t number = 0;
+    if (parsed->keyCount != 1 || !StrEqual(parsed->keys[0].name, key) ||
+        !MeWholeDecimal(parsed->keys[0].value, &number) || number < 1 || number > most) {
+        TRACE_DEBUG("%s: %s\n", invalid, path);
+        return CIM_STATUS_INVALID_PARAMETER;
+    }
+    *index = static_cast<uint8_t>(number);
+    return CIM_STATUS_SUCCESS;
+}
+
 CIM_STATUS MeInstanceAddIndex(Instance *instance, const char *keyProperty, uint32_t index)
 {
     char value[ME_INDEXED_VALUE_SIZE];

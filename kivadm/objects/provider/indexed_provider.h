@@ -54,6 +54,12 @@ CIM_STATUS MeIndexedModifyInstance(const IndexedClass *cls, ProviderRecord *reco
 // exactly one key: 0 with *parsed set, else the parse status or 4.
 CIM_STATUS MeParseSingleKeyPath(const char *path, char *buffer, uint32_t size, const ObjectPath **parsed);
 
+// Parses a path into buffer (size bytes, pointer-aligned) that must name
+// exactly the one key, a whole decimal from 1 to most: 0 with *index set,
+// else the parse status or 4 (traced as "<invalid>: <path>").
+CIM_STATUS MeSingleKeyIndex(const char *path, char *buffer, uint32_t size, const char *key, uint32_t most,
+                            const char *invalid, uint8_t *index);
+
 // Adds the key property with the index as its value.
 CIM_STATUS MeInstanceAddIndex(Instance *instance, const char *keyProperty, uint32_t index);
 

@@ -289,17 +289,8 @@ CIM_STATUS MeTapvolPartitionGroupId(const char *path, uint8_t *index)
         return CIM_STATUS_INVALID_PARAMETER;
     }
     alignas(void *) char buffer[ME_TAPVOL_PATH_SIZE];
-    const CIM_STATUS status = ObjectPathInit(buffer, sizeof buffer, path);
-    if (status != CIM_STATUS_SUCCESS) return status;
-    const ObjectPath *parsed = reinterpret_cast<const ObjectPath *>(buffer);
-    uint32_t number = 0;
-    if (parsed->keyCount != 1 || !StrEqual(parsed->keys[0].name, kPartitionKey) ||
-        !MeWholeDecimal(parsed->keys[0].value, &number) || number < 1 || number > ME_TAPVOL_MAX_PARTITION) {
-        TRACE_DEBUG("Invalid partition object path: %s\n", path);
-        return CIM_STATUS_INVALID_PARAMETER;
-    }
-    *index = static_cast<uint8_t>(number);
-    return CIM_STATUS_SUCCESS;
+    return MeSingleKeyIndex(path, buffer, sizeof buffer, kPartitionKey, ME_TAPVOL_MAX_PARTITION,
+                            "Invalid partition object path", index);
 }
 
 CIM_STATUS MeTapvolPartitionGetProperty(ProviderRecord *record, const char *path, const char *property,

@@ -180,20 +180,7 @@ CIM_STATUS MeUserGetUserId(const char *path, uint8_t *index)
         return CIM_STATUS_INVALID_PARAMETER;
     }
     alignas(void *) char buffer[ME_USER_PATH_SIZE];
-    const CIM_STATUS status = ObjectPathInit(buffer, sizeof buffer, path);
-    if (status != CIM_STATUS_SUCCESS) {
-        TRACE_DEBUG("Unable to initialize Object Path: status = %d\n", static_cast<int>(status));
-        return status;
-    }
-    const ObjectPath *parsed = reinterpret_cast<const ObjectPath *>(buffer);
-    uint32_t number = 0;
-    if (parsed->keyCount != 1 || !StrEqual(parsed->keys[0].name, "UserID") ||
-        !MeWholeDecimal(parsed->keys[0].value, &number) || number < 1 || number > ME_USER_SLOTS) {
-        TRACE_DEBUG("Invalid Object Path: %s\n", path);
-        return CIM_STATUS_INVALID_PARAMETER;
-    }
-    *index = static_cast<uint8_t>(number);
-    return CIM_STATUS_SUCCESS;
+    return MeSingleKeyIndex(path, buffer, sizeof buffer, "UserID", ME_USER_SLOTS, "Invalid Object Path", index);
 }
 
 CIM_STATUS MeUserGetKeyValue(const char *path, const char *key, char *buffer, uint16_t size)

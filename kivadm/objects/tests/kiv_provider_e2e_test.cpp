@@ -13,30 +13,13 @@
 #include "objects/map.h"
 #include "objects/omapi.h"
 #include "objects/provider/method_buffers.h"
+#include "objects/tests/objmgr_session.h"
 
 namespace {
 
-class KivProviderEndToEnd : public testing::Test {
+class KivProviderEndToEnd : public objtest::ObjMgrSessionTest {
 protected:
-    void SetUp() override
-    {
-        char dir[] = "/tmp/kivprovXXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
-        setenv("KIV_SIM_STATE", (dir_ + "/controller.state").c_str(), 1);
-        ASSERT_EQ(MapInit(), 0u);
-        client_ = ObjMgrGetInterface();
-        ASSERT_NE(client_, nullptr);
-        ASSERT_EQ(client_->OpenSession(&session_), CIM_STATUS_SUCCESS);
-        ASSERT_EQ(client_->SetSessionContext(session_, &caller_), CIM_STATUS_SUCCESS);
-    }
-    void TearDown() override
-    {
-        if (session_ != nullptr) client_->CloseSession(session_);
-        MapUninit();
-        const std::string rm = "rm -rf '" + dir_ + "'";
-        if (std::system(rm.c_str()) != 0) ADD_FAILURE() << rm;
-    }
+    void SetUp() override { open(KivAuthContext{0xFFFFFFFFu, 1, 0}); }
 
     // The session list as "name,name,..." and the reply.
     std::string sessions(std::string *reply)
@@ -79,11 +62,6 @@ protected:
         *status = client_->GetProperty(session_, path, name, sizeof value, value);
         return value;
     }
-
-    std::string dir_;
-    KivAuthContext caller_{0xFFFFFFFFu, 1, 0};
-    const ObjMgrClientInterface *client_ = nullptr;
-    ObjMgrSession *session_ = nullptr;
 };
 
 // The simulated controller's two sessions, whole names and ids, and one closed by id.
