@@ -73,7 +73,8 @@ void StartLibrary(const SslInterface& ssl);
 // True when host is an IPv4 or IPv6 address rather than a name.
 bool IsAddressText(const char* host);
 
-// Receive and send time-out of a connected socket.
+// Receive and send time-out of a connected socket (any socket: the legacy
+// FTP client sets its own waits with it too).
 void SetIoTimeouts(int fd, int timeoutMs);
 
 enum class SessionStep { CONNECTED, NO_SESSION, NO_HOST_CHECK, NO_BIO, HANDSHAKE };
