@@ -16,6 +16,7 @@
 #include <new>
 #include <string>
 
+#include "common/tlslib.h"
 #include "legacy/libkiv.h"
 #include "legacy/oscommon.h"
 #include "legacy/spcmp.h"
@@ -27,14 +28,6 @@ namespace kivlegacy {
 namespace {
 
 #define FTP_TRACE(fmt, ...) LIBKIV_TRACE_ERROR(TRACE_COMP_UNKNOWN, fmt, ##__VA_ARGS__)
-
-void setTimeouts(int fd, int ms) {
-  struct timeval tv;
-  tv.tv_sec = ms / 1000;
-  tv.tv_usec = (ms % 1000) * 1000;
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-}
 
 bool sendAll(int fd, const void* data, size_t n) {
   const auto* p = static_cast<const uint8_t*>(data);
@@ -251,7 +244,7 @@ int ftpLogin(FtpTransfer* t) {
     }
   }
   fcntl(fd, F_SETFL, flags);
-  setTimeouts(fd, FTP_REPLY_WAIT_MS);
+  kivtls::SetIoTimeouts(fd, FTP_REPLY_WAIT_MS);
   if (!expect(fd, 220)) return 1;
   if (!sendCommand(fd, std::string("USER ") + t->user, "USER")) return 1;
   if (!expect(fd, 331)) return 1;
@@ -328,7 +321,7 @@ int ftpAcceptData(FtpTransfer* t, int waitMs) {
       continue;
     }
     t->data = fd;
-    setTimeouts(fd, FTP_DATA_WAIT_MS);
+    kivtls::SetIoTimeouts(fd, FTP_DATA_WAIT_MS);
     shutdown(t->listening, SHUT_RDWR);
     close(t->listening);
     t->listening = -1;

@@ -1,6 +1,5 @@
 #include "legacy/sslsocket.h"
 
-#include <arpa/inet.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -27,46 +26,12 @@ const char* const kSslLibraryNames[] = {
     "libssl.so.0.9.8e", "libssl.so.1.0.0", "libssl.so.3", "libssl.so",        nullptr,
 };
 
-// The libcrypto names resolve through the libssl handle (its dependency).
-const char* const kSslEntryNames[SSL_INTERFACE_ENTRIES] = {
-    "OPENSSL_init_ssl",
-    "SSL_CTX_new",
-    "SSL_CTX_use_certificate_chain_file",
-    "SSL_CTX_set_default_passwd_cb",
-    "SSL_CTX_use_PrivateKey_file",
-    "SSL_CTX_load_verify_locations",
-    "SSL_CTX_free",
-    "SSL_new",
-    "SSL_connect",
-    "SSL_read",
-    "SSL_write",
-    "SSL_free",
-    "TLS_method",
-    "TLS_client_method",
-    "SSL_set_bio",
-    "SSL_shutdown",
-    "SSL_get_error",
-    "ERR_get_error",
-    "BIO_new_socket",
-    "OPENSSL_init_ssl",
-    "SSL_CTX_set_verify",
-    "SSL_CTX_set_verify_depth",
-    "X509_STORE_CTX_get_error",
-    "X509_verify_cert_error_string",
-    "X509_get_default_cert_file",
-    "SSL_CTX_set_default_verify_paths",
-    "SSL_get0_param",
-    "X509_VERIFY_PARAM_set1_host",
-    "X509_VERIFY_PARAM_set1_ip_asc",
-    "SSL_pending",
-};
+const char* const (&kSslEntryNames)[SSL_INTERFACE_ENTRIES] = kivtls::kSslEntryNames;
 
 namespace {
 
 SslInterface sslInterface;
 const char* const* g_libraryNames = kSslLibraryNames;
-
-constexpr int kVerifyDepth = 10;
 
 // The library's own verdict decides; a refused certificate is traced.
 int verifyCallback(int verdict, X509_STORE_CTX* store) {
@@ -78,45 +43,20 @@ int verifyCallback(int verdict, X509_STORE_CTX* store) {
   return verdict;
 }
 
-bool isAddressText(const char* host) {
-  unsigned char buffer[sizeof(struct in6_addr)];
-  return inet_pton(AF_INET, host, buffer) == 1 || inet_pton(AF_INET6, host, buffer) == 1;
-}
-
-void setIoTimeouts(int fd) {
-  struct timeval tv;
-  tv.tv_sec = SSL_IO_TIMEOUT_MS / 1000;
-  tv.tv_usec = (SSL_IO_TIMEOUT_MS % 1000) * 1000;
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-}
-
 }  // namespace
 
 void SetSSLLibraryNames(const char* const* names) { g_libraryNames = names ? names : kSslLibraryNames; }
 
 int LoadSSLLibrary() {
-  if (!pSSLLib) {
-    for (const char* const* name = g_libraryNames; *name; ++name) {
-      pSSLLib = dlopen(*name, RTLD_NOW);
-      if (pSSLLib) break;
-    }
-    if (!pSSLLib) {
-      LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to load SSL library: libssl.so\n");
-      return 0;
-    }
+  const kivtls::LoadResult loaded = kivtls::LoadInterface(g_libraryNames, &pSSLLib, &sslInterface);
+  if (loaded.step == kivtls::LoadStep::NO_LIBRARY) {
+    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to load SSL library: libssl.so\n");
+    return 0;
   }
-  std::memset(&sslInterface, 0, sizeof sslInterface);
-  void** slots = reinterpret_cast<void**>(&sslInterface);
-  for (int i = 0; i < SSL_INTERFACE_ENTRIES; ++i) {
-    slots[i] = dlsym(pSSLLib, kSslEntryNames[i]);
-    if (!slots[i]) {
-      dlclose(pSSLLib);
-      pSSLLib = nullptr;
-      pSSL = nullptr;
-      LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to load SSL Library interface (%s)\n", kSslEntryNames[i]);
-      return 0;
-    }
+  if (loaded.step == kivtls::LoadStep::MISSING_ENTRY) {
+    pSSL = nullptr;
+    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to load SSL Library interface (%s)\n", loaded.name);
+    return 0;
   }
   pSSL = &sslInterface;
   return 1;
@@ -140,8 +80,7 @@ int CSSLSocket::Initialize() {
     LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "SSL Library not loaded!\n");
     return SSL_STATUS_INIT;
   }
-  pSSL->libraryInit(0, nullptr);
-  pSSL->loadErrorStrings(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
+  kivtls::StartLibrary(*pSSL);
   ctx_ = pSSL->ctxNew(pSSL->clientMethod());
   if (!ctx_) {
     LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to create SSL context!\n");
@@ -175,41 +114,42 @@ int CSSLSocket::Connect(const char* host, uint32_t port, int waitMs) {
     Close();
     return SSL_STATUS_NOT_LOADED;
   }
-  setIoTimeouts(fd_);
+  kivtls::SetIoTimeouts(fd_, SSL_IO_TIMEOUT_MS);
   // Trust store: the CA file when one was set, else the library's default
   // locations (which honour SSL_CERT_FILE and SSL_CERT_DIR).
   const int loaded = caFile_[0] ? pSSL->ctxLoadVerifyLocations(ctx_, caFile_, nullptr)
                                 : pSSL->ctxSetDefaultVerifyPaths(ctx_);
   if (loaded != 1) LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to load the trust store\n");
-  pSSL->ctxSetVerify(ctx_, SSL_VERIFY_PEER, verifyCallback);
-  pSSL->ctxSetVerifyDepth(ctx_, kVerifyDepth);
-  ssl_ = pSSL->sslNew(ctx_);
-  if (!ssl_) {
-    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to create new SSL object\n");
-    Close();
-    return SSL_STATUS_CONTEXT;
+  kivtls::Session session;
+  const kivtls::SessionStep step = kivtls::StartSession(*pSSL, ctx_, fd_, name, verifyCallback, &session);
+  ssl_ = session.ssl;
+  bio_ = session.bio;
+  int status = 0;
+  switch (step) {
+    case kivtls::SessionStep::CONNECTED:
+      break;
+    case kivtls::SessionStep::NO_SESSION:
+      LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to create new SSL object\n");
+      status = SSL_STATUS_CONTEXT;
+      break;
+    case kivtls::SessionStep::NO_HOST_CHECK:
+      // The certificate must name the host asked for, as well as chain to the store.
+      LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to set the host name to verify\n");
+      status = SSL_STATUS_CONTEXT;
+      break;
+    case kivtls::SessionStep::NO_BIO:
+      LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to create new SSL BIO object\n");
+      status = SSL_STATUS_BIO;
+      break;
+    case kivtls::SessionStep::HANDSHAKE:
+      LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed SSL connect operation, error = %d\n",
+                         pSSL->getError(ssl_, session.rc));
+      status = SSL_STATUS_HANDSHAKE;
+      break;
   }
-  // The certificate must name the host asked for, as well as chain to the store.
-  X509_VERIFY_PARAM* param = pSSL->get0Param(ssl_);
-  const int named = isAddressText(name) ? pSSL->verifyParamSet1IpAsc(param, name)
-                                        : pSSL->verifyParamSet1Host(param, name, 0);
-  if (named != 1) {
-    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to set the host name to verify\n");
+  if (status != 0) {
     Close();
-    return SSL_STATUS_CONTEXT;
-  }
-  bio_ = pSSL->bioNewSocket(fd_, BIO_NOCLOSE);
-  if (!bio_) {
-    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to create new SSL BIO object\n");
-    Close();
-    return SSL_STATUS_BIO;
-  }
-  pSSL->setBio(ssl_, bio_, bio_);
-  const int rc = pSSL->sslConnect(ssl_);
-  if (rc <= 0) {
-    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed SSL connect operation, error = %d\n", pSSL->getError(ssl_, rc));
-    Close();
-    return SSL_STATUS_HANDSHAKE;
+    return status;
   }
   port_ = port;
   if (std::strlen(name) <= 30) std::snprintf(host_, sizeof host_, "%s", name);

@@ -1,65 +1,28 @@
 // TLS client socket of the legacy access library (the XML-over-HTTPS
 // transport) and its run-time libssl loader. libssl is not linked: it is
 // opened by file name and called through a table of entry points bound by
-// name. This loader is the library's own; the remote mode of the program
-// has a separate one.
+// name. The library names, handle and traces are the library's own; the
+// binding itself is shared with the remote mode of the program.
 #pragma once
-
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509_vfy.h>
 
 #include <cstdint>
 
+#include "common/tlslib.h"
 #include "legacy/csocket.h"
 
 namespace kivlegacy {
 
-// The libssl entry points in the order they are bound. The library's
-// start and its error strings are both OPENSSL_init_ssl now, the
-// version-negotiating methods are TLS_method and TLS_client_method; the
-// last five are needed for the default trust store, the host check and the
-// keep-alive test.
-struct SslInterface {
-  decltype(&OPENSSL_init_ssl) libraryInit;
-  decltype(&SSL_CTX_new) ctxNew;
-  decltype(&SSL_CTX_use_certificate_chain_file) ctxUseCertificateChainFile;
-  decltype(&SSL_CTX_set_default_passwd_cb) ctxSetDefaultPasswdCb;
-  decltype(&SSL_CTX_use_PrivateKey_file) ctxUsePrivateKeyFile;
-  decltype(&SSL_CTX_load_verify_locations) ctxLoadVerifyLocations;
-  decltype(&SSL_CTX_free) ctxFree;
-  decltype(&SSL_new) sslNew;
-  decltype(&SSL_connect) sslConnect;
-  decltype(&SSL_read) sslRead;
-  decltype(&SSL_write) sslWrite;
-  decltype(&SSL_free) sslFree;
-  decltype(&TLS_method) anyMethod;
-  decltype(&TLS_client_method) clientMethod;
-  decltype(&SSL_set_bio) setBio;
-  decltype(&SSL_shutdown) sslShutdown;
-  decltype(&SSL_get_error) getError;
-  decltype(&ERR_get_error) errGetError;
-  decltype(&BIO_new_socket) bioNewSocket;
-  decltype(&OPENSSL_init_ssl) loadErrorStrings;
-  decltype(&SSL_CTX_set_verify) ctxSetVerify;
-  decltype(&SSL_CTX_set_verify_depth) ctxSetVerifyDepth;
-  decltype(&X509_STORE_CTX_get_error) storeCtxGetError;
-  decltype(&X509_verify_cert_error_string) verifyCertErrorString;
-  decltype(&X509_get_default_cert_file) getDefaultCertFile;
-  decltype(&SSL_CTX_set_default_verify_paths) ctxSetDefaultVerifyPaths;
-  decltype(&SSL_get0_param) get0Param;
-  decltype(&X509_VERIFY_PARAM_set1_host) verifyParamSet1Host;
-  decltype(&X509_VERIFY_PARAM_set1_ip_asc) verifyParamSet1IpAsc;
-  decltype(&SSL_pending) sslPending;
-};
-constexpr int SSL_INTERFACE_ENTRIES = sizeof(SslInterface) / sizeof(void*);
+// The libssl entry points in the order they are bound (the table the
+// remote mode's socket binds too).
+using SslInterface = kivtls::SslInterface;
+constexpr int SSL_INTERFACE_ENTRIES = kivtls::SSL_INTERFACE_ENTRIES;
 
 extern SslInterface* pSSL;  // the bound table, null until LoadSSLLibrary succeeds
 extern void* pSSLLib;       // the library handle
 
 // File names tried in order (null-terminated) and the bound names.
 extern const char* const kSslLibraryNames[];
-extern const char* const kSslEntryNames[SSL_INTERFACE_ENTRIES];
+extern const char* const (&kSslEntryNames)[SSL_INTERFACE_ENTRIES];
 
 // 1 when libssl is loaded and every entry point bound, else 0.
 int LoadSSLLibrary();

@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "common/xmlentities.h"
 #include "legacy/libkiv.h"
 #include "legacy/oscommon.h"
 #include "legacy/sslsocket.h"
@@ -276,27 +277,7 @@ int xmlTcpConvertSpecialCharacters(const char* text, char* out, int outSize) {
 
 int xmlTcpCleanupSpecialCharacters(const char* text, char* out, int outSize) {
   if (!text || !out || outSize <= 0) return LIBKIV_INVALID_PARAMETER;
-  static const struct {
-    const char* entity;
-    char c;
-  } kEntities[] = {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
-  int n = 0;
-  for (const char* p = text; *p && n < outSize - 1;) {
-    bool done = false;
-    if (*p == '&') {
-      for (const auto& e : kEntities) {
-        const size_t k = std::strlen(e.entity);
-        if (std::strncmp(p, e.entity, k) == 0) {
-          out[n++] = e.c;
-          p += k;
-          done = true;
-          break;
-        }
-      }
-    }
-    if (!done) out[n++] = *p++;
-  }
-  out[n] = '\0';
+  kivxml::DecodeEntities(text, out, static_cast<size_t>(outSize));
   return 0;
 }
 

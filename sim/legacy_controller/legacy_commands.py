@@ -261,9 +261,25 @@ def sslcsrgen(ctrl, words):
     return ST_INVALID_ARGUMENT, "", {}
 
 
+# The commands that always succeed with the same text.
+FIXED_REPLIES = {
+    "testalert": "Test alert sent successfully\n",
+    "geto3sensors": "Sensor 1: +12V = 12.10 V\nSensor 2: Temp = 31 C\n",
+    "getgmt": "Mon Dec 28 10:00:00 2026\n",
+    "qelcresetcfg": "KIV configuration reset to defaults\n",
+    "clearasr": "Last ASR screen cleared\n",
+    "serveraction": "Server power action initiated\n",
+    "memmap": "memory map: 0x00000000-0x01ffffff sdram\n",
+    "netstat": "tcp 0.0.0.0:443 LISTEN\n",
+    "getssninfo": "Sessions: 1 active (root)\n",
+}
+
+
 def command(ctrl, text, words):
     """(status, output, details) for the commands of this module, else None."""
     name = words[0]
+    if name in FIXED_REPLIES:
+        return ST_OK, FIXED_REPLIES[name], {}
     if name == "d_fwupdate":
         if words[1:] == ["-s"]:
             return fw_poll(ctrl)
@@ -272,18 +288,6 @@ def command(ctrl, text, words):
         if ctrl.take("lose_reset_reply"):
             ctrl.arm("cut_reply", 1)
         return ST_OK, "KIV reset initiated\n", {}
-    if name == "testalert":
-        return ST_OK, "Test alert sent successfully\n", {}
-    if name == "geto3sensors":
-        return ST_OK, "Sensor 1: +12V = 12.10 V\nSensor 2: Temp = 31 C\n", {}
-    if name == "getgmt":
-        return ST_OK, "Mon Dec 28 10:00:00 2026\n", {}
-    if name == "qelcresetcfg":
-        return ST_OK, "KIV configuration reset to defaults\n", {}
-    if name == "clearasr":
-        return ST_OK, "Last ASR screen cleared\n", {}
-    if name == "serveraction":
-        return ST_OK, "Server power action initiated\n", {}
     if name == "getokivlog":
         return getokivlog(ctrl, text, words)
     if name == "clearokivlog":
@@ -295,12 +299,6 @@ def command(ctrl, text, words):
         return readsyslog(ctrl, words)
     if name == "coredump":
         return coredump(ctrl, words)
-    if name == "memmap":
-        return ST_OK, "memory map: 0x00000000-0x01ffffff sdram\n", {}
-    if name == "netstat":
-        return ST_OK, "tcp 0.0.0.0:443 LISTEN\n", {}
-    if name == "getssninfo":
-        return ST_OK, "Sessions: 1 active (root)\n", {}
     if name == "sslcsrgen":
         return sslcsrgen(ctrl, words)
     if name == "sslcertdownload":

@@ -9,6 +9,7 @@
 
 #include "legacy/csocket.h"
 #include "legacy/spcmp.h"
+#include "socketfeed.h"
 
 using namespace kivlegacy;
 
@@ -22,13 +23,7 @@ class FuzzSocket : public CSocket {
 void fuzzChap(const uint8_t* data, size_t size) {
   if (size > 4096) size = 4096;
   int sv[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return;
-  if (size && write(sv[1], data, size) != static_cast<ssize_t>(size)) {
-    close(sv[0]);
-    close(sv[1]);
-    return;
-  }
-  shutdown(sv[1], SHUT_WR);
+  if (!fuzzfeed::feedSocketPair(data, size, sv)) return;
   FuzzSocket s;
   s.adopt(sv[0]);
   spcmpTcpAuthenticate(&s, "admin", "pw");

@@ -12,6 +12,7 @@
 #include "legacy/ftp.h"
 #include "legacy/tftp.h"
 #include "legacy/xmltcp.h"
+#include "socketfeed.h"
 
 using namespace kivlegacy;
 
@@ -51,12 +52,7 @@ void fuzzTftp(const uint8_t* data, size_t size) {
 void fuzzFtp(const uint8_t* data, size_t size) {
   if (size > 8192) size = 8192;
   int sv[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return;
-  if (size && write(sv[1], data, size) != static_cast<ssize_t>(size)) {
-    close(sv[0]);
-    close(sv[1]);
-    return;
-  }
+  if (!fuzzfeed::feedSocketPair(data, size, sv)) return;
   close(sv[1]);
   char line[128];
   while (sockGetReply(sv[0], line, sizeof line) != 421) {

@@ -176,27 +176,39 @@ int spadm_cmd_setkiv(int argc, char* argv[]) {
     if (!displayOnly && (st = pLibkiv->okivSetTimeOnKiv(family, utc, offset)) != 0)
       return fail("%s ERROR: setting time to KIV RC=%d\n", st);
   }
-  if (h) {
-    if (!pLibkiv->okivGetOsHostname) return missing("%s ERROR: GetOsHostname function invalid for current OS\n");
-    if (!displayOnly && !pLibkiv->okivSetHostnameOnKiv)
-      return missing("%s ERROR: SetHostnameOnOkiv function invalid for current OS\n");
+  // A fact that is text (the host name, the OS name): read from the OS,
+  // reported, and written to the controller unless only shown. The texts:
+  // either function missing, reading failed, the report's label, writing failed.
+  struct TextFact {
+    int (*get)(char*);
+    int (*set)(int, const char*);
+    const char *noGet, *noSet, *getFailed, *label, *setFailed;
+  };
+  auto textFact = [&](const TextFact& f) {
+    if (!f.get) return missing(f.noGet);
+    if (!displayOnly && !f.set) return missing(f.noSet);
     char name[256] = {0};
-    int st = pLibkiv->okivGetOsHostname(name);
-    if (st != 0) return fail("%s ERROR: getting hostname from OS RC=%d\n", st);
-    report += std::string("Host Name=") + name + "\n";
-    if (!displayOnly && (st = pLibkiv->okivSetHostnameOnKiv(family, name)) != 0)
-      return fail("%s ERROR: setting hostname to KIV RC=%d\n", st);
+    int st = f.get(name);
+    if (st != 0) return fail(f.getFailed, st);
+    report += std::string(f.label) + name + "\n";
+    if (!displayOnly && (st = f.set(family, name)) != 0) return fail(f.setFailed, st);
+    return 0;
+  };
+  if (h) {
+    const int st = textFact({pLibkiv->okivGetOsHostname, pLibkiv->okivSetHostnameOnKiv,
+                             "%s ERROR: GetOsHostname function invalid for current OS\n",
+                             "%s ERROR: SetHostnameOnOkiv function invalid for current OS\n",
+                             "%s ERROR: getting hostname from OS RC=%d\n", "Host Name=",
+                             "%s ERROR: setting hostname to KIV RC=%d\n"});
+    if (st != 0) return st;
   }
   if (o) {
-    if (!pLibkiv->okivGetOsName) return missing("%s ERROR: GetOsName function invalid for current OS\n");
-    if (!displayOnly && !pLibkiv->okivSetOsNameOnKiv)
-      return missing("%s ERROR: SetOsNameOnOkiv function invalid for current OS\n");
-    char name[256] = {0};
-    int st = pLibkiv->okivGetOsName(name);
-    if (st != 0) return fail("%s ERROR: getting OS name from OS RC=%d\n", st);
-    report += std::string("OS Name=") + name + "\n";
-    if (!displayOnly && (st = pLibkiv->okivSetOsNameOnKiv(family, name)) != 0)
-      return fail("%s ERROR: setting OS name to KIV RC=%d\n", st);
+    const int st = textFact({pLibkiv->okivGetOsName, pLibkiv->okivSetOsNameOnKiv,
+                             "%s ERROR: GetOsName function invalid for current OS\n",
+                             "%s ERROR: SetOsNameOnOkiv function invalid for current OS\n",
+                             "%s ERROR: getting OS name from OS RC=%d\n", "OS Name=",
+                             "%s ERROR: setting OS name to KIV RC=%d\n"});
+    if (st != 0) return st;
   }
   if (T) {
     if (!pLibkiv->okivGetOsType) return missing("%s ERROR: GetOsType function invalid for current OS\n");

@@ -24,23 +24,30 @@ constexpr size_t kTrailerLength = 55;
 constexpr size_t kNextStartFrom = 44, kNextStartTo = 34;
 constexpr size_t kCountFrom = 30, kCountTo = 2;
 
+// The options the controller log and the system event log share, as read.
+struct ListingOptions {
+  std::string prefix;  // the request so far
+  bool noHeaders = false, paging = false, countOnly = false, haveCount = false;
+  int verbosity = 0, options = 0;
+  long count = 0;
+};
+
 // The count and count-only options of the event and controller logs: true
 // when they end the command, with its result (an error, or the reply to
 // the count's request).
-bool countOptions(bool haveCount, long count, bool countOnly, int options, int argc, const std::string& prefix,
-                  int* result) {
+bool countOptions(const ListingOptions& o, int argc, int* result) {
   *result = SPADM_ERROR;
-  if (haveCount && count < 1) {
+  if (o.haveCount && o.count < 1) {
     spadm_msgf(SPADM_MSG_ERR, "%s ERROR: Invalid record count [-c], must be >= 1\n", g_hdr);
     return true;
   }
-  if (!countOnly) return false;
+  if (!o.countOnly) return false;
   // The count of records is asked for on its own only.
-  if (options != 1 || argc != 2) {
+  if (o.options != 1 || argc != 2) {
     spadm_msgf(SPADM_MSG_ERR, "%s ERROR: INVALID ARGUMENT\n", g_hdr);
     return true;
   }
-  *result = spadmSendAndReport(prefix.c_str());
+  *result = spadmSendAndReport(o.prefix.c_str());
   return true;
 }
 
@@ -72,6 +79,31 @@ int invalidNumber(const char* text) {
   return SPADM_ERROR;
 }
 
+constexpr int kNotShared = -1;
+
+// Takes one option of those the two listings share (-A -c -v -V -i -m):
+// 0, an error status, or kNotShared when c is not one of them.
+int listingOption(int c, const char* value, ListingOptions* o) {
+  switch (c) {
+    case 'A':
+      o->prefix += " -A ";
+      o->noHeaders = true;
+      return 0;
+    case 'c':
+      if (!userNumber(value, &o->count)) return invalidNumber(value);
+      o->haveCount = true;
+      return 0;
+    case 'v': o->verbosity = 1; return 0;
+    case 'V': o->verbosity = 2; return 0;
+    case 'i':
+      o->prefix += " -i ";
+      o->countOnly = true;
+      return 0;
+    case 'm': o->paging = true; return 0;
+    default: return kNotShared;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- controller log
@@ -79,55 +111,42 @@ int invalidNumber(const char* text) {
 int spadm_cmd_getkivlog(int argc, char* argv[]) {
   uint32_t type = 0;
   if (readCardType(&type) != 0) return SPADM_ERROR;
-  std::string prefix = type == 4 ? "getokivlog " : "getokivlog  -R ";
-  bool noHeaders = false, paging = false, countOnly = false, haveCount = false;
-  int verbosity = 0, options = 0;
-  long count = 0, start = 0;
+  ListingOptions o;
+  o.prefix = type == 4 ? "getokivlog " : "getokivlog  -R ";
+  long start = 0;
   o3getoptReset();
   for (int c; (c = o3getopt(argc, argv, "Ac:s:Z:vVim")) != -1;) {
-    ++options;
+    ++o.options;
+    const int shared = listingOption(c, optarg, &o);
+    if (shared == 0) continue;
+    if (shared != kNotShared) return shared;
     switch (c) {
-      case 'A':
-        prefix += " -A ";
-        noHeaders = true;
-        break;
-      case 'c':
-        if (!userNumber(optarg, &count)) return invalidNumber(optarg);
-        haveCount = true;
-        break;
       case 's':
         if (!userNumber(optarg, &start)) return invalidNumber(optarg);
         break;
       case 'Z':
         // The text is followed by a blank, so that it never runs into the
         // "-s" piece after it.
-        prefix += " -Z ";
-        prefix += optarg;
-        prefix += ' ';
+        o.prefix += " -Z ";
+        o.prefix += optarg;
+        o.prefix += ' ';
         break;
-      case 'v': verbosity = 1; break;
-      case 'V': verbosity = 2; break;
-      case 'i':
-        prefix += " -i ";
-        countOnly = true;
-        break;
-      case 'm': paging = true; break;
       default: return SPADM_ERROR;
     }
   }
   int st = 0;
-  if (countOptions(haveCount, count, countOnly, options, argc, prefix, &st)) return st;
-  if (verbosity == 2)
+  if (countOptions(o, argc, &st)) return st;
+  if (o.verbosity == 2)
     spadm_msgf(SPADM_MSG_OUT, "nRecs=%d, startrec=%d, noHeaders=%d, bufSz=%d \r\n", 0, static_cast<int>(start),
-               noHeaders ? 1 : 0, SPADM_REPLY_SIZE);
+               o.noHeaders ? 1 : 0, SPADM_REPLY_SIZE);
   long total = 0;
   unsigned long next = static_cast<unsigned long>(start);
   SpadmExchange x;
   for (;;) {
-    const long size = paging && !(count >= 1 && count <= kPageRecords) ? kPageRecords : count;
+    const long size = o.paging && !(o.count >= 1 && o.count <= kPageRecords) ? kPageRecords : o.count;
     char request[SPADM_REPLY_SIZE];
     const unsigned long requested = next;
-    std::snprintf(request, sizeof request, "%s-s 0x%lx -c %ld -v", prefix.c_str(), requested, size);
+    std::snprintf(request, sizeof request, "%s-s 0x%lx -c %ld -v", o.prefix.c_str(), requested, size);
     st = listingRequest(request, &x);
     if (st != 0) return st;
     const size_t length = std::strlen(x.reply);
@@ -143,16 +162,16 @@ int spadm_cmd_getkivlog(int argc, char* argv[]) {
     next = static_cast<unsigned long>(nextStart);
     if (returned == 0) break;
     total += returned;
-    if (haveCount && count >= returned) {
-      count -= returned;
-      if (count == 0) break;
+    if (o.haveCount && o.count >= returned) {
+      o.count -= returned;
+      if (o.count == 0) break;
     }
     if (next == 0) break;
     // The firmware must move on, or the same piece would come for ever.
     if (next == requested) return notAdvancing("KIV log", requested);
-    if (paging && !spadmPagePrompt()) break;
+    if (o.paging && !spadmPagePrompt()) break;
   }
-  if (verbosity >= 1) {
+  if (o.verbosity >= 1) {
     spadm_msgf(SPADM_MSG_OUT, "NEXTRECORD=0x%08lx\r\n", next);
     spadm_msgf(SPADM_MSG_OUT, "%ld records returned.\r\n", total);
   }
@@ -179,47 +198,35 @@ int spadm_cmd_clrkivlog(int argc, char* argv[]) {
 // ---------------------------------------------------------------- system event log
 
 int spadm_cmd_getsel(int argc, char* argv[]) {
-  std::string prefix = "getsel ";
-  bool expanded = false, paging = false, countOnly = false, haveCount = false, obsolete = false;
-  int verbosity = 0, options = 0, noHeaders = 0;
-  long count = 0, skip = 0;
+  ListingOptions o;
+  o.prefix = "getsel ";
+  bool expanded = false, obsolete = false;
+  long skip = 0;
   o3getoptReset();
   for (int c; (c = o3getopt(argc, argv, "Ac:d:s:vVimER")) != -1;) {
-    ++options;
+    ++o.options;
+    const int shared = listingOption(c, optarg, &o);
+    if (shared == 0) continue;
+    if (shared != kNotShared) return shared;
     switch (c) {
-      case 'A':
-        prefix += " -A ";
-        noHeaders = 1;
-        break;
       case 'E':
-        prefix += " -E ";
+        o.prefix += " -E ";
         expanded = true;
         break;
-      case 'R': prefix += " -R "; break;
-      case 'c':
-        if (!userNumber(optarg, &count)) return invalidNumber(optarg);
-        haveCount = true;
-        break;
+      case 'R': o.prefix += " -R "; break;
       case 'd': obsolete = true; break;
       case 's':
         if (!userNumber(optarg, &skip) || skip < 0) return invalidNumber(optarg);
         break;
-      case 'v': verbosity = 1; break;
-      case 'V': verbosity = 2; break;
-      case 'i':
-        prefix += " -i ";
-        countOnly = true;
-        break;
-      case 'm': paging = true; break;
       default: return SPADM_ERROR;
     }
   }
   if (obsolete) spadm_msg(SPADM_MSG_OUT, "NOTE: -d option is no longer valid\n");
   int st = 0;
-  if (countOptions(haveCount, count, countOnly, options, argc, prefix, &st)) return st;
-  if (verbosity == 2)
-    spadm_msgf(SPADM_MSG_OUT, "nRecs=%d, nSkip=%d, noHeaders=%d, bufSz=%d \r\n", static_cast<int>(count),
-               static_cast<int>(skip), noHeaders, SPADM_REPLY_SIZE - 1);
+  if (countOptions(o, argc, &st)) return st;
+  if (o.verbosity == 2)
+    spadm_msgf(SPADM_MSG_OUT, "nRecs=%d, nSkip=%d, noHeaders=%d, bufSz=%d \r\n", static_cast<int>(o.count),
+               static_cast<int>(skip), o.noHeaders ? 1 : 0, SPADM_REPLY_SIZE - 1);
   SpadmExchange x;
   st = listingRequest("getsel -i", &x);
   if (st != 0) return st;
@@ -237,14 +244,14 @@ int spadm_cmd_getsel(int argc, char* argv[]) {
     return SPADM_ERROR;
   }
   long remaining = static_cast<long>(entries) - skip;
-  if (haveCount && remaining > count) remaining = count;
+  if (o.haveCount && remaining > o.count) remaining = o.count;
   long total = 0;
   for (;;) {
     long size = remaining;
     const long page = expanded ? kPageRecordsExpanded : kPageRecords;
-    if (paging && size > page) size = page;
+    if (o.paging && size > page) size = page;
     char request[128];
-    std::snprintf(request, sizeof request, "%s-s %ld -c %ld -v", prefix.c_str(), skip, size);
+    std::snprintf(request, sizeof request, "%s-s %ld -c %ld -v", o.prefix.c_str(), skip, size);
     st = listingRequest(request, &x);
     if (st != 0) return st;
     uint32_t returned = 0;
@@ -258,10 +265,10 @@ int spadm_cmd_getsel(int argc, char* argv[]) {
     total += returned;
     remaining = remaining > static_cast<long>(returned) ? remaining - static_cast<long>(returned) : 0;
     if (remaining == 0) break;
-    if (paging && !spadmPagePrompt()) break;
+    if (o.paging && !spadmPagePrompt()) break;
     skip += returned;
   }
-  if (verbosity >= 1) spadm_msgf(SPADM_MSG_OUT, "%ld records returned.\r\n", total);
+  if (o.verbosity >= 1) spadm_msgf(SPADM_MSG_OUT, "%ld records returned.\r\n", total);
   return 0;
 }
 

@@ -66,12 +66,8 @@ class Road : public ::testing::Test {
     pLibkiv = nullptr;
   }
   void TearDown() override {
-    while (libkivInitializeCount() > 0) libkivUninit();
-    libkivSetTransport(0);
+    legtest::resetShell();
     OSCommonPipeSetSocketFolder(nullptr);
-    std::freopen("/dev/null", "r", stdin);
-    card_type = 0;
-    g_spadmTransportType = 0;
     std::error_code ec;
     fs::remove_all(work_, ec);
   }
@@ -98,29 +94,15 @@ class Road : public ::testing::Test {
   // The text commands the simulator received, in order.
   std::vector<std::string> commands() {
     std::vector<std::string> out;
-    for (const auto& line : sim_->journal({"\"op\": \"command\""})) {
-      std::string c = field(line, "command");
-      std::string plain;
-      for (size_t i = 1; i + 1 < c.size(); ++i) {
-        if (c[i] == '\\' && i + 2 < c.size()) ++i;
-        plain += c[i];
-      }
-      out.push_back(plain);
-    }
+    for (const auto& line : sim_->journal({"\"op\": \"command\""}))
+      out.push_back(legtest::plainText(field(line, "command")));
     return out;
   }
-  static size_t count(const std::vector<std::string>& v, const std::string& what) {
-    return static_cast<size_t>(std::count(v.begin(), v.end(), what));
-  }
+  static size_t count(const std::vector<std::string>& v, const std::string& what) { return legtest::countOf(v, what); }
   // The waits of the shell, in whole seconds.
   std::vector<long> sleeps() { return legtest::recordedSleeps(statePath_); }
   void clearSleeps() { legtest::clearSleeps(statePath_); }
-  static std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  static std::string read(const std::string& path) { return legtest::readText(path); }
   static std::string hex(const std::string& bytes) {
     static const char* d = "0123456789abcdef";
     std::string out;

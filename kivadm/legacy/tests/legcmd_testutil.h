@@ -1,14 +1,20 @@
 // Shared helpers of the legacy commands' tests: a handler or the whole
 // shell run on words with a given standard input, its output captured; the
-// waits the sleep recorder journaled.
+// waits the sleep recorder journaled; small text helpers and the shell's
+// reset after a test.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "legacy/libkiv.h"
+#include "legacy/shell/spadm.h"
 
 namespace legtest {
 
@@ -46,5 +52,38 @@ inline std::vector<long> recordedSleeps(const std::string& statePath) {
 }
 
 inline void clearSleeps(const std::string& statePath) { std::ofstream(statePath + ".journal", std::ios::trunc); }
+
+// The whole content of a file ("" when it cannot be read).
+inline std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+inline size_t countOf(const std::vector<std::string>& v, const std::string& what) {
+  return static_cast<size_t>(std::count(v.begin(), v.end(), what));
+}
+
+// A journaled JSON string (with its quotes) as plain text: the quotes and
+// the escapes' backslashes dropped.
+inline std::string plainText(const std::string& quoted) {
+  std::string plain;
+  for (size_t i = 1; i + 1 < quoted.size(); ++i) {
+    if (quoted[i] == '\\' && i + 2 < quoted.size()) ++i;
+    plain += quoted[i];
+  }
+  return plain;
+}
+
+// What a test of the whole shell leaves behind: the library's sessions, its
+// transport, standard input and the shell's card and transport kind.
+inline void resetShell() {
+  while (kivlegacy::libkivInitializeCount() > 0) kivlegacy::libkivUninit();
+  kivlegacy::libkivSetTransport(0);
+  std::freopen("/dev/null", "r", stdin);
+  kivlegacy::card_type = 0;
+  kivlegacy::g_spadmTransportType = 0;
+}
 
 }  // namespace legtest

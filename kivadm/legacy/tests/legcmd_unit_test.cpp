@@ -70,17 +70,8 @@ class Commands : public ::testing::Test {
     std::ofstream(p, std::ios::binary | std::ios::trunc) << content;
     return p;
   }
-  static std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  static size_t count(const std::vector<std::string>& v, const std::string& what) {
-    size_t n = 0;
-    for (const auto& s : v) n += s == what;
-    return n;
-  }
+  static std::string read(const std::string& path) { return legtest::readText(path); }
+  static size_t count(const std::vector<std::string>& v, const std::string& what) { return legtest::countOf(v, what); }
   static std::string clearLine(int n) { return "\r" + std::string(static_cast<size_t>(n), ' ') + "\r"; }
 
   fs::path dir_;

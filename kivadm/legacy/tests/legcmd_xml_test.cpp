@@ -57,12 +57,8 @@ class XmlRoad : public ::testing::Test {
     pLibkiv = nullptr;
   }
   void TearDown() override {
-    while (libkivInitializeCount() > 0) libkivUninit();
-    libkivSetTransport(0);
+    legtest::resetShell();
     unsetenv("SSL_CERT_FILE");
-    std::freopen("/dev/null", "r", stdin);
-    card_type = 0;
-    g_spadmTransportType = 0;
     std::error_code ec;
     fs::remove_all(work_, ec);
   }
@@ -83,26 +79,12 @@ class XmlRoad : public ::testing::Test {
   }
   std::vector<std::string> commands() {
     std::vector<std::string> out;
-    for (const auto& line : sim_->journal({"\"event\": \"http\"", "\"command\": "})) {
-      std::string c = field(line, "command");
-      std::string plain;
-      for (size_t i = 1; i + 1 < c.size(); ++i) {
-        if (c[i] == '\\' && i + 2 < c.size()) ++i;
-        plain += c[i];
-      }
-      out.push_back(plain);
-    }
+    for (const auto& line : sim_->journal({"\"event\": \"http\"", "\"command\": "}))
+      out.push_back(legtest::plainText(field(line, "command")));
     return out;
   }
-  static size_t count(const std::vector<std::string>& v, const std::string& what) {
-    return static_cast<size_t>(std::count(v.begin(), v.end(), what));
-  }
-  static std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  static size_t count(const std::vector<std::string>& v, const std::string& what) { return legtest::countOf(v, what); }
+  static std::string read(const std::string& path) { return legtest::readText(path); }
   static bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
   }

@@ -12,6 +12,7 @@
 #include "common/kivadmprint.h"
 #include "common/system.h"
 #include "common/tracelog.h"
+#include "common/xmlentities.h"
 
 namespace {
 
@@ -452,27 +453,7 @@ void xmlHttpCleanupSpecialCharacters(const char *text, char *out, uint32_t outSi
     if (out == nullptr || outSize == 0) return;
     out[0] = '\0';
     if (text == nullptr) return;
-    static const struct {
-        const char *entity;
-        char character;
-    } kEntities[] = {{"&quot;", '"'}, {"&amp;", '&'}, {"&apos;", '\''}, {"&lt;", '<'}, {"&gt;", '>'}};
-    size_t used = 0;
-    for (const char *p = text; *p != '\0' && used < outSize - 1;) {
-        bool replaced = false;
-        if (*p == '&') {
-            for (const auto &e : kEntities) {
-                size_t n = strlen(e.entity);
-                if (strncmp(p, e.entity, n) == 0) {
-                    out[used++] = e.character;
-                    p += n;
-                    replaced = true;
-                    break;
-                }
-            }
-        }
-        if (!replaced) out[used++] = *p++;
-    }
-    out[used] = '\0';
+    kivxml::DecodeEntities(text, out, outSize);
 }
 
 namespace {

@@ -1,7 +1,6 @@
 // TCP and TLS client sockets of the remote mode.
 #include "remote/transport/linux/sslsocket.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,39 +28,7 @@ const char *const kSslLibraryNames[] = {
 
 // SSL_library_init and SSL_load_error_strings are both OPENSSL_init_ssl now,
 // SSLv23_method is TLS_method and SSLv23_client_method is TLS_client_method.
-// The libcrypto names resolve through the libssl handle (its dependency).
-const char *const kSslEntryNames[OPENSSL_INTERFACE_ENTRIES] = {
-    "OPENSSL_init_ssl",
-    "SSL_CTX_new",
-    "SSL_CTX_use_certificate_chain_file",
-    "SSL_CTX_set_default_passwd_cb",
-    "SSL_CTX_use_PrivateKey_file",
-    "SSL_CTX_load_verify_locations",
-    "SSL_CTX_free",
-    "SSL_new",
-    "SSL_connect",
-    "SSL_read",
-    "SSL_write",
-    "SSL_free",
-    "TLS_method",
-    "TLS_client_method",
-    "SSL_set_bio",
-    "SSL_shutdown",
-    "SSL_get_error",
-    "ERR_get_error",
-    "BIO_new_socket",
-    "OPENSSL_init_ssl",
-    "SSL_CTX_set_verify",
-    "SSL_CTX_set_verify_depth",
-    "X509_STORE_CTX_get_error",
-    "X509_verify_cert_error_string",
-    "X509_get_default_cert_file",
-    "SSL_CTX_set_default_verify_paths",
-    "SSL_get0_param",
-    "X509_VERIFY_PARAM_set1_host",
-    "X509_VERIFY_PARAM_set1_ip_asc",
-    "SSL_pending",
-};
+const char *const (&kSslEntryNames)[OPENSSL_INTERFACE_ENTRIES] = kivtls::kSslEntryNames;
 
 namespace {
 
@@ -73,12 +40,6 @@ struct {
     int recorded;
     int mark;
 } g_verify = {0, 0, 0};
-
-void initLibrary()
-{
-    pSsl->libraryInit(0, nullptr);
-    pSsl->loadErrorStrings(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
-}
 
 int setBlocking(int fd, bool blocking)
 {
@@ -106,53 +67,24 @@ int waitReady(int fd, bool read, uint32_t timeoutMs)
     }
 }
 
-void setIoTimeouts(int fd)
-{
-    struct timeval tv;
-    tv.tv_sec = SSL_SOCKET_IO_TIMEOUT_MS / 1000;
-    tv.tv_usec = (SSL_SOCKET_IO_TIMEOUT_MS % 1000) * 1000;
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-}
-
-bool isAddressText(const char *host)
-{
-    unsigned char buffer[sizeof(struct in6_addr)];
-    return inet_pton(AF_INET, host, buffer) == 1 || inet_pton(AF_INET6, host, buffer) == 1;
-}
-
 }  // namespace
 
 int LoadSSLLibraryFrom(const char *const *names)
 {
-    if (pSslLib == nullptr) {
-        for (const char *const *name = names; *name != nullptr; ++name) {
-            pSslLib = dlopen(*name, RTLD_NOW);
-            if (pSslLib != nullptr) {
-                TRACE_DEBUG("Loaded SSL library: %s\n", *name);
-                break;
-            }
-        }
-        if (pSslLib == nullptr) {
-            TRACE_ERROR("Failed to load SSL library: libssl.so\n");
-            return 0;
-        }
+    const kivtls::LoadResult loaded = kivtls::LoadInterface(names, &pSslLib, &g_interface);
+    if (loaded.step == kivtls::LoadStep::NO_LIBRARY) {
+        TRACE_ERROR("Failed to load SSL library: libssl.so\n");
+        return 0;
     }
-    memset(&g_interface, 0, sizeof g_interface);
-    void **slots = reinterpret_cast<void **>(&g_interface);
-    for (uint32_t i = 0; i < OPENSSL_INTERFACE_ENTRIES; ++i) {
-        slots[i] = dlsym(pSslLib, kSslEntryNames[i]);
-        if (slots[i] == nullptr) {
-            TRACE_ERROR("Missing SSL entry point: %s\n", kSslEntryNames[i]);
-            dlclose(pSslLib);
-            pSslLib = nullptr;
-            pSsl = nullptr;
-            TRACE_ERROR("Failed to load SSL Library interface\n");
-            return 0;
-        }
+    if (loaded.step == kivtls::LoadStep::MISSING_ENTRY) {
+        TRACE_ERROR("Missing SSL entry point: %s\n", loaded.name);
+        pSsl = nullptr;
+        TRACE_ERROR("Failed to load SSL Library interface\n");
+        return 0;
     }
+    if (loaded.name != nullptr) TRACE_DEBUG("Loaded SSL library: %s\n", loaded.name);
     pSsl = &g_interface;
-    initLibrary();
+    kivtls::StartLibrary(*pSsl);
     return 1;
 }
 
@@ -207,7 +139,7 @@ TcpSocket *SocketConnect(const char *host, uint16_t port, uint32_t timeoutMs)
             continue;
         }
         setBlocking(fd, true);
-        setIoTimeouts(fd);
+        kivtls::SetIoTimeouts(fd, SSL_SOCKET_IO_TIMEOUT_MS);
         result = static_cast<TcpSocket *>(calloc(1, sizeof(TcpSocket)));
         if (result == nullptr) {
             TRACE_ERROR("Failed to allocate memory for socket object\n");
@@ -282,7 +214,7 @@ SslSocket *SSLSocketConnect(const char *host, uint16_t port, uint32_t timeoutMs)
         TRACE_ERROR("SSL Library not loaded!\n");
         return nullptr;
     }
-    initLibrary();
+    kivtls::StartLibrary(*pSsl);
     TcpSocket *tcp = SocketConnect(host, port, timeoutMs);
     if (tcp == nullptr) return nullptr;
     SSL_CTX *context = pSsl->ctxNew(pSsl->clientMethod());
@@ -296,34 +228,23 @@ SslSocket *SSLSocketConnect(const char *host, uint16_t port, uint32_t timeoutMs)
     if (pSsl->ctxSetDefaultVerifyPaths(context) != 1) {
         TRACE_ERROR("Failed to load the default certificate locations\n");
     }
-    pSsl->ctxSetVerify(context, SSL_VERIFY_PEER, ssl_socket_connect_callback);
-    pSsl->ctxSetVerifyDepth(context, 10);
-    SSL *session = pSsl->sslNew(context);
-    if (session == nullptr) {
-        TRACE_ERROR("Failed to create new SSL object\n");
-        freeAttempt(nullptr, context, tcp);
-        return nullptr;
-    }
-    // The certificate must name the host the connection was asked for.
-    X509_VERIFY_PARAM *param = pSsl->get0Param(session);
-    int named = isAddressText(host) ? pSsl->verifyParamSet1IpAsc(param, host)
-                                    : pSsl->verifyParamSet1Host(param, host, 0);
-    if (named != 1) {
-        TRACE_ERROR("Failed to set the host name to verify\n");
-        freeAttempt(session, context, tcp);
-        return nullptr;
-    }
-    BIO *bio = pSsl->bioNewSocket(tcp->descriptor, BIO_NOCLOSE);
-    if (bio == nullptr) {
-        TRACE_ERROR("Failed to create new SSL BIO object\n");
-        freeAttempt(session, context, tcp);
-        return nullptr;
-    }
-    pSsl->setBio(session, bio, bio);
-    int rc = pSsl->sslConnect(session);
-    if (rc <= 0) {
-        TRACE_ERROR("SSL_connect failed: rc = %d, error = %d, queue = %lu\n", rc, pSsl->getError(session, rc),
-                    pSsl->errGetError());
+    // The certificate must also name the host the connection was asked for.
+    kivtls::Session tls;
+    kivtls::SessionStep step =
+        kivtls::StartSession(*pSsl, context, tcp->descriptor, host, ssl_socket_connect_callback, &tls);
+    SSL *session = tls.ssl;
+    BIO *bio = tls.bio;
+    if (step != kivtls::SessionStep::CONNECTED) {
+        if (step == kivtls::SessionStep::NO_SESSION) {
+            TRACE_ERROR("Failed to create new SSL object\n");
+        } else if (step == kivtls::SessionStep::NO_HOST_CHECK) {
+            TRACE_ERROR("Failed to set the host name to verify\n");
+        } else if (step == kivtls::SessionStep::NO_BIO) {
+            TRACE_ERROR("Failed to create new SSL BIO object\n");
+        } else {
+            TRACE_ERROR("SSL_connect failed: rc = %d, error = %d, queue = %lu\n", tls.rc,
+                        pSsl->getError(session, tls.rc), pSsl->errGetError());
+        }
         freeAttempt(session, context, tcp);
         return nullptr;
     }

@@ -6,9 +6,7 @@
 
 #include <cstdint>
 
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509_vfy.h>
+#include "common/tlslib.h"
 
 struct TcpSocket {
     int descriptor;  // -1 when closed
@@ -35,43 +33,13 @@ struct SslSocket {
     TcpSocket *tcp;
 };
 
-// The entry points resolved from the TLS library, in the order of resolution.
-// Four names of older libraries are macros in the current one and resolve
-// under their current names (see the name table in sslsocket.cpp).
-struct OpenSslInterface {
-    decltype(&OPENSSL_init_ssl) libraryInit;
-    decltype(&SSL_CTX_new) ctxNew;
-    decltype(&SSL_CTX_use_certificate_chain_file) ctxUseCertificateChainFile;
-    decltype(&SSL_CTX_set_default_passwd_cb) ctxSetDefaultPasswdCb;
-    decltype(&SSL_CTX_use_PrivateKey_file) ctxUsePrivateKeyFile;
-    decltype(&SSL_CTX_load_verify_locations) ctxLoadVerifyLocations;
-    decltype(&SSL_CTX_free) ctxFree;
-    decltype(&SSL_new) sslNew;
-    decltype(&SSL_connect) sslConnect;
-    decltype(&SSL_read) sslRead;
-    decltype(&SSL_write) sslWrite;
-    decltype(&SSL_free) sslFree;
-    decltype(&TLS_method) anyMethod;
-    decltype(&TLS_client_method) clientMethod;
-    decltype(&SSL_set_bio) setBio;
-    decltype(&SSL_shutdown) sslShutdown;
-    decltype(&SSL_get_error) getError;
-    decltype(&ERR_get_error) errGetError;
-    decltype(&BIO_new_socket) bioNewSocket;
-    decltype(&OPENSSL_init_ssl) loadErrorStrings;
-    decltype(&SSL_CTX_set_verify) ctxSetVerify;
-    decltype(&SSL_CTX_set_verify_depth) ctxSetVerifyDepth;
-    decltype(&X509_STORE_CTX_get_error) storeCtxGetError;
-    decltype(&X509_verify_cert_error_string) verifyCertErrorString;
-    decltype(&X509_get_default_cert_file) getDefaultCertFile;
-    decltype(&SSL_CTX_set_default_verify_paths) ctxSetDefaultVerifyPaths;
-    decltype(&SSL_get0_param) get0Param;
-    decltype(&X509_VERIFY_PARAM_set1_host) verifyParamSet1Host;
-    decltype(&X509_VERIFY_PARAM_set1_ip_asc) verifyParamSet1IpAsc;
-    decltype(&SSL_pending) sslPending;
-};
+// The entry points resolved from the TLS library, in the order of resolution
+// (the table the legacy access library binds too). Four names of older
+// libraries are macros in the current one and resolve under their current
+// names (see the name table in common/tlslib.cpp).
+using OpenSslInterface = kivtls::SslInterface;
 
-enum : uint32_t { OPENSSL_INTERFACE_ENTRIES = sizeof(OpenSslInterface) / sizeof(void *) };
+enum : uint32_t { OPENSSL_INTERFACE_ENTRIES = kivtls::SSL_INTERFACE_ENTRIES };
 
 extern OpenSslInterface *pSsl;
 extern void *pSslLib;
@@ -79,7 +47,7 @@ extern void *pSslLib;
 // The file names tried by LoadSSLLibrary, in order, null-terminated.
 extern const char *const kSslLibraryNames[];
 // The entry point names resolved, in the order of the OpenSslInterface fields.
-extern const char *const kSslEntryNames[OPENSSL_INTERFACE_ENTRIES];
+extern const char *const (&kSslEntryNames)[OPENSSL_INTERFACE_ENTRIES];
 
 int LoadSSLLibrary(void);
 // LoadSSLLibrary over another list of file names (null-terminated).
