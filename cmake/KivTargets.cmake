@@ -5,7 +5,7 @@
 #   kiv_add_standin(name SOURCES ... [LIBS ...]
 #                   [OUTPUT_NAME n] [SOVERSION v])     stand-in into build/lib/sim
 #   kiv_add_gtest(name SOURCES ... [LIBS ...]
-#                 [LOCKS lock ...] [ENV VAR=value ...]) GoogleTest executable, one CTest test per case
+#                 [LOCKS lock] [ENV VAR=value ...])     GoogleTest executable, one CTest test per case
 #   kiv_add_fuzzer(name SOURCES ... [LIBS ...]
 #                  [CORPUS dir] [SECONDS n])           libFuzzer target, run from CTest for n seconds
 #
@@ -55,8 +55,13 @@ function(kiv_add_gtest name)
     KIV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KIV_TEST_DIR="${KIV_TEST_DIR}")
   set(props TIMEOUT 300)
   if(A_LOCKS)
-    string(REPLACE ";" "," locks "${A_LOCKS}")
-    list(APPEND props RESOURCE_LOCK "${locks}")
+    # Test discovery writes the properties out unquoted, so a list of locks
+    # would not survive it (joined, it would name one lock nobody else takes).
+    list(LENGTH A_LOCKS lock_count)
+    if(lock_count GREATER 1)
+      message(FATAL_ERROR "kiv_add_gtest(${name}): one lock per test program")
+    endif()
+    list(APPEND props RESOURCE_LOCK "${A_LOCKS}")
   endif()
   if(A_ENV)
     # Run (and list) the cases through env(1): a list-valued ENVIRONMENT

@@ -14,6 +14,8 @@
 
 #include "cli/certcmds.h"
 #include "cli/kivadmcommands.h"
+#include "cli/kivadmconfig.h"
+#include "cli/localcmd.h"
 #include "common/kivadmprint.h"
 #include "common/strlib.h"
 #include "common/system.h"
@@ -21,12 +23,7 @@
 
 namespace {
 
-const char kSyntax[] = "The syntax of the command specified is not correct.";
-const char kPrivileges[] = "Insufficient user privileges to perform operation.";
-const char kRefused[] =
-    "Unable to perform requested operation. \nIf the operation attempted was to configure OKIV, possible reason may "
-    "be that \nLocal Configuration using KIVADM is disabled.";
-const char kNoMemory[] = "Unable to allocate memory needed to perform operation.";
+const char kRefused[] = KIVADM_UNABLE_TO_PERFORM_TEXT;
 const char kNotOnInterface[] = "The specified option is not supported with the interface being used.";
 const char kBothFT[] = "Invalid syntax. Both -f and -t must be specified.";
 const char kBadType[] = "Invalid certificate type specified with -t option.";
@@ -48,11 +45,7 @@ constexpr uint32_t kNoFileInterfaces = 8 | 16 | 32;
 // The interface whose file names are fixed paths of the controller.
 constexpr uint32_t kFixedPathInterface = 2;
 
-uint32_t syntax()
-{
-    KivadmError("%s", kSyntax);
-    return KIVADM_INVALID_SYNTAX;
-}
+uint32_t syntax() { return KivadmSyntaxError(); }
 
 uint32_t fail(const char *message, uint32_t status = KIVADM_INVALID_SYNTAX)
 {
@@ -60,15 +53,7 @@ uint32_t fail(const char *message, uint32_t status = KIVADM_INVALID_SYNTAX)
     return status;
 }
 
-// An option table built per call by its Init function and freed by its
-// Uninit partner on every return.
-struct Options {
-    void *table[7] = {};
-    void (*uninit)(void **);
-    Options(void (*init)(void **), void (*done)(void **)) : uninit(done) { init(table); }
-    ~Options() { uninit(table); }
-    bool built() const { return arg_nullcheck(const_cast<void **>(table)) == 0; }
-};
+using Options = KivadmInitTable;
 
 // The count of an option (flags, integers and texts share its place).
 int given(void *option) { return static_cast<arg_lit *>(option)->count; }
@@ -94,7 +79,7 @@ uint32_t begin(const KivadmExecutionContext *context, int argc, char *argv[], in
 bool oneByte(void *option) { return given(option) == 0 || (integer(option) >= 0 && integer(option) <= 255); }
 
 // A value placed into the argument text may not change its structure.
-bool pairValueAllowed(const char *value) { return std::strpbrk(value, ",=") == nullptr; }
+bool pairValueAllowed(const char *value) { return KivadmIsListValue(value) != 0; }
 
 // Formats an argument text into a buffer of `size` bytes: false when it does
 // not fit.
@@ -134,8 +119,7 @@ MethodResult invoke(KivadmExecutionContext *context, const char *className, cons
                     uint32_t outputSize = 0, char *output = nullptr)
 {
     MethodResult r{0, 0};
-    r.status = context->clientInterface->InvokeMethod(context->session, className, method, arguments ? arguments : "",
-                                                      outputSize, output, &r.rc);
+    r.status = KivadmInvoke(context, className, method, arguments ? arguments : "", outputSize, output, &r.rc);
     return r;
 }
 
@@ -143,7 +127,7 @@ MethodResult invoke(KivadmExecutionContext *context, const char *className, cons
 // its message (refusedMessage for a refusal).
 uint32_t judge(const MethodResult &r, const char *refusedMessage = kRefused)
 {
-    if (r.status == CIM_STATUS_ACCESS_DENIED) return fail(kPrivileges, KIVADM_NO_PRIVILEGE);
+    if (r.status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
     if (r.status != 0 || r.rc != 0) {
         TRACE_ERROR("CIM_STATUS = %u, rc = %u\n", r.status, r.rc);
         return fail(refusedMessage);
@@ -164,16 +148,7 @@ struct Output {
     }
 };
 
-void eraseWaitingLine() { KivadmPrintNoNewline("\r%77s\r", ""); }
-
-bool writeText(const char *path, const char *data, size_t capacity)
-{
-    FILE *f = std::fopen(path, "wb");
-    if (f == nullptr) return false;
-    size_t n = strnlen(data, capacity);
-    bool ok = std::fwrite(data, 1, n, f) == n;
-    return std::fclose(f) == 0 && ok;
-}
+void eraseWaitingLine() { KivadmConfigClearProgress(); }
 
 }  // namespace
 
@@ -260,7 +235,7 @@ KIVADM_HANDLER(KivadmUsercertview)
     if (integer(o.table[1]) < 1 || integer(o.table[1]) > 16) return fail(kBadIndex);
     if (!given(o.table[0])) return fail("Invalid syntax. Certificate type (-t) must be specified.");
     Output out(kViewOutput);
-    if (!out.ok) return fail(kNoMemory, KIVADM_NO_MEMORY);
+    if (!out.ok) return fail(KIVADM_ALLOC_TEXT, KIVADM_NO_MEMORY);
     std::string args;
     formatArguments(args, kArguments, "Type=%d,Index=%d%s", integer(o.table[0]), integer(o.table[1]),
                     given(o.table[2]) ? ",ShowHeaders=FALSE" : "");
@@ -277,7 +252,7 @@ KIVADM_HANDLER(KivadmSslcertview)
     if (given(o.table[0]) && integer(o.table[0]) != 1 && integer(o.table[0]) != 2) return fail(kBadType);
     if (!given(o.table[0])) return fail("Invalid syntax. Certificate type (-t) must be specified.");
     Output out(kViewOutput);
-    if (!out.ok) return fail(kNoMemory, KIVADM_NO_MEMORY);
+    if (!out.ok) return fail(KIVADM_ALLOC_TEXT, KIVADM_NO_MEMORY);
     std::string args;
     formatArguments(args, kArguments, "Type=%d%s", integer(o.table[0]), given(o.table[1]) ? ",ShowHeaders=FALSE" : "");
     MethodResult r = invoke(context, kCertClass, "View", args.c_str(), kViewOutput, out.bytes.data());
@@ -341,7 +316,7 @@ KIVADM_HANDLER(KivadmSSHPKAuth)
     std::string args;
     const char *method = nullptr;
     Output out(view ? kSshViewOutput : 1);
-    if (!out.ok) return fail(kNoMemory, KIVADM_NO_MEMORY);
+    if (!out.ok) return fail(KIVADM_ALLOC_TEXT, KIVADM_NO_MEMORY);
     if (keyFile) {
         std::string name;
         if (!fileName(context, text(o.table[5]), text(o.table[5]), name) ||
@@ -358,7 +333,7 @@ KIVADM_HANDLER(KivadmSSHPKAuth)
     }
     MethodResult r = view ? invoke(context, kSshClass, method, args.c_str(), kSshViewOutput, out.bytes.data())
                           : invoke(context, kSshClass, method, args.c_str());
-    if (r.status == CIM_STATUS_ACCESS_DENIED) return fail(kPrivileges, KIVADM_NO_PRIVILEGE);
+    if (r.status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
     if (r.status == 9) return fail("Key is too long");
     if (r.status != 0) {
         TRACE_ERROR("CIM_STATUS = %u, rc = %u\n", r.status, r.rc);
@@ -488,7 +463,7 @@ KIVADM_HANDLER(KivadmSslcsrgen)
     }
     if (status) {
         MethodResult r = invoke(context, kCsrClass, "GetStatusMessage", "", kViewOutput, out.bytes.data());
-        if (r.status == CIM_STATUS_ACCESS_DENIED) return fail(kPrivileges, KIVADM_NO_PRIVILEGE);
+        if (r.status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
         if (r.status != 0 || r.rc != 0) return fail(kRefused, KIVADM_FAILED);
         if (out.bytes[0] != '\0') KivadmPrint("%s", out.bytes.data());
         return KIVADM_SUCCESS;
@@ -509,7 +484,7 @@ KIVADM_HANDLER(KivadmSslcsrgen)
         MethodResult r = invoke(context, kCsrClass, "Generate", "");
         if (r.status == CIM_STATUS_ACCESS_DENIED) {
             eraseWaitingLine();
-            return fail(kPrivileges, KIVADM_NO_PRIVILEGE);
+            return KivadmNoPrivilege();
         }
         if (r.status != 0 || r.rc != 0) {
             eraseWaitingLine();
@@ -540,12 +515,12 @@ KIVADM_HANDLER(KivadmSslcsrgen)
     }
     if (generate) eraseWaitingLine();
     MethodResult r = invoke(context, kCsrClass, "Download", "", kViewOutput, out.bytes.data());
-    if (r.status == CIM_STATUS_ACCESS_DENIED) return fail(kPrivileges, KIVADM_NO_PRIVILEGE);
+    if (r.status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
     if (r.status != 0 || r.rc != 0) return fail("Unable to download CSR file.", KIVADM_FAILED);
     out.bytes.back() = '\0';
     const char *path = context->interfaceWord == kFixedPathInterface ? "/fwupd/sslcsrgen.tmp" : text(o.table[1]);
     TRACE_DEBUG("CSR:\n%s\nsaved to %s\n", out.bytes.data(), path);
-    if (!writeText(path, out.bytes.data(), out.bytes.size())) {
+    if (KivadmWriteText(path, out.bytes.data(), out.bytes.size()) != 0) {
         TRACE_ERROR("Unable to save file\n");
         return fail("Unable to open file for writing.", KIVADM_FAILED);
     }
@@ -556,83 +531,86 @@ KIVADM_HANDLER(KivadmSslcsrgen)
 
 // ---------------------------------------------------------------- help texts
 
-namespace {
-
-struct HelpText {
-    const char *name;
-    const char *description;
-    std::vector<const char *> lines;
-};
-
-uint32_t showHelp(const HelpText &h)
+KIVADM_HELP(KivadmUsercertviewHelp)
 {
-    KivadmPrint("%s -- %s", h.name, h.description);
-    for (const char *line : h.lines) KivadmPrint("%s", line);
-    return 0;
+    (void)context;
+    return KivadmShortHelp("usercertview", "view user certificate information",
+                           {"kivadm usercertview -t <type> -i  <index> [-A]\n",
+                            "-t : type of certificate to view [1=user,2=CA]",
+                            "-i : index number of user [1-16]",
+                            "-A : do not display headers/labels\n"});
 }
-
-const HelpText kUsercertviewHelp = {
-    "usercertview",
-    "view user certificate information",
-    {"\nUsage:\n", "kivadm usercertview -t <type> -i  <index> [-A]\n",
-     "-t : type of certificate to view [1=user,2=CA]", "-i : index number of user [1-16]",
-     "-A : do not display headers/labels\n"}};
-const HelpText kSslcertviewHelp = {
-    "sslcertview",
-    "view SSL certificate information",
-    {"\nUsage:\n", "kivadm sslcertview -t <type> [-A]\n",
-     "-t : type of certificate to view [1=server,2=CA certificate for Directory Service]",
-     "-A : do not display headers/labels\n"}};
-const HelpText kSshpkauthHelp = {"sshpkauth",
-                                 "manage SSH PK authentication keys on the KIV",
-                                 {"\nUsage:\n", "kivadm sshpkauth -i <user index> -k <key index> -t <PK key text>\n",
-                                  "kivadm sshpkauth -i <user index> -k <key index> -f <PK key file>\n",
-                                  "kivadm sshpkauth -v -i <user index> -k <key index>\n",
-                                  "kivadm sshpkauth -d -i <user index> -k <key index>\n", "-i : index for the user",
-                                  "-k : index to assign the PK key being uploaded", "-t : key text for PKA key",
-                                  "-f : file containing key text to upload", "-v : view key text for index provided",
-                                  "-d : delete key for index provided"}};
-const HelpText kKrbkeytabuploadHelp = {"krbkeytabupload",
-                                       "upload kerberose keytab file to the KIV",
-                                       {"\nUsage:\n", "kivadm krbkeytabupload -f <filename>\n",
-                                        "-f : source filename on local filesystem to upload from"}};
-const HelpText kUsercertuploadHelp = {"usercertupload",
-                                      "upload an user certificate to the OKIV",
-                                      {"\nUsage:\n", "kivadm usercertupload -f <filename> -t <type> -i<index>\n",
-                                       "-f : source filename on local filesystem to upload from",
-                                       "-t : type of certificate [1=user,2=CA]", "-i : index number of user [1-16]\n"}};
-const HelpText kSslcsrgenHelp = {"sslcsrgen",
-                                 "generate a certificate CSR from the KIV",
-                                 {"\nUsage:\n", "kivadm sslcsrgen -g", "kivadm sslcsrgen -g -f <filename>",
-                                  "kivadm sslcsrgen -s\n", "-f : download generated CSR file to local filesystem",
-                                  "-g : generate new certificate signing request (CSR)",
-                                  "-s : display current status of CSR operation"}};
-const HelpText kSslcertdownloadHelp = {
-    "sslcertdownload",
-    "download an SSL certificate from the KIV",
-    {"\nUsage:\n", "kivadm sslcertdownload -f <filename> -t <type>\n",
-     "-f : target filename on local filesystem to download to",
-     "-t : type of certificate [1=server,2=CA certificate for Directory Service]\n"}};
-const HelpText kSslkeyuploadHelp = {"sslkeyupload",
-                                    "upload an SSL key to the KIV",
-                                    {"\nUsage:\n", "kivadm sslkeyupload -f <filename> -t <type>\n",
-                                     "-f : source filename on local filesystem to upload from",
-                                     "-t : type of key should be 1\n"}};
-const HelpText kSslcertuploadHelp = {
-    "sslcertupload",
-    "upload an SSL certificate to the KIV",
-    {"\nUsage:\n", "kivadm sslcertupload -f <filename> -t <type>\n",
-     "-f : source filename on local filesystem to upload from",
-     "-t : type of certificate [1=server,2=CA certificate for Directory Service]\n"}};
-
-}  // namespace
-
-KIVADM_HELP(KivadmUsercertviewHelp) { return (void)context, showHelp(kUsercertviewHelp); }
-KIVADM_HELP(KivadmSslcertviewHelp) { return (void)context, showHelp(kSslcertviewHelp); }
-KIVADM_HELP(KivadmSSHPKAuthHelp) { return (void)context, showHelp(kSshpkauthHelp); }
-KIVADM_HELP(KivadmKrbkeytabuploadHelp) { return (void)context, showHelp(kKrbkeytabuploadHelp); }
-KIVADM_HELP(KivadmUsercertuploadHelp) { return (void)context, showHelp(kUsercertuploadHelp); }
-KIVADM_HELP(KivadmSslcsrgenHelp) { return (void)context, showHelp(kSslcsrgenHelp); }
-KIVADM_HELP(KivadmSslcertdownloadHelp) { return (void)context, showHelp(kSslcertdownloadHelp); }
-KIVADM_HELP(KivadmSslkeyuploadHelp) { return (void)context, showHelp(kSslkeyuploadHelp); }
-KIVADM_HELP(KivadmSslcertuploadHelp) { return (void)context, showHelp(kSslcertuploadHelp); }
+KIVADM_HELP(KivadmSslcertviewHelp)
+{
+    (void)context;
+    return KivadmShortHelp("sslcertview", "view SSL certificate information",
+                           {"kivadm sslcertview -t <type> [-A]\n",
+                            "-t : type of certificate to view [1=server,2=CA certificate for Directory Service]",
+                            "-A : do not display headers/labels\n"});
+}
+KIVADM_HELP(KivadmSSHPKAuthHelp)
+{
+    (void)context;
+    return KivadmShortHelp("sshpkauth", "manage SSH PK authentication keys on the KIV",
+                           {"kivadm sshpkauth -i <user index> -k <key index> -t <PK key text>\n",
+                            "kivadm sshpkauth -i <user index> -k <key index> -f <PK key file>\n",
+                            "kivadm sshpkauth -v -i <user index> -k <key index>\n",
+                            "kivadm sshpkauth -d -i <user index> -k <key index>\n",
+                            "-i : index for the user",
+                            "-k : index to assign the PK key being uploaded",
+                            "-t : key text for PKA key",
+                            "-f : file containing key text to upload",
+                            "-v : view key text for index provided",
+                            "-d : delete key for index provided"});
+}
+KIVADM_HELP(KivadmKrbkeytabuploadHelp)
+{
+    (void)context;
+    return KivadmShortHelp("krbkeytabupload", "upload kerberose keytab file to the KIV",
+                           {"kivadm krbkeytabupload -f <filename>\n",
+                            "-f : source filename on local filesystem to upload from"});
+}
+KIVADM_HELP(KivadmUsercertuploadHelp)
+{
+    (void)context;
+    return KivadmShortHelp("usercertupload", "upload an user certificate to the OKIV",
+                           {"kivadm usercertupload -f <filename> -t <type> -i<index>\n",
+                            "-f : source filename on local filesystem to upload from",
+                            "-t : type of certificate [1=user,2=CA]",
+                            "-i : index number of user [1-16]\n"});
+}
+KIVADM_HELP(KivadmSslcsrgenHelp)
+{
+    (void)context;
+    return KivadmShortHelp("sslcsrgen", "generate a certificate CSR from the KIV",
+                           {"kivadm sslcsrgen -g",
+                            "kivadm sslcsrgen -g -f <filename>",
+                            "kivadm sslcsrgen -s\n",
+                            "-f : download generated CSR file to local filesystem",
+                            "-g : generate new certificate signing request (CSR)",
+                            "-s : display current status of CSR operation"});
+}
+KIVADM_HELP(KivadmSslcertdownloadHelp)
+{
+    (void)context;
+    return KivadmShortHelp("sslcertdownload", "download an SSL certificate from the KIV",
+                           {"kivadm sslcertdownload -f <filename> -t <type>\n",
+                            "-f : target filename on local filesystem to download to",
+                            "-t : type of certificate [1=server,2=CA certificate for Directory Service]\n"});
+}
+KIVADM_HELP(KivadmSslkeyuploadHelp)
+{
+    (void)context;
+    return KivadmShortHelp("sslkeyupload", "upload an SSL key to the KIV",
+                           {"kivadm sslkeyupload -f <filename> -t <type>\n",
+                            "-f : source filename on local filesystem to upload from",
+                            "-t : type of key should be 1\n"});
+}
+KIVADM_HELP(KivadmSslcertuploadHelp)
+{
+    (void)context;
+    return KivadmShortHelp("sslcertupload", "upload an SSL certificate to the KIV",
+                           {"kivadm sslcertupload -f <filename> -t <type>\n",
+                            "-f : source filename on local filesystem to upload from",
+                            "-t : type of certificate [1=server,2=CA certificate for Directory Service]\n"});
+}

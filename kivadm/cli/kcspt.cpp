@@ -10,6 +10,8 @@
 
 #include "cli/kcspt.h"
 #include "cli/kivadmcommands.h"
+#include "cli/kivadmconfig.h"
+#include "cli/localcmd.h"
 #include "common/kivadmprint.h"
 #include "common/strlib.h"
 #include "common/system.h"
@@ -20,7 +22,6 @@
 
 namespace {
 
-const char kSyntax[] = "The syntax of the command specified is not correct.";
 const char kOldFirmware[] =
     "The current firmware version does not support this sub command.\n For more information, see the KIVADM Command "
     "Line Reference Guide";
@@ -46,24 +47,15 @@ struct Buffers {
             file.assign(fileSize, 0);
             return true;
         } catch (...) {
-            KivadmError("%s", "Unable to allocate memory needed to perform operation.");
+            KivadmError("%s", KIVADM_ALLOC_TEXT);
             return false;
         }
     }
 };
 
-// An option table built per call by its Init function and freed by its
-// Uninit partner on every return.
-struct Options {
-    void *table[6] = {};
-    void (*uninit)(void **);
-    Options(void (*init)(void **), void (*done)(void **)) : uninit(done) { init(table); }
-    ~Options() { uninit(table); }
-    bool parse(int argc, char *argv[])
-    {
-        return arg_nullcheck(table) == 0 && arg_parse(argc, argv, table) == 0;
-    }
-};
+using Options = KivadmInitTable;
+
+bool parsed(Options &o, int argc, char *argv[]) { return o.built() && arg_parse(argc, argv, o.table) == 0; }
 
 int has(void *option) { return static_cast<arg_hdr *>(option) != nullptr && static_cast<arg_int *>(option)->count > 0; }
 
@@ -79,11 +71,7 @@ bool byteValue(void *option, int *value)
 
 const char *text(void *option) { return static_cast<arg_str *>(option)->sval[0]; }
 
-int syntax()
-{
-    KivadmError("%s", kSyntax);
-    return KIVADM_INVALID_SYNTAX;
-}
+uint32_t syntax() { return KivadmSyntaxError(); }
 
 // True when a command text names a PIN: such a text is never traced.
 bool holdsPin(const char *command)
@@ -137,19 +125,9 @@ uint32_t readLocalFile(const char *path, std::vector<uint8_t> &buffer, uint32_t 
 int writeReceived(const char *path, const std::vector<uint8_t> &data, const char *openMessage,
                   const char *writeMessage)
 {
-    FILE *f = std::fopen(path, "wb");
-    if (f == nullptr) {
-        KivadmError("%s", openMessage);
-        return 1;
-    }
-    size_t n = strnlen(reinterpret_cast<const char *>(data.data()), data.size());
-    bool ok = std::fwrite(data.data(), 1, n, f) == n;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        KivadmError("%s", writeMessage);
-        return 2;
-    }
-    return 0;
+    int rc = KivadmWriteText(path, reinterpret_cast<const char *>(data.data()), data.size());
+    if (rc != 0) KivadmError("%s", rc == 1 ? openMessage : writeMessage);
+    return rc;
 }
 
 // The answer of a handler's command: 0 to go on, else the handler's status
@@ -180,7 +158,7 @@ uint32_t forward(const char *command, char *answer)
     return refused(answer) ? KIVADM_FAILED : KIVADM_SUCCESS;
 }
 
-void eraseWaitingLine() { KivadmPrintNoNewline("\r%77s\r", ""); }
+void eraseWaitingLine() { KivadmConfigClearProgress(); }
 
 }  // namespace
 
@@ -259,7 +237,7 @@ KIVADM_HANDLER(KcsPtSslcsrgen)
 {
     if (context == nullptr || argv == nullptr) return syntax();
     Options o(KcsPtSslcsrgenInit, KcsPtSslcsrgenUninit);
-    if (!o.parse(argc, argv)) return syntax();
+    if (!parsed(o, argc, argv)) return syntax();
     bool generate = has(o.table[0]), fetch = has(o.table[1]), status = has(o.table[2]);
     int type = -1;
     if (!byteValue(o.table[3], &type)) return syntax();
@@ -319,7 +297,7 @@ KIVADM_HANDLER(KcsPtSslcertupload)
     if (context == nullptr || argv == nullptr) return syntax();
     TRACE_DEBUG("sslcertupload over the pass-through channel\n");
     Options o(KcsPtSslcertuploadInit, KcsPtSslcertuploadUninit);
-    if (!o.parse(argc, argv)) return syntax();
+    if (!parsed(o, argc, argv)) return syntax();
     if (!has(o.table[0])) return KIVADM_INVALID_SYNTAX;
     if (!has(o.table[2])) {
         KivadmError("%s", "Invalid syntax. Certificate type (-t) must be specified.");
@@ -369,7 +347,7 @@ KIVADM_HANDLER(KcsPtSslkeyupload)
 {
     if (context == nullptr || argv == nullptr) return syntax();
     Options o(KcsPtSslcertuploadInit, KcsPtSslcertuploadUninit);
-    if (!o.parse(argc, argv)) return syntax();
+    if (!parsed(o, argc, argv)) return syntax();
     if (!has(o.table[0])) return KIVADM_REMOTE_DECLINED;
     if (!has(o.table[2])) {
         KivadmError("%s", "Invalid syntax. SSL key type (-t) must be specified.");
@@ -396,7 +374,7 @@ KIVADM_HANDLER(KcsPtSslcertdownload)
 {
     if (context == nullptr || argv == nullptr) return syntax();
     Options o(KcsPtSslcertdownloadInit, KcsPtSslcertdownloadUninit);
-    if (!o.parse(argc, argv)) return syntax();
+    if (!parsed(o, argc, argv)) return syntax();
     if (!has(o.table[1])) {
         KivadmError("%s", "Subcommand requires certificate type to be specified (-t)");
         return KIVADM_INVALID_SYNTAX;

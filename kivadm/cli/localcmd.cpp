@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "common/kivadmprint.h"
@@ -108,6 +109,16 @@ uint32_t KivadmRunKivAction(KivadmExecutionContext *context, const char *method,
     }
     KivadmError("%s", KIVADM_UNABLE_TO_PERFORM_TEXT);
     return status == 0 ? KIVADM_FAILED : KIVADM_INVALID_SYNTAX;
+}
+
+int KivadmWriteText(const char *path, const char *data, size_t capacity)
+{
+    FILE *f = fopen(path, "wb");
+    if (f == nullptr) return 1;
+    size_t n = strnlen(data, capacity);
+    bool ok = fwrite(data, 1, n, f) == n;
+    ok = fclose(f) == 0 && ok;
+    return ok ? 0 : 2;
 }
 
 int KivadmIsListValue(const char *value)

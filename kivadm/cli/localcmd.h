@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include <argtable2.h>
+
 #include "cli/kivadmcommands.h"
 
 #define KIVADM_SYNTAX_TEXT "The syntax of the command specified is not correct."
@@ -44,6 +46,24 @@ private:
     void **table_;
     size_t count_;
 };
+
+// An option table built into this array by a named Init function and freed
+// by its Uninit partner on every return path.
+struct KivadmInitTable {
+    void *table[8] = {};
+    void (*uninit)(void **);
+    KivadmInitTable(void (*init)(void **), void (*done)(void **)) : uninit(done) { init(table); }
+    ~KivadmInitTable() { uninit(table); }
+    KivadmInitTable(const KivadmInitTable &) = delete;
+    KivadmInitTable &operator=(const KivadmInitTable &) = delete;
+    // 1 when every entry was allocated.
+    int built() const { return arg_nullcheck(const_cast<void **>(table)) == 0; }
+};
+
+// Writes a received text up to its first NUL (at most capacity bytes) into a
+// file created or truncated at path: 0, 1 when it cannot be opened, 2 when
+// the write fails.
+int KivadmWriteText(const char *path, const char *data, size_t capacity);
 
 // Method call on the context's session; arguments may be null (no list).
 CIM_STATUS KivadmInvoke(KivadmExecutionContext *context, const char *path, const char *method, const char *arguments,

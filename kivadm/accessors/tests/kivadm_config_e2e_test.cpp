@@ -27,19 +27,7 @@ class KivadmConfig : public testing::Test {
   }
   std::string sim(const std::string& args) { return sim_->ctl(args); }
   // One run; a run that met another suite's local instance (18) is retried.
-  ProgramResult run(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {std::string(KIV_BIN_DIR) + "/kivadm"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    ProgramResult r;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      r = RunProgram(argv, {{"LD_LIBRARY_PATH", std::string(KIV_SIM_DIR) + "/qzhipm"},
-                            {"KIV_SIM_STATE", sim_->state()},
-                            {"LD_PRELOAD", ""}});
-      if (r.status != 18) break;
-      usleep(200000);
-    }
-    return r;
-  }
+  ProgramResult run(const std::vector<std::string>& args) { return RunLocalKivadm(sim_->state(), args); }
   // A run that must succeed: its output.
   std::string ok(const std::vector<std::string>& args) {
     ProgramResult r = run(args);

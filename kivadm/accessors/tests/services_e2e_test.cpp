@@ -39,17 +39,7 @@ class ServicesE2E : public testing::Test {
     ASSERT_EQ(r.status, 0) << r.err;
   }
   // One run; a run that met another suite's local instance (18) is retried.
-  ProgramResult run(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {std::string(KIV_BIN_DIR) + "/kivadm"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    ProgramResult r;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-      r = RunProgram(argv, env());
-      if (r.status != 18) break;
-      usleep(200000);
-    }
-    return r;
-  }
+  ProgramResult run(const std::vector<std::string>& args) { return RunLocalKivadm(dir_ + "/controller.state", args); }
   std::string get(const std::string& group, const std::string& object) {
     ProgramResult r = run({"getconfig", "-g", group, "-o", object});
     EXPECT_EQ(r.status, 0) << object << ": " << r.err;

@@ -57,13 +57,7 @@ protected:
                                                   {"KIV_SIM_STATE", state()},
                                                   {"LD_PRELOAD", kSim + "/sleeprec/libkivsleeprec.so"}};
         for (const auto &e : extra) env[e.first] = e.second;
-        ProgramResult r;
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            r = RunProgram(argv, env);
-            if (r.status != 18) break;
-            usleep(200000);
-        }
-        return r;
+        return RunLocalInstance(argv, env);
     }
     int journalCount(const std::string &line) const
     {

@@ -125,6 +125,18 @@ int WaitProgram(pid_t pid)
     return decode(raw);
 }
 
+ProgramResult RunLocalInstance(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env)
+{
+    // Other test runs on this machine may hold the pid file for a while.
+    ProgramResult r;
+    for (int attempt = 0; attempt < 150; ++attempt) {
+        r = RunProgram(argv, env);
+        if (r.status != 18) break;
+        usleep(200000);
+    }
+    return r;
+}
+
 ProgramResult RunLocalKivadm(const std::string &statePath, const std::vector<std::string> &args,
                              const std::map<std::string, std::string> &env)
 {
@@ -134,14 +146,7 @@ ProgramResult RunLocalKivadm(const std::string &statePath, const std::vector<std
                                               {"KIV_SIM_STATE", statePath},
                                               {"LD_PRELOAD", ""}};
     for (const auto &e : env) all[e.first] = e.second;
-    // Other test runs on this machine may hold the pid file for a while.
-    ProgramResult r;
-    for (int attempt = 0; attempt < 150; ++attempt) {
-        r = RunProgram(argv, all);
-        if (r.status != 18) break;
-        usleep(200000);
-    }
-    return r;
+    return RunLocalInstance(argv, all);
 }
 
 std::string ReadWholeFile(const std::string &path)

@@ -25,6 +25,10 @@ pid_t StartProgram(const std::vector<std::string> &argv, const std::map<std::str
 // Waits for a started program: its exit status, or -1.
 int WaitProgram(pid_t pid);
 
+// Runs a program that takes kivadm's single-instance lock; a run that met
+// another local instance (exit 18) is retried for up to 30 s.
+ProgramResult RunLocalInstance(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env);
+
 // Runs the built kivadm in local mode against the simulated controller whose
 // state file is statePath (stand-in host IPMI library on the library path);
 // a run that met another suite's local instance (exit 18) is retried.
