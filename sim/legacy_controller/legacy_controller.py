@@ -36,6 +36,7 @@ one command per line:
   CARD name               card identity: okiv3 okiv3xt yebo yeb yebmc okiv4
   PROP name [value]       set (or remove) a firmware property for propget
   GETOBJ g o i            the object's value
+  DUMP                    every object as "g o i value" (one a line, sorted), then END
   QUIT                    stop
 Every other answer is OK (or ERR <reason>).
 """
@@ -770,6 +771,9 @@ class ControlHandler(socketserver.StreamRequestHandler):
             elif cmd == "GETOBJ" and len(words) == 4:
                 with CTRL.lock:
                     out = CTRL.objects.get((int(words[1]), int(words[2]), int(words[3])), "") + "\nOK\n"
+            elif cmd == "DUMP":
+                with CTRL.lock:
+                    out = "".join("%d %d %d %s\n" % (k + (v,)) for k, v in sorted(CTRL.objects.items())) + "END\n"
             elif cmd == "CARD" and len(words) == 2 and words[1] in CARDS:
                 kind, name, platform = CARDS[words[1]]
                 with CTRL.lock:
