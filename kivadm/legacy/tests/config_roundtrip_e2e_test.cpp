@@ -113,6 +113,7 @@ TEST_P(RoundTrip, SaveRestoreSaveLeavesTheControllerAsItWas) {
   sim_->setObject(1, 14, 0, "misc text");
   sim_->setObject(8, 31, 2, "1");
   sim_->setObject(14, 3, 0, "TRUE");
+  sim_->setObject(14, 4, 0, "~.");
   sim_->clear();
   r = kivadm({"config", "-f", file("a.cfg")});
   ASSERT_EQ(0, r.status) << r.out;
