@@ -184,22 +184,22 @@ GROUP_BY_NAME = {d[0]: g for g, d in DICTIONARY.items()}
 CLASS_DEFAULTS = {0: "", 1: "0.0.0.0", 2: "FALSE", 3: "0", 4: "0", 5: "", 6: "", 7: "", 8: "", 9: "",
                   10: "", 11: ""}
 
-# What an unconfigured card holds where the class default is no real value:
-# the NIC as getniccfg reports it, the stack's tuning, session limits, line
-# speeds, and the remote kivadm interface that lets the shell in.
+# What an unconfigured card holds where the class default is no real value,
+# by group and object (the same in every entry of an indexed group): the NIC
+# as getniccfg reports it, the stack's tuning, session limits, line speeds,
+# the pager line, and the remote kivadm interface that lets the shell in.
 FACTORY = {
     (4, 2): "TRUE", (4, 3): "192.168.0.120", (4, 4): "255.255.255.0", (4, 5): "192.168.0.1",
     (5, 2): "192.168.0.120", (5, 3): "255.255.255.0", (5, 4): "192.168.0.1", (5, 5): "FALSE",
-    (6, 7): "300", (6, 8): "0", (6, 11): "57600", (6, 14): "60",
+    (6, 7): "300", (6, 11): "57600", (6, 14): "60",
+    (8, 17): "8N1", (8, 18): "1200", (8, 20): "60",
     (13, 2): "2", (13, 3): "4", (13, 4): "4",
     (14, 2): "115200", (14, 4): "^\\", (14, 5): "300",
-    (15, 2): "1500", (15, 3): "64", (15, 4): "0", (15, 5): "6", (15, 6): "2", (15, 7): "128", (15, 8): "1",
+    (15, 2): "1500", (15, 3): "64", (15, 5): "6", (15, 6): "2", (15, 7): "128", (15, 8): "1",
     (15, 9): "60", (15, 10): "60",
     (16, 3): "0", (16, 5): "5900", (16, 9): "5869", (16, 14): "TRUE", (16, 17): "57600",
     (18, 2): "1024",
 }
-# The same for every entry of an indexed group: the alphanumeric pager line.
-FACTORY_ENTRY = {(8, 17): "8N1", (8, 18): "1200", (8, 20): "60"}
 
 # Card identities: idKivType (1.2), idKivName (1.6) and the managed node's
 # platform type (17.7).
@@ -230,7 +230,7 @@ def default_objects():
     for g, (_name, count, _key, objs) in DICTIONARY.items():
         for idx in (range(1, count + 1) if count else [0]):
             for oid, _oname, _kind, _access, attr in objs:
-                o[(g, oid, idx)] = FACTORY.get((g, oid), FACTORY_ENTRY.get((g, oid), CLASS_DEFAULTS.get(attr >> 4, "")))
+                o[(g, oid, idx)] = FACTORY.get((g, oid), CLASS_DEFAULTS.get(attr >> 4, ""))
     o.update({
         (1, 1, 0): "0x1f",
         (1, 2, 0): "0x3",

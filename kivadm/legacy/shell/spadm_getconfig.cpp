@@ -55,7 +55,8 @@ int getconfigDisplayGroup(const char* groupName, int index) {
   // are passed over, never the end of the group.
   for (int i = 0; i < count; ++i) {
     const SpcmpObjectEntry& o = list[i];
-    if (!o.name[0] || !(o.attributes & OBJ_ATTR_SHOWN) || isSecret(o.attributes) || std::strcmp(o.name, "UNKNOWN") == 0) continue;
+    if (!o.name[0] || !(o.attributes & OBJ_ATTR_SHOWN) || isSecret(o.attributes) || std::strcmp(o.name, "UNKNOWN") == 0)
+      continue;
     spadm_msgf(SPADM_MSG_OUT, (o.access & OBJ_ACCESS_WRITABLE) ? "%s=%s\n" : "# %s=%s\n", o.name, o.value);
     shown = true;
   }
