@@ -36,6 +36,7 @@ one command per line:
   CARD name               card identity: okiv3 okiv3xt yebo yeb yebmc okiv4
   PROP name [value]       set (or remove) a firmware property for propget
   GETOBJ g o i            the object's value
+  DUMP                    every object as "g o i value" (one a line, sorted), then END
   QUIT                    stop
 Every other answer is OK (or ERR <reason>).
 """
@@ -180,8 +181,25 @@ READ_ONLY = {(g, o[0]) for g, d in DICTIONARY.items() for o in d[3] if o[3] == "
 GROUP_BY_NAME = {d[0]: g for g, d in DICTIONARY.items()}
 
 # Value classes (attribute bits 4-7) and a default that fits each.
-CLASS_DEFAULTS = {0: "", 1: "0.0.0.0", 2: "FALSE", 3: "0", 4: "0", 5: "abc", 6: "", 7: "", 8: "", 9: "",
+CLASS_DEFAULTS = {0: "", 1: "0.0.0.0", 2: "FALSE", 3: "0", 4: "0", 5: "", 6: "", 7: "", 8: "", 9: "",
                   10: "", 11: ""}
+
+# What an unconfigured card holds where the class default is no real value,
+# by group and object (the same in every entry of an indexed group): the NIC
+# as getniccfg reports it, the stack's tuning, session limits, line speeds,
+# the pager line, and the remote kivadm interface that lets the shell in.
+FACTORY = {
+    (4, 2): "TRUE", (4, 3): "192.168.0.120", (4, 4): "255.255.255.0", (4, 5): "192.168.0.1",
+    (5, 2): "192.168.0.120", (5, 3): "255.255.255.0", (5, 4): "192.168.0.1", (5, 5): "FALSE",
+    (6, 7): "300", (6, 11): "57600", (6, 14): "60",
+    (8, 17): "8N1", (8, 18): "1200", (8, 20): "60",
+    (13, 2): "2", (13, 3): "4", (13, 4): "4",
+    (14, 2): "115200", (14, 4): "^\\", (14, 5): "300",
+    (15, 2): "1500", (15, 3): "64", (15, 5): "6", (15, 6): "2", (15, 7): "128", (15, 8): "1",
+    (15, 9): "60", (15, 10): "60",
+    (16, 3): "0", (16, 5): "5900", (16, 9): "5869", (16, 14): "TRUE", (16, 17): "57600",
+    (18, 2): "1024",
+}
 
 # Card identities: idKivType (1.2), idKivName (1.6) and the managed node's
 # platform type (17.7).
@@ -212,7 +230,7 @@ def default_objects():
     for g, (_name, count, _key, objs) in DICTIONARY.items():
         for idx in (range(1, count + 1) if count else [0]):
             for oid, _oname, _kind, _access, attr in objs:
-                o[(g, oid, idx)] = CLASS_DEFAULTS.get(attr >> 4, "")
+                o[(g, oid, idx)] = FACTORY.get((g, oid), CLASS_DEFAULTS.get(attr >> 4, ""))
     o.update({
         (1, 1, 0): "0x1f",
         (1, 2, 0): "0x3",
@@ -220,7 +238,6 @@ def default_objects():
         (1, 6, 0): "OKIV III",
         (16, 1, 0): "1",
         (16, 2, 0): "192.168.0.120",
-        (16, 3, 0): "255.255.255.0",
         (17, 2, 0): "",
         (17, 3, 0): "",
         (17, 4, 0): "0x0",
@@ -770,6 +787,9 @@ class ControlHandler(socketserver.StreamRequestHandler):
             elif cmd == "GETOBJ" and len(words) == 4:
                 with CTRL.lock:
                     out = CTRL.objects.get((int(words[1]), int(words[2]), int(words[3])), "") + "\nOK\n"
+            elif cmd == "DUMP":
+                with CTRL.lock:
+                    out = "".join("%d %d %d %s\n" % (k + (v,)) for k, v in sorted(CTRL.objects.items())) + "END\n"
             elif cmd == "CARD" and len(words) == 2 and words[1] in CARDS:
                 kind, name, platform = CARDS[words[1]]
                 with CTRL.lock:

@@ -41,7 +41,10 @@ const SpcmpGroupEntry* findGroup(const char* name) {
   return nullptr;
 }
 
+// An unnamed record (an action or a constant) is never found by a name, not
+// even by an empty one.
 const SpcmpObjectEntry* findObject(const SpcmpObjectEntry* list, int count, const char* name) {
+  if (!name || !name[0]) return nullptr;
   for (int i = 0; i < count; ++i)
     if (std::strcmp(list[i].name, name) == 0) return &list[i];
   return nullptr;
@@ -277,7 +280,11 @@ int configGetIndexValue(IniSection* section, int* newEntry) {
   for (int index = 1; index <= g->indexCount; ++index) {
     SpcmpObjectEntry* list = nullptr;
     int count = 0;
-    if (getconfigGetGroupObjects(name, index, &list, kListCapacity, &count) != 0) return -1;
+    if (getconfigGetGroupObjects(name, index, &list, kListCapacity, &count) != 0) {
+      std::snprintf(cfgMsg, sizeof cfgMsg, "ERROR: The entries for section [%s] at line %d could not be read.",
+                    name, inifileGetSectionLineNumber(section));
+      return -1;
+    }
     const SpcmpObjectEntry* key = nullptr;
     for (int i = 0; i < count; ++i)
       if (list[i].id == g->keyObject) key = &list[i];
@@ -295,6 +302,8 @@ int configGetIndexValue(IniSection* section, int* newEntry) {
     *newEntry = 1;
     return firstFree;
   }
+  std::snprintf(cfgMsg, sizeof cfgMsg, "ERROR: No free entry for section [%s] at line %d.", name,
+                inifileGetSectionLineNumber(section));
   return -1;
 }
 
@@ -601,8 +610,10 @@ int spadm_cmd_config(int argc, char* argv[]) {
       break;
     } else {
       // The record the fetch would have built: the static dictionary's.
-      for (const SpcmpObjectEntry* so = entry->objects; so && so->id && !rec; ++so)
-        if (std::strcmp(so->name, object.c_str()) == 0) rec = so;
+      uint32_t id = 0;
+      if (spcmpGetColumnIdByName(entry->objects, object.c_str(), &id) == 0)
+        for (const SpcmpObjectEntry* so = entry->objects; so && so->id && !rec; ++so)
+          if (so->id == id) rec = so;
     }
     if (!rec) {
       setMsg("ERROR: specified object name \"%s\" is not valid", object.c_str());

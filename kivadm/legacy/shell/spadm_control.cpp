@@ -43,6 +43,11 @@ std::string readAnswer(size_t keep) {
   return line;
 }
 
+// An on/off setting the firmware holds as text: "TRUE", "true" and "1" are on.
+bool isEnabledText(const char* value) {
+  return std::strcmp(value, "TRUE") == 0 || std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0;
+}
+
 }  // namespace
 
 int spadm_cmd_testemail(int argc, char* argv[]) { return sendPrefixed("testalert -e ", argc, argv); }
@@ -103,7 +108,7 @@ int spadm_cmd_localauthenable(int argc, char* argv[]) {
       spadm_msgf(SPADM_MSG_ERR, "%s FIRMWARE: Failure reading localauthenable internal setting.\n", g_hdr);
       return SPADM_ERROR;
     }
-    const bool on = std::strcmp(value, "TRUE") == 0 || std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0;
+    const bool on = isEnabledText(value);
     spadm_msgf(SPADM_MSG_OUT, "localauthenable setting is %s\n", on ? "TRUE" : "FALSE");
     return 0;
   }
@@ -307,7 +312,7 @@ int spadm_cmd_testtrap(int argc, char* argv[]) {
   int st = pLibkiv->spcmpObjectIdGet(3, 9, 4, index, enable, sizeof enable, &fw);
   if (st == 0) st = pLibkiv->spcmpObjectIdGet(3, 9, 3, index, destination, sizeof destination, &fw);
   if (st != 0) return spadm_tp_err_msg(st);
-  if (std::strchr(enable, '1') && destination[0] != '\0') return sendPrefixed("testalert -t ", argc, argv);
+  if (isEnabledText(enable) && destination[0] != '\0') return sendPrefixed("testalert -t ", argc, argv);
   spadm_msgf(SPADM_MSG_OUT,
              "ERROR: trap with index %d is not configured properly.\nPlease make sure the specified trap is "
              "configured and enabled\n",

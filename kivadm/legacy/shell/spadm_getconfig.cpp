@@ -51,9 +51,12 @@ int getconfigDisplayGroup(const char* groupName, int index) {
   int st = getconfigGetGroupObjects(groupName, index, &list, kListCapacity, &count);
   if (st != 0) return st;
   bool shown = false;
-  for (int i = 0; i < count && list[i].name[0]; ++i) {
+  // Unnamed records (actions and constants) stand between named ones: they
+  // are passed over, never the end of the group.
+  for (int i = 0; i < count; ++i) {
     const SpcmpObjectEntry& o = list[i];
-    if (!(o.attributes & OBJ_ATTR_SHOWN) || isSecret(o.attributes) || std::strcmp(o.name, "UNKNOWN") == 0) continue;
+    if (!o.name[0] || !(o.attributes & OBJ_ATTR_SHOWN) || isSecret(o.attributes) || std::strcmp(o.name, "UNKNOWN") == 0)
+      continue;
     spadm_msgf(SPADM_MSG_OUT, (o.access & OBJ_ACCESS_WRITABLE) ? "%s=%s\n" : "# %s=%s\n", o.name, o.value);
     shown = true;
   }
@@ -126,9 +129,9 @@ int getconfigGenerateIniFile(const char* path) {
       }
       spadm_msg(SPADM_MSG_OUT, SPADM_CLEAR_LINE);
       spadm_msgf(SPADM_MSG_OUT, "\r[%s]", g.name);
-      for (int i = 0; i < count && list[i].name[0]; ++i) {
+      for (int i = 0; i < count; ++i) {
         const SpcmpObjectEntry& o = list[i];
-        if (!(o.attributes & OBJ_ATTR_SHOWN) || std::strcmp(o.name, "UNKNOWN") == 0) continue;
+        if (!o.name[0] || !(o.attributes & OBJ_ATTR_SHOWN) || std::strcmp(o.name, "UNKNOWN") == 0) continue;
         const bool secret = isSecret(o.attributes);
         std::string key = o.name;
         std::string value = secret ? "" : o.value;

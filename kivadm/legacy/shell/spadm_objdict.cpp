@@ -221,7 +221,8 @@ int getGroupIndexMax(uint32_t* count, uint32_t groupId) {
 }
 
 int spcmpGetColumnIdByName(const SpcmpObjectEntry* objects, const char* name, uint32_t* objectId) {
-  if (!objects || !name) return 255;
+  // The unnamed objects (actions and constants) have no name to be found by.
+  if (!objects || !name || !name[0]) return 255;
   for (const SpcmpObjectEntry* o = objects; o->id; ++o) {
     if (o->name && std::strcmp(o->name, name) == 0) {
       if (objectId) *objectId = o->id;

@@ -90,6 +90,9 @@ TEST_P(ConfigSim, FileRoundTrip) {
   EXPECT_NE(std::string::npos, original.find("[cfgUserAdmin]\n#cfgUserAdminIndex=1\n"));
   EXPECT_NE(std::string::npos, original.find("cfgUserAdminUserName=operator\n"));
   EXPECT_NE(std::string::npos, original.find("#cfgUserAdminPassword=\n"));
+  // Objects after unnamed ones of their group are saved as well.
+  EXPECT_NE(std::string::npos, original.find("#idPcmciaInfo=\nidKivMisc=\n"));
+  EXPECT_NE(std::string::npos, original.find("cfgUserAdminPageModemPort=0\ncfgUserAdminType=0\n"));
   EXPECT_NE(std::string::npos, original.find("[cfgOobSnmp]\ncfgOobSnmpTrapsEnable=FALSE\ncfgOobSnmpAgentEnable=FALSE\n"));
   EXPECT_EQ(std::string::npos, original.find("Capabilities="));
 
@@ -184,6 +187,7 @@ TEST_P(ConfigSim, ValidationFailureWritesNothing) {
     if (sim_->object(8, 3, i).empty()) sim_->setObject(8, 3, i, "u" + std::to_string(i));
   writeFile(cfg, "[cfgUserAdmin]\ncfgUserAdminUserName=late\n");
   EXPECT_EQ(1006, run({"config", "-f", cfg}, &out));
+  EXPECT_NE(std::string::npos, out.find("ERROR: No free entry for section [cfgUserAdmin] at line 1.\n")) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, ConfigSim, ::testing::Values("okiv3", "okiv4"));

@@ -223,6 +223,8 @@ TEST_F(Road, ControlCommandsOverBothRoads) {
     std::string sent;
   } cases[] = {
       {false, {"testtrap", "-i", "3"}, 0, "Test alert sent successfully\n", "testalert -t -i 3 "},
+      // The fresh controller's own trap, enabled as "TRUE".
+      {true, {"testtrap", "-i", "1"}, 0, "Test alert sent successfully\n", "testalert -t -i 1 "},
       {true, {"testemail", "-i", "2"}, 0, "Test alert sent successfully\n", "testalert -e -i 2 "},
       {false, {"getkivtime", "-d"}, 0, "Mon Dec 28 10:00:00 2026\n", "getgmt -d "},
       {false, {"getsensors"}, 0, "Sensor 1: +12V = 12.10 V\nSensor 2: Temp = 31 C\n", "geto3sensors "},

@@ -141,16 +141,33 @@ TEST_F(Commands, TestTrapReadsTheTrapFirst) {
   Outcome r = call(spadm_cmd_testtrap, {"testtrap", "-i", "7"});
   EXPECT_EQ((std::vector<std::string>{"get 9.4.7", "get 9.3.7", "cmd testalert -t -i 7 "}), legfake::state().calls);
   EXPECT_EQ(0, r.status);
-  // Enabled as "TRUE" holds no character 1: not configured.
-  legfake::reset();
-  legfake::state().objects[{9, 4}] = Answer{0, 0, "TRUE"};
-  legfake::state().objects[{9, 3}] = Answer{0, 0, "10.0.0.1"};
-  r = call(spadm_cmd_testtrap, {"testtrap", "-i", "2"});
-  EXPECT_EQ(255, r.status);
-  EXPECT_EQ("ERROR: trap with index 2 is not configured properly.\nPlease make sure the specified trap is configured "
-            "and enabled\n",
-            r.out);
-  EXPECT_TRUE(legfake::commands().empty());
+  // The enable value as config accepts it, and the destination.
+  const struct {
+    const char* enable;
+    const char* destination;
+    bool sent;
+  } cases[] = {
+      {"TRUE", "10.0.0.1", true},  {"true", "10.0.0.1", true},  {"1", "10.0.0.1", true},
+      {"FALSE", "10.0.0.1", false}, {"0", "10.0.0.1", false},   {"", "10.0.0.1", false},
+      {"10", "10.0.0.1", false},   {"True", "10.0.0.1", false}, {"TRUE", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.enable) + " / " + c.destination);
+    legfake::reset();
+    legfake::state().objects[{9, 4}] = Answer{0, 0, c.enable};
+    legfake::state().objects[{9, 3}] = Answer{0, 0, c.destination};
+    r = call(spadm_cmd_testtrap, {"testtrap", "-i", "2"});
+    if (c.sent) {
+      EXPECT_EQ(0, r.status);
+      EXPECT_EQ(std::vector<std::string>{"testalert -t -i 2 "}, legfake::commands());
+    } else {
+      EXPECT_EQ(255, r.status);
+      EXPECT_EQ("ERROR: trap with index 2 is not configured properly.\nPlease make sure the specified trap is "
+                "configured and enabled\n",
+                r.out);
+      EXPECT_TRUE(legfake::commands().empty());
+    }
+  }
   // A library failure of the read is reported and returned.
   legfake::reset();
   legfake::state().objects[{9, 4}] = Answer{530, 0, ""};

@@ -1,0 +1,214 @@
+// The whole configuration of an older controller saved and put back with
+// the real kivadm program: getconfig -f, config -f of the same file, a
+// second getconfig -f, against the simulated controller in its fresh state,
+// over the message protocol (TCP) and over the XML generation's HTTPS.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../cli/tests/run_program.h"
+#include "sim_peer.h"
+
+using simpeer::field;
+using simpeer::SimController;
+
+namespace {
+
+const std::string kKivadm = std::string(KIV_BIN_DIR) + "/kivadm";
+const std::string kSleeprec = std::string(KIV_SIM_DIR) + "/sleeprec/libkivsleeprec.so";
+
+// A folder under $TMPDIR (default /tmp), removed with the object.
+class Scratch {
+ public:
+  Scratch() {
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/kl53XXXXXX";
+    if (mkdtemp(&tmpl[0])) path_ = tmpl;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct Road {
+  const char* name;
+  const char* mode;  // the simulator's front: "spcmp" or "xml"
+  const char* card;
+};
+
+void PrintTo(const Road& road, std::ostream* os) { *os << road.name; }
+
+class RoundTrip : public ::testing::TestWithParam<Road> {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(files_.path().empty());
+    xml_ = std::string(GetParam().mode) == "xml";
+    std::vector<std::string> extra = {"--user", "root", "--password", "pw"};
+    if (xml_) extra.insert(extra.end(), {"--tls-dir", tls_.path()});
+    sim_ = std::make_unique<SimController>(GetParam().mode, "", extra);
+    ASSERT_TRUE(sim_->ok());
+    sim_->card(GetParam().card);
+    host_ = sim_->addr();
+    if (xml_) {
+      const std::string port = sim_->control("XMLPORT");
+      host_ += ":" + port.substr(0, port.find('\n'));
+    }
+  }
+  ProgramResult kivadm(const std::vector<std::string>& words) {
+    std::vector<std::string> argv = {kKivadm, "-r", host_, "-u", "root", "-p", "pw"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    std::map<std::string, std::string> env = {{"LD_PRELOAD", kSleeprec},
+                                              {"KIV_SIM_STATE", files_.path() + "/sleeps"}};
+    if (xml_) {
+      env["SSL_CERT_FILE"] = tls_.path() + "/ca.pem";
+      env["SSL_CERT_DIR"] = tls_.path();
+    }
+    return RunProgram(argv, env);
+  }
+  // Every object the controller holds, one "group object index value" a line.
+  std::string dump() { return sim_->control("DUMP"); }
+  std::string file(const std::string& name) const { return files_.path() + "/" + name; }
+
+  Scratch files_;
+  simpeer::TempFolder tls_;
+  std::unique_ptr<SimController> sim_;
+  std::string host_;
+  bool xml_ = false;
+};
+
+// The objects whose write makes the firmware act (and the constants): none
+// of them may be written by a restore.
+const std::set<std::string> kUnnamed = {"2.1",  "2.2",  "2.3",  "2.4",  "2.5",  "2.6",  "2.7",  "2.8",
+                                        "1.8",  "1.9",  "1.10", "1.11", "1.12", "1.13", "8.28", "8.29",
+                                        "8.30", "9.10", "17.5", "17.6", "17.7"};
+
+TEST_P(RoundTrip, SaveRestoreSaveLeavesTheControllerAsItWas) {
+  const std::string fresh = dump();
+  ASSERT_NE(std::string::npos, fresh.find("\nEND\n")) << fresh;
+
+  ProgramResult r = kivadm({"getconfig", "-f", file("a.cfg")});
+  ASSERT_EQ(0, r.status) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find("Configuration file created successfully\n")) << r.out;
+  const std::string saved = ReadWholeFile(file("a.cfg"));
+  // The objects after the unnamed ones of their groups are saved too.
+  EXPECT_NE(std::string::npos, saved.find("\nidKivMisc=\n")) << saved;
+  EXPECT_NE(std::string::npos, saved.find("cfgUserAdminPageModemPort=0\ncfgUserAdminType=0\n\n")) << saved;
+
+  // The controller drifts from the saved state; the restore puts it back.
+  sim_->setObject(1, 14, 0, "misc text");
+  sim_->setObject(8, 31, 2, "1");
+  sim_->setObject(14, 3, 0, "TRUE");
+  sim_->setObject(14, 4, 0, "~.");
+  sim_->clear();
+  r = kivadm({"config", "-f", file("a.cfg")});
+  ASSERT_EQ(0, r.status) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find("Configuration completed\n")) << r.out;
+  EXPECT_EQ(fresh, dump());
+  // Writes by number (message protocol) or by name (XML generation).
+  const auto writes = sim_->journal({xml_ ? "\"command\": \"setoid -g " : "\"op\": \"write\""});
+  EXPECT_LT(100u, writes.size());
+  for (const auto& w : writes) {
+    if (!xml_) {
+      EXPECT_EQ(0u, kUnnamed.count(field(w, "group") + "." + field(w, "object"))) << w;
+    }
+    EXPECT_EQ("0", field(w, "status")) << w;
+  }
+
+  r = kivadm({"getconfig", "-f", file("b.cfg")});
+  ASSERT_EQ(0, r.status) << r.out;
+  EXPECT_EQ(saved, ReadWholeFile(file("b.cfg")));
+  EXPECT_EQ(fresh, dump());
+}
+
+// A group display goes on past the unnamed objects to the group's end.
+TEST_P(RoundTrip, GroupDisplayShowsTheObjectsAfterUnnamedOnes) {
+  sim_->setObject(1, 14, 0, "misc text");
+  sim_->setObject(8, 31, 2, "1");
+  const struct {
+    std::vector<std::string> words;
+    std::string tail;  // the display's last lines
+  } cases[] = {
+      {{"getconfig", "-g", "idKivInfo"}, "# idPcmciaInfo=\nidKivMisc=misc text\n"},
+      {{"getconfig", "-g", "cfgUserAdmin", "-i", "2"}, "cfgUserAdminPageModemPort=0\ncfgUserAdminType=1\n"},
+      {{"getconfig", "-u", "operator"}, "cfgUserAdminPageModemPort=0\ncfgUserAdminType=1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words[2]);
+    ProgramResult r = kivadm(c.words);
+    EXPECT_EQ(0, r.status) << r.out;
+    ASSERT_LE(c.tail.size(), r.out.size()) << r.out;
+    EXPECT_EQ(c.tail, r.out.substr(r.out.size() - c.tail.size())) << r.out;
+  }
+}
+
+// A new user with every user entry taken: nothing of that section is
+// written, the exit status stays 238 (1006 in eight bits), and the error
+// names the section and its line.
+TEST_P(RoundTrip, NewUserWithoutAFreeEntryNamesTheSection) {
+  for (int i = 1; i <= 16; ++i)
+    if (sim_->object(8, 3, i).empty()) sim_->setObject(8, 3, i, "user" + std::to_string(i));
+  const std::string before = dump();
+  const std::string cfg = file("new-user.cfg");
+  {
+    std::ofstream f(cfg);
+    f << "[cfgSerial]\ncfgSerialConsoleEnable=FALSE\n\n[cfgUserAdmin]\ncfgUserAdminUserName=late\n"
+         "cfgUserAdminEmailEnable=TRUE\n";
+  }
+  sim_->clear();
+  ProgramResult r = kivadm({"config", "-f", cfg});
+  EXPECT_EQ(238, r.status) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find("ERROR: No free entry for section [cfgUserAdmin] at line 4.\n")) << r.out;
+  EXPECT_EQ(std::string::npos, r.out.find("Configuration completed")) << r.out;
+  EXPECT_EQ(before, dump());
+}
+
+// The unnamed objects (actions among them) have no name: an empty key or
+// object name never reaches one.
+TEST_P(RoundTrip, AnEmptyObjectNameWritesNothing) {
+  const std::string cfg = file("empty-key.cfg");
+  {
+    std::ofstream f(cfg);
+    f << "[cfgUserAdmin]\ncfgUserAdminUserName=root\n=1\n";
+  }
+  const struct {
+    std::vector<std::string> words;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{"config", "-f", cfg}, 14, "ERROR: object name '' not found\n"},
+      {{"config", "-g", "cfgUserAdmin", "-i", "1", "-o", "", "1"}, 14,
+       "ERROR: specified object name \"\" is not valid\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words[1]);
+    sim_->clear();
+    ProgramResult r = kivadm(c.words);
+    EXPECT_EQ(c.status, r.status) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find(c.message)) << r.out;
+    EXPECT_TRUE(sim_->journal({"\"op\": \"write\""}).empty());
+    EXPECT_TRUE(sim_->journal({"\"command\": \"setoid"}).empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, RoundTrip,
+                         ::testing::Values(Road{"MessageProtocolOkiv3", "spcmp", "okiv3"},
+                                           Road{"MessageProtocolYeb", "spcmp", "yeb"},
+                                           Road{"XmlOverHttps", "xml", "okiv4"}),
+                         [](const ::testing::TestParamInfo<Road>& p) { return std::string(p.param.name); });
+
+}  // namespace
