@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -337,7 +338,7 @@ const LogLine kTraceLog[] = {
 };
 
 std::string logLine(uint8_t index, uint32_t i) {
-  const LogLine& l = index == 1 ? kKivLog[(i - 1) % 6] : kTraceLog[(i - 1) % 6];
+  const LogLine& l = index == 1 ? kKivLog[(i - 1) % std::size(kKivLog)] : kTraceLog[(i - 1) % std::size(kTraceLog)];
   uint32_t t = (8 * 3600 + 12 + i * 37) % 86400;
   char buf[160];
   std::snprintf(buf, sizeof buf, "Dec 27 %02u:%02u:%02u kiv %s: %s\n", t / 3600, t / 60 % 60, t % 60, l.source,
