@@ -21,12 +21,13 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 0
 fi
 if [ -f "$sim/qzhipm/libqzhipm.so.9" ]; then
-  # The simulated controller's journal shows what kivadm asked it.
-  [ -x "$sim/kivsimctl" ] && "$sim/kivsimctl" journal-clear
+  # A fresh controller each time; its journal shows what kivadm asked it.
+  [ -x "$sim/kivsimctl" ] && "$sim/kivsimctl" reset >/dev/null && "$sim/kivsimctl" journal-clear
   echo "\$ LD_LIBRARY_PATH=$sim/qzhipm kivadm"
   LD_LIBRARY_PATH="$sim/qzhipm" "$bin/kivadm"
-  # A configuration read and write and the controller's information through
-  # the object model (middleware off).
+  # A configuration read and write, the controller's information, its event
+  # and controller logs and the firmware update state through the object
+  # model (middleware off).
   if [ -x "$sim/kivsimctl" ]; then
     "$sim/kivsimctl" middleware off >/dev/null
     for cmd in "getconfig -g cfgSerial" \
@@ -34,7 +35,10 @@ if [ -f "$sim/qzhipm/libqzhipm.so.9" ]; then
                "getconfig -g cfgSerial -o cfgSerialHistorySize" \
                "config -g cfgSerial -o cfgSerialHistorySize 8192" \
                "getsysinfo" \
-               "getsel -i"; do
+               "getsel -i" \
+               "getsel" \
+               "getkivlog" \
+               "fwupdate -s"; do
       echo "\$ kivadm $cmd"
       # shellcheck disable=SC2086
       LD_LIBRARY_PATH="$sim/qzhipm" "$bin/kivadm" $cmd

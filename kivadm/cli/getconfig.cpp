@@ -168,7 +168,10 @@ uint32_t KivadmGetConfigDisplayGroup(KivadmExecutionContext *context, const char
             char path[256];
             char probe[KIVADM_PROBE_SIZE];
             KivadmConfigObjectPath(path, sizeof path, "OEM_ORVO_TapvolPartition", "TapvolPartitionIndex", index);
-            if (readProperty(context, path, "TapvolPartitionSize", probe, sizeof probe) == 1000) return 0;
+            // The refusal ("Partition does not exist.", "SD card not initialized.") is printed: no such object.
+            if (readProperty(context, path, "TapvolPartitionSize", probe, sizeof probe) == 1000) {
+                return KIVADM_NOT_FOUND;
+            }
         }
         KivadmConfigObjectPath(indexedPath, sizeof indexedPath, row->className, entry->indexProperty, index);
     }
@@ -180,7 +183,7 @@ uint32_t KivadmGetConfigDisplayGroup(KivadmExecutionContext *context, const char
         if (StrEqual(entry->groupName, "cfgTapvolSD")) {
             char probe[KIVADM_PROBE_SIZE];
             if (readProperty(context, "OEM_ORVO_TapvolSD", "TapvolSDAvailableSize", probe, sizeof probe) == 1000) {
-                return 0;
+                return KIVADM_NOT_FOUND;
             }
         }
         if (hasQualifier(context, row->className, row->propertyName, "Write")) {

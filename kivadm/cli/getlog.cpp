@@ -180,6 +180,7 @@ uint32_t KivadmGetlog(KivadmExecutionContext *context, int argc, char *argv[], c
         snprintf(path, sizeof path, "%s.%s=%s,%s=%u", "OEM_ORVO_LogRecord", "LogName", logName, "RecordNum",
                  static_cast<unsigned>(record));
         status = om->GetInstance(context->session, path, nullptr, instance);
+        if (status == CIM_STATUS_NOT_FOUND) continue;  // a line the log reader skips: nothing to show
         if (status != 0) {
             TRACE_ERROR("GetInstance FAILED - %s, CIM_STATUS = %u\n", path, status);
             KivadmError("Unable to read available log records.");

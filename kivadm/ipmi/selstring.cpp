@@ -524,7 +524,7 @@ int describe(const SELEntry* entry, char* out, uint16_t length, SelSeverity& sev
     if (rc) return rc;
     name = buildSensorName(entry, sensorName, offset, entity, shown, t.flags);
   } else {
-    name = buildSensorName(entry, "", 0, "", 0, t.flags);
+    name = buildSensorName(entry, "", 0xFF, "", 0, t.flags);  // no record: no name, no offset either
   }
   return CSSFormatString(out, length, t.text, name.c_str()) == 0 ? 2 : 0;
 }

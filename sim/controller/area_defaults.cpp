@@ -136,15 +136,24 @@ static const std::map<std::string, std::string>& seeds() {
       {"watchdog", hex({0x44, 0x01, 0x00, 0x00, 0x58, 0x02, 0x2C, 0x01})},
       {"chassis.status", hex({0x01, 0x00, 0x00, 0x00})},
       {"chassis.controls", ""},
-      // A small event log whose entries name sensors of the repository.
+      // A small event log whose entries name sensors of the repository:
+      // temperature and fan thresholds, a power supply failure logged before
+      // the clock was set, a voltage threshold, a corrected memory error and a
+      // maker's record without a time stamp.
       {"sel.time", "6595B2A0"},
       {"sel.entries", hex(cat({selRecord(1, 0x6595A000, 0x01, 0x30, 0x01, 0x57, 0x2D, 0x28),
                                 selRecord(2, 0x6595A100, 0x04, 0x31, 0x01, 0x52, 0x05, 0x06),
-                                selRecord(3, 0x00001234, 0x08, 0x32, 0x6F, 0x01, 0xFF, 0xFF)}))},
-      {"sdr.count", "3"},
+                                selRecord(3, 0x00001234, 0x08, 0x32, 0x6F, 0x01, 0xFF, 0xFF),
+                                selRecord(4, 0x6595A200, 0x02, 0x33, 0x01, 0x59, 0x9A, 0x96),
+                                selRecord(5, 0x6595A300, 0x0C, 0x34, 0x6F, 0xA0, 0xA0, 0x01),
+                                {0x06, 0x00, 0xE0, 0x57, 0x01, 0x00, 0x10, 0x22, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                 0x00, 0x00, 0x00}}))},
+      {"sdr.count", "5"},
       {"sdr.record.0", hex(fullSensorRecord(1, 0x30, 0x07, 0x01, 0x01, "Inlet Temp"))},
       {"sdr.record.1", hex(fullSensorRecord(2, 0x31, 0x1D, 0x04, 0x01, "FAN1 RPM"))},
       {"sdr.record.2", hex(fullSensorRecord(3, 0x32, 0x0A, 0x08, 0x6F, "Status"))},
+      {"sdr.record.3", hex(fullSensorRecord(4, 0x33, 0x03, 0x02, 0x01, "CPU1 VCORE"))},
+      {"sdr.record.4", hex(fullSensorRecord(5, 0x34, 0x20, 0x0C, 0x6F, "ECC Corr Err"))},
   };
   return m;
 }

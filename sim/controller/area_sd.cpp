@@ -14,7 +14,9 @@
 //   sd.cc                      a completion code every request answers (tests)
 // Card refusals answer completion code 0 with the card status code in reply
 // byte 0: 1 not present, 4 not enabled, 7 not initialised, 8 no such
-// partition, 9 no space, 14 duplicate label (or index in use), 26 pending.
+// partition, 9 no space, 14 duplicate label (or index in use), 2 busy (a
+// request refused while a long operation runs; 26, "in progress", is only the
+// progress query's answer for a running operation).
 #include "areas.h"
 
 #include <string>
@@ -31,6 +33,7 @@ enum : uint8_t {
   kNoSpace = 9,
   kDuplicate = 14,
   kPending = 26,
+  kBusy = 2,
 };
 
 std::string pk(unsigned i, const char* what) { return "sd.part." + std::to_string(i) + "." + what; }
@@ -116,7 +119,7 @@ void cardEnable(State& s, const Request& req, Response& rsp) {
   }
   if (v != 2) { rsp.cc = 0xCC; return; }
   if (!s.getU("sd.enabled", 1)) return status(rsp, kNotEnabled, 8);
-  if (busy(s)) return status(rsp, kPending, 8);
+  if (busy(s)) return status(rsp, kBusy, 8);
   // Initialising wipes the partitions and the boot choice; the card is
   // initialised when the progress reaches 100 %.
   for (unsigned i = 1; i <= 16; ++i)
@@ -204,7 +207,7 @@ void create(State& s, const Request& req, Response& rsp) {
   if (uint8_t c = cardReady(s)) return status(rsp, c, 8);
   unsigned i = req.data[1];
   if (i < 1 || i > 16) return status(rsp, kNoPartition, 8);
-  if (busy(s)) return status(rsp, kPending, 8);
+  if (busy(s)) return status(rsp, kBusy, 8);
   Bytes label(req.data.begin() + 2, req.data.begin() + 8);
   if (exists(s, i)) return status(rsp, kDuplicate, 8);
   for (unsigned k = 1; k <= 16; ++k)
@@ -239,7 +242,7 @@ void removePartitions(State& s, const Request& req, Response& rsp) {
   if (uint8_t c = cardReady(s)) return status(rsp, c, 4);
   uint16_t mask = maskOf(req);
   if (!maskOk(s, mask)) return status(rsp, kNoPartition, 4);
-  if (busy(s)) return status(rsp, kPending, 4);
+  if (busy(s)) return status(rsp, kBusy, 4);
   for (unsigned i = 1; i <= 16; ++i)
     if (mask & (1u << (i - 1))) {
       for (const char* f : {"size", "label", "emu", "format", "access", "attach"}) s.kv.erase(pk(i, f));

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,7 @@ const TokenSpec kTokens[] = {
     {0x17, 0, 0, false, ""},
     {0x2E, 0, 0, true, ""},
     {0xF0, 0, 0, false, "-:b251=0"},
-    {0xF1, 0, 0, true, "1:b16=0"},
+    {0xF1, 0, 0, true, "1:b16=1074135049"},  // 40060009h: no update running
 };
 #undef EXT_ADDRESS
 
@@ -243,10 +244,11 @@ bool lengthFault(State& s, uint8_t token, const char* kind, unsigned& n) {
 // TFTP update (0Eh) takes the file name of the firmware update settings (10h,
 // field 5) and starts an update of "fw.tftp_total" bytes (default 40000h) that
 // moves a quarter on with every status read: 40060001h (started), 40060003h
-// (transferring, amount done and total), 40060006h (done). A rollback (a write
-// to F1h) sets 40060009h and makes the next "fw.rollback_busy" (default 3)
-// token requests answer C0h (busy) until the controller is back (state 0).
-enum : uint32_t { FW_STARTED = 0x40060001, FW_TRANSFER = 0x40060003, FW_DONE = 0x40060006, FW_RESETTING = 0x40060009 };
+// (transferring, amount done and total), 40060006h (done). A fresh controller
+// reports 40060009h (no update running). A rollback (a write to F1h) makes the
+// next "fw.rollback_busy" (default 3) token requests answer C0h (busy) until
+// the controller is back, idle again.
+enum : uint32_t { FW_STARTED = 0x40060001, FW_TRANSFER = 0x40060003, FW_DONE = 0x40060006, FW_IDLE = 0x40060009 };
 
 void setFwStatus(State& s, uint32_t state, uint32_t done, uint32_t total) {
   Bytes b(16, 0);
@@ -276,7 +278,7 @@ bool rollbackBusy(State& s, Response& rsp) {
   uint32_t left = s.getU("fw.rollback_left");
   if (!left) return false;
   s.setU("fw.rollback_left", left - 1);
-  if (left == 1) setFwStatus(s, 0, 0, 0);
+  if (left == 1) setFwStatus(s, FW_IDLE, 0, 0);
   rsp.cc = 0xC0;
   return true;
 }
@@ -285,7 +287,7 @@ bool rollbackBusy(State& s, Response& rsp) {
 void actionDone(State& s, uint8_t token, uint8_t index, uint8_t code) {
   if (token == 0xF1) {
     s.set("fw.rollback", text("%02X", code));
-    setFwStatus(s, FW_RESETTING, 0, 0);
+    setFwStatus(s, FW_IDLE, 0, 0);
     s.setU("fw.rollback_left", s.getU("fw.rollback_busy", 3));
     return;
   }
@@ -307,9 +309,43 @@ void actionDone(State& s, uint8_t token, uint8_t index, uint8_t code) {
 // ---- the controller log (15h/1) and trace log (15h/3) as text ----
 //
 // "tok.15.II" holds the text (hex) as a test set it; without it the log has
-// "log.II.lines" records (default 3) made up on each read, so a full log costs
+// "log.II.lines" records (default 6) made up on each read, so a full log costs
 // no state. Logs are cleared by action 05h (the controller log) only. Index 2
 // is the core dump ("core.present", default 1), cleared by action 06h.
+//
+// The made-up records are syslog lines: date and time, host, source, colon and
+// blank, the message; a controller log message starts with the year (1970
+// before the clock was set at boot) and a severity word.
+struct LogLine {
+  const char* source;
+  const char* message;
+};
+const LogLine kKivLog[] = {
+    {"kernel", "1970 info: Booting the controller firmware 2.10 build 15"},
+    {"kivd[412]", "2026 notice: Controller clock set from the host"},
+    {"webd[877]", "2026 info: Login from 192.0.2.10 (root) succeeded"},
+    {"sshd[903]", "2026 warning: Login from 192.0.2.44 (admin) failed: wrong password"},
+    {"sensord[415]", "2026 critical: FAN1 RPM below the lower critical threshold"},
+    {"kivd[412]", "2026 info: Configuration change: cfgSerialHistorySize"},
+};
+const LogLine kTraceLog[] = {
+    {"kivd[412]", "task scheduler started, 12 tasks"},
+    {"ipmid[420]", "KCS channel ready, 3 requests queued"},
+    {"webd[877]", "TLS session opened for 192.0.2.10"},
+    {"sensord[415]", "sensor scan took 41 ms"},
+    {"vmediad[501]", "virtual media service idle"},
+    {"kivd[412]", "watchdog ping"},
+};
+
+std::string logLine(uint8_t index, uint32_t i) {
+  const LogLine& l = index == 1 ? kKivLog[(i - 1) % std::size(kKivLog)] : kTraceLog[(i - 1) % std::size(kTraceLog)];
+  uint32_t t = (8 * 3600 + 12 + i * 37) % 86400;
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "Dec 27 %02u:%02u:%02u kiv %s: %s\n", t / 3600, t / 60 % 60, t % 60, l.source,
+                l.message);
+  return buf;
+}
+
 Bytes logText(State& s, uint8_t index) {
   if (index == 2) {  // the core dump: a short made-up text until action 06h clears it
     std::string dump = "Controller core dump\nsignal 11 in task kivd\npc 0x0001f2c4 lr 0x0001f2a0\n";
@@ -317,10 +353,9 @@ Bytes logText(State& s, uint8_t index) {
   }
   Bytes stored = s.getBytes(key(0x15, index));
   if (!stored.empty() || s.kv.count(key(0x15, index))) return stored;
-  uint32_t lines = s.getU(text("log.%02X.lines", index), 3);
+  uint32_t lines = s.getU(text("log.%02X.lines", index), 6);
   std::string out;
-  for (uint32_t i = 1; i <= lines && out.size() < 0xFFFF - 5; ++i)
-    out += text(index == 1 ? "%05u controller log record, severity %u\n" : "%05u trace: task %u ran\n", i, i % 7);
+  for (uint32_t i = 1; i <= lines && out.size() < 0xFFFF - 5; ++i) out += logLine(index, i);
   if (out.size() > 0xFFFF - 5) out.resize(0xFFFF - 5);
   return Bytes(out.begin(), out.end());
 }

@@ -108,6 +108,8 @@ CIM_STATUS getInstance(ObjMgrSession *, const char *path, const char *filter, In
 {
     g_cmd.journal.push_back(std::string("instance ") + path + (filter != nullptr ? std::string(" ") + filter : ""));
     if (g_cmd.instanceStatus != 0) return g_cmd.instanceStatus;
+    auto failure = g_cmd.instanceFailures.find(path);
+    if (failure != g_cmd.instanceFailures.end()) return failure->second;
     auto it = g_cmd.instances.find(path);
     if (it == g_cmd.instances.end()) return CIM_STATUS_NOT_FOUND;
     for (const auto &p : it->second) InstanceAddProperty(instance, p.first.c_str(), p.second.c_str());

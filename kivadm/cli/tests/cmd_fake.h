@@ -30,6 +30,7 @@ struct CmdFake {
     std::map<std::string, std::deque<MethodAnswer>> methods;  // "path|method"
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> instances;  // path -> properties
     unsigned instanceStatus = 0;
+    std::map<std::string, unsigned> instanceFailures;  // path -> status of its GetInstance
     std::vector<std::string> journal;  // "get path|prop", "set path|prop=value", "invoke path|method args"
     int kind = 5;
     int specificKind = 0;

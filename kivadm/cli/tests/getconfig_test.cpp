@@ -200,15 +200,17 @@ TEST_F(Getconfig, HiddenObjectsOnlyOneAtATime)
     EXPECT_EQ(r.out, "1\n");
 }
 
-TEST_F(Getconfig, SdProbesEndTheDisplayQuietly)
+// A refused SD probe (its error line printed by the provider) ends the
+// display with "no such object", never with success.
+TEST_F(Getconfig, RefusedSdProbesEndTheDisplayWithNoSuchObject)
 {
     g_fake.getStatus["OEM_ORVO_TapvolSD|TapvolSDAvailableSize"] = 1000;
     HandlerRun r = run({"-g", "cfgTapvolSD"});
-    EXPECT_EQ(r.status, 0u);
+    EXPECT_EQ(r.status, 8u);
     EXPECT_EQ(r.out, "");
     g_fake.getStatus["OEM_ORVO_TapvolPartition.TapvolPartitionIndex=4|TapvolPartitionSize"] = 1000;
     r = run({"-g", "cfgTapvolPartition", "-i", "4"});
-    EXPECT_EQ(r.status, 0u);
+    EXPECT_EQ(r.status, 8u);
     EXPECT_EQ(r.out, "");
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <utility>
 
 #include "cli/localcmd.h"
 #include "cli/tests/cmd_fake.h"
@@ -223,12 +224,31 @@ TEST_F(Getlog, MorePausesEveryTwentyLines)
 TEST_F(Getlog, FailedRecordReadStopsAfterTheShownRecords)
 {
     log("SEL", 3);
-    g_cmd.instances.erase(recordPath("SEL", 2));
+    g_cmd.instanceFailures[recordPath("SEL", 2)] = CIM_STATUS_FAILED;
     CmdRun r = run(KivadmGetsel, "getsel", {});
     EXPECT_EQ(r.status, 1u);
     EXPECT_EQ(r.err, "ERROR: Unable to read available log records.\n");
     EXPECT_NE(r.out.find("event 1"), std::string::npos);
+    EXPECT_EQ(r.out.find("event 3"), std::string::npos);
     EXPECT_EQ(shown("SEL"), (std::vector<unsigned>{1, 2}));
+}
+
+// A record the provider has no content for (a log line the reader skips) is
+// left out; the display goes on with the next.
+TEST_F(Getlog, RecordWithoutContentIsLeftOut)
+{
+    for (auto handler : {std::make_pair(KivadmGetkivlog, "KIVLOG"), std::make_pair(KivadmGettracelog, "TRACELOG")}) {
+        g_cmd.reset();
+        log(handler.second, 3);
+        g_cmd.instanceFailures[recordPath(handler.second, 2)] = CIM_STATUS_NOT_FOUND;
+        CmdRun r = run(handler.first, "getkivlog", {"-o"});
+        EXPECT_EQ(r.status, 0u) << handler.second << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find("event 1"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("event 2"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("event 3"), std::string::npos) << r.out;
+        EXPECT_EQ(shown(handler.second), (std::vector<unsigned>{1, 2, 3}));
+    }
 }
 
 TEST(ClearLogs, StatusesAndStreams)

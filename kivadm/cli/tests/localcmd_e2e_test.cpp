@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cli/tests/run_program.h"
 
@@ -71,12 +72,13 @@ protected:
 
 TEST_F(LocalCommandsE2E, SystemEventLog)
 {
+    // The first three seeded entries (16 bytes each) make a log of three.
+    const std::string entries = simOutput("get sel.entries").substr(0, 3 * 32);
+    sim("set sel.entries " + entries);
     ProgramResult r = run({"getsel", "-i"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out, "Total Records: 3\n");
-    // Six entries: the three seeded ones twice.
-    std::string entries = simOutput("get sel.entries");
-    entries.pop_back();
+    // Six entries: those three twice.
     sim("set sel.entries " + entries + entries);
     r = run({"getsel", "-s", "5", "-c", "3", "-o"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -99,6 +101,112 @@ TEST_F(LocalCommandsE2E, SystemEventLog)
     EXPECT_EQ(r.out, "There are no records available to display.\n");
 }
 
+// A fresh controller's event log: the seeded events decoded through its
+// sensor repository, a maker's record without a time stamp shown as such.
+TEST_F(LocalCommandsE2E, SeededEventsDecoded)
+{
+    ProgramResult r = run({"getsel", "-o"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const char *const lines[] = {
+        "01/03/2024 17:57:20 system Non-Critical The system board Inlet temperature is greater than the upper warning "
+        "threshold.\n",
+        "01/03/2024 18:01:36 system Critical Fan 1 RPM is operating less than the lower critical threshold.\n",
+        "<System Boot> system Critical Power supply 1 failed.\n",
+        "01/03/2024 18:05:52 system Critical The processor CPU1 VCORE voltage is greater than the upper critical "
+        "threshold.\n",
+        "Not Applicable system Ok This is an OEM record.\n",
+    };
+    for (const char *line : lines) EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    r = run({"getsel", "-s", "6"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Date/Time:   Not Applicable\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Ap/pl"), std::string::npos) << r.out;
+
+    // An event of a sensor the repository does not hold has no name.
+    sim("set sel.entries 01000200A49565200004019901500000");
+    r = run({"getsel", "-o"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "01/03/2024 18:14:24 system Non-Critical The temperature is less than the lower warning "
+                     "threshold.\n");
+}
+
+// The controller and trace logs of a fresh controller are syslog lines the
+// log reader parses; a line it skips is not shown at all.
+TEST_F(LocalCommandsE2E, ControllerLogsShowTheirRecords)
+{
+    ProgramResult r = run({"getkivlog", "-c", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Record:      1\nDate/Time:   System Boot 08:00:49\nSource:      kernel\n"
+                     "Description: info: Booting the controller firmware 2.10 build 15\n" +
+                         std::string(79, '-') +
+                         "\nRecord:      2\nDate/Time:   Dec 27 08:01:26\nSource:      kivd[412]\n"
+                         "Description: notice: Controller clock set from the host\n" +
+                         std::string(79, '-') + "\n");
+    r = run({"gettracelog", "-s", "3", "-c", "1", "-o"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Dec 27 08:02:03 webd[877]"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("TLS session opened for 192.0.2.10"), std::string::npos) << r.out;
+
+    // Three lines, the middle one without a source: two records shown.
+    const std::string text = "Mar 14 09:26:50 kiv kernel: 2026 Controller started\n"
+                             "Mar 14 09:26:51 kiv no source here\n"
+                             "Mar 14 09:30:01 kiv login: 2026 Session closed for root\n";
+    std::string hex;
+    char two[3];
+    for (unsigned char c : text) {
+        snprintf(two, sizeof two, "%02X", c);
+        hex += two;
+    }
+    sim("set tok.15.01 " + hex);
+    r = run({"getkivlog", "-i"});
+    EXPECT_EQ(r.out, "Total Records: 3\n");
+    r = run({"getkivlog", "-o", "-A"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("Mar 14 09:26:51"), std::string::npos) << r.out;
+    std::istringstream shown(r.out);
+    std::string line;
+    std::vector<std::string> records;
+    while (std::getline(shown, line)) records.push_back(line);
+    ASSERT_EQ(records.size(), 2u) << r.out;
+    EXPECT_NE(records[0].find("Controller started"), std::string::npos) << records[0];
+    EXPECT_NE(records[1].find("Session closed for root"), std::string::npos) << records[1];
+}
+
+// The SD card refuses a request while a long operation runs: the command
+// reports the refusal and nothing changes on the card.
+TEST_F(LocalCommandsE2E, BusySdCardRefusesRequests)
+{
+    ProgramResult r = run({"tapvolpartition", "create", "-i", "1", "-o", "DATA", "-e", "hdd", "-s", "64", "-f",
+                           "raw", "-t", "empty"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Partition creation has been initiated.\n");
+    // The creation is still under way (no progress query moved it on).
+    r = run({"tapvolpartition", "delete", "-i", "1"});
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_EQ(r.err, "ERROR: SD card busy.\n");
+    EXPECT_EQ(r.out.find("initiated"), std::string::npos) << r.out;
+    EXPECT_EQ(simOutput("get sd.part.1.size"), "40\n") << "the partition is still there";
+    r = run({"tapvolsd", "initialize"});
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_EQ(r.err, "ERROR: SD card busy.\n");
+    EXPECT_EQ(r.out.find("in progress"), std::string::npos) << r.out;
+    EXPECT_EQ(simOutput("get sd.part.1.size"), "40\n");
+}
+
+// A partition the card does not hold, or a card not initialised: the error
+// line and "no such object", never success.
+TEST_F(LocalCommandsE2E, PartitionGroupOfAnAbsentPartition)
+{
+    ProgramResult r = run({"getconfig", "-g", "cfgTapvolPartition", "-i", "1"});
+    EXPECT_EQ(r.status, 8);
+    EXPECT_EQ(r.err, "ERROR: Partition does not exist.\n");
+    EXPECT_EQ(r.out, "");
+    sim("set sd.initialised 0");
+    r = run({"getconfig", "-g", "cfgTapvolPartition", "-i", "1"});
+    EXPECT_EQ(r.status, 8);
+    EXPECT_EQ(r.err, "ERROR: SD card not initialized.\n");
+}
+
 TEST_F(LocalCommandsE2E, InformationAndTime)
 {
     ProgramResult r = run({"getsysinfo", "-d", "-s"});
@@ -106,6 +214,14 @@ TEST_F(LocalCommandsE2E, InformationAndTime)
     EXPECT_NE(r.out.find("Firmware Version        = 2.10\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("System Tag              = ABC12\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Power Status            = ON\n"), std::string::npos) << r.out;
+    // The embedded NICs' addresses as the controller lists them, iSCSI where offered.
+    EXPECT_NE(r.out.find("Embedded NIC MAC Addresses:\n"
+                         "NIC1 Ethernet           = 00:1E:C9:4A:10:20\n        iSCSI           = 00:1E:C9:4A:10:21\n"
+                         "NIC2 Ethernet           = 00:1E:C9:4A:10:22\n        iSCSI           = 00:1E:C9:4A:10:23\n"
+                         "NIC3 Ethernet           = 00:1E:C9:4A:10:24\n        iSCSI           = N/A\n"
+                         "NIC4 Ethernet           = 00:1E:C9:4A:10:26\n        iSCSI           = N/A\n"),
+              std::string::npos)
+        << r.out;
     r = run({"getsysinfo", "-A", "-d"});
     EXPECT_EQ(r.out.find("\"KIV Information:\" \""), 0u) << r.out;
     r = run({"getsystag"});
@@ -182,6 +298,7 @@ TEST_F(LocalCommandsE2E, VirtualMediaAndServerActions)
 
 TEST_F(LocalCommandsE2E, FirmwareUpdateStatusAndRollback)
 {
+    // A fresh controller reports its idle state (40060009h).
     ProgramResult r = run({"fwupdate", "-s"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Firmware update is not currently in progress\n");
@@ -198,6 +315,124 @@ TEST_F(LocalCommandsE2E, FirmwareUpdateStatusAndRollback)
     r = run({"fwupdate", "-r"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "ERROR: Unable to get firmware update status.\n");
+    // Back, it reports its idle state again, and an update may start.
+    sim("set fw.rollback_left 0");
+    r = run({"fwupdate", "-s"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Firmware update is not currently in progress\n");
+    r = run({"fwupdate", "-u"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+}
+
+// The 16 bytes of the controller's update status (token F1h): state code,
+// amount done, total, all little-endian.
+std::string fwStatusHex(uint32_t code, uint32_t done = 0, uint32_t total = 0)
+{
+    std::string hex;
+    char two[3];
+    for (uint32_t word : {code, done, total, 0u}) {
+        for (int k = 0; k < 4; ++k) {
+            snprintf(two, sizeof two, "%02X", unsigned(word >> (8 * k)) & 0xFF);
+            hex += two;
+        }
+    }
+    return hex;
+}
+
+// Every state the controller reports reads as its text, the defined ones
+// (which the controller accessor answers with result 1) included.
+TEST_F(LocalCommandsE2E, FirmwareUpdateStatusOfEveryControllerState)
+{
+    const struct {
+        uint32_t code, done, total;
+        const char *text;
+    } cases[] = {
+        {0x40060002, 0, 0, "Preparing for firmware update. Please wait..."},
+        {0x40060004, 512, 1024, "Firmware update in progress [50 percent complete]"},
+        {0x40060005, 3, 4, "Firmware update in progress [75 percent complete]"},
+        {0x40060006, 0, 0, "Firmware update completed successfully"},
+        {0x40060007, 0, 0, "Firmware update operation failed."},
+        {0x40060009, 0, 0, "Firmware update is not currently in progress"},
+        {0x40060008, 0, 0, "Invalid firmware image"},
+        {0x4006000A, 0, 0, "Ready for firmware update"},
+        {0x4006000B, 0, 0, "TFTP IP address is not reachable."},
+        {0x4006000C, 0, 0,
+         "The hardware configuration requires a current version of Nokiv6 firmware.\n Firmware update is aborted."},
+        {0x4006000D, 0, 0, "Firmware update is not currently in progress"},  // a code this tool does not know
+    };
+    for (const auto &c : cases) {
+        sim("set tok.F1.00 " + fwStatusHex(c.code, c.done, c.total));
+        ProgramResult r = run({"fwupdate", "-s"});
+        EXPECT_EQ(r.status, 0) << std::hex << c.code << " " << r.err;
+        EXPECT_EQ(r.out, std::string(c.text) + "\n") << std::hex << c.code;
+    }
+    // The same through the command middleware's table.
+    sim("middleware on");
+    sim("set tok.F1.00 " + fwStatusHex(0x40060004, 512, 1024));
+    ProgramResult r = run({"fwupdate", "-s"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Firmware update in progress [50 percent complete]\n");
+}
+
+// A running update (preparing, updating, ready for the image) refuses a new
+// one; and kivreset refuses to reset the controller under it, which never
+// sees a reset request.
+TEST_F(LocalCommandsE2E, RunningUpdateRefusesUpdatesAndResets)
+{
+    for (uint32_t code : {0x40060002u, 0x40060004u, 0x4006000Au}) {
+        sim("set tok.F1.00 " + fwStatusHex(code, 256, 1024));
+        ProgramResult r = run({"fwupdate", "-g", "-u", "-a", "127.0.0.1"});
+        EXPECT_EQ(r.status, 1) << std::hex << code;
+        EXPECT_EQ(r.err, "ERROR: A firmware update operation is already in progress.\n") << std::hex << code;
+    }
+    for (uint32_t code : {0x40060002u, 0x40060004u}) {
+        sim("set tok.F1.00 " + fwStatusHex(code, 256, 1024));
+        for (const char *type : {"soft", "hard"}) {
+            ProgramResult r = run({"kivreset", type, "-f"});
+            EXPECT_EQ(r.status, 1) << std::hex << code << " " << type;
+            EXPECT_EQ(r.err, "ERROR: A firmware update is currently in progress. Unable to reset the\nKIV at this "
+                             "time.\n")
+                << std::hex << code;
+            EXPECT_EQ(r.out, "");
+        }
+    }
+    EXPECT_EQ(simOutput("dump").find("act.done="), std::string::npos) << "no reset reached the controller";
+    // Idle: the reset goes through.
+    sim("set tok.F1.00 " + fwStatusHex(0x40060009));
+    ProgramResult r = run({"kivreset", "hard"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("KIV reset operation initiated successfully."), 0u) << r.out;
+    EXPECT_EQ(simOutput("get act.done"), "01/00 \n");
+}
+
+// A TFTP update followed to its end: the controller moves on a quarter with
+// every status read; the pauses between the polls are recorded, not slept.
+TEST_F(LocalCommandsE2E, TftpUpdateFollowedToItsEnd)
+{
+    ASSERT_EQ(run({"config", "-g", "cfgRemoteHosts", "-o", "cfgRhostsFwUpdateTftpEnable", "1"}).status, 0);
+    sim("journal-clear");
+    ProgramResult r = run({"fwupdate", "-g", "-u", "-a", "127.0.0.1", "-d", "/fw/images"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    for (const char *step : {"Firmware update in progress [0 percent complete]",
+                             "Firmware update in progress [25 percent complete]",
+                             "Firmware update in progress [75 percent complete]"}) {
+        EXPECT_NE(r.out.find(step), std::string::npos) << step << "\n" << r.out;
+    }
+    const std::string done = "Firmware update completed successfully. The KIV is in the process of\nresetting. Your "
+                             "connection will be lost. Please wait up to a minute before starting a new session.\n";
+    ASSERT_GE(r.out.size(), done.size()) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - done.size()), done);
+    EXPECT_EQ(simOutput("get act.done"), "0E/00 \n") << "one update started";
+    EXPECT_EQ(simOutput("get fw.tftp_file"), "/fw/images\n");
+    // The first pause, one after each of the four transfer polls, the wait for the reset.
+    EXPECT_EQ(journalCount("sleep us=3000000"), 5) << simOutput("journal");
+    EXPECT_EQ(journalCount("sleep us=15000000"), 1) << simOutput("journal");
+    // Later commands read the state the controller reports now.
+    r = run({"fwupdate", "-s"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Firmware update completed successfully\n");
 }
 
 // A copy of kivadm in a folder of its own with the programs it starts.
@@ -257,6 +492,8 @@ TEST_F(ClientUpdateE2E, OtherKindsStartTheUpdateProgramWithoutTheInstanceLock)
     copy(kSim + "/bmcfwu/bmcfwu.so", bin_ + "/bmcfwu.so");
     std::ofstream(images_ + "/firmimg.o6") << "image";
     const std::string record = dir_ + "/record";
+    // The controller is idle: the update starts.
+    ASSERT_EQ(run({"fwupdate", "-s"}).out, "Firmware update is not currently in progress\n");
     ProgramResult r = run({"fwupdate", "-p", "-u", "-d", images_}, bin_ + "/kivadm", {{"KIV_FLASHER_RECORD", record}});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     std::ifstream in(record);

@@ -209,9 +209,13 @@ TEST_F(Controller, RawRequestBytesInTheJournal) {
   EXPECT_EQ(b, 0x01);
   uint8_t count = 0, list[256] = {};
   EXPECT_EQ(getMacAddress(t, &count, list), 0u);
-  EXPECT_EQ(count, 16);
-  EXPECT_EQ(list[5], 0x01);
-  EXPECT_EQ(list[13], 0x02);
+  // Six 8-byte entries (flags, port, address), read in three blocks.
+  EXPECT_EQ(count, 48);
+  EXPECT_EQ(std::vector<uint8_t>(list, list + 8), (std::vector<uint8_t>{0x00, 0x00, 0x00, 0x1E, 0xC9, 0x4A, 0x10, 0x20}));
+  EXPECT_EQ(list[9], 0x01);
+  EXPECT_EQ(list[32], 0x10) << "an iSCSI entry";
+  EXPECT_EQ(list[47], 0x23);
+  EXPECT_EQ(list[48], 0x00) << "nothing past the list";
   const uint8_t flags[5] = {0x80, 0x08, 0x00, 0x00, 0x00};
   EXPECT_EQ(setBootFlags(t, flags), 0u);
   uint8_t back[5] = {};

@@ -1,5 +1,5 @@
 // SEL and SDR slots and the SDR walk against the simulated event log and
-// sensor repository (the default state: 3 entries, 3 records).
+// sensor repository (cut to the first 3 seeded entries and 3 records).
 #include "areas_fixture.h"
 #include "ipmi/sdr_sel.h"
 
@@ -8,7 +8,19 @@
 namespace areas {
 namespace {
 
-TEST_F(Areas, SelCountsAttachOnceAndClearDetaches) {
+// The first three seeded entries make the log these tests count.
+class ThreeEntrySel : public Areas {
+ protected:
+  void SetUp() override {
+    Areas::SetUp();
+    Bytes seeded = stored("sel.entries");
+    ASSERT_GE(seeded.size(), 48u);
+    seeded.resize(48);
+    setBytes("sel.entries", seeded);
+  }
+};
+
+TEST_F(ThreeEntrySel, SelCountsAttachOnceAndClearDetaches) {
   KivIpmi* tb = t();
   uint16_t n = 0;
   EXPECT_EQ(tb->getNumbOfSelEntries(tb, &n), 0u);
@@ -36,7 +48,7 @@ TEST_F(Areas, SelCountsAttachOnceAndClearDetaches) {
   EXPECT_EQ(tb->clearSel(nullptr), 4u);
 }
 
-TEST_F(Areas, SelEntriesByIndex) {
+TEST_F(ThreeEntrySel, SelEntriesByIndex) {
   KivIpmi* tb = t();
   SELEntry e;
   uint16_t next = 0;
@@ -69,6 +81,7 @@ TEST_F(Areas, SelEntriesByIndex) {
 }
 
 TEST_F(Areas, SdrRecordsAndTheWalk) {
+  set("sdr.count", "3");
   KivIpmi* tb = t();
   uint16_t n = 0, next = 0;
   EXPECT_EQ(tb->getNumbOfSdrEntries(tb, &n), 0u);

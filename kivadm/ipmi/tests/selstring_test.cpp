@@ -122,7 +122,7 @@ TEST(SelText, GoldenTable) {
       {"timestamp 80000000h", event(0x01, 0x30, 0x7E, 0, 0, 0, 0x80000000), {}, "System Boot",
        "An OEM diagnostic event has occurred.", 2},
       {"no record", event(0x01, 0x99, 0x01, 0x50), {inlet}, "20110110145808.000000",
-       "The 0 temperature is less than the lower warning threshold.", 3},
+       "The temperature is less than the lower warning threshold.", 3},
       {"no template row", event(0x2D, 0x30, 0x6F, 0x05), {}, "20110110145808.000000", "Unknown: unknown event", 2},
       {"compact share offset", event(0x01, 0x12, 0x01, 0x50), {compact(0x10, 4, 0x1D, 0x01, "Zone")},
        "20110110145808.000000", "The fan 1 Zone 2 temperature is less than the lower warning threshold.", 3},
@@ -183,15 +183,16 @@ TEST(SelText, FormattingPlaces) {
   EXPECT_STREQ(out, "100% x");
   EXPECT_EQ(CSSFormatString(nullptr, 9, "x", "y"), 9);
   // The conversion's description: one place less fails and reports no severity.
+  // Without a sensor record the name is empty: its "%s " still costs the place of its "%".
   useRepo({});
   SELEntry e = event(0x01, 0x99, 0x01, 0x50);
-  const std::string want = "The 0 temperature is less than the lower warning threshold.";
+  const std::string want = "The temperature is less than the lower warning threshold.";
   char desc[128];
-  uint16_t sl = uint16_t(want.size() + 1);
+  uint16_t sl = uint16_t(want.size() + 2);
   SelSeverity sev = 99;
   EXPECT_EQ(CSLFSELEntryToStr(&e, nullptr, nullptr, nullptr, desc, &sl, &sev, nullptr), 0);
   EXPECT_EQ(std::string(desc), want);
-  sl = uint16_t(want.size());
+  sl = uint16_t(want.size() + 1);
   sev = 99;
   EXPECT_EQ(CSLFSELEntryToStr(&e, nullptr, nullptr, nullptr, desc, &sl, &sev, nullptr), 2);
   EXPECT_EQ(sev, 99);
@@ -232,7 +233,7 @@ TEST(SelText, MalformedRecords) {
   useRepo({compact(0x10, 0, 0x1D, 0x01, "Zone")});
   SELEntry e = event(0x01, 0x10, 0x01, 0x50);
   EXPECT_EQ(CSLFSELEntryToStr(&e, nullptr, date, &dl, desc, &sl, &sev, nullptr), 0);
-  EXPECT_STREQ(desc, "The 0 temperature is less than the lower warning threshold.");
+  EXPECT_STREQ(desc, "The temperature is less than the lower warning threshold.");
   useRepo({full(0x30, 0x50, 0x01, "X")});
   e = event(0x01, 0x30, 0x01, 0x50);
   EXPECT_EQ(CSLFSELEntryToStr(&e, nullptr, date, &dl, desc, &sl, &sev, nullptr), 0);

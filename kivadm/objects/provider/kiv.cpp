@@ -1,6 +1,7 @@
 // OEM_ORVO_KIV: the controller's methods (resets, sessions, core dump, alert
 // tests, firmware update steps, time) and its property read with the time as
 // a date text.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -201,13 +202,17 @@ CIM_STATUS firmwareStatus(const MethodCall &c, bool rollback)
 {
     if (c.output == nullptr || c.outputSize < ME_KIV_STATUS_OUTPUT) return CIM_STATUS_NOT_SUPPORTED;
     memset(c.output, 0, c.outputSize);
-    uint32_t state = 0;
+    // The accessor answers 1 for every defined update state and 11 when the
+    // controller resets (state 9) or cannot be read at all (no state written):
+    // the reply carries any state it was given, whatever the result.
+    const uint32_t kNoState = UINT32_MAX;
+    uint32_t state = kNoState;
     uint32_t percent = 0;
     if (rollback) {
         *c.out = g_meCalls.kivGetFirmwareUpdateRollback(&state, &percent);
     } else {
         *c.out = g_meCalls.kivGetFirmwareUpdateStatus(&state, &percent);
-        if (*c.out == 0) snprintf(c.output, c.outputSize, "Status=%u,PercentComplete=%u", state, percent);
+        if (state != kNoState) snprintf(c.output, c.outputSize, "Status=%u,PercentComplete=%u", state, percent);
     }
     return CIM_STATUS_SUCCESS;
 }

@@ -111,12 +111,13 @@ CIM_STATUS addAll(Instance *instance, const char *const (&pairs)[7][2], size_t c
     return CIM_STATUS_SUCCESS;
 }
 
-// The SEL entry's time: "<System Boot>" before the clock was set, else the
+// The SEL entry's time: "<System Boot>" before the clock was set, the text
+// "Not Applicable" of a record without a time stamp as it stands, else the
 // display form, or the stored text itself when the path asks for it.
 CIM_STATUS selTimestamp(const char *path, const char *date, char (&out)[DISPLAY_TIME_SIZE])
 {
     memset(out, 0, sizeof out);
-    if (strstr(path, "TimestampFormat=YYYYMMDDHHMMSS") != nullptr) {
+    if (strstr(path, "TimestampFormat=YYYYMMDDHHMMSS") != nullptr || StrEqual(date, "Not Applicable")) {
         snprintf(out, sizeof out, "%.63s", date);
         return CIM_STATUS_SUCCESS;
     }
@@ -259,6 +260,11 @@ CIM_STATUS MeLogRecordGetInstance(ProviderRecord *record, const char *path, cons
         const AccessorStatus read = kind == LOG_KIV ? g_meCalls.kivlogGetRecords(number, &one, &line)
                                                     : g_meCalls.tracelogGetRecords(number, &one, &line);
         if (read != 0) return CIM_STATUS_FAILED;
+        if (one == 0) {
+            // The reader skipped the line (no date, source or message): no record to show.
+            TRACE_DEBUG("%s record %u has blank fields\n", logName, number);
+            return CIM_STATUS_NOT_FOUND;
+        }
         snprintf(timestamp, sizeof timestamp, "%.*s", static_cast<int>(sizeof line.date), line.date);
         snprintf(severity, sizeof severity, "%.*s", static_cast<int>(sizeof line.severity), line.severity);
         snprintf(description, sizeof description, "%.*s", static_cast<int>(sizeof line.message), line.message);

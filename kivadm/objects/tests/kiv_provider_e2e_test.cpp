@@ -93,6 +93,7 @@ TEST_F(KivProviderEndToEnd, SessionListAndClose)
 
 TEST_F(KivProviderEndToEnd, ControllerLogRecordsAndClear)
 {
+    simSet("log.03.lines", "3");  // a trace log of three records
     simSet("tok.15.01", hex("Mar 14 09:26:50 kiv kernel: 2026 Controller started\n"
                             "Mar 14 09:26:53 kiv login: 2026 Session opened for root from 192.0.2.5\n"
                             "Mar 14 09:30:01 kiv login: 2026 Session closed for root\n"));

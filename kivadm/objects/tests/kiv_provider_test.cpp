@@ -27,6 +27,11 @@ struct KivDouble {
     std::string tftpAddress = "192.0.2.7";
     std::string tftpPath = "/fw/image.d7";
     AccessorStatus tftpReadResult = 0;
+    uint32_t fwState = 4;
+    uint32_t fwPercent = 40;
+    AccessorStatus fwResult = 1;
+    bool fwStateWritten = true;
+    bool logSkipped = false;
 };
 KivDouble g_k;
 
@@ -100,11 +105,16 @@ AccessorStatus tftpPath(char *buffer, uint16_t size)
     snprintf(buffer, size, "%s", g_k.tftpPath.c_str());
     return g_k.tftpReadResult;
 }
+// As the real accessor: 1 with a defined state, 0 with an unknown one, 11
+// with state 9 while the controller resets, or 11 with nothing written when
+// it cannot be read.
 AccessorStatus updateStatus(uint32_t *state, uint32_t *percent)
 {
-    *state = 4;
-    *percent = 40;
-    return g_k.result;
+    if (g_k.fwStateWritten) {
+        *state = g_k.fwState;
+        *percent = g_k.fwPercent;
+    }
+    return g_k.fwResult;
 }
 AccessorStatus getTime(char *buffer, uint16_t size)
 {
@@ -140,6 +150,10 @@ AccessorStatus selText(uint32_t record, char *description, uint16_t dsize, char 
 AccessorStatus logRecords(uint16_t first, uint16_t *n, LogLineRecord *records)
 {
     log("records " + std::to_string(first) + " " + std::to_string(*n));
+    if (g_k.logSkipped) {
+        *n = 0;
+        return 0;
+    }
     snprintf(records->date, sizeof records->date, "%s", "Sat Mar 14 2026 09:26:53");
     snprintf(records->source, sizeof records->source, "%s", "login");
     snprintf(records->severity, sizeof records->severity, "%s", "255");
@@ -332,16 +346,38 @@ TEST_F(KivTest, ArgumentRulesPerMethod)
 
 TEST_F(KivTest, FirmwareUpdateStatusText)
 {
+    // The reply carries the state whatever the accessor answers; only a
+    // controller that gave no state leaves it empty.
+    struct {
+        uint32_t state, percent;
+        AccessorStatus result;
+        bool written;
+        const char *reply;
+    } cases[] = {
+        {4, 40, 1, true, "Status=4,PercentComplete=40"},   // updating
+        {7, 0, 1, true, "Status=7,PercentComplete=0"},     // idle
+        {5, 100, 1, true, "Status=5,PercentComplete=100"}, // completed
+        {8, 0, 0, true, "Status=8,PercentComplete=0"},     // unknown code
+        {9, 0, 11, true, "Status=9,PercentComplete=0"},    // the controller resets
+        {5, 0, 0, true, "Status=5,PercentComplete=0"},     // back after the reset
+        {0, 0, 11, false, ""},                             // no answer at all
+    };
     char out[256];
-    memset(out, 'x', sizeof out);
-    EXPECT_EQ(kiv("GetFirmwareUpdateStatus", nullptr, sizeof out, out), 0u);
-    EXPECT_STREQ(out, "Status=4,PercentComplete=40");
+    for (const auto &c : cases) {
+        g_k.fwState = c.state;
+        g_k.fwPercent = c.percent;
+        g_k.fwResult = c.result;
+        g_k.fwStateWritten = c.written;
+        memset(out, 'x', sizeof out);
+        EXPECT_EQ(kiv("GetFirmwareUpdateStatus", nullptr, sizeof out, out), 0u) << c.reply;
+        EXPECT_EQ(word, c.result) << c.reply;
+        EXPECT_STREQ(out, c.reply);
+    }
+    g_k.fwStateWritten = true;
+    g_k.fwResult = 1;
     memset(out, 'x', sizeof out);
     EXPECT_EQ(kiv("GetFirmwareUpdateRollback", nullptr, sizeof out, out), 0u);
-    EXPECT_STREQ(out, "");
-    g_k.result = 11;
-    EXPECT_EQ(kiv("GetFirmwareUpdateStatus", nullptr, sizeof out, out), 0u);
-    EXPECT_EQ(word, 11u);
+    EXPECT_EQ(word, 1u);
     EXPECT_STREQ(out, "");
     EXPECT_EQ(kiv("GetFirmwareUpdateStatus", nullptr, 255, out), 7u);
 }
@@ -616,10 +652,17 @@ TEST_F(KivTest, LogRecordGolden)
               0u);
     EXPECT_STREQ(InstanceGetPropertyValue(instance, "Timestamp"), "20260314092653.000000");
 
-    g_k.selDate = "System Boot";
-    instance = ObjMgrInitInstance(storage, sizeof storage);
-    ASSERT_EQ(MeLogRecordGetInstance(&record, "OEM_ORVO_LogRecord.LogName=SEL,RecordNum=1", nullptr, instance), 0u);
-    EXPECT_STREQ(InstanceGetPropertyValue(instance, "Timestamp"), "<System Boot>");
+    // Times that are no date: before the clock was set, and a record that has no time stamp.
+    const struct {
+        const char *date, *shown;
+    } texts[] = {{"System Boot", "<System Boot>"}, {"Not Applicable", "Not Applicable"}};
+    for (const auto &t : texts) {
+        g_k.selDate = t.date;
+        instance = ObjMgrInitInstance(storage, sizeof storage);
+        ASSERT_EQ(MeLogRecordGetInstance(&record, "OEM_ORVO_LogRecord.LogName=SEL,RecordNum=1", nullptr, instance), 0u)
+            << t.date;
+        EXPECT_STREQ(InstanceGetPropertyValue(instance, "Timestamp"), t.shown);
+    }
 
     instance = ObjMgrInitInstance(storage, sizeof storage);
     ASSERT_EQ(MeLogRecordGetInstance(&record, "OEM_ORVO_LogRecord.LogName=KIVLOG,RecordNum=02", nullptr, instance), 0u);
@@ -630,6 +673,15 @@ TEST_F(KivTest, LogRecordGolden)
                                        {"Severity", "255"},
                                        {"Description", "Session opened for root from 192.0.2.5"}}));
     EXPECT_EQ(g_k.calls.back(), "records 2 1");
+
+    // A line the reader skipped (no record filled): no such record, nothing added.
+    for (const char *log : {"KIVLOG", "TRACELOG"}) {
+        g_k.logSkipped = true;
+        instance = ObjMgrInitInstance(storage, sizeof storage);
+        const std::string path = std::string("OEM_ORVO_LogRecord.LogName=") + log + ",RecordNum=1";
+        EXPECT_EQ(MeLogRecordGetInstance(&record, path.c_str(), nullptr, instance), CIM_STATUS_NOT_FOUND) << log;
+        EXPECT_TRUE(properties(instance).empty()) << log;
+    }
 }
 
 TEST_F(KivTest, LogRecordRefusals)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -30,6 +31,10 @@ class ActionsE2e : public SimControllerTest {
   void setU(const std::string& key, uint32_t v) {
     kivsim::Session s(state_);
     s.state().setU(key, v);
+  }
+  void setText(const std::string& key, const std::string& text) {
+    kivsim::Session s(state_);
+    s.state().setBytes(key, kivsim::Bytes(text.begin(), text.end()));
   }
 };
 
@@ -67,7 +72,7 @@ TEST_F(ActionsE2e, TftpUpdateIsFollowedToItsEndAndRollbackComesBack) {
   EXPECT_EQ(t()->getKivFwUpdateStatus(t(), reinterpret_cast<FwUpdateStatusRecord*>(st)), 11u) << "restarting";
   EXPECT_EQ(t()->getKivFwUpdateStatus(t(), reinterpret_cast<FwUpdateStatusRecord*>(st)), 11u);
   ASSERT_EQ(t()->getKivFwUpdateStatus(t(), reinterpret_cast<FwUpdateStatusRecord*>(st)), 0u) << "back";
-  EXPECT_EQ(le32(st), 0u);
+  EXPECT_EQ(le32(st), 0x40060009u) << "idle again";
 
   std::vector<uint8_t> post(251, 0xEE);
   EXPECT_EQ(t()->getKivPostResult(t(), post.data()), 0u);
@@ -75,7 +80,16 @@ TEST_F(ActionsE2e, TftpUpdateIsFollowedToItsEndAndRollbackComesBack) {
 }
 
 TEST_F(ActionsE2e, FullLogIsReadOnceAndReloadedAfterTheClear) {
-  setU("log.01.lines", 100000);  // more than one token holds: a full 65,535-byte token
+  // More lines than one token holds, cut to a full 65,535-byte token.
+  std::string text;
+  char one[64];
+  for (unsigned i = 1; text.size() < 0xFFFF - 5; ++i) {
+    std::snprintf(one, sizeof one, "%05u controller log record, severity %u\n", i, i % 7);
+    text += one;
+  }
+  text.resize(0xFFFF - 5);
+  setText("tok.15.01", text);
+  setU("log.03.lines", 3);
   uint16_t count = 0;
   ASSERT_EQ(t()->getKivlogRecordCount(t(), &count), 0u);
   const size_t line = std::string("00001 controller log record, severity 1\n").size();
@@ -89,7 +103,7 @@ TEST_F(ActionsE2e, FullLogIsReadOnceAndReloadedAfterTheClear) {
   ASSERT_EQ(t()->getKivTracelogRecordCount(t(), &count), 0u);
   EXPECT_EQ(count, 3);
   ASSERT_EQ(t()->getKivTracelogRecord(t(), 3, rec), 0u);
-  EXPECT_STREQ(rec, "00003 trace: task 3 ran\n");
+  EXPECT_STREQ(rec, "Dec 27 08:02:03 kiv webd[877]: TLS session opened for 192.0.2.10\n");
 }
 
 TEST_F(ActionsE2e, CertificatesKeysAndTheCsrThroughTheController) {

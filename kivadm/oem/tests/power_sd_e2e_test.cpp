@@ -229,9 +229,9 @@ TEST_F(Sim, PartitionsAreCreatedListedAttachedAndDeleted) {
   uint32_t st = 0;
   ASSERT_EQ(t()->TapvolPartitionCreate(t(), 1, label6("BOOT1").data(), 1, 4, 1, 512, &st), 0u);
   EXPECT_EQ(st, 0u);
-  // While partition 1 is being made another long operation is pending.
+  // While partition 1 is being made the card refuses another long operation: busy.
   ASSERT_EQ(t()->TapvolPartitionCreate(t(), 2, label6("DATA").data(), 0, 0, 0, 64, &st), 0u);
-  EXPECT_EQ(st, 0x001A0000u);
+  EXPECT_EQ(st, 0x00020000u);
   TapvolStatusEntry e{};
   for (int i = 0; i < 4; ++i) ASSERT_EQ(t()->getKivTapvolPartitionStatusIndex(t(), &e, 1, &st), 0u);
   EXPECT_EQ(e.percent, 100);

@@ -58,7 +58,7 @@ TEST(ActionToken, ActionsAreRecordedAndWrittenOnly) {
 
 TEST(ActionToken, TftpUpdateRunsThroughItsStatesAndRollbackComesBack) {
   State s = defaultState();
-  EXPECT_EQ(status(s).state, 0u) << "no update yet";
+  EXPECT_EQ(status(s).state, 0x40060009u) << "no update yet: idle";
   s.setU("fw.tftp_total", 400);
   ASSERT_EQ(write(s, 0x14, 0, {0x0E}).cc, 0);
   const uint32_t expected[][2] = {
@@ -78,7 +78,7 @@ TEST(ActionToken, TftpUpdateRunsThroughItsStatesAndRollbackComesBack) {
   EXPECT_EQ(read(s, 0x0C, 0, 0, 5).cc, 0xC0) << "every token request while it restarts";
   FwStatus back = status(s);
   EXPECT_EQ(back.cc, 0);
-  EXPECT_EQ(back.state, 0u);
+  EXPECT_EQ(back.state, 0x40060009u) << "idle again";
 }
 
 TEST(ActionToken, PostResultIs251Bytes) {
@@ -97,7 +97,7 @@ TEST(LogToken, GeneratedAndStoredLogsAndTheClearingAction) {
   EXPECT_GT(total, 5u);
   Response c = read(s, 0x15, 1, 5, 16);
   ASSERT_EQ(c.cc, 0);
-  EXPECT_EQ(std::string(c.data.begin() + 1, c.data.end()), "00001 controller");
+  EXPECT_EQ(std::string(c.data.begin() + 1, c.data.end()), "Dec 27 08:00:49 ") << "a syslog line";
   EXPECT_EQ(c.data[0], 16) << "count byte first";
 
   s.setU("log.03.lines", 100000);
