@@ -630,6 +630,39 @@ TEST_F(StorageTest, SafeModeCreateChecksEachSolidStateMember) {
   EXPECT_EQ(HV_LD_Create(0, r.data()), 55u);
 }
 
+TEST_F(StorageTest, TheRunningSystemsDiskIsRecognisedHoweverItsSerialIsPadded) {
+  // the adapter reports disk 1 as "DSK1" with 16 blanks of padding
+  struct {
+    const char* what;
+    std::string bootSerial;
+    HV_STATUS expect;
+  } cases[] = {
+      {"padded like the adapter's field", diskSerial(1), 159},
+      {"leading blanks, no padding", "  DSK1", 159},
+      {"no blanks at all", "DSK1", 159},
+      {"fewer trailing blanks", "DSK1   ", 159},
+      {"blanks on both sides", "   DSK1     ", 159},
+      {"another disk whose serial starts alike", "DSK12", 0},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HV_API_Finalize();
+    sim().reset(root_);
+    nodes_.clear();
+    arrays_.clear();
+    adapter("sg0", full(), 4);
+    bootSerial(c.bootSerial);
+    start();
+    size_t wipes = sent(0xF1, 0x0D);
+    EXPECT_EQ(HV_PD_WipeHDMDD(0, 1, 1), c.expect);
+    EXPECT_EQ(sent(0xF1, 0x0D), wipes + (c.expect == 0));
+    size_t creates = sent(0xF1, 0x1F);
+    auto g = groupParam(0x05, {1, 2, 3});
+    EXPECT_EQ(HV_CreateOrModify_DG(0, g.data(), 0), c.expect);
+    EXPECT_EQ(sent(0xF1, 0x1F), creates + (c.expect == 0));
+  }
+}
+
 TEST_F(StorageTest, VirtualDiskOperationsTable) {
   InfoSpec s = full();
   s.features |= 1u << 30;
