@@ -179,6 +179,11 @@ TEST_F(ConfigTools, SmuxPasswordIsWrittenAndNeverEchoed) {
   EXPECT_EQ(r.exitCode, 15);
   EXPECT_NE(r.out.find("Error! invalid parameter: password\nError! invalid parameter: password\n"), std::string::npos) << r.out;
   EXPECT_EQ((r.out + r.err).find("hunter"), std::string::npos);
+  // a password word after an option is an invalid option: shown by its name only
+  r = Ecfg({"command=setsmuxpassword", "-ts", "1", "password=S3cretPw"});
+  EXPECT_EQ(r.exitCode, 15);
+  EXPECT_NE(r.out.find("Error! invalid option password=********\n"), std::string::npos) << r.out;
+  EXPECT_EQ((r.out + r.err).find("S3cretPw"), std::string::npos) << r.out << r.err;
   r = Ecfg({"command=setsmuxpassword", "password="});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(Ini("ulvane/ini/qzsndy32.ini"), "[MIB Manager]\nsnmpsets.enabled=TRUE\n");
@@ -562,6 +567,13 @@ TEST_F(ConfigTools, MasterPasswordTable) {
   }
   RunResult r = Icfg({"command=setmasteruserpw", "NewPw=topsecret"});
   EXPECT_NE(r.out.find("Error! invalid parameter: newpw\n"), std::string::npos) << r.out;
+  // password words after an option are invalid options: shown by their names only
+  r = Icfg({"command=setmasteruserpw", "-ts", "1", "newpw=S3cretPw", "oldpw=Old5ecret"});
+  EXPECT_EQ(r.exitCode, 15);
+  EXPECT_NE(r.out.find("Error! invalid option newpw=********\nError! invalid option oldpw=********\n"),
+            std::string::npos) << r.out;
+  EXPECT_EQ((r.out + r.err).find("S3cretPw"), std::string::npos) << r.out << r.err;
+  EXPECT_EQ((r.out + r.err).find("Old5ecret"), std::string::npos) << r.out << r.err;
   // Only a salted hash is stored.
   std::string state = Ini("var/instsvc/masteruser");
   EXPECT_EQ(state.find("first"), std::string::npos);
