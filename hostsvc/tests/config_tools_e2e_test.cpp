@@ -670,12 +670,23 @@ TEST_F(ConfigTools, LocalResponseActions) {
             "[LRA Resp Configuration Section]\nlrarespid.0x00=3\nlrarespid.0x02=4\nlrarespid.0x01=7\n\n"
             "[7]\nsettings=5\nepfName=/bin/y\nactivateTimeout=-1\nreCheckTimeout=30\ncondition=2\ncanBeForced=TRUE\n\n"
             "[Prot Object Config]\nlraprotid.0x00=7\n");
-  // Each remove takes its own list key and the type's section.
+  // The protected action's remove takes its list key and its own attributes:
+  // the response action of the same type keeps its settings and program.
   EXPECT_EQ(Icfg({"command=removelraprotconfig", "type=7"}).exitCode, 0);
   EXPECT_EQ(Ini(ini), "[LRA Resp Configuration Section]\nlrarespid.0x00=3\nlrarespid.0x02=4\nlrarespid.0x01=7\n\n"
-                      "[Prot Object Config]\n");
-  EXPECT_EQ(Icfg({"command=removelrarespconfig", "type=7"}).exitCode, 8); // its section is gone: 264
+                      "[7]\nsettings=5\nepfName=/bin/y\n\n[Prot Object Config]\n");
+  EXPECT_EQ(Icfg({"command=removelrarespconfig", "type=7"}).exitCode, 0);
   EXPECT_EQ(Ini(ini), "[LRA Resp Configuration Section]\nlrarespid.0x00=3\nlrarespid.0x02=4\n\n[Prot Object Config]\n");
+  EXPECT_EQ(Icfg({"command=removelrarespconfig", "type=7"}).exitCode, 8); // its section is gone: 264
+  // A type with only a protected action: its section goes once it is empty.
+  EXPECT_EQ(Icfg({"command=addlraprotconfig", "type=9", "activatetimeout=1", "rechecktimeout=2", "condition=3",
+                  "canbeforced=false", "update=false"}).exitCode, 0);
+  EXPECT_EQ(Icfg({"command=removelraprotconfig", "type=9"}).exitCode, 0);
+  EXPECT_EQ(Ini(ini), "[LRA Resp Configuration Section]\nlrarespid.0x00=3\nlrarespid.0x02=4\n\n[Prot Object Config]\n\n");
+  // A listed protected action without attributes: nothing to remove, 264.
+  WriteFile(dir_ / ini, "[Prot Object Config]\nlraprotid.0x00=5\n\n[5]\nsettings=1\n");
+  EXPECT_EQ(Icfg({"command=removelraprotconfig", "type=5"}).exitCode, 8);
+  EXPECT_EQ(Ini(ini), "[Prot Object Config]\n\n[5]\nsettings=1\n");
   EXPECT_EQ(Icfg({"command=removelrarespconfig"}).exitCode, 15);
   unlink((dir_ / ini).c_str());
   r = Icfg({"command=removelrarespconfig", "type=3"});
