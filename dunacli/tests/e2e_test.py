@@ -341,10 +341,13 @@ class MediaTests(Controller):
 
     def test_ipv6_controller(self):
         self.start(cd=cd_script(), fd=fd_script(), host="::1")
-        for flags in ((), ("-e",)):
-            with self.subTest(flags=flags):
-                r = self.launch(["-r", "[::1]:%d" % self.web.port, "-u", "admin", "-p", "pw", "-c", "test.iso",
-                                 "-f", "floppy.img"] + list(flags))
+        # the written-out form is longer than 32 characters: it must reach the
+        # media connection whole, with TLS too
+        forms = ("::1", "0000:0000:0000:0000:0000:0000:0000:0001")
+        for address, flags in [(a, f) for a in forms for f in ((), ("-e",))]:
+            with self.subTest(address=address, flags=flags):
+                r = self.launch(["-r", "[%s]:%d" % (address, self.web.port), "-u", "admin", "-p", "pw", "-c",
+                                 "test.iso", "-f", "floppy.img"] + list(flags))
                 self.media.wait_for(lambda e: e["medium"] == "fd" and e["kind"] == "script_done")
                 self.media.wait_for(lambda e: e["medium"] == "cd" and e["kind"] == "script_done")
                 r.expect(r"2\.Cdrom/DVD")
@@ -353,9 +356,10 @@ class MediaTests(Controller):
                 r.send("1\n")
                 self.assertEqual(r.wait(), 0, r.text())
                 self.assert_reads("cd", self.iso, 2048, CD_READS)
-                self.assertTrue(all(e["host"].startswith("[::1]:") for e in self.web.journal))
+                self.assertTrue(all(e["host"].startswith("[%s]:" % address) for e in self.web.journal))
                 with self.media.cond:
                     self.media.events.clear()
+                self.web.journal.clear()
 
     def test_cd_eject_while_the_floppy_runs(self):
         s = cd_script(end="eject")
