@@ -92,6 +92,13 @@ class StorageTest : public hvtest::Fixture {
     std::ofstream(root_ + rel) << body;
     ::chmod((root_ + rel).c_str(), 0755);
   }
+  // The library stopped and the simulator emptied, for the next case of a table.
+  void freshSimulator() {
+    HV_API_Finalize();
+    sim().reset(root_);
+    nodes_.clear();
+    arrays_.clear();
+  }
   void start() { ASSERT_EQ(HV_API_Initialize(), 0u); }
   size_t sent(uint8_t cls, uint8_t sub, size_t node = 0) {
     size_t n = 0;
@@ -610,10 +617,7 @@ TEST_F(StorageTest, SafeModeCreateChecksEachSolidStateMember) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
-    HV_API_Finalize();
-    sim().reset(root_);
-    nodes_.clear();
-    arrays_.clear();
+    freshSimulator();
     adapter("sg0", full(), 3);
     model().disks[1].ssd = true;
     bootSerial(diskSerial(c.boot));
@@ -646,10 +650,7 @@ TEST_F(StorageTest, TheRunningSystemsDiskIsRecognisedHoweverItsSerialIsPadded) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
-    HV_API_Finalize();
-    sim().reset(root_);
-    nodes_.clear();
-    arrays_.clear();
+    freshSimulator();
     adapter("sg0", full(), 4);
     bootSerial(c.bootSerial);
     start();
@@ -781,10 +782,7 @@ TEST_F(StorageTest, QuickCreateSelection) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
-    HV_API_Finalize();
-    sim().reset(root_);
-    nodes_.clear();
-    arrays_.clear();
+    freshSimulator();
     InfoSpec s = full();
     s.features |= 1u << 15;
     adapter("sg0", s, c.disks);
