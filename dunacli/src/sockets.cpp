@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <mutex>
 
 namespace {
@@ -145,12 +146,11 @@ int CSslSocket::Create(int, const char*, const char*, int, int) {
 
 int CSslSocket::Connect(const char* host, int port) {
   if (!m_bio) return 0;
-  char target[40];
   // An IPv6 literal is bracketed so that its colons are not taken for the
-  // port separator.
-  if (std::strchr(host, ':')) std::snprintf(target, sizeof target, "[%s]:%d", host, port);
-  else std::snprintf(target, sizeof target, "%s:%d", host, port);
-  BIO_set_conn_hostname(m_bio, target);
+  // port separator; the whole address is passed, however long it is written.
+  std::string target = std::strchr(host, ':') ? "[" + std::string(host) + "]" : std::string(host);
+  target += ":" + std::to_string(port);
+  BIO_set_conn_hostname(m_bio, target.c_str());
   if (BIO_do_connect(m_bio) <= 0 || BIO_do_handshake(m_bio) <= 0) {
     std::printf("Error Connecting to the ssl socket \n");
     ERR_clear_error();

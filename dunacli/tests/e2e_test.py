@@ -197,9 +197,14 @@ class Controller(unittest.TestCase):
                                secure_port=self.media.secure_port, switches=switches, rogue=rogue, token=TOKEN,
                                host=host)
 
-    def launch(self, args, tty=False, extra_env=None):
+    def launch(self, args, tty=False, extra_env=None, tmpdir=...):
+        # TMPDIR is the test's own folder unless tmpdir says otherwise (None: unset)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TMPDIR": self.tmp, "LANG": "C"}
         env.update(extra_env or {})
+        if tmpdir is None:
+            del env["TMPDIR"]
+        elif tmpdir is not ...:
+            env["TMPDIR"] = tmpdir
         r = Run(args, self.dir, env, tty=tty)
         self.runs.append(r)
         return r
@@ -341,10 +346,13 @@ class MediaTests(Controller):
 
     def test_ipv6_controller(self):
         self.start(cd=cd_script(), fd=fd_script(), host="::1")
-        for flags in ((), ("-e",)):
-            with self.subTest(flags=flags):
-                r = self.launch(["-r", "[::1]:%d" % self.web.port, "-u", "admin", "-p", "pw", "-c", "test.iso",
-                                 "-f", "floppy.img"] + list(flags))
+        # the written-out form is longer than 32 characters: it must reach the
+        # media connection whole, with TLS too
+        forms = ("::1", "0000:0000:0000:0000:0000:0000:0000:0001")
+        for address, flags in [(a, f) for a in forms for f in ((), ("-e",))]:
+            with self.subTest(address=address, flags=flags):
+                r = self.launch(["-r", "[%s]:%d" % (address, self.web.port), "-u", "admin", "-p", "pw", "-c",
+                                 "test.iso", "-f", "floppy.img"] + list(flags))
                 self.media.wait_for(lambda e: e["medium"] == "fd" and e["kind"] == "script_done")
                 self.media.wait_for(lambda e: e["medium"] == "cd" and e["kind"] == "script_done")
                 r.expect(r"2\.Cdrom/DVD")
@@ -353,9 +361,10 @@ class MediaTests(Controller):
                 r.send("1\n")
                 self.assertEqual(r.wait(), 0, r.text())
                 self.assert_reads("cd", self.iso, 2048, CD_READS)
-                self.assertTrue(all(e["host"].startswith("[::1]:") for e in self.web.journal))
+                self.assertTrue(all(e["host"].startswith("[%s]:" % address) for e in self.web.journal))
                 with self.media.cond:
                     self.media.events.clear()
+                self.web.journal.clear()
 
     def test_cd_eject_while_the_floppy_runs(self):
         s = cd_script(end="eject")
@@ -475,17 +484,47 @@ class LoginTests(Controller):
         self.assertEqual(login["content_type"], "application/x-www-form-urlencoded")
         self.assertNotIn(b"p w", login["body"])
 
-    def test_stop_during_the_login_removes_the_work_folder(self):
-        self.start(switches=("slow_token",))
-        r = self.launch(self.base_args("-c", "test.iso"))
+    def wait_for_token_request(self):
         deadline = time.time() + 20
         while not any(p.endswith("getsessiontoken.asp") for p in self.web.paths()):
             self.assertLess(time.time(), deadline)
             time.sleep(0.05)
+
+    def test_stop_during_the_login_removes_the_work_folder(self):
+        self.start(switches=("slow_token",))
+        r = self.launch(self.base_args("-c", "test.iso"))
+        self.wait_for_token_request()
         self.assertEqual(len(os.listdir(self.tmp)), 1)
         r.signal(signal.SIGTERM)
         self.assertEqual(r.wait(10), 128 + signal.SIGTERM, r.text())
         self.assert_work_files_gone()
+
+    def test_work_folder_follows_tmpdir(self):
+        # The work folder is made under TMPDIR; /tmp when TMPDIR is unset, empty
+        # or too long for a path. wget runs inside it, so its folder is found
+        # as the working folder of the program's child while the login waits.
+        cases = (("TMPDIR", None), ("unset", "/tmp"), ("empty", "/tmp"), ("too long", "/tmp"))
+        values = {"TMPDIR": self.tmp, "unset": None, "empty": "", "too long": "/x" * 2100}
+        for what, parent in cases:
+            with self.subTest(tmpdir=what):
+                parent = parent or self.tmp
+                self.start(switches=("slow_token",))
+                r = self.launch(self.base_args("-c", "test.iso"), tmpdir=values[what])
+                self.wait_for_token_request()
+                pid = r.proc.pid
+                with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+                    children = f.read().split()
+                self.assertEqual(len(children), 1, children)
+                folder = os.readlink("/proc/%s/cwd" % children[0])
+                self.assertEqual(os.path.dirname(folder), parent)
+                self.assertTrue(os.path.basename(folder).startswith("dunacli-"), folder)
+                self.assertEqual(os.stat(folder).st_mode & 0o777, 0o700)
+                r.signal(signal.SIGTERM)
+                self.assertEqual(r.wait(10), 128 + signal.SIGTERM, r.text())
+                self.assertFalse(os.path.exists(folder))
+                self.web.close()
+                self.media.close()
+                self.web = self.media = None
 
     def test_unreachable_server(self):
         r = self.launch(["-r", "127.0.0.1:1", "-u", "a", "-p", "b", "-c", "test.iso"])

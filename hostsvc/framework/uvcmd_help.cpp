@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "hostsvc/framework/uvcmd.h"
+#include "hostsvc/framework/uvcmd_internal.h"
 
 // The product words of the banner are neutral; the version is the tool's.
 static const char kBannerFormat[] = "Host Service Command Tool Version %s\n";
@@ -133,7 +134,7 @@ int32_t UVCmdValidateInputParameter(UVCmdControl* pCtl, int32_t argc, char** arg
     const char* w = argv[i];
     if (w == nullptr) continue;
     if (!WordIsValid(w, pHelp)) {
-      UVCmdControlAddErrorMssgf(pCtl, "invalid parameter: %s", w);
+      UVCmdControlAddErrorMssgf(pCtl, "invalid parameter: %s", UVCmdShownWord(w).c_str());
       ok = 0;
     }
   }

@@ -2,10 +2,15 @@
 #ifndef HOSTSVC_UVCMD_INTERNAL_H
 #define HOSTSVC_UVCMD_INTERNAL_H
 
+#include <string>
+
 // Module detach begins: later signals are ignored. True when a SIGTERM is being
 // handled, whose path then frees the global context.
 bool UVCmdSigDetachBegin();
 // Restores the signal dispositions and ends the signal thread.
 void UVCmdSigStopThread();
+// A word of a command line as a framework message shows it: the value of a
+// password word (newpw=, oldpw=, password=) masked.
+std::string UVCmdShownWord(const char* word);
 
 #endif

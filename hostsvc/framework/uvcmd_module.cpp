@@ -104,9 +104,9 @@ static void OpenRedirect(UVCmdControl* pCtl, const char* file, bool errSide, boo
   if (*pStream == nullptr) {
     path[0] = '\0';
     if (append)
-      UVCmdControlAddErrorMssgf(pCtl, "unable to open file %s for appending", file);
+      UVCmdControlAddErrorMssgf(pCtl, "unable to open file %s for appending", UVCmdShownWord(file).c_str());
     else
-      UVCmdControlAddErrorMssgf(pCtl, "unable to open file %s for writing", file);
+      UVCmdControlAddErrorMssgf(pCtl, "unable to open file %s for writing", UVCmdShownWord(file).c_str());
   }
 }
 
@@ -160,7 +160,7 @@ int32_t UVCmdControlAttach(int32_t argc, char** argv, UVCmdControl* pCtl, int32_
       if (i + 1 >= argc) break;
       OpenRedirect(pCtl, argv[++i], w[1] == 'e', w[4] == 'a');
     } else {
-      UVCmdControlAddErrorMssgf(pCtl, "invalid option %s", w);
+      UVCmdControlAddErrorMssgf(pCtl, "invalid option %s", UVCmdShownWord(w).c_str());
     }
   }
 
@@ -192,7 +192,7 @@ int32_t UVCmdSendCmd(UVCmdControl* pCtl, int32_t argc, char** argv) {
                                                     sizeof(UVCmdCDTEntry),
                                                     UVCmdCDTCmdNameCompare));
   if (row == nullptr || row->pHandler == nullptr) {
-    UVCmdControlAddErrorMssgf(pCtl, "command %s not found\n", pCtl->cmdName);
+    UVCmdControlAddErrorMssgf(pCtl, "command %s not found\n", UVCmdShownWord(pCtl->cmdName).c_str());
     return UVCMD_STATUS_INVALID_PARAMETER;
   }
   return row->pHandler(pCtl, argc, argv);

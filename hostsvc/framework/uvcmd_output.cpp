@@ -1,11 +1,23 @@
 // The run's writers, the name/value line, the byte dump and the error list.
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <ctime>
 
 #include "hostsvc/framework/uvcmd.h"
+#include "hostsvc/framework/uvcmd_internal.h"
 
 uintptr_t* UVCmdModGetOrigECI(void) { return &gCD.savedECI; }
+
+std::string UVCmdShownWord(const char* word) {
+  if (word == nullptr) return std::string();
+  static const char* const kSecretNames[] = {"newpw=", "oldpw=", "password="};
+  for (const char* name : kSecretNames) {
+    size_t n = strlen(name);
+    if (strncasecmp(word, name, n) == 0) return std::string(word, n) + "********";
+  }
+  return word;
+}
 
 int32_t UVCmdOutErrf(UVCmdControl* pCtl, int32_t selector, uint32_t level, uint32_t mask,
                      const char* fmt, va_list ap) {

@@ -117,6 +117,7 @@ int32_t UVCmdRunScript(int32_t argc, char** argv, int32_t scriptIndex, UVCmdCont
   }
   int32_t status = UVCMD_STATUS_FAILED;
   int32_t failed = 0;
+  int32_t lastFailure = 0;  // the status of the last line that failed
   int32_t lineNo = 0;
   while (!feof(f)) {
     if (fgets(buf, 257, f) == nullptr) continue;
@@ -132,6 +133,7 @@ int32_t UVCmdRunScript(int32_t argc, char** argv, int32_t scriptIndex, UVCmdCont
       }
       UVCmdErrf(pCtl, "Error! script line %d is longer than %d characters, skipped\n", lineNo, 255);
       status = UVCMD_STATUS_INVALID_PARAMETER;
+      lastFailure = status;
       failed++;
       if (maxErrors != 0 && failed >= maxErrors) break;
       continue;
@@ -150,11 +152,16 @@ int32_t UVCmdRunScript(int32_t argc, char** argv, int32_t scriptIndex, UVCmdCont
       break;
     }
     status = UVCmdRunCommandLine(count, words, pCtl);
-    if (status != 0) failed++;
+    if (status != 0) {
+      lastFailure = status;
+      failed++;
+    }
     SMFreeMem(words);
     if (maxErrors != 0 && failed >= maxErrors) break;
   }
   fclose(f);
   SMFreeMem(buf);
+  // A line that worked after one that failed does not make the run a success.
+  if (status == 0 && lastFailure != 0) status = lastFailure;
   return status;
 }

@@ -56,8 +56,28 @@ int32_t WriteListEntry(UVCmdControl* pCtl, const char* path, const char* list, c
   return VAliasWriteText(list, key, typeText, path);
 }
 
-// Removes the type's key from one list, then the type's attribute section.
-int32_t RemoveFromList(UVCmdControl* pCtl, int32_t type, const char* list) {
+// The attribute keys of a protected object action. The type's attribute
+// section is shared with its response action, whose keys stay.
+const char* const kProtKeys[] = {"activateTimeout", "reCheckTimeout", "condition", "canBeForced", nullptr};
+
+// Removes the given keys of a type's attribute section, and the section once
+// nothing is left in it: 0 when something was removed, 264 when nothing was
+// there, or the status of a failing removal.
+int32_t RemoveAttributes(const char* section, const char* const* attrKeys, const char* path, char* keys) {
+  int32_t st = SM_STATUS_NOTHING_TO_REMOVE;
+  for (const char* const* a = attrKeys; *a; ++a) {
+    int32_t r = VAliasWriteText(section, *a, nullptr, path);
+    if (r == 0) st = 0;
+    else if (r != SM_STATUS_NOTHING_TO_REMOVE) return r;
+  }
+  int32_t left = VAliasReadKeyList(nullptr, section, path, path, keys, false);
+  if (left == SM_STATUS_SECTION_EMPTY) return VAliasWriteText(section, nullptr, nullptr, path);
+  return st;
+}
+
+// Removes the type's key from one list, then the type's attribute section, or
+// only the given keys of it.
+int32_t RemoveFromList(UVCmdControl* pCtl, int32_t type, const char* list, const char* const* attrKeys) {
   SMText path(LraPath());
   if (path.p == nullptr) return -1;
   char* keys = static_cast<char*>(SMAllocMem(VALIAS_KEYLIST_SIZE));
@@ -74,7 +94,8 @@ int32_t RemoveFromList(UVCmdControl* pCtl, int32_t type, const char* list) {
           break;
         }
       }
-      st = VAliasWriteText(typeText, nullptr, nullptr, path.p);
+      st = attrKeys ? RemoveAttributes(typeText, attrKeys, path.p, keys)
+                    : VAliasWriteText(typeText, nullptr, nullptr, path.p);
     }
   }
   SMFreeMem(keys);
@@ -84,7 +105,7 @@ int32_t RemoveFromList(UVCmdControl* pCtl, int32_t type, const char* list) {
 
 } // namespace
 
-int32_t RemoveLRAEntry(UVCmdControl* pCtl, int32_t type) { return RemoveFromList(pCtl, type, kRespList); }
+int32_t RemoveLRAEntry(UVCmdControl* pCtl, int32_t type) { return RemoveFromList(pCtl, type, kRespList, nullptr); }
 
 int32_t CMDAddLRARespConfig(UVCmdControl* pCtl, int32_t argc, char** argv) {
   OPENING(kAddRespHelp);
@@ -127,10 +148,10 @@ int32_t CMDAddLRAProtConfig(UVCmdControl* pCtl, int32_t argc, char** argv) {
     int32_t type;
     const void* value;
     uint32_t size;
-  } attrs[] = {{"activateTimeout", SM_INI_TYPE_S32, &activate, 4},
-               {"reCheckTimeout", SM_INI_TYPE_S32, &recheck, 4},
-               {"condition", SM_INI_TYPE_U32, &condition, 4},
-               {"canBeForced", SM_INI_TYPE_BOOLEAN, &forced16, 2}};
+  } attrs[] = {{kProtKeys[0], SM_INI_TYPE_S32, &activate, 4},
+               {kProtKeys[1], SM_INI_TYPE_S32, &recheck, 4},
+               {kProtKeys[2], SM_INI_TYPE_U32, &condition, 4},
+               {kProtKeys[3], SM_INI_TYPE_BOOLEAN, &forced16, 2}};
   for (const auto& a : attrs) {
     st = SMWriteINIPathFileValue(typeText, a.key, a.type, a.value, a.size, path.p, 1);
     if (st != 0) return st;
@@ -149,5 +170,5 @@ int32_t CMDRemoveLRAProtConfig(UVCmdControl* pCtl, int32_t argc, char** argv) {
   OPENING(kRemoveProtHelp);
   int32_t type = 0;
   if (!ArgS32(argc, argv, "type", &type)) return 271;
-  return RemoveFromList(pCtl, type, kProtList);
+  return RemoveFromList(pCtl, type, kProtList, kProtKeys);
 }

@@ -179,6 +179,11 @@ TEST_F(ConfigTools, SmuxPasswordIsWrittenAndNeverEchoed) {
   EXPECT_EQ(r.exitCode, 15);
   EXPECT_NE(r.out.find("Error! invalid parameter: password\nError! invalid parameter: password\n"), std::string::npos) << r.out;
   EXPECT_EQ((r.out + r.err).find("hunter"), std::string::npos);
+  // a password word after an option is an invalid option: shown by its name only
+  r = Ecfg({"command=setsmuxpassword", "-ts", "1", "password=S3cretPw"});
+  EXPECT_EQ(r.exitCode, 15);
+  EXPECT_NE(r.out.find("Error! invalid option password=********\n"), std::string::npos) << r.out;
+  EXPECT_EQ((r.out + r.err).find("S3cretPw"), std::string::npos) << r.out << r.err;
   r = Ecfg({"command=setsmuxpassword", "password="});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(Ini("ulvane/ini/qzsndy32.ini"), "[MIB Manager]\nsnmpsets.enabled=TRUE\n");
@@ -562,6 +567,13 @@ TEST_F(ConfigTools, MasterPasswordTable) {
   }
   RunResult r = Icfg({"command=setmasteruserpw", "NewPw=topsecret"});
   EXPECT_NE(r.out.find("Error! invalid parameter: newpw\n"), std::string::npos) << r.out;
+  // password words after an option are invalid options: shown by their names only
+  r = Icfg({"command=setmasteruserpw", "-ts", "1", "newpw=S3cretPw", "oldpw=Old5ecret"});
+  EXPECT_EQ(r.exitCode, 15);
+  EXPECT_NE(r.out.find("Error! invalid option newpw=********\nError! invalid option oldpw=********\n"),
+            std::string::npos) << r.out;
+  EXPECT_EQ((r.out + r.err).find("S3cretPw"), std::string::npos) << r.out << r.err;
+  EXPECT_EQ((r.out + r.err).find("Old5ecret"), std::string::npos) << r.out << r.err;
   // Only a salted hash is stored.
   std::string state = Ini("var/instsvc/masteruser");
   EXPECT_EQ(state.find("first"), std::string::npos);
@@ -658,12 +670,23 @@ TEST_F(ConfigTools, LocalResponseActions) {
             "[LRA Resp Configuration Section]\nlrarespid.0x00=3\nlrarespid.0x02=4\nlrarespid.0x01=7\n\n"
             "[7]\nsettings=5\nepfName=/bin/y\nactivateTimeout=-1\nreCheckTimeout=30\ncondition=2\ncanBeForced=TRUE\n\n"
             "[Prot Object Config]\nlraprotid.0x00=7\n");
-  // Each remove takes its own list key and the type's section.
+  // The protected action's remove takes its list key and its own attributes:
+  // the response action of the same type keeps its settings and program.
   EXPECT_EQ(Icfg({"command=removelraprotconfig", "type=7"}).exitCode, 0);
   EXPECT_EQ(Ini(ini), "[LRA Resp Configuration Section]\nlrarespid.0x00=3\nlrarespid.0x02=4\nlrarespid.0x01=7\n\n"
-                      "[Prot Object Config]\n");
-  EXPECT_EQ(Icfg({"command=removelrarespconfig", "type=7"}).exitCode, 8); // its section is gone: 264
+                      "[7]\nsettings=5\nepfName=/bin/y\n\n[Prot Object Config]\n");
+  EXPECT_EQ(Icfg({"command=removelrarespconfig", "type=7"}).exitCode, 0);
   EXPECT_EQ(Ini(ini), "[LRA Resp Configuration Section]\nlrarespid.0x00=3\nlrarespid.0x02=4\n\n[Prot Object Config]\n");
+  EXPECT_EQ(Icfg({"command=removelrarespconfig", "type=7"}).exitCode, 8); // its section is gone: 264
+  // A type with only a protected action: its section goes once it is empty.
+  EXPECT_EQ(Icfg({"command=addlraprotconfig", "type=9", "activatetimeout=1", "rechecktimeout=2", "condition=3",
+                  "canbeforced=false", "update=false"}).exitCode, 0);
+  EXPECT_EQ(Icfg({"command=removelraprotconfig", "type=9"}).exitCode, 0);
+  EXPECT_EQ(Ini(ini), "[LRA Resp Configuration Section]\nlrarespid.0x00=3\nlrarespid.0x02=4\n\n[Prot Object Config]\n\n");
+  // A listed protected action without attributes: nothing to remove, 264.
+  WriteFile(dir_ / ini, "[Prot Object Config]\nlraprotid.0x00=5\n\n[5]\nsettings=1\n");
+  EXPECT_EQ(Icfg({"command=removelraprotconfig", "type=5"}).exitCode, 8);
+  EXPECT_EQ(Ini(ini), "[Prot Object Config]\n\n[5]\nsettings=1\n");
   EXPECT_EQ(Icfg({"command=removelrarespconfig"}).exitCode, 15);
   unlink((dir_ / ini).c_str());
   r = Icfg({"command=removelrarespconfig", "type=3"});

@@ -60,6 +60,11 @@ TEST_F(FrameworkE2E, CommonCommandLines) {
       {{"command=typed", "-ts", "5"}, 15, {"Error! invalid timestamp level\n"}, {}},
       {{"command=typed", "-ts", "12"}, 15, {"Error! invalid timestamp level\n"}, {}},
       {{"command=typed", "count=1", "-ts", "1", "size=2"}, 15, {"Error! invalid option size=2\n"}, {}},
+      {{"command=typed", "count=1", "-ts", "1", "newpw=S3cretPw"}, 15, {"Error! invalid option newpw=********\n"},
+       {"S3cretPw"}},
+      {{"command=typed", "oldpw=S3cretPw", "password=S3cretPw"}, 15,
+       {"Error! invalid parameter: password=********\nError! invalid parameter: oldpw=********\n"}, {"S3cretPw"}},
+      {{"command=password=S3cretPw"}, 15, {"Error! command password=******** not found\n"}, {"S3cretPw"}},
   };
   for (const Case& c : cases) {
     std::string label;
@@ -179,7 +184,7 @@ TEST_F(FrameworkE2E, ScriptRunsLinesWithCommentsAndQuotes) {
             "command=typed name=\"\" -script other\n"
             "command=hello");
   RunResult r = Run({"-script", script});
-  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(r.exitCode, 15) << r.out;  // the status of the last line that failed
   EXPECT_NE(r.out.find("count=3\nname=[two words]\nwords=2\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("name=[a\"b]\nwords=1\n"), std::string::npos) << r.out;
   // A doubled quote inside quotes gives one quote and ends the quoting; ";" and
@@ -192,33 +197,43 @@ TEST_F(FrameworkE2E, ScriptRunsLinesWithCommentsAndQuotes) {
 
 TEST_F(FrameworkE2E, ScriptStatusAndMaxErrors) {
   std::string script = dir_ / "s.txt";
-  WriteFile(script,
-            "command=status value=0\n"
-            "command=status value=3\n"
-            "command=status value=4\n"
-            "command=status value=0\n");
+  // A run ends with the last line's status when that line failed, else with
+  // the status of the last line that failed.
   struct Case {
+    std::vector<int> statuses; // one script line each
     std::vector<std::string> extra;
     int exit;
     int lines; // lines that ran
   };
-  const std::vector<Case> cases = {{{}, 0, 4},
-                                   {{"-maxerrors", "0"}, 0, 4},
-                                   {{"-maxerrors", "1"}, 3, 2},
-                                   {{"-MAXERRORS", "2"}, 4, 3},
-                                   {{"-maxerrors", "-1"}, 0, 1},
-                                   {{"-maxerrors", "abc"}, 0, 4}};
+  const std::vector<int> middle = {0, 3, 4, 0};
+  const std::vector<Case> cases = {{middle, {}, 4, 4},
+                                   {middle, {"-maxerrors", "0"}, 4, 4},
+                                   {middle, {"-maxerrors", "1"}, 3, 2},
+                                   {middle, {"-MAXERRORS", "2"}, 4, 3},
+                                   {middle, {"-maxerrors", "-1"}, 0, 1},
+                                   {middle, {"-maxerrors", "abc"}, 4, 4},
+                                   {{5, 0}, {}, 5, 2},
+                                   {{0, 3, 0, 6}, {}, 6, 4},
+                                   {{6, 3, 0}, {}, 3, 3},
+                                   {{0, 0}, {}, 0, 2}};
   for (const Case& c : cases) {
+    std::string text, label;
+    for (int v : c.statuses) {
+      text += "command=status value=" + std::to_string(v) + "\n";
+      label += std::to_string(v) + " ";
+    }
+    WriteFile(script, text);
     std::vector<std::string> args = {"-SCRIPT", script};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
+    for (const std::string& e : c.extra) label += e + " ";
     RunResult r = Run(args);
-    EXPECT_EQ(r.exitCode, c.exit);
+    EXPECT_EQ(r.exitCode, c.exit) << label;
     int ran = 0;
     for (size_t p = 0; (p = r.out.find("asked", p)) != std::string::npos; p++) ran++;
-    // Lines with status 0 print nothing; count the failing ones and the last.
+    // Lines with status 0 print nothing; count the failing ones that ran.
     int failing = 0;
-    for (int i = 0; i < c.lines; i++) failing += (i == 1 || i == 2);
-    EXPECT_EQ(ran, failing) << r.out;
+    for (int i = 0; i < c.lines; i++) failing += c.statuses[i] != 0;
+    EXPECT_EQ(ran, failing) << label << "\n" << r.out;
   }
   // Words before -script are ignored; the file may be missing or all comments.
   EXPECT_EQ(Run({"-script", dir_ / "nothing.txt"}).exitCode, 255);
@@ -229,6 +244,20 @@ TEST_F(FrameworkE2E, ScriptStatusAndMaxErrors) {
   // -script as the last word is no script option.
   r = Run({"command=typed", "-script"});
   EXPECT_EQ(r.exitCode, 15);
+}
+
+TEST_F(FrameworkE2E, ScriptLinesNeverShowPasswords) {
+  std::string script = dir_ / "s.txt";
+  WriteFile(script,
+            "command=typed -ts 1 newpw=S3cretPw\n"
+            "command=typed oldpw=\"S3cret Pw\"\n"
+            "command=typed -outc password=nodir/S3cretPw\n");
+  RunResult r = Run({"-script", script});
+  EXPECT_EQ(r.exitCode, 15);
+  EXPECT_NE(r.out.find("Error! invalid option newpw=********\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Error! invalid parameter: oldpw=********\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Error! unable to open file password=******** for writing\n"), std::string::npos) << r.out;
+  EXPECT_EQ((r.out + r.err).find("S3cret"), std::string::npos) << r.out << r.err;
 }
 
 TEST_F(FrameworkE2E, ScriptLineRedirectionLastsOneLine) {
@@ -247,7 +276,7 @@ TEST_F(FrameworkE2E, OverlongScriptLineIsSkippedWhole) {
   std::string exact = "command=typed name=" + std::string(255 - 19, 'y');
   WriteFile(script, longLine + "\n" + exact + "\ncommand=typed count=5\n");
   RunResult r = Run({"-script", script});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 15);  // the skipped line's status: the later lines worked
   EXPECT_NE(r.err.find("script line 1 is longer than 255 characters, skipped"), std::string::npos) << r.err;
   EXPECT_EQ(r.out.find("count=9"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("name=[xxx"), std::string::npos) << r.out;

@@ -127,6 +127,16 @@ TEST(RunAttach, OptionTable) {
       {{"command=a", "-?", "-bad"}, 271, 4, 0x10, "a", "invalid option -bad"},
       {{"Command=a"}, 271, 1, 0x10, "", ""},
       {{"a=1", "b=2", "-?"}, 0, 2, 0x12, "", ""},
+      // password words are shown by their names: their values never reach a message
+      {{"command=a", "-ts", "1", "newpw=S3cretPw"}, 271, 5, 0x10, "a", "invalid option newpw=********"},
+      {{"command=a", "-x", "OLDPW=old pw", "Password=p"}, 271, 5, 0x10, "a",
+       "invalid option -x|invalid option OLDPW=********|invalid option Password=********"},
+      {{"command=a", "-outc", "password=nodir/x"}, 271, 4, 0x10, "a",
+       "unable to open file password=******** for writing"},
+      {{"command=a", "-erra", "newpw=nodir/x"}, 271, 4, 0x14, "a",
+       "unable to open file newpw=******** for appending"},
+      {{"command=a", "-y", "newpwx=shown", "pw=shown"}, 271, 5, 0x10, "a",
+       "invalid option -y|invalid option newpwx=shown|invalid option pw=shown"},
   };
   for (const AttachCase& c : cases) {
     std::vector<std::string> all = {"tool"};

@@ -555,6 +555,13 @@ HV_EXPORT HV_STATUS HV_PassThrough_ATA(uint8_t adapter, void* pataRegs, uint16_t
 HV_EXPORT HV_STATUS HV_PassThrough_SCSI(uint8_t adapter, uint16_t disk, void* passThroughCmd);
 HV_EXPORT HV_STATUS HV_SSD_Diagnostic(uint8_t adapter, uint16_t disk, uint8_t command, uint8_t protocol,
                                       uint32_t argument, uint16_t count, void* data, uint8_t* done);
+/* The dialogue's phases, as HV_SSD_Diagnostic runs them (without its lock):
+ * command (23 when its request fails, 4 without memory), data (skipped for
+ * protocol 7; 24) and status (25; 26 busy, 27 failed; done set to 1 when the
+ * device reports the dialogue done). */
+HV_EXPORT HV_STATUS commandPhase(uint8_t adapter, uint16_t disk, uint8_t command, uint32_t argument, uint16_t count);
+HV_EXPORT HV_STATUS dataPhase(uint8_t adapter, uint16_t disk, uint8_t protocol, uint16_t count, void* data);
+HV_EXPORT HV_STATUS statusPhase(uint8_t adapter, uint16_t disk, uint8_t* done);
 HV_EXPORT HV_STATUS HV_SSD_SmartReadData(uint8_t adapter, uint16_t disk, void* buffer532);
 HV_EXPORT HV_STATUS HV_Download_SSD_Microcode(uint8_t adapter, uint16_t disk);
 

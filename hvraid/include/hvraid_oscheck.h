@@ -79,6 +79,7 @@ class HV_EXPORT_CXX DriveIdentification {
 
  protected:
   char serial_[21] = {0};
+  bool cut_ = false;  // the serial may be the start of a longer one
 };
 
 class HV_EXPORT_CXX HDIdentification : public DriveIdentification {

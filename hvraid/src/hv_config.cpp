@@ -242,8 +242,9 @@ HV_CONFIG_FILE* ConfigFileClass(void) {
     c->lock = HV_D_LOCK_Class();
     return c;
   }
-  ::mkdir("/etc/havrest/", 0);
-  ::mkdir(HV_CONFIG_DIR, 0);
+  // open to every process: one that is not root still reads the filter
+  ::mkdir("/etc/havrest/", 0755);
+  ::mkdir(HV_CONFIG_DIR, 0755);
   int fd = ::open(c->path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd >= 0) {
     FILE* f = ::fdopen(fd, "r+");

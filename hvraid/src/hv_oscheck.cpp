@@ -12,6 +12,7 @@
 #include <scsi/sg.h>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -270,10 +271,32 @@ SystemDiskList sysList;
 
 DriveIdentification::~DriveIdentification() {}
 
+namespace {
+
+std::string_view withoutBlanks(const char* s) {
+  std::string_view v(s);
+  size_t b = v.find_first_not_of(' ');
+  if (b == std::string_view::npos) return std::string_view();
+  return v.substr(b, v.find_last_not_of(' ') - b + 1);
+}
+
+}  // namespace
+
+// Serials are compared without their blank padding on either side: devices
+// and adapters pad (and justify) the same serial differently. The adapter's
+// serial is a prefix of the device's only where it may have been cut: its
+// 20-byte field is full up to the last byte, or it is derived from a longer
+// identity (a virtual disk's GUID).
 bool DriveIdentification::equal(const SystemDisk* d) const {
-  size_t l = std::strlen(serial_);
-  if (l == 0 || !d) return false;  // an empty serial matches nothing
-  return std::strncmp(d->getOriginalNumber(), serial_, l) == 0 || std::strncmp(d->getSerialNumber(), serial_, l) == 0;
+  std::string_view own = withoutBlanks(serial_);
+  if (own.empty() || !d) return false;  // an empty serial matches nothing
+  size_t field = std::strlen(serial_);
+  bool cut = cut_ || (field == sizeof serial_ - 1 && serial_[field - 1] != ' ');
+  for (const char* reported : {d->getOriginalNumber(), d->getSerialNumber()}) {
+    std::string_view os = withoutBlanks(reported);
+    if (os == own || (cut && os.substr(0, own.size()) == own)) return true;
+  }
+  return false;
 }
 
 HDIdentification::HDIdentification(const uint8_t* hd) {
@@ -294,10 +317,12 @@ void VDIdentification::GUIDtoSerial(const uint8_t* ld) {
     serial_[2 * i + 1] = hex[ld[9 + i] >> 4];
   }
   serial_[16] = 0;
+  cut_ = true;
 }
 
 void VDIdentification::GetSerialNumOfSafeModeVD(const uint8_t* ld) {
   serial_[0] = 0;
+  cut_ = false;
   uint8_t adapter = ld[18];
   unsigned blocks = ld[19] ? ld[19] : 16;
   if (blocks > 128) blocks = 128;

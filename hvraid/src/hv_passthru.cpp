@@ -75,6 +75,51 @@ HV_STATUS HV_Download_SSD_Microcode(uint8_t adapter, uint16_t /*disk*/) {
   return 165;  // no microcode image source
 }
 
+// The three phases of the SSD dialogue; HV_SSD_Diagnostic runs them under
+// its lock, a host may run them itself.
+
+HV_STATUS commandPhase(uint8_t adapter, uint16_t disk, uint8_t command, uint32_t argument, uint16_t count) {
+  uint8_t* buf = static_cast<uint8_t*>(std::calloc(1, kSsdBuffer));
+  if (!buf) return HV_ERR_MISSING;
+  smartBlock(buf, 0x0B, 0x06, 0xD6, 0x01, 0xA0);
+  wire::putLe32(buf + 16, command);
+  wire::putLe32(buf + 20, argument);
+  wire::putLe32(buf + 24, count);
+  HV_STATUS st = ssdSend(adapter, 0x02, disk, buf, kSsdBuffer) == HV_OK ? HV_OK : 23;
+  hv::wipeFree(buf, kSsdBuffer);
+  return st;
+}
+
+HV_STATUS dataPhase(uint8_t adapter, uint16_t disk, uint8_t protocol, uint16_t count, void* data) {
+  if (protocol == 7) return HV_OK;  // no data
+  if (!data) return HV_ERR_MISSING;
+  uint8_t* d = static_cast<uint8_t*>(data);
+  if (protocol == 11) smartBlock(d, 0x0B, 0x06, 0xD6, uint8_t(count), 0xA2);
+  else smartBlock(d, protocol, 0x0E, 0xD5, uint8_t(count), 0xA2);
+  uint64_t len = uint64_t(count) * 512 + 20;
+  return ssdSend(adapter, protocol == 11 ? 0x02 : 0x01, disk, d, len) == HV_OK ? HV_OK : 24;
+}
+
+HV_STATUS statusPhase(uint8_t adapter, uint16_t disk, uint8_t* done) {
+  if (!done) return HV_ERR_MISSING;
+  *done = 0;
+  uint8_t* buf = static_cast<uint8_t*>(std::calloc(1, kSsdBuffer));
+  if (!buf) return HV_ERR_MISSING;
+  smartBlock(buf, 0x09, 0x0E, 0xD5, 0x01, 0xA1);
+  HV_STATUS st = HV_OK;
+  if (ssdSend(adapter, 0x01, disk, buf, kSsdBuffer) != HV_OK) {
+    st = 25;
+  } else {
+    uint32_t state = wire::getLe32(buf + 16 + 32);
+    uint32_t second = wire::getLe32(buf + 16 + 36);
+    if (state == 1) st = 26;
+    else if (state == 2) st = 27;
+    else if (state == 0 && second == 0) *done = 1;
+  }
+  hv::wipeFree(buf, kSsdBuffer);
+  return st;
+}
+
 HV_STATUS HV_SSD_Diagnostic(uint8_t adapter, uint16_t disk, uint8_t command, uint8_t protocol, uint32_t argument,
                             uint16_t count, void* data, uint8_t* done) {
   if (!hv::globalRegistry()) return HV_ERR_NOT_READY;
@@ -88,37 +133,13 @@ HV_STATUS HV_SSD_Diagnostic(uint8_t adapter, uint16_t disk, uint8_t command, uin
     lock->destructor(&lock);
     return HV_ERR_EXCHANGE;
   }
-  uint8_t* buf = static_cast<uint8_t*>(std::calloc(1, kSsdBuffer));
-  HV_STATUS st = buf ? HV_OK : HV_ERR_MISSING;
-  for (int attempt = 0; buf && attempt < 3; ++attempt) {
-    // command phase
-    std::memset(buf, 0, kSsdBuffer);
-    smartBlock(buf, 0x0B, 0x06, 0xD6, 0x01, 0xA0);
-    wire::putLe32(buf + 16, command);
-    wire::putLe32(buf + 20, argument);
-    wire::putLe32(buf + 24, count);
-    if (ssdSend(adapter, 0x02, disk, buf, kSsdBuffer) != HV_OK) { st = 23; break; }
-    // data phase
-    if (protocol != 7) {
-      uint8_t* d = static_cast<uint8_t*>(data);
-      if (protocol == 11) smartBlock(d, 0x0B, 0x06, 0xD6, uint8_t(count), 0xA2);
-      else smartBlock(d, protocol, 0x0E, 0xD5, uint8_t(count), 0xA2);
-      uint64_t len = uint64_t(count) * 512 + 20;
-      if (ssdSend(adapter, protocol == 11 ? 0x02 : 0x01, disk, d, len) != HV_OK) { st = 24; break; }
-    }
-    // status phase
-    std::memset(buf, 0, kSsdBuffer);
-    smartBlock(buf, 0x09, 0x0E, 0xD5, 0x01, 0xA1);
-    if (ssdSend(adapter, 0x01, disk, buf, kSsdBuffer) != HV_OK) { st = 25; break; }
-    uint32_t state = wire::getLe32(buf + 16 + 32);
-    uint32_t second = wire::getLe32(buf + 16 + 36);
-    if (state == 1) { st = 26; continue; }
-    if (state == 2) { st = 27; break; }
-    st = HV_OK;
-    if (state == 0 && second == 0) *done = 1;
-    break;
+  HV_STATUS st = HV_OK;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    st = commandPhase(adapter, disk, command, argument, count);
+    if (st == HV_OK) st = dataPhase(adapter, disk, protocol, count, data);
+    if (st == HV_OK) st = statusPhase(adapter, disk, done);
+    if (st != 26) break;  // busy: a new attempt
   }
-  hv::wipeFree(buf, kSsdBuffer);
   lock->unlock(lock);
   lock->destructor(&lock);
   return st;

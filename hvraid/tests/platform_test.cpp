@@ -129,6 +129,22 @@ TEST_F(PlatformTest, ConfigurationFileFormat) {
   c->destructor(c);
 }
 
+TEST_F(PlatformTest, ConfigurationFoldersAreOpenToEveryProcess) {
+  mode_t old = ::umask(022);
+  HV_CONFIG_FILE* c = ConfigFileClass();
+  ::umask(old);
+  ASSERT_NE(c, nullptr);
+  EXPECT_NE(c->stream, nullptr);
+  c->destructor(c);
+  for (const char* d : {"/etc/havrest", "/etc/havrest/cli"}) {
+    SCOPED_TRACE(d);
+    struct stat st;
+    ASSERT_EQ(::stat((root_ + d).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+  }
+}
+
 TEST_F(PlatformTest, ConfigurationRewriteKeepsOtherObjectsAndMode) {
   ::mkdir((root_ + "/etc/havrest").c_str(), 0755);
   ::mkdir((root_ + "/etc/havrest/cli").c_str(), 0755);
@@ -331,6 +347,9 @@ TEST_F(PlatformTest, BootDiskGuardTable) {
   const std::string blanks20(20, ' ');
   const Case cases[] = {
       {"free boot disk", kUuid, 0, "   SER13" + blanks20, false, 1, 13, 159},
+      {"free boot disk, serial without padding", kUuid, 0, "  SER13", false, 1, 13, 159},
+      {"free boot disk, serial padded shorter", kUuid, 0, "SER13  ", false, 1, 13, 159},
+      {"boot disk whose serial only starts alike", kUuid, 0, "SER130", false, 1, 13, 0},
       {"another free disk", kUuid, 0, "   SER13" + blanks20, false, 1, 10, 0},
       {"member of the boot virtual disk", kUuid, 0, "8967452301efcdab", false, 1, 14, 158},
       {"the boot virtual disk", kUuid, 0, "8967452301efcdab", false, 0, 0, 158},
@@ -432,23 +451,58 @@ TEST_F(PlatformTest, SerialPageLengthRules) {
   ::close(fd);
   EXPECT_EQ(get_serial_num_of_SATA_SAS_disk(-1, raw, sizeof raw), 162);
   EXPECT_EQ(SystemDiskCreator("/dev/disks/none"), nullptr);
-  // an identification with a three-character serial equals a longer raw serial
-  uint8_t hd[248] = {0};
-  std::memcpy(hd + 116, "ABC", 3);
-  HDIdentification id(hd);
-  SystemDisk longer("/dev/disks/x", "ABCDEFG", "ABCDEFG");
-  SystemDisk other("/dev/disks/y", "XBCDEFG", "XBCDEFG");
-  EXPECT_TRUE(id.equal(&longer));
-  EXPECT_FALSE(id.equal(&other));
-  uint8_t empty[248] = {0};
-  HDIdentification none(empty);
-  EXPECT_FALSE(none.equal(&longer));  // an empty serial matches nothing
   uint8_t ld[312] = {0};
   ld[6] = 5;
   ld[9] = 0x01;
   ld[10] = 0x23;
   VDIdentification vd(ld);
   EXPECT_EQ(std::string(vd.serial()), "1032000000000000");
+}
+
+TEST_F(PlatformTest, SerialMatchingIgnoresPaddingOnBothSides) {
+  const std::string pad13(13, ' ');
+  struct {
+    const char* what;
+    std::string field;     // the adapter's 20-byte serial field (NUL-filled when shorter)
+    std::string raw;       // the device's serial as reported
+    bool equal;
+  } cases[] = {
+      {"padded both alike", "AUDSER4" + pad13, "AUDSER4" + pad13, true},
+      {"device without the padding", "AUDSER4" + pad13, "AUDSER4", true},
+      {"device with leading blanks only", "AUDSER4" + pad13, "  AUDSER4", true},
+      {"device padded differently", "AUDSER4" + pad13, "   AUDSER4" + std::string(30, ' '), true},
+      {"adapter right-justified", pad13 + "AUDSER4", "AUDSER4", true},
+      {"short field, NUL-filled", "AUDSER4", "AUDSER4   ", true},
+      {"device serial longer than a short field", "AUDSER4" + pad13, "AUDSER45", false},
+      {"short field is no prefix", "ABC", "ABCDEFG", false},
+      {"full field is a prefix of a longer serial", "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRSTUVWX", true},
+      {"full field equal", "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST", true},
+      {"full field, device differs", "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRSX", false},
+      {"another serial", "AUDSER4" + pad13, "AUDSER5", false},
+      {"blank field matches nothing", std::string(20, ' '), "", false},
+      {"empty field matches nothing", "", "ABC", false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint8_t hd[248] = {0};
+    std::memcpy(hd + 116, c.field.data(), c.field.size());
+    HDIdentification id(hd);
+    size_t blanks = c.raw.find_first_not_of(' ');
+    std::string serial = blanks == std::string::npos ? "" : c.raw.substr(blanks);
+    SystemDisk disk("/dev/disks/x", serial.c_str(), c.raw.c_str());
+    EXPECT_EQ(id.equal(&disk), c.equal);
+    SystemDisk rawOnly("/dev/disks/y", "", c.raw.c_str());
+    EXPECT_EQ(id.equal(&rawOnly), c.equal);
+  }
+  // a virtual disk's serial is the start of the identity its device reports
+  uint8_t ld[312] = {0};
+  ld[6] = 5;
+  ld[9] = 0x01;
+  VDIdentification vd(ld);
+  SystemDisk longer("/dev/disks/v", "1000000000000000abcd", "1000000000000000abcd");
+  SystemDisk other("/dev/disks/w", "2000000000000000", "2000000000000000");
+  EXPECT_TRUE(vd.equal(&longer));
+  EXPECT_FALSE(vd.equal(&other));
 }
 
 TEST_F(PlatformTest, DeviceListsMatchSerialsAndStopAtThirtyTwo) {

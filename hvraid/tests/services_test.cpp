@@ -399,6 +399,68 @@ TEST_F(ServicesTest, SsdDialogue) {
   EXPECT_EQ(HV_SSD_Diagnostic(0, 1, 1, 3, 0, 1, nullptr, &done), 4u);
 }
 
+TEST_F(ServicesTest, SsdDialoguePhasesOneByOne) {
+  start();
+  model_->ssdStates = {1, 2, 0};
+  model_->ssdNext = 0;
+  model_->ssdCommands.clear();
+  size_t before = a_->log.size();
+  EXPECT_EQ(commandPhase(0, 0x0102, 0x42, 7, 2), 0u);
+  ASSERT_EQ(a_->log.size(), before + 1);
+  const hvsim::Request& cmd = a_->log[before];
+  EXPECT_EQ(cmd.cdb[0], 0xFC);
+  EXPECT_EQ(cmd.cdb[1], 0x02);
+  EXPECT_EQ(cmd.cdb[2], 0x02);
+  EXPECT_EQ(cmd.cdb[3], 0x01);
+  ASSERT_EQ(cmd.data.size(), 532u);
+  EXPECT_EQ(cmd.data[5], 0xA0);
+  EXPECT_EQ(wire::getLe32(&cmd.data[20]), 7u);
+  EXPECT_EQ(wire::getLe32(&cmd.data[24]), 2u);
+  EXPECT_EQ(model_->ssdCommands, std::vector<uint32_t>{0x42});
+  struct {
+    uint8_t protocol;
+    uint8_t sub;
+    uint8_t block1;
+  } data[] = {{11, 0x02, 0x0B}, {3, 0x01, 3}};
+  for (auto& d : data) {
+    SCOPED_TRACE(int(d.protocol));
+    std::vector<uint8_t> buf(2 * 512 + 20, 0);
+    before = a_->log.size();
+    EXPECT_EQ(dataPhase(0, 0x0102, d.protocol, 2, buf.data()), 0u);
+    ASSERT_EQ(a_->log.size(), before + 1);
+    EXPECT_EQ(a_->log[before].cdb[1], d.sub);
+    EXPECT_EQ(a_->log[before].data.size(), 2u * 512 + 20);
+    EXPECT_EQ(buf[1], d.block1);
+    EXPECT_EQ(buf[5], 0xA2);
+  }
+  before = a_->log.size();
+  EXPECT_EQ(dataPhase(0, 0x0102, 7, 2, nullptr), 0u);  // no data: nothing sent
+  EXPECT_EQ(a_->log.size(), before);
+  // the status phase answers busy, failed, then done
+  const struct {
+    HV_STATUS status;
+    uint8_t done;
+  } states[] = {{26, 0}, {27, 0}, {0, 1}};
+  for (auto& st : states) {
+    uint8_t done = 9;
+    EXPECT_EQ(statusPhase(0, 0x0102, &done), st.status);
+    EXPECT_EQ(done, st.done);
+    EXPECT_EQ(a_->log.back().cdb[1], 0x01);
+    EXPECT_EQ(a_->log.back().data[5], 0xA1);
+  }
+  EXPECT_EQ(statusPhase(0, 1, nullptr), 4u);
+  hvsim::Reply fail;
+  fail.status = 1;
+  a_->scripted[0xFC02] = fail;
+  EXPECT_EQ(commandPhase(0, 1, 1, 0, 0), 23u);
+  std::vector<uint8_t> buf(532);
+  EXPECT_EQ(dataPhase(0, 1, 11, 1, buf.data()), 24u);
+  a_->scripted[0xFC01] = fail;
+  uint8_t done = 9;
+  EXPECT_EQ(statusPhase(0, 1, &done), 25u);
+  EXPECT_EQ(done, 0);
+}
+
 TEST_F(ServicesTest, SmartReadDataWritesItsBlock) {
   start();
   std::vector<uint8_t> buf(532, 0x99);

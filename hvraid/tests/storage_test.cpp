@@ -92,6 +92,13 @@ class StorageTest : public hvtest::Fixture {
     std::ofstream(root_ + rel) << body;
     ::chmod((root_ + rel).c_str(), 0755);
   }
+  // The library stopped and the simulator emptied, for the next case of a table.
+  void freshSimulator() {
+    HV_API_Finalize();
+    sim().reset(root_);
+    nodes_.clear();
+    arrays_.clear();
+  }
   void start() { ASSERT_EQ(HV_API_Initialize(), 0u); }
   size_t sent(uint8_t cls, uint8_t sub, size_t node = 0) {
     size_t n = 0;
@@ -610,10 +617,7 @@ TEST_F(StorageTest, SafeModeCreateChecksEachSolidStateMember) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
-    HV_API_Finalize();
-    sim().reset(root_);
-    nodes_.clear();
-    arrays_.clear();
+    freshSimulator();
     adapter("sg0", full(), 3);
     model().disks[1].ssd = true;
     bootSerial(diskSerial(c.boot));
@@ -628,6 +632,36 @@ TEST_F(StorageTest, SafeModeCreateChecksEachSolidStateMember) {
   auto r = ldParam(0x0B, {1, 2});
   r[7] = 0x01;
   EXPECT_EQ(HV_LD_Create(0, r.data()), 55u);
+}
+
+TEST_F(StorageTest, TheRunningSystemsDiskIsRecognisedHoweverItsSerialIsPadded) {
+  // the adapter reports disk 1 as "DSK1" with 16 blanks of padding
+  struct {
+    const char* what;
+    std::string bootSerial;
+    HV_STATUS expect;
+  } cases[] = {
+      {"padded like the adapter's field", diskSerial(1), 159},
+      {"leading blanks, no padding", "  DSK1", 159},
+      {"no blanks at all", "DSK1", 159},
+      {"fewer trailing blanks", "DSK1   ", 159},
+      {"blanks on both sides", "   DSK1     ", 159},
+      {"another disk whose serial starts alike", "DSK12", 0},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    freshSimulator();
+    adapter("sg0", full(), 4);
+    bootSerial(c.bootSerial);
+    start();
+    size_t wipes = sent(0xF1, 0x0D);
+    EXPECT_EQ(HV_PD_WipeHDMDD(0, 1, 1), c.expect);
+    EXPECT_EQ(sent(0xF1, 0x0D), wipes + (c.expect == 0));
+    size_t creates = sent(0xF1, 0x1F);
+    auto g = groupParam(0x05, {1, 2, 3});
+    EXPECT_EQ(HV_CreateOrModify_DG(0, g.data(), 0), c.expect);
+    EXPECT_EQ(sent(0xF1, 0x1F), creates + (c.expect == 0));
+  }
 }
 
 TEST_F(StorageTest, VirtualDiskOperationsTable) {
@@ -748,10 +782,7 @@ TEST_F(StorageTest, QuickCreateSelection) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
-    HV_API_Finalize();
-    sim().reset(root_);
-    nodes_.clear();
-    arrays_.clear();
+    freshSimulator();
     InfoSpec s = full();
     s.features |= 1u << 15;
     adapter("sg0", s, c.disks);

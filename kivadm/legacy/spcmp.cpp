@@ -269,6 +269,16 @@ int spcmpTcpAuthenticate(CSocket* sock, const char* userName, const char* passwo
 
 namespace {
 
+// Reads on until `want` bytes are in `buffer` (which holds `got`) or the
+// deadline passes: the bytes now held.
+int readOnTo(CSocket& sock, uint8_t* buffer, int got, int want, uint64_t deadline) {
+  if (want <= got) return got;
+  uint64_t now = OSCommonMonotonicMs();
+  int left = now >= deadline ? 0 : static_cast<int>(deadline - now);
+  int more = sock.ReadAll(buffer + got, static_cast<uint32_t>(want - got), left);
+  return more > 0 ? got + more : got;
+}
+
 // Reads one reply frame up to its length field (at most `room` bytes)
 // within one wait for the whole reply: bytes received, or 0.
 int readTcpReply(CSocket& sock, uint8_t* reply, int room, int waitMs) {
@@ -276,14 +286,7 @@ int readTcpReply(CSocket& sock, uint8_t* reply, int room, int waitMs) {
   int got = sock.ReadAll(reply, 4, waitMs);
   if (got < 4) return got < 0 ? 0 : got;
   int want = wire::getLe16(reply + 1);
-  if (want > room) want = room;
-  if (want > got) {
-    uint64_t now = OSCommonMonotonicMs();
-    int left = now >= deadline ? 0 : static_cast<int>(deadline - now);
-    int more = sock.ReadAll(reply + got, static_cast<uint32_t>(want - got), left);
-    if (more > 0) got += more;
-  }
-  return got;
+  return readOnTo(sock, reply, got, want > room ? room : want, deadline);
 }
 
 int tcpSendOnce(uint8_t type, const uint8_t* frame, int frameLength, uint8_t id, char* answer, int answerSize,
@@ -363,7 +366,17 @@ int spcmpTcpGetSupportedTransport(const char* host, uint32_t* kind) {
   std::memset(chapBuffer, 0, sizeof chapBuffer);
   if (sock.Write(kChapOption, sizeof kChapOption) != static_cast<int>(sizeof kChapOption))
     return LIBKIV_WRITE_FAILED;
+  const uint64_t deadline = OSCommonMonotonicMs() + static_cast<uint64_t>(kProbeWaitMs);
   int got = sock.Read(chapBuffer, sizeof chapBuffer, kProbeWaitMs);
+  if (got > 0 && chapBuffer[0] == 1) {
+    // A challenge may come in pieces, as the login knows: its 4-byte header,
+    // then the rest up to its length, all within the probe's wait.
+    got = readOnTo(sock, chapBuffer, got, 4, deadline);
+    if (got >= 4) {
+      const int length = wire::getBe16(chapBuffer + 2);
+      got = readOnTo(sock, chapBuffer, got, length < CHAP_BUFFER_SIZE ? length : CHAP_BUFFER_SIZE, deadline);
+    }
+  }
   if (got <= 4) return LIBKIV_READ_FAILED;
   const int markLength = static_cast<int>(sizeof kXmlGenerationMark) - 1;
   if (got >= markLength && std::memcmp(chapBuffer + got - markLength, kXmlGenerationMark, markLength) == 0)

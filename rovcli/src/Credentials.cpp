@@ -165,14 +165,18 @@ void readXmlElement(const char* body, XmlElement& e) {
   e.position = int32_t(P + i);
 }
 
-ReplyHeaders scanReplyHeaders(const char* reply, size_t length) {
-  ReplyHeaders h;
-  h.bodyStart = length;
+size_t replyHeaderEnd(const char* reply, size_t length) {
   // The body starts after the first empty line (CR LF CR LF, or LF LF).
   for (size_t k = 0; k + 1 < length; ++k) {
-    if (reply[k] == '\n' && reply[k + 1] == '\n') { h.bodyStart = k + 2; break; }
-    if (k + 3 < length && std::memcmp(reply + k, "\r\n\r\n", 4) == 0) { h.bodyStart = k + 4; break; }
+    if (reply[k] == '\n' && reply[k + 1] == '\n') return k + 2;
+    if (k + 3 < length && std::memcmp(reply + k, "\r\n\r\n", 4) == 0) return k + 4;
   }
+  return length;
+}
+
+ReplyHeaders scanReplyHeaders(const char* reply, size_t length) {
+  ReplyHeaders h;
+  h.bodyStart = replyHeaderEnd(reply, length);
   char line[kLineBuffer];
   size_t at = 0;
   while (at < length) {
@@ -272,9 +276,16 @@ int requestCredentials(const CredentialsInput& in, CredentialsResult& result) {
   trace(1, "%s request: GET /data/templogin?user=%s&password=********\n", kTag, user.c_str());
   socket->writeString(request.c_str());
 
+  // The header may come in several reads (a web server may send its status
+  // line on its own): read until the empty line that ends it, at most 4096
+  // bytes, or until the connection ends.
   std::vector<char> reply(kFirstRead + 1, 0);
-  int got = socket->read(reinterpret_cast<uint8_t*>(reply.data()), 0, kFirstRead);
-  size_t length = got > 0 ? size_t(got) : 0;
+  size_t length = 0;
+  while (length < size_t(kFirstRead) && replyHeaderEnd(reply.data(), length) == length) {
+    int got = socket->read(reinterpret_cast<uint8_t*>(reply.data()), int(length), kFirstRead - int(length));
+    if (got <= 0) break;
+    length += size_t(got);
+  }
   ReplyHeaders h = scanReplyHeaders(reply.data(), length);
   if (!h.statusOk || h.bodyLength == 0) {
     socket->close();

@@ -54,6 +54,9 @@ struct ReplyHeaders {
   size_t bodyStart = 0;
 };
 ReplyHeaders scanReplyHeaders(const char* reply, size_t length);
+// Where the body starts: after the first empty line, or `length` when the
+// header has not ended within it.
+size_t replyHeaderEnd(const char* reply, size_t length);
 
 // Reads the reply body (`length` bytes) as the step's reading rules say; the
 // outcome: 0 success, -1, -2, or a status passed on.

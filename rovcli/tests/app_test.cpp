@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
+#include <set>
 
 #include "common/byteorder.h"
 #include "rovcli/src/RovcliAPP.h"
@@ -85,6 +87,14 @@ std::vector<std::string> readChecks(const Peer& peer) { return peer.lines("read-
 
 bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
+// The names of the files in a folder and every folder below it.
+std::set<std::string> filesIn(const TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+    names.insert(std::filesystem::relative(e.path(), dir.path()).string());
+  return names;
+}
+
 }  // namespace
 
 class App : public testing::Test {
@@ -105,7 +115,9 @@ TEST_F(App, MainRoadServesBothMediaAndExitsZero) {
                          " {\"send\": \"release\", \"disk\": 0}, {\"expect\": \"0220\"},"
                          " {\"send\": \"release\", \"disk\": 1}, {\"expect\": \"0220\"}, {\"wait_close\": 10}"),
             dir_);
+  const std::set<std::string> before = filesIn(dir_);
   RunResult r = rovtest::runRovcli(dir_, args(peer, {"-f", "floppy.img", "-c", "cd.iso"}));
+  const std::set<std::string> after = filesIn(dir_);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(contains(r.out, "Connecting to server....\n")) << r.out;
@@ -133,8 +145,13 @@ TEST_F(App, MainRoadServesBothMediaAndExitsZero) {
   EXPECT_TRUE(contains(peer.journal(), "name=map id=1 len=44 body=000008000000012c01ff0014")) << peer.journal();
   EXPECT_TRUE(contains(peer.journal(), "https-request line=GET_/data/templogin?user=admin&password=secret_HTTP/1.0"));
   EXPECT_EQ(peer.lines("vm-tls").size(), 1u);  // both offered: TLS taken
-  // No trace file, no TLS error log.
-  EXPECT_FALSE(contains(rovtest::readFile(dir_.file("sslError.log")), "e"));
+  // No trace file, no TLS error log: the run added only the harness's own
+  // output files to its working folder.
+  std::vector<std::string> added;
+  for (const std::string& f : after)
+    if (!before.count(f) && f.rfind("out-", 0) != 0 && f.rfind("err-", 0) != 0) added.push_back(f);
+  EXPECT_TRUE(added.empty()) << added.front();
+  EXPECT_FALSE(after.count("sslError.log"));
 }
 
 TEST_F(App, LoginStatusTable) {
@@ -461,6 +478,36 @@ TEST_F(App, SigintStopsInOrderAndExitsZero) {
   }
 }
 
+TEST_F(App, SkipsRemoteDisksTheControllerReportsAttached) {
+  // A remote disk whose status byte is 1 is already attached: the medium goes
+  // to the next free disk of its kind.
+  floppyImage(dir_.file("f.img"));
+  isoImage(dir_.file("c.iso"));
+  struct Case {
+    const char* disks;
+    const char* medium;
+    const char* file;
+    int free;            // the disk it goes to
+    const char* mapped;  // the map request and the line it gives
+    const char* line;
+  } cases[] = {
+      {"[[4, 1], [4, 0]]", "-f", "f.img", 1, "name=map2 id=1", "Mapping f.img to Remote Device[1] as Read/Write. Success."},
+      {"[[2, 1], [4, 0], [2, 0]]", "-c", "c.iso", 2, "name=map id=2",
+       "Mapping c.iso to Remote Device[2] as Read Only. Success."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.disks);
+    Peer peer(scenario(loginAndMap(c.disks, 1) + ", {\"send\": \"release\", \"disk\": " + std::to_string(c.free) +
+                       "}, {\"expect\": \"0220\"}, {\"wait_close\": 10}"),
+              dir_);
+    RunResult r = rovtest::runRovcli(dir_, args(peer, {c.medium, c.file}));
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, c.line)) << r.out;
+    EXPECT_TRUE(contains(peer.journal(), c.mapped)) << peer.journal();
+    EXPECT_TRUE(contains(r.out, "All Virtual Media Released.")) << r.out;
+  }
+}
+
 TEST_F(App, GivesUpAfterFourUnmappedPeriods) {
   floppyImage(dir_.file("f.img"));
   isoImage(dir_.file("c.iso"));
@@ -483,5 +530,20 @@ TEST_F(App, GivesUpAfterFourUnmappedPeriods) {
                               "disk drive is already in use.\n"))
       << r.out;
   EXPECT_LT(took, 10.0);  // 4 x 5 s on a clock fifty times faster
-  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '.') >= 4, true);
+  // The wait loop prints one dot per period: four, then it gives up. Its dots
+  // fall between the other messages (and inside the two parts of the mapping
+  // line); what is left when the messages are taken out is the loop's own.
+  std::string loop = r.out;
+  for (const std::string& message :
+       {std::string("Connecting to server....\n"), "  Connecting to " + host.substr(0, host.find(':')) + "\n",
+        std::string(" Login success.\n"), std::string("\nMapping c.iso to Remote Device[0] as Read Only."),
+        std::string(" Success.\n"),
+        std::string("\nEither Virtual Media is detached or\nVirtual Media redirection for the selected virtual "
+                    "disk drive is already in use.\n")}) {
+    size_t at = loop.find(message);
+    ASSERT_NE(at, std::string::npos) << message << "\n" << r.out;
+    loop.erase(at, message.size());
+  }
+  EXPECT_EQ(loop.find_first_not_of(".\n"), std::string::npos) << "[" << loop << "]\n" << r.out;
+  EXPECT_EQ(std::count(loop.begin(), loop.end(), '.'), 4) << r.out;
 }

@@ -104,6 +104,47 @@ TEST_F(Credentials, BodyArrivingLaterIsRead) {
   EXPECT_EQ(r.tempUserName, "tmpuser");
 }
 
+TEST_F(Credentials, HeaderArrivingInPiecesIsRead) {
+  // A web server may send its status line in one TLS record and the rest of
+  // the header in the next: the header is read up to its empty line.
+  const std::string raw = reply(kGood);
+  const struct {
+    const char* what;
+    size_t split;
+  } cases[] = {
+      {"after the status line", raw.find("\r\n") + 2},
+      {"inside the length line", raw.find("Content-length: ") + 9},
+      {"inside the empty line", raw.find("\r\n\r\n") + 3},
+      {"inside the status line", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    peer_ = std::make_unique<rovtest::Peer>("{\"credentials\": {\"replies\": [{\"raw\": " + json(raw) +
+                                                ", \"split\": " + std::to_string(c.split) + ", \"pause\": 0.05}]}}",
+                                            dir_);
+    CredentialsInput in{"127.0.0.1", peer_->httpsPort(), "admin", "secret", false};
+    CredentialsResult r;
+    EXPECT_EQ(requestCredentials(in, r), 0);
+    EXPECT_EQ(r.tempUserName, "tmpuser");
+    EXPECT_EQ(r.tempPassword, "tmp-pass");
+    EXPECT_EQ(r.vmPort, 5900);
+  }
+}
+
+TEST(CredentialsReaders, HeaderEnd) {
+  const struct {
+    std::string text;
+    size_t end;
+  } cases[] = {
+      {"HTTP/1.0 200 OK\r\n", 17},
+      {"HTTP/1.0 200 OK\r\n\r\nbody", 19},
+      {"HTTP/1.0 200 OK\n\nbody", 17},
+      {"HTTP/1.0 200 OK\r\n\r", 18},
+      {"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(replyHeaderEnd(c.text.data(), c.text.size()), c.end) << c.text;
+}
+
 TEST_F(Credentials, RequestIsEncoded) {
   CredentialsResult r;
   EXPECT_EQ(request(reply(kGood), r, "a b&c", "p\xC3\xA9/1"), 0);

@@ -641,6 +641,10 @@ def chap_login(sock):
         sock.sendall(head[2:] + body[:5])
         time.sleep(0.2)
         sock.sendall(body[5:])
+    elif CTRL.take("chap_body_later"):
+        sock.sendall(head)
+        time.sleep(0.2)
+        sock.sendall(body)
     else:
         sock.sendall(head + body)
     rhead = recv_exact(sock, 4)

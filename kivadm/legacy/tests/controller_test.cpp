@@ -124,6 +124,28 @@ TEST(Probe, TellsTheKindsApart) {
   EXPECT_EQ("\"0305c22305\"", field(xml.journal({"\"event\": \"probe\""})[0], "got"));
 }
 
+TEST(Probe, ChallengeInPiecesIsAnOlderController) {
+  SimController sim;
+  ASSERT_TRUE(sim.ok());
+  const struct {
+    const char* fault;
+    int status;
+  } cases[] = {
+      {"", 0},
+      {"chap_body_later", 0},  // the header alone, then the body
+      {"chap_split", 0},       // half a header, the rest with part of the body, then the rest
+      {"chap_short_header", 521},
+      {"chap_header_only", 521},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    if (*c.fault) sim.fault(c.fault);
+    uint32_t kind = 0;
+    EXPECT_EQ(c.status, spcmpTcpGetSupportedTransport(sim.addr().c_str(), &kind));
+    EXPECT_EQ(3u, kind);
+  }
+}
+
 TEST(Probe, FailuresHaveTheirStatus) {
   uint32_t kind = 7;
   EXPECT_EQ(514, spcmpTcpGetSupportedTransport("1.2.3.", &kind));  // 6 characters

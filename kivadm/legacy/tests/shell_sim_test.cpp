@@ -179,6 +179,17 @@ TEST_F(ShellSim, Probe) {
     EXPECT_EQ("", testing::internal::GetCapturedStdout());  // silent
     EXPECT_EQ(c.kind, kind) << c.words[1] << " " << c.words[2];
   }
+  // A challenge whose header comes apart from its body is still an older controller.
+  for (const char* fault : {"chap_body_later", "chap_split"}) {
+    sim_->fault(fault);
+    std::vector<std::string> words = {"kivadm", "-r", a, "getniccfg"};
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(&w[0]);
+    argv.push_back(nullptr);
+    uint32_t kind = 99;
+    EXPECT_EQ(0, kivadmxtGetTransportType(static_cast<int>(words.size()), argv.data(), &kind)) << fault;
+    EXPECT_EQ(0u, kind) << fault;
+  }
   uint32_t kind = 0;
   EXPECT_EQ(2, kivadmxtGetTransportType(0, nullptr, &kind));
   EXPECT_EQ(2u, kind);
