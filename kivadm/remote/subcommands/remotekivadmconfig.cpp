@@ -9,6 +9,7 @@
 
 #include "cli/kivadm.h"
 #include "cli/kivadmconfig.h"
+#include "cli/secrets.h"
 #include "common/kivadmprint.h"
 #include "common/tracelog.h"
 #include "remote/remotecommands.h"
@@ -50,12 +51,6 @@ void trimBoth(char *text)
 {
     RemoteinifileTrimLeft(text);
     inifileTrimRight(text);
-}
-
-bool secretKey(const char *name)
-{
-    return strcmp(name, "cfgUserAdminPassword") == 0 || strcmp(name, "cfgLdapBindPassword") == 0 ||
-           strstr(name, "Password") != nullptr || strstr(name, "password") != nullptr;
 }
 
 }  // namespace
@@ -140,7 +135,7 @@ uint32_t configSection(XmlHttpConnection **connection, IniSection *section, int 
         if (key == nullptr) break;
         const char *name = inifileGetKeyName(key);
         const char *value = inifileGetKeyValue(key);
-        TraceLogMessage(TRACE_LEVEL_INFO, "INFO:  %s=%s\n", name, secretKey(name) ? "********" : value);
+        TraceLogMessage(TRACE_LEVEL_INFO, "INFO:  %s=%s\n", name, KivadmConfigIsSecretObject(name) ? "********" : value);
         text += std::string(name) + "=" + value + "\n";
     }
     if (TraceLogIsEnabled(TRACE_LEVEL_INFO)) {

@@ -1,21 +1,21 @@
 // getconfig -f: saves the controller's configuration group by group into a
-// local configuration file. The file is written beside the target and
-// replaces it only when every group was read.
+// local configuration file, which is replaced whole only when every group was
+// read.
 #include <argtable2.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "cli/kivadm.h"
 #include "common/kivadmprint.h"
+#include "common/wholefile.h"
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"
 #include "remote/subcommands/remotekivadmconfig.h"
 
-enum : uint32_t { GROUP_LIST_AREA = 2048, GROUP_NAME_AREA = 255 };
+enum : uint32_t { GROUP_NAME_AREA = 255 };
 
 struct GetconfigOptions {
     struct arg_file *file;
@@ -54,33 +54,18 @@ int RemoteParseGroupList(const char *list, std::vector<std::string> *groups)
 
 namespace {
 
-struct TempFile {
-    std::string path;
-    FILE *file = nullptr;
-    ~TempFile()
-    {
-        if (file != nullptr) fclose(file);
-        if (!path.empty()) unlink(path.c_str());
-    }
-};
-
 uint32_t getconfig(XmlHttpConnection **connection, const char *target)
 {
     RemoteArea area(REMOTE_AREA_64K);
-    RemoteArea list(GROUP_LIST_AREA);
+    // The group list may be as long as any reply of the protocol.
+    RemoteArea list(REMOTE_AREA_64K);
     if (area.data == nullptr || list.data == nullptr) {
         KivadmError("%s", kRemoteNoMemory);
         return KIVADM_FAILED;
     }
-    // A private file in the target's folder; the target is replaced only
-    // after the last group.
-    TempFile temp;
-    temp.path = std::string(target) + ".XXXXXX";
-    int fd = mkstemp(&temp.path[0]);
-    if (fd >= 0) temp.file = fdopen(fd, "wb");
-    if (temp.file == nullptr) {
-        if (fd >= 0) close(fd);
-        if (fd < 0) temp.path.clear();
+    // The target is replaced only after the last group.
+    WholeFileWriter saved;
+    if (!saved.open(target)) {
         KivadmError("Unable to open file %s for writing", target);
         return KIVADM_FAILED;
     }
@@ -88,6 +73,10 @@ uint32_t getconfig(XmlHttpConnection **connection, const char *target)
     if (RemoteSend(connection, "kivadm getconfig -h", list, &status) != XML_HTTP_OK) return KIVADM_FAILED;
     if (status != 0) {
         RemoteOutputOrFirmwareError(list.data, status);
+        return KIVADM_FAILED;
+    }
+    if (RemoteOutputFilled(list)) {
+        KivadmError("The list of configuration groups of the KIV is longer than a reply may be; nothing was saved.");
         return KIVADM_FAILED;
     }
     std::vector<std::string> groups;
@@ -105,25 +94,24 @@ uint32_t getconfig(XmlHttpConnection **connection, const char *target)
             RemoteOutputOrFirmwareError(area.data, status);
             return KIVADM_FAILED;
         }
+        if (RemoteOutputFilled(area)) {
+            KivadmError("The group %s is longer than a reply may be; nothing was saved.", group.c_str());
+            return KIVADM_FAILED;
+        }
         if (strstr(area.data, "ERROR:") != nullptr) {
             KivadmError("Warning: the group %s could not be read and is not in the file.", group.c_str());
             continue;
         }
         size_t length = strlen(area.data);
-        if (fwrite(area.data, 1, length, temp.file) != length || fwrite("\r\n", 1, 2, temp.file) != 2) {
+        if (fwrite(area.data, 1, length, saved.stream()) != length || fwrite("\r\n", 1, 2, saved.stream()) != 2) {
             KivadmError("Unable to write to specified file");
             return KIVADM_FAILED;
         }
     }
-    bool ok = fflush(temp.file) == 0;
-    ok = fsync(fileno(temp.file)) == 0 && ok;
-    ok = fclose(temp.file) == 0 && ok;
-    temp.file = nullptr;
-    if (!ok || rename(temp.path.c_str(), target) != 0) {
+    if (!saved.commit()) {
         KivadmError("Unable to open file %s for writing", target);
         return KIVADM_FAILED;
     }
-    temp.path.clear();
     KivadmPrint("KIV configuration saved to file successfully");
     return KIVADM_SUCCESS;
 }
