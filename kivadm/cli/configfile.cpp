@@ -17,6 +17,7 @@
 #include "cli/configinternal.h"
 #include "cli/kivadmconfig.h"
 #include "cli/secrets.h"
+#include "common/boundedtext.h"
 #include "common/kivadmprint.h"
 #include "common/strlib.h"
 #include "common/system.h"
@@ -74,8 +75,18 @@ int KivadmConfigFileRead(const char *path, IniFile **out, int *badLine)
     if (badLine != nullptr) *badLine = 0;
     if (out != nullptr) *out = nullptr;
     if (path == nullptr || out == nullptr || strlen(path) >= 257) return INIFILE_ERR_OPEN;
-    FILE *file = fopen(path, "rb");
-    if (file == nullptr) return INIFILE_ERR_OPEN;
+    // Read whole within the line and file limits before any parsing.
+    int bounded = BOUNDED_TEXT_OK;
+    int longLine = 0;
+    FILE *file = BoundedTextOpen(path, KIVADM_CONFIG_LINE_LIMIT, KIVADM_CONFIG_FILE_LIMIT, &bounded, &longLine);
+    if (file == nullptr) {
+        if (bounded == BOUNDED_TEXT_LINE_TOO_LONG) {
+            if (badLine != nullptr) *badLine = longLine;
+            return INIFILE_ERR_TOO_LONG;
+        }
+        if (bounded == BOUNDED_TEXT_TOO_LARGE) return KIVADM_CONFIG_FILE_TOO_LARGE;
+        return INIFILE_ERR_OPEN;
+    }
     IniFile *ini = inifileCreate();
     if (ini == nullptr) {
         fclose(file);
@@ -317,10 +328,22 @@ uint32_t KivadmConfigFromFile(KivadmExecutionContext *context, const char *path,
             KivadmError("Line [%d] of the configuration file is too long (a name holds at most %u characters, a "
                         "value at most %u); nothing was applied.",
                         badLine, KIVADM_CONFIG_NAME_MAX, KIVADM_CONFIG_VALUE_MAX);
+        } else if (readStatus == KIVADM_CONFIG_FILE_TOO_LARGE) {
+            KivadmError("The configuration file is larger than %u bytes; nothing was applied.",
+                        static_cast<unsigned>(KIVADM_CONFIG_FILE_LIMIT));
         } else {
             KivadmError("Unable to open file.");
         }
         KivadmConfigClearProgress();
+        if (removePasswords) KivadmConfigRemovePasswordsFromFile(path);
+        return KIVADM_FILE_ERROR;
+    }
+    if (ini->firstSection == nullptr) {
+        // Nothing to apply is no success: an empty file, keys without a
+        // section, a cut section line or text of another encoding.
+        inifileClose(ini);
+        KivadmConfigClearProgress();
+        KivadmError("The specified configuration file does not seem to contain valid data");
         if (removePasswords) KivadmConfigRemovePasswordsFromFile(path);
         return KIVADM_FILE_ERROR;
     }

@@ -203,10 +203,12 @@ TEST_F(ConfigFile, SectionFailures)
     EXPECT_EQ(r.status, 17u);
     EXPECT_NE(r.err.find("Line [2]"), std::string::npos) << r.err;
 
+    // Nothing to apply is a failure that says so.
     write("");
     r = run({"-f", path});
-    EXPECT_EQ(r.status, 0u);
-    EXPECT_NE(r.out.find("KIV configuration from file completed successfully"), std::string::npos);
+    EXPECT_EQ(r.status, 17u);
+    EXPECT_NE(r.err.find("does not seem to contain valid data"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("successfully"), std::string::npos) << r.out;
 }
 
 TEST_F(ConfigFile, KeysNotAppliedAreListedOnce)

@@ -70,7 +70,11 @@ uint32_t getconfig(XmlHttpConnection **connection, const char *target)
         return KIVADM_FAILED;
     }
     uint32_t status = 1;
-    if (RemoteSend(connection, "kivadm getconfig -h", list, &status) != XML_HTTP_OK) return KIVADM_FAILED;
+    // A reply beyond the protocol's limit fails in the transport: never a short backup.
+    if (RemoteSend(connection, "kivadm getconfig -h", list, &status) != XML_HTTP_OK) {
+        KivadmError("The list of configuration groups of the KIV could not be read; nothing was saved.");
+        return KIVADM_FAILED;
+    }
     if (status != 0) {
         RemoteOutputOrFirmwareError(list.data, status);
         return KIVADM_FAILED;
@@ -89,7 +93,10 @@ uint32_t getconfig(XmlHttpConnection **connection, const char *target)
         std::string command = "kivadm getconfig -f config -g " + group;
         uint32_t rc = RemoteSend(connection, command.c_str(), area, &status);
         RemoteClearLine();
-        if (rc != XML_HTTP_OK) return KIVADM_FAILED;
+        if (rc != XML_HTTP_OK) {
+            KivadmError("The group %s could not be read; nothing was saved.", group.c_str());
+            return KIVADM_FAILED;
+        }
         if (status != 0) {
             RemoteOutputOrFirmwareError(area.data, status);
             return KIVADM_FAILED;
