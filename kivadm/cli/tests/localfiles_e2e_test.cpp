@@ -2,7 +2,6 @@
 // failing half-way, targets reached through links, secrets spelled in any
 // case, and files the reader must refuse or read from a pipe. The delivered
 // kivadm against the simulated controller (stand-in libqzhipm.so.9).
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,26 +19,6 @@
 namespace {
 
 const std::string kKey = "0123456789abcdef0123456789abcdef01234567";
-
-void writeFile(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// The names in a folder, sorted.
-std::vector<std::string> entries(const std::string &folder)
-{
-    std::vector<std::string> names;
-    DIR *d = opendir(folder.c_str());
-    if (d == nullptr) return names;
-    while (dirent *e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class LocalFiles : public testing::Test {
 protected:
@@ -88,6 +66,12 @@ protected:
         return RunLocalInstance({"/bin/bash", "-c", script}, e);
     }
     std::string file(const std::string &name) const { return files_ + "/" + name; }
+    // link.cfg names real.cfg, of mode 0640 and another owner.
+    bool linkToForeignFile() const
+    {
+        return chmod(file("real.cfg").c_str(), 0640) == 0 && chown(file("real.cfg").c_str(), 1234, 4321) == 0 &&
+               symlink("real.cfg", file("link.cfg").c_str()) == 0;
+    }
     std::string baudRate()
     {
         ProgramResult r = run({"getconfig", "-g", "cfgSerial", "-o", "cfgSerialBaudRate"});
@@ -104,7 +88,7 @@ protected:
 TEST_F(LocalFiles, KilledSaveLeavesTheOldFileAndNoTemporaryFile)
 {
     const std::string old = "[cfgSerial]\ncfgSerialBaudRate=9600\n";
-    writeFile(file("backup.cfg"), old);
+    WriteWholeFile(file("backup.cfg"), old);
     ASSERT_EQ(0, ctl("fault typed 06 46 - stop 0 1"));
     std::vector<std::string> argv = {std::string(KIV_BIN_DIR) + "/kivadm", "getconfig", "-f", file("backup.cfg"),
                                      "-g", "cfgUserAdmin"};
@@ -117,7 +101,7 @@ TEST_F(LocalFiles, KilledSaveLeavesTheOldFileAndNoTemporaryFile)
     if (stopped) WaitProgram(pid);
     ASSERT_TRUE(stopped) << "the save ended before the fault: " << ReadWholeFile(dir_ + "/kivadm.out");
     EXPECT_EQ(old, ReadWholeFile(file("backup.cfg")));
-    EXPECT_EQ(std::vector<std::string>{"backup.cfg"}, entries(files_));
+    EXPECT_EQ(std::vector<std::string>{"backup.cfg"}, FolderEntries(files_));
 }
 
 // A save that fails half-way (a user entry cannot be read) keeps the old
@@ -125,41 +109,34 @@ TEST_F(LocalFiles, KilledSaveLeavesTheOldFileAndNoTemporaryFile)
 TEST_F(LocalFiles, FailedSaveLeavesTheOldFileAndNoTemporaryFile)
 {
     const std::string old = "[cfgSerial]\ncfgSerialBaudRate=9600\n";
-    writeFile(file("backup.cfg"), old);
+    WriteWholeFile(file("backup.cfg"), old);
     ASSERT_EQ(0, ctl("fault typed 06 46 - cc C0 -1"));
     ProgramResult r = run({"getconfig", "-f", file("backup.cfg"), "-g", "cfgUserAdmin"});
     EXPECT_EQ(1, r.status) << r.out << r.err;
     EXPECT_NE(std::string::npos, r.err.find("Unable to read the entry at index")) << r.err;
     EXPECT_EQ(std::string::npos, r.out.find("saved to file successfully"));
     EXPECT_EQ(old, ReadWholeFile(file("backup.cfg")));
-    EXPECT_EQ(std::vector<std::string>{"backup.cfg"}, entries(files_));
+    EXPECT_EQ(std::vector<std::string>{"backup.cfg"}, FolderEntries(files_));
 }
 
 TEST_F(LocalFiles, SaveThroughALinkReplacesTheFileItNamesWhole)
 {
-    writeFile(file("real.cfg"), "[old]\nx=1\n");
-    ASSERT_EQ(0, chmod(file("real.cfg").c_str(), 0640));
-    ASSERT_EQ(0, chown(file("real.cfg").c_str(), 1234, 4321));
-    ASSERT_EQ(0, symlink("real.cfg", file("link.cfg").c_str()));
+    WriteWholeFile(file("real.cfg"), "[old]\nx=1\n");
+    ASSERT_TRUE(linkToForeignFile());
     ProgramResult r = run({"getconfig", "-f", file("link.cfg"), "-g", "cfgSerial"});
     ASSERT_EQ(0, r.status) << r.out << r.err;
     EXPECT_NE(std::string::npos, r.out.find("KIV configuration saved to file successfully"));
-    struct stat st;
-    ASSERT_EQ(0, lstat(file("link.cfg").c_str(), &st));
-    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
+    EXPECT_EQ("link, 0640 1234:4321", LinkedFileState(file("link.cfg"), file("real.cfg")));
     std::string saved = ReadWholeFile(file("real.cfg"));
     EXPECT_EQ(0u, saved.find("[cfgSerial]\n")) << saved;
     EXPECT_NE(std::string::npos, saved.find("\ncfgSerialBaudRate=")) << saved;
     EXPECT_EQ(std::string::npos, saved.find("[old]")) << saved;
-    ASSERT_EQ(0, stat(file("real.cfg").c_str(), &st));
-    EXPECT_EQ(0640u, st.st_mode & 07777);
-    EXPECT_EQ(1234u, st.st_uid);
-    EXPECT_EQ(4321u, st.st_gid);
-    EXPECT_EQ((std::vector<std::string>{"link.cfg", "real.cfg"}), entries(files_));
+    EXPECT_EQ((std::vector<std::string>{"link.cfg", "real.cfg"}), FolderEntries(files_));
 
     // A new file is private.
     r = run({"getconfig", "-f", file("new.cfg"), "-g", "cfgSerial"});
     ASSERT_EQ(0, r.status) << r.err;
+    struct stat st;
     ASSERT_EQ(0, stat(file("new.cfg").c_str(), &st));
     EXPECT_EQ(0600u, st.st_mode & 07777);
 }
@@ -169,12 +146,10 @@ TEST_F(LocalFiles, SaveThroughALinkReplacesTheFileItNamesWhole)
 // and mode stay.
 TEST_F(LocalFiles, SecretsAreAppliedNeverTracedAndRemoved)
 {
-    writeFile(file("real.cfg"), "[cfgUserAdmin]\n# cfgUserAdminIndex=2\ncfgUserAdminPASSWORD=CaseSecret99\n"
+    WriteWholeFile(file("real.cfg"), "[cfgUserAdmin]\n# cfgUserAdminIndex=2\ncfgUserAdminPASSWORD=CaseSecret99\n"
                                 "# cfgUserAdminPassword=******** (Write-Only)\n\n[cfgIpmiLan]\n"
                                 "cfgIpmiEncryptionKey=" + kKey + "\n");
-    ASSERT_EQ(0, chmod(file("real.cfg").c_str(), 0640));
-    ASSERT_EQ(0, chown(file("real.cfg").c_str(), 1234, 4321));
-    ASSERT_EQ(0, symlink("real.cfg", file("link.cfg").c_str()));
+    ASSERT_TRUE(linkToForeignFile());
     ProgramResult r = run({"-d", "config", "-f", file("link.cfg"), "-p"});
     ASSERT_EQ(0, r.status) << r.out << r.err;
     EXPECT_NE(std::string::npos, r.out.find("KIV configuration from file completed successfully"));
@@ -190,14 +165,8 @@ TEST_F(LocalFiles, SecretsAreAppliedNeverTracedAndRemoved)
     EXPECT_EQ("[cfgUserAdmin]\n# cfgUserAdminIndex=2\n# cfgUserAdminPassword=******** (Write-Only)\n\n"
               "[cfgIpmiLan]\n",
               ReadWholeFile(file("real.cfg")));
-    struct stat st;
-    ASSERT_EQ(0, lstat(file("link.cfg").c_str(), &st));
-    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
-    ASSERT_EQ(0, stat(file("real.cfg").c_str(), &st));
-    EXPECT_EQ(0640u, st.st_mode & 07777);
-    EXPECT_EQ(1234u, st.st_uid);
-    EXPECT_EQ(4321u, st.st_gid);
-    EXPECT_EQ((std::vector<std::string>{"link.cfg", "real.cfg"}), entries(files_));
+    EXPECT_EQ("link, 0640 1234:4321", LinkedFileState(file("link.cfg"), file("real.cfg")));
+    EXPECT_EQ((std::vector<std::string>{"link.cfg", "real.cfg"}), FolderEntries(files_));
 }
 
 // Files with nothing to apply, or that cannot be read whole, are failures
@@ -205,12 +174,12 @@ TEST_F(LocalFiles, SecretsAreAppliedNeverTracedAndRemoved)
 TEST_F(LocalFiles, FilesWithoutValidDataAreRefused)
 {
     ASSERT_EQ(0, mkdir(file("folder.cfg").c_str(), 0700));
-    writeFile(file("empty.cfg"), "");
-    writeFile(file("nosection.cfg"), "cfgSerialBaudRate=19200\n");
-    writeFile(file("cut.cfg"), "[cfgSer");
+    WriteWholeFile(file("empty.cfg"), "");
+    WriteWholeFile(file("nosection.cfg"), "cfgSerialBaudRate=19200\n");
+    WriteWholeFile(file("cut.cfg"), "[cfgSer");
     std::string utf16 = std::string("\xff\xfe", 2);
     for (char c : std::string("[cfgSerial]\ncfgSerialBaudRate=19200\n")) utf16 += std::string(1, c) + '\0';
-    writeFile(file("utf16.cfg"), utf16);
+    WriteWholeFile(file("utf16.cfg"), utf16);
     const std::string before = baudRate();
     const struct {
         std::string path;

@@ -37,5 +37,13 @@ ProgramResult RunLocalKivadm(const std::string &statePath, const std::vector<std
 
 // A file's whole content ("" when it cannot be read).
 std::string ReadWholeFile(const std::string &path);
+// Writes text as a file's whole content.
+void WriteWholeFile(const std::string &path, const std::string &text);
+// The names in a folder ("." and ".." left out), sorted.
+std::vector<std::string> FolderEntries(const std::string &folder);
+// How a symbolic link and the file it names stand: "link, 0640 1234:4321"
+// (the file's mode, owner and group), "no link, ..." when the link was
+// replaced by a file, "missing" when either cannot be read.
+std::string LinkedFileState(const std::string &link, const std::string &file);
 
 #endif

@@ -2,16 +2,13 @@
 // private folder under $TMPDIR.
 #include "common/boundedtext.h"
 #include "common/wholefile.h"
+#include "cli/tests/run_program.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,30 +28,9 @@ protected:
         if (!dir_.empty() && std::system(("rm -rf '" + dir_ + "'").c_str()) != 0) ADD_FAILURE();
     }
     std::string path(const std::string &name) const { return dir_ + "/" + name; }
-    void write(const std::string &name, const std::string &text) const
-    {
-        std::ofstream(path(name), std::ios::binary) << text;
-    }
-    std::string read(const std::string &name) const
-    {
-        std::ifstream in(path(name), std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::vector<std::string> entries() const
-    {
-        std::vector<std::string> names;
-        DIR *d = opendir(dir_.c_str());
-        if (d == nullptr) return names;
-        while (dirent *e = readdir(d)) {
-            std::string name = e->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(d);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    void write(const std::string &name, const std::string &text) const { WriteWholeFile(path(name), text); }
+    std::string read(const std::string &name) const { return ReadWholeFile(path(name)); }
+    std::vector<std::string> entries() const { return FolderEntries(dir_); }
     // Writes text through a writer opened on name: the commit's result.
     bool save(const std::string &name, const std::string &text, bool commit = true)
     {

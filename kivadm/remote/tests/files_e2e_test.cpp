@@ -2,16 +2,12 @@
 // failing half-way, targets reached through links, long group lists, secrets
 // spelled in any case, and files the reader must refuse. The built kivadm
 // against the simulated controller web service.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,34 +17,10 @@
 namespace {
 
 const std::string kKivadm = std::string(KIV_BIN_DIR) + "/kivadm";
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// The names in a folder, sorted.
-std::vector<std::string> entries(const std::string &folder)
-{
-    std::vector<std::string> names;
-    DIR *d = opendir(folder.c_str());
-    if (d == nullptr) return names;
-    while (dirent *e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
-}
+// The link and the file it names after a save or -p through the link.
+const std::string kKeptState = geteuid() == 0 ? "link, 0640 1234:4321"
+                                              : "link, 0640 " + std::to_string(geteuid()) + ":" +
+                                                    std::to_string(getegid());
 
 // A group of the simulated store with one object.
 std::string group(const std::string &name, const std::string &object, const std::string &value,
@@ -78,6 +50,13 @@ protected:
         return RunProgram(argv(command), {{"SSL_CERT_FILE", sim_.caFile()}}, 120);
     }
     std::string file(const std::string &name) const { return files_ + "/" + name; }
+    // link.cfg names real.cfg, of mode 0640 and (as root) another owner.
+    bool linkToForeignFile() const
+    {
+        return chmod(file("real.cfg").c_str(), 0640) == 0 &&
+               (geteuid() != 0 || chown(file("real.cfg").c_str(), 1234, 4321) == 0) &&
+               symlink("real.cfg", file("link.cfg").c_str()) == 0;
+    }
 
     WebSim sim_;
     std::string files_;
@@ -96,7 +75,7 @@ protected:
 TEST_F(StalledGroup, KilledSaveLeavesTheOldFileAndNoTemporaryFile)
 {
     const std::string old = "[cfgSerial]\ncfgSerialBaudRate=9600\n";
-    writeFile(file("backup.cfg"), old);
+    WriteWholeFile(file("backup.cfg"), old);
     pid_t pid = StartProgram(argv({"getconfig", "-f", file("backup.cfg")}), {{"SSL_CERT_FILE", sim_.caFile()}},
                              sim_.dir() + "/kivadm.out");
     ASSERT_GT(pid, 0);
@@ -113,35 +92,23 @@ TEST_F(StalledGroup, KilledSaveLeavesTheOldFileAndNoTemporaryFile)
     }
     kill(pid, SIGKILL);
     WaitProgram(pid);
-    ASSERT_TRUE(waiting) << readFile(sim_.dir() + "/kivadm.out");
-    EXPECT_EQ(old, readFile(file("backup.cfg")));
-    EXPECT_EQ(std::vector<std::string>{"backup.cfg"}, entries(files_));
+    ASSERT_TRUE(waiting) << ReadWholeFile(sim_.dir() + "/kivadm.out");
+    EXPECT_EQ(old, ReadWholeFile(file("backup.cfg")));
+    EXPECT_EQ(std::vector<std::string>{"backup.cfg"}, FolderEntries(files_));
 }
 
 TEST_F(RemoteFiles, SaveThroughALinkReplacesTheFileItNamesWhole)
 {
-    writeFile(file("real.cfg"), "[old]\nx=1\n");
-    ASSERT_EQ(0, chmod(file("real.cfg").c_str(), 0640));
-    if (geteuid() == 0) {
-        ASSERT_EQ(0, chown(file("real.cfg").c_str(), 1234, 4321));
-    }
-    ASSERT_EQ(0, symlink("real.cfg", file("link.cfg").c_str()));
+    WriteWholeFile(file("real.cfg"), "[old]\nx=1\n");
+    ASSERT_TRUE(linkToForeignFile());
     ProgramResult r = run({"getconfig", "-f", file("link.cfg")});
     ASSERT_EQ(0, r.status) << r.out << r.err;
     EXPECT_NE(std::string::npos, r.out.find("KIV configuration saved to file successfully"));
-    struct stat st;
-    ASSERT_EQ(0, lstat(file("link.cfg").c_str(), &st));
-    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
-    std::string saved = readFile(file("real.cfg"));
+    EXPECT_EQ(kKeptState, LinkedFileState(file("link.cfg"), file("real.cfg")));
+    std::string saved = ReadWholeFile(file("real.cfg"));
     EXPECT_EQ(0u, saved.find("[cfgSerial]\n")) << saved;
     EXPECT_NE(std::string::npos, saved.find("[cfgUserAdmin]\n# cfgUserAdminIndex=3\n")) << saved;
-    ASSERT_EQ(0, stat(file("real.cfg").c_str(), &st));
-    EXPECT_EQ(0640u, st.st_mode & 07777);
-    if (geteuid() == 0) {
-        EXPECT_EQ(1234u, st.st_uid);
-        EXPECT_EQ(4321u, st.st_gid);
-    }
-    EXPECT_EQ((std::vector<std::string>{"link.cfg", "real.cfg"}), entries(files_));
+    EXPECT_EQ((std::vector<std::string>{"link.cfg", "real.cfg"}), FolderEntries(files_));
 }
 
 // Many groups: a list far longer than 2 KiB is saved whole.
@@ -161,7 +128,7 @@ TEST_F(ManyGroups, EveryGroupOfALongListIsSaved)
 {
     ProgramResult r = run({"getconfig", "-f", file("all.cfg")});
     ASSERT_EQ(0, r.status) << r.err;
-    std::string saved = readFile(file("all.cfg"));
+    std::string saved = ReadWholeFile(file("all.cfg"));
     for (int i = 0; i < 300; ++i) {
         std::string section = "[cfgGroupNumber" + std::to_string(1000 + i) + "]";
         EXPECT_NE(std::string::npos, saved.find(section)) << section;
@@ -183,13 +150,13 @@ protected:
 
 TEST_F(TooManyGroups, CutListIsAFailureAndTheOldFileStays)
 {
-    writeFile(file("backup.cfg"), "[old]\nx=1\n");
+    WriteWholeFile(file("backup.cfg"), "[old]\nx=1\n");
     ProgramResult r = run({"getconfig", "-f", file("backup.cfg")});
     EXPECT_NE(0, r.status);
     EXPECT_EQ(std::string::npos, r.out.find("saved to file successfully"));
     EXPECT_NE(std::string::npos, r.err.find("list of configuration groups")) << r.out << r.err;
-    EXPECT_EQ("[old]\nx=1\n", readFile(file("backup.cfg")));
-    EXPECT_EQ(std::vector<std::string>{"backup.cfg"}, entries(files_));
+    EXPECT_EQ("[old]\nx=1\n", ReadWholeFile(file("backup.cfg")));
+    EXPECT_EQ(std::vector<std::string>{"backup.cfg"}, FolderEntries(files_));
 }
 
 // A user group and the IPMI key, write-only as on the controller.
@@ -202,7 +169,7 @@ protected:
                "[\"cfgUserAdminPassword\", \"\", \"wo\"]]]}," +
                group("cfgIpmiLan", "cfgIpmiEncryptionKey", "", "wo") + "]}";
     }
-    std::string store() { return readFile(sim_.dir() + "/store.json"); }
+    std::string store() { return ReadWholeFile(sim_.dir() + "/store.json"); }
 };
 
 const std::string kKey = "0123456789abcdef0123456789abcdef01234567";
@@ -215,12 +182,8 @@ TEST_F(SecretGroups, SecretsAreAppliedNeverTracedAndRemoved)
     const std::string text = "[cfgUserAdmin]\n# cfgUserAdminIndex=2\ncfgUserAdminPASSWORD=CaseSecret99\n"
                              "# cfgUserAdminPassword=******** (Write-Only)\n\n[cfgIpmiLan]\ncfgIpmiEncryptionKey=" +
                              kKey + "\n";
-    writeFile(file("real.cfg"), text);
-    ASSERT_EQ(0, chmod(file("real.cfg").c_str(), 0640));
-    if (geteuid() == 0) {
-        ASSERT_EQ(0, chown(file("real.cfg").c_str(), 1234, 4321));
-    }
-    ASSERT_EQ(0, symlink("real.cfg", file("link.cfg").c_str()));
+    WriteWholeFile(file("real.cfg"), text);
+    ASSERT_TRUE(linkToForeignFile());
     ProgramResult r = run({"-d", "config", "-f", file("link.cfg"), "-p"});
     ASSERT_EQ(0, r.status) << r.out << r.err;
     EXPECT_NE(std::string::npos, r.out.find("KIV configuration from file completed successfully"));
@@ -231,26 +194,18 @@ TEST_F(SecretGroups, SecretsAreAppliedNeverTracedAndRemoved)
     }
     EXPECT_EQ("[cfgUserAdmin]\n# cfgUserAdminIndex=2\n# cfgUserAdminPassword=******** (Write-Only)\n\n"
               "[cfgIpmiLan]\n",
-              readFile(file("real.cfg")));
-    struct stat st;
-    ASSERT_EQ(0, lstat(file("link.cfg").c_str(), &st));
-    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
-    ASSERT_EQ(0, stat(file("real.cfg").c_str(), &st));
-    EXPECT_EQ(0640u, st.st_mode & 07777);
-    if (geteuid() == 0) {
-        EXPECT_EQ(1234u, st.st_uid);
-        EXPECT_EQ(4321u, st.st_gid);
-    }
-    EXPECT_EQ((std::vector<std::string>{"link.cfg", "real.cfg"}), entries(files_));
+              ReadWholeFile(file("real.cfg")));
+    EXPECT_EQ(kKeptState, LinkedFileState(file("link.cfg"), file("real.cfg")));
+    EXPECT_EQ((std::vector<std::string>{"link.cfg", "real.cfg"}), FolderEntries(files_));
 }
 
 // Files the reader cannot take give a message and a failure, in bounded time.
 TEST_F(RemoteFiles, FilesWithoutValidDataAreRefused)
 {
     ASSERT_EQ(0, mkdir(file("folder.cfg").c_str(), 0700));
-    writeFile(file("empty.cfg"), "");
-    writeFile(file("nosection.cfg"), "cfgSerialBaudRate=9600\n");
-    writeFile(file("cut.cfg"), "[cfgSer");
+    WriteWholeFile(file("empty.cfg"), "");
+    WriteWholeFile(file("nosection.cfg"), "cfgSerialBaudRate=9600\n");
+    WriteWholeFile(file("cut.cfg"), "[cfgSer");
     const struct {
         std::string path;
         std::string message;
