@@ -173,30 +173,17 @@ TEST_F(LocalFiles, SecretsAreAppliedNeverTracedAndRemoved)
 // with a message, in bounded time; nothing is applied.
 TEST_F(LocalFiles, FilesWithoutValidDataAreRefused)
 {
-    ASSERT_EQ(0, mkdir(file("folder.cfg").c_str(), 0700));
-    WriteWholeFile(file("empty.cfg"), "");
-    WriteWholeFile(file("nosection.cfg"), "cfgSerialBaudRate=19200\n");
-    WriteWholeFile(file("cut.cfg"), "[cfgSer");
-    std::string utf16 = std::string("\xff\xfe", 2);
-    for (char c : std::string("[cfgSerial]\ncfgSerialBaudRate=19200\n")) utf16 += std::string(1, c) + '\0';
-    WriteWholeFile(file("utf16.cfg"), utf16);
     const std::string before = baudRate();
-    const struct {
-        std::string path;
-        std::string message;
-    } cases[] = {
-        {file("folder.cfg"), "Unable to open file."},
-        {file("empty.cfg"), "does not seem to contain valid data"},
-        {file("nosection.cfg"), "does not seem to contain valid data"},
-        {file("cut.cfg"), "does not seem to contain valid data"},
-        {file("utf16.cfg"), "does not seem to contain valid data"},
-        {"/dev/zero", "is too long"},
-    };
+    std::vector<std::pair<std::string, std::string>> cases = MakeFilesWithoutSections(files_);
+    cases.push_back({"zero device", "/dev/zero"});
     for (const auto &c : cases) {
-        ProgramResult r = run({"config", "-f", c.path});
-        EXPECT_EQ(17, r.status) << c.path << "\n" << r.out << r.err;
-        EXPECT_NE(std::string::npos, r.err.find(c.message)) << c.path << "\n" << r.err;
-        EXPECT_EQ(std::string::npos, r.out.find("successfully")) << c.path;
+        ProgramResult r = run({"config", "-f", c.second});
+        const char *message = c.first == "folder"        ? "Unable to open file."
+                              : c.first == "zero device" ? "is too long"
+                                                         : "does not seem to contain valid data";
+        EXPECT_EQ(17, r.status) << c.first << "\n" << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(message)) << c.first << "\n" << r.err;
+        EXPECT_EQ(std::string::npos, r.out.find("successfully")) << c.first;
     }
     // An endless stream of short lines ends at the file limit.
     ProgramResult r = shell("yes '' | \"$K\" config -f /dev/stdin");

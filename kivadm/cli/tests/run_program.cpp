@@ -192,3 +192,21 @@ std::string LinkedFileState(const std::string &link, const std::string &file)
              static_cast<unsigned>(fileStat.st_gid));
     return text;
 }
+
+std::vector<std::pair<std::string, std::string>> MakeFilesWithoutSections(const std::string &folder)
+{
+    std::string utf16("\xff\xfe", 2);
+    for (char c : std::string("[cfgSerial]\ncfgSerialBaudRate=19200\n")) utf16 += std::string(1, c) + '\0';
+    const std::pair<std::string, std::string> texts[] = {
+        {"empty", ""}, {"keys without a section", "cfgSerialBaudRate=19200\n"}, {"cut section line", "[cfgSer"},
+        {"UTF-16", utf16}};
+    std::vector<std::pair<std::string, std::string>> files = {{"folder", folder + "/folder.cfg"}};
+    mkdir(files[0].second.c_str(), 0700);
+    int n = 0;
+    for (const auto &t : texts) {
+        std::string path = folder + "/nosection" + std::to_string(++n) + ".cfg";
+        WriteWholeFile(path, t.second);
+        files.push_back({t.first, path});
+    }
+    return files;
+}

@@ -202,25 +202,15 @@ TEST_F(SecretGroups, SecretsAreAppliedNeverTracedAndRemoved)
 // Files the reader cannot take give a message and a failure, in bounded time.
 TEST_F(RemoteFiles, FilesWithoutValidDataAreRefused)
 {
-    ASSERT_EQ(0, mkdir(file("folder.cfg").c_str(), 0700));
-    WriteWholeFile(file("empty.cfg"), "");
-    WriteWholeFile(file("nosection.cfg"), "cfgSerialBaudRate=9600\n");
-    WriteWholeFile(file("cut.cfg"), "[cfgSer");
-    const struct {
-        std::string path;
-        std::string message;
-    } cases[] = {
-        {file("folder.cfg"), "Unable to open file."},
-        {file("empty.cfg"), "does not seem to contain valid data"},
-        {file("nosection.cfg"), "does not seem to contain valid data"},
-        {file("cut.cfg"), "does not seem to contain valid data"},
-        {"/dev/zero", "Unable to open file."},
-    };
+    std::vector<std::pair<std::string, std::string>> cases = MakeFilesWithoutSections(files_);
+    cases.push_back({"zero device", "/dev/zero"});
     for (const auto &c : cases) {
-        ProgramResult r = run({"config", "-f", c.path});
-        EXPECT_EQ(17, r.status) << c.path << "\n" << r.out << r.err;
-        EXPECT_NE(std::string::npos, r.err.find(c.message)) << c.path << "\n" << r.err;
-        EXPECT_EQ(std::string::npos, r.out.find("successfully")) << c.path;
+        ProgramResult r = run({"config", "-f", c.second});
+        const char *message = c.first == "folder" || c.first == "zero device" ? "Unable to open file."
+                                                                             : "does not seem to contain valid data";
+        EXPECT_EQ(17, r.status) << c.first << "\n" << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(message)) << c.first << "\n" << r.err;
+        EXPECT_EQ(std::string::npos, r.out.find("successfully")) << c.first;
     }
 }
 
