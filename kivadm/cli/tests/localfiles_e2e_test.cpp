@@ -47,8 +47,7 @@ protected:
     }
     std::string ctlGet(const std::string &key)
     {
-        ProgramResult r = RunProgram({std::string(KIV_SIM_DIR) + "/kivsimctl", "get", key}, {{"KIV_SIM_STATE", state()}});
-        return r.out;
+        return RunProgram({std::string(KIV_SIM_DIR) + "/kivsimctl", "get", key}, {{"KIV_SIM_STATE", state()}}).out;
     }
     std::string state() const { return dir_ + "/controller.state"; }
     std::map<std::string, std::string> env() const

@@ -54,10 +54,6 @@ void trimBoth(char *text)
     inifileTrimRight(text);
 }
 
-}  // namespace
-
-namespace {
-
 // The configuration file within the limits of the local reader; null when it
 // cannot be read whole (a folder, a read error, a line or file too long).
 FILE *openBounded(const char *path)
@@ -65,7 +61,9 @@ FILE *openBounded(const char *path)
     int status = 0;
     int line = 0;
     FILE *file = BoundedTextOpen(path, KIVADM_CONFIG_LINE_LIMIT, KIVADM_CONFIG_FILE_LIMIT, &status, &line);
-    if (file == nullptr) TRACE_ERROR("configuration file %s refused by the reader limits (%d, line %d)\n", path, status, line);
+    if (file == nullptr) {
+        TRACE_ERROR("configuration file %s refused by the reader limits (%d, line %d)\n", path, status, line);
+    }
     return file;
 }
 
@@ -157,7 +155,8 @@ uint32_t configSection(XmlHttpConnection **connection, IniSection *section, int 
         if (key == nullptr) break;
         const char *name = inifileGetKeyName(key);
         const char *value = inifileGetKeyValue(key);
-        TraceLogMessage(TRACE_LEVEL_INFO, "INFO:  %s=%s\n", name, KivadmConfigIsSecretObject(name) ? "********" : value);
+        TraceLogMessage(TRACE_LEVEL_INFO, "INFO:  %s=%s\n", name,
+                        KivadmConfigIsSecretObject(name) ? "********" : value);
         text += std::string(name) + "=" + value + "\n";
     }
     if (TraceLogIsEnabled(TRACE_LEVEL_INFO)) {
