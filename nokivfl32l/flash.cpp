@@ -110,14 +110,10 @@ unsigned percent(uint64_t offset) { return unsigned(gNewImageSize ? offset * 100
 // closes).
 bool upload(uint32_t half) {
   DebugPrint("Start Uploading Firmware Image...\n");
-  FILE* f = std::fopen(gInputDataFileName, "rb");
-  if (!f) return false;
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || st.st_size < 0) {
-    std::fclose(f);
-    return false;
-  }
-  gNewImageSize = uint64_t(st.st_size);
+  // The bytes the checks passed, never the file as it is now.
+  const uint8_t* image = ImageData();
+  gNewImageSize = ImageSize();
+  if (gNewImageSize == 0) return false;
   static uint8_t block[kUploadBlockSize];
   uint64_t offset = 0;
   for (; offset < gNewImageSize; offset += half) {
@@ -126,17 +122,12 @@ bool upload(uint32_t half) {
       std::memset(block, 0, sizeof block);
       wire::putLe32(block + kBlockOffset, uint32_t(offset));
       DebugPrint("Seeking to offset 0x%lx in the data file\n", (unsigned long)offset);
-      if (fseeko(f, off_t(offset), SEEK_SET) != 0) {
-        std::fclose(f);
-        return false;
-      }
       DebugPrint("Seeking to offset 0x%lx in the data file is successful\n", (unsigned long)offset);
       DebugPrint("Reading at offset 0x%lx in the data file of block size 0x%lx\n", (unsigned long)offset,
                  (unsigned long)half);
-      if (std::fread(block + kBlockData, 1, half, f) != half) {
-        std::fclose(f);
-        return false;
-      }
+      // A last block shorter than half: the short read of the image's end.
+      if (gNewImageSize - offset < half) return false;
+      std::memcpy(block + kBlockData, image + offset, half);
       DebugPrint("Reading at offset 0x%lx in the data file of block size 0x%lx successful\n",
                  (unsigned long)offset, (unsigned long)half);
       uint32_t erase = wire::getLe32(gFlashParams + kEraseBlockSize);
@@ -157,13 +148,11 @@ bool upload(uint32_t half) {
     }
     if (!sent) {
       DebugPrint("\nFlash could not be upgraded\n");
-      std::fclose(f);
       return false;
     }
   }
   DebugPrint("Image Transfer...Done\n");
   if (gNoXMLOptionFlag) std::printf("Copy File Status : %u Percent\n", percent(offset));
-  std::fclose(f);
   DebugPrint("Image Uploading Successful\n");
   DebugPrint("Before Exit Upload Image command is issued\n");
   if (gNoXMLOptionFlag) std::printf("Uploading Firmware Image OK\n\n");

@@ -1,14 +1,23 @@
-// The firmware image file: module header search in the last 64 KiB block,
-// version text, and the CRC-32 over the whole file.
+// The firmware image file, read once into a private copy: module header
+// search in the last 64 KiB block, version text, and the CRC-32 over the
+// whole image.
 #include "nokivfl.h"
 
 #include "common/byteorder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 const size_t kBlockSize = 65536;
+// Larger than any image the controller takes (its upload offsets end at 32 MiB).
+const size_t kMaxImageSize = 64u << 20;
 const size_t kFmhSize = 64;
 const size_t kAltSize = 16;
 const char kSignature[] = "$MODULE$";
@@ -16,8 +25,8 @@ const char kSignature[] = "$MODULE$";
 // Offsets in the header.
 const size_t kFmhChecksum = 23, kFmhVersionOffset = 36, kFmhCrc = 50, kFmhEnd = 62;
 
-// The last block during parsing, then each block of the CRC pass; one byte
-// more keeps every text search inside the buffer.
+// The last block during parsing; one byte more keeps every text search inside
+// the buffer.
 uint8_t gTempBuf[kBlockSize + 1];
 
 struct CrcTable {
@@ -60,14 +69,9 @@ void scanKey(const char* s, const char* key, uint32_t* out, int count) {
   }
 }
 
-struct File {
-  FILE* f = nullptr;
-  ~File() { close(); }
-  void close() {
-    if (f) std::fclose(f);
-    f = nullptr;
-  }
-};
+// The image as read once: every check and the upload use these bytes, so a
+// file changed on disk during the run is never flashed unchecked.
+std::vector<uint8_t> gImage;
 
 }  // namespace
 
@@ -111,21 +115,43 @@ uint32_t CalculateChksum(const uint8_t* data, size_t n) {
   return EndCRC32(reg);
 }
 
-int GetImageFirmwareInfo(uint8_t* major, uint8_t* minor, uint8_t* build, const char* path, uint32_t* modelMask,
-                         uint32_t* generation) {
-  File file;
-  file.f = std::fopen(path, "rb");
-  if (!file.f || std::fseek(file.f, 0, SEEK_END) != 0) return -2;
-  long end = std::ftell(file.f);
-  if (end < 0) return -2;
-  uint64_t size = uint64_t(end);
-  file.close();
-  file.f = std::fopen(path, "rb");
-  // Only whole 64 KiB blocks make an image: the CRC pass could not read
-  // anything else.
-  if (!file.f || size < kBlockSize || size % kBlockSize != 0) return -2;
-  if (std::fseek(file.f, long(size - kBlockSize), SEEK_SET) != 0) return -2;
-  if (std::fread(gTempBuf, 1, kBlockSize, file.f) != kBlockSize) return -2;
+int LoadImageFile(const char* path) {
+  gImage.clear();
+  gImage.shrink_to_fit();
+  // Without O_NONBLOCK a FIFO would wait for a writer before it could be refused.
+  int fd = path ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY) : -1;
+  if (fd < 0) return -2;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || uint64_t(st.st_size) > kMaxImageSize) {
+    close(fd);
+    return -2;
+  }
+  std::vector<uint8_t> copy;
+  copy.reserve(size_t(st.st_size));
+  uint8_t chunk[kBlockSize];
+  for (;;) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || copy.size() + size_t(n) > kMaxImageSize) {
+      close(fd);
+      return -2;
+    }
+    if (n == 0) break;
+    copy.insert(copy.end(), chunk, chunk + n);
+  }
+  close(fd);
+  gImage.swap(copy);
+  return 0;
+}
+
+const uint8_t* ImageData() { return gImage.data(); }
+size_t ImageSize() { return gImage.size(); }
+
+int CheckImageCopy(uint8_t* major, uint8_t* minor, uint8_t* build, uint32_t* modelMask, uint32_t* generation) {
+  uint64_t size = gImage.size();
+  // Only whole 64 KiB blocks make an image.
+  if (size < kBlockSize || size % kBlockSize != 0) return -2;
+  std::memcpy(gTempBuf, gImage.data() + (size - kBlockSize), kBlockSize);
   gTempBuf[kBlockSize] = 0;
 
   const uint8_t* fmh = ScanforFMH(gTempBuf, kBlockSize);
@@ -150,19 +176,19 @@ int GetImageFirmwareInfo(uint8_t* major, uint8_t* minor, uint8_t* build, const c
   *modelMask = model;
   *generation = gen;
   uint32_t stored = wire::getLe32(fmh + kFmhCrc);
-  file.close();
 
-  file.f = std::fopen(path, "rb");
-  if (!file.f) return -2;
-  uint64_t blocks = size / kBlockSize;
   uint32_t reg = BeginCRC32();
-  for (uint64_t b = 0; b < blocks; ++b) {
-    if (std::fread(gTempBuf, 1, kBlockSize, file.f) != kBlockSize) return -2;
-    bool last = b == blocks - 1;
-    for (size_t i = 0; i < kBlockSize; ++i) {
-      if (last && (i == kFmhChecksum || (i >= kFmhCrc && i < kFmhCrc + 4))) continue;
-      reg = DoCRC32(reg, gTempBuf[i]);
-    }
+  const uint8_t* last = gImage.data() + (size - kBlockSize);
+  for (const uint8_t* p = gImage.data(); p < gImage.data() + size; ++p) {
+    size_t i = size_t(p - last);
+    if (p >= last && (i == kFmhChecksum || (i >= kFmhCrc && i < kFmhCrc + 4))) continue;
+    reg = DoCRC32(reg, *p);
   }
   return EndCRC32(reg) == stored ? 0 : -3;
+}
+
+int GetImageFirmwareInfo(uint8_t* major, uint8_t* minor, uint8_t* build, const char* path, uint32_t* modelMask,
+                         uint32_t* generation) {
+  int r = LoadImageFile(path);
+  return r != 0 ? r : CheckImageCopy(major, minor, build, modelMask, generation);
 }

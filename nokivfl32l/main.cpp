@@ -236,8 +236,12 @@ int ReadFirmwareVersions() {
   std::memset(gFlashFirmwareVersionString, 0, sizeof gFlashFirmwareVersionString);
   std::snprintf(gFlashFirmwareVersionString, sizeof gFlashFirmwareVersionString, "%x.%02x",
                 unsigned(gFlashMajorFirmwareRevision), unsigned(gFlashMinorFirmwareRevision));
-  int r = GetImageFirmwareInfo(&gImageMajorFirmwareRevision, &gImageMinorFirmwareRevision, &gImageBuildNum,
-                               gInputDataFileName, &gImageModelSupported, &gImageGeneration);
+  // The image is read once; the read after an update checks the same bytes.
+  int r = ImageSize() == 0 ? GetImageFirmwareInfo(&gImageMajorFirmwareRevision, &gImageMinorFirmwareRevision,
+                                                  &gImageBuildNum, gInputDataFileName, &gImageModelSupported,
+                                                  &gImageGeneration)
+                           : CheckImageCopy(&gImageMajorFirmwareRevision, &gImageMinorFirmwareRevision,
+                                            &gImageBuildNum, &gImageModelSupported, &gImageGeneration);
   std::memset(gFlashImageVersionString, 0, sizeof gFlashImageVersionString);
   std::snprintf(gFlashImageVersionString, sizeof gFlashImageVersionString, "%d.%d",
                 int(gImageMajorFirmwareRevision), int(gImageMinorFirmwareRevision));

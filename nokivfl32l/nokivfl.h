@@ -51,8 +51,17 @@ void PrintBoth(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- firmware image (image.cpp) ----
 
+// Reads the image at the path into the private copy and checks that copy.
 int GetImageFirmwareInfo(uint8_t* major, uint8_t* minor, uint8_t* build, const char* path, uint32_t* modelMask,
                          uint32_t* generation);
+// The private copy: 0 read, -2 not a regular file, not readable or larger
+// than any image (the copy is then empty).
+int LoadImageFile(const char* path);
+// The checks of GetImageFirmwareInfo on the copy already read.
+int CheckImageCopy(uint8_t* major, uint8_t* minor, uint8_t* build, uint32_t* modelMask, uint32_t* generation);
+// The bytes that were checked, which the upload sends.
+const uint8_t* ImageData();
+size_t ImageSize();
 // The header inside a block of `length` bytes, or null.
 const uint8_t* ScanforFMH(const uint8_t* block, size_t length);
 const uint8_t* CheckForNormalFMH(const uint8_t* p);

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,10 +16,13 @@
 
 #include "cli/configinternal.h"
 #include "cli/kivadmconfig.h"
+#include "cli/secrets.h"
+#include "common/boundedtext.h"
 #include "common/kivadmprint.h"
 #include "common/strlib.h"
 #include "common/system.h"
 #include "common/tracelog.h"
+#include "common/wholefile.h"
 
 namespace {
 
@@ -70,8 +75,18 @@ int KivadmConfigFileRead(const char *path, IniFile **out, int *badLine)
     if (badLine != nullptr) *badLine = 0;
     if (out != nullptr) *out = nullptr;
     if (path == nullptr || out == nullptr || strlen(path) >= 257) return INIFILE_ERR_OPEN;
-    FILE *file = fopen(path, "rb");
-    if (file == nullptr) return INIFILE_ERR_OPEN;
+    // Read whole within the line and file limits before any parsing.
+    int bounded = BOUNDED_TEXT_OK;
+    int longLine = 0;
+    FILE *file = BoundedTextOpen(path, KIVADM_CONFIG_LINE_LIMIT, KIVADM_CONFIG_FILE_LIMIT, &bounded, &longLine);
+    if (file == nullptr) {
+        if (bounded == BOUNDED_TEXT_LINE_TOO_LONG) {
+            if (badLine != nullptr) *badLine = longLine;
+            return INIFILE_ERR_TOO_LONG;
+        }
+        if (bounded == BOUNDED_TEXT_TOO_LARGE) return KIVADM_CONFIG_FILE_TOO_LARGE;
+        return INIFILE_ERR_OPEN;
+    }
     IniFile *ini = inifileCreate();
     if (ini == nullptr) {
         fclose(file);
@@ -269,8 +284,9 @@ uint32_t sectionBody(KivadmExecutionContext *context, IniSection *section, int v
         } else if (status == KIVADM_INVALID_OBJECT) {
             const char *className = KivadmGetConfigGetClassName(group, name);
             const char *property = KivadmGetConfigGetPropertyName(group, name);
-            bool writeOnly = className != nullptr &&
-                             context->clientInterface->GetPropertyQualifier(className, property, "Write") != nullptr;
+            bool writeOnly = KivadmConfigIsSecretObject(name) ||
+                             (className != nullptr &&
+                              context->clientInterface->GetPropertyQualifier(className, property, "Write") != nullptr);
             KivadmConfigClearProgress();
             KivadmError("Invalid value in config file. \nGroup: %s, Object: %s, Value: \"%s\", Line [%d]", group,
                         name, writeOnly ? "********" : value, inifileGetKeyLineNumber(key));
@@ -312,10 +328,22 @@ uint32_t KivadmConfigFromFile(KivadmExecutionContext *context, const char *path,
             KivadmError("Line [%d] of the configuration file is too long (a name holds at most %u characters, a "
                         "value at most %u); nothing was applied.",
                         badLine, KIVADM_CONFIG_NAME_MAX, KIVADM_CONFIG_VALUE_MAX);
+        } else if (readStatus == KIVADM_CONFIG_FILE_TOO_LARGE) {
+            KivadmError("The configuration file is larger than %u bytes; nothing was applied.",
+                        static_cast<unsigned>(KIVADM_CONFIG_FILE_LIMIT));
         } else {
             KivadmError("Unable to open file.");
         }
         KivadmConfigClearProgress();
+        if (removePasswords) KivadmConfigRemovePasswordsFromFile(path);
+        return KIVADM_FILE_ERROR;
+    }
+    if (ini->firstSection == nullptr) {
+        // Nothing to apply is no success: an empty file, keys without a
+        // section, a cut section line or text of another encoding.
+        inifileClose(ini);
+        KivadmConfigClearProgress();
+        KivadmError("The specified configuration file does not seem to contain valid data");
         if (removePasswords) KivadmConfigRemovePasswordsFromFile(path);
         return KIVADM_FILE_ERROR;
     }
@@ -374,17 +402,30 @@ uint32_t KivadmConfigFromFile(KivadmExecutionContext *context, const char *path,
 
 namespace {
 
-// The removal rule: a line naming a password that is neither commented out
-// with a leading '#' nor only mentioned in a ';' remark.
+// The removal rule: a line that names a password (in any letter case), unless
+// it begins with '#' or the word stands only in a ';' remark; and a key line
+// that gives a secret object a value, also one commented out with '#' (the
+// reader applies those), but never a write-only placeholder.
 bool removesLine(const std::string &line)
 {
-    size_t lower = line.find("password");
-    size_t upper = line.find("Password");
-    if (lower == std::string::npos && upper == std::string::npos) return false;
-    if (!line.empty() && line[0] == '#') return false;
-    size_t first = lower < upper ? lower : upper;
+    std::string lower(line);
+    for (char &c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    size_t word = lower.find("password");
     size_t semicolon = line.find(';');
-    return semicolon == std::string::npos || semicolon > first;
+    if (word != std::string::npos && !(!line.empty() && line[0] == '#') &&
+        (semicolon == std::string::npos || semicolon > word)) {
+        return true;
+    }
+    std::string text = line.substr(0, std::min(semicolon, line.find_first_of("\r\n")));
+    size_t eq = text.find('=');
+    if (eq == std::string::npos) return false;
+    std::string name = trimBoth(text.substr(0, eq));
+    std::string value = trimBoth(text.substr(eq + 1));
+    std::string clean;
+    for (char c : name) {
+        if (c != '\t') clean.push_back(c);
+    }
+    return KivadmConfigIsSecretObject(clean.c_str()) && value != kWriteOnlyPlaceholder;
 }
 
 }  // namespace
@@ -395,33 +436,21 @@ uint32_t KivadmConfigRemovePasswordsFromFile(const char *path)
         TRACE_ASSERT();
         return KIVADM_INVALID_SYNTAX;
     }
-    FILE *in = fopen(path, "rb");
-    if (in == nullptr) return KIVADM_FILE_ERROR;
+    // The file the path names is cleaned (through a link), and replaced whole.
+    std::string target;
+    if (!WholeFileResolve(path, &target)) return KIVADM_FILE_ERROR;
     struct stat st;
-    if (fstat(fileno(in), &st) != 0) {
-        fclose(in);
-        return KIVADM_FILE_ERROR;
-    }
-    char temp[1024];
-    int n = snprintf(temp, sizeof temp, "%s_kivadm.XXXXXX", path);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof temp) {
-        fclose(in);
+    if (stat(target.c_str(), &st) != 0) return KIVADM_FILE_ERROR;
+    // Only a regular file is rewritten (a pipe is read once, and never opened again).
+    WholeFileWriter cleaned;
+    if (!S_ISREG(st.st_mode) || !cleaned.open(target.c_str())) {
         KivadmError("Unable to open config file for writing.");
         return KIVADM_FILE_ERROR;
     }
-    // A private new file beside the original, given the original's mode.
-    int fd = mkstemp(temp);
-    FILE *out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (out == nullptr) {
-        if (fd >= 0) {
-            close(fd);
-            unlink(temp);
-        }
-        fclose(in);
-        KivadmError("Unable to open config file for writing.");
-        return KIVADM_FILE_ERROR;
-    }
-    bool failed = fchmod(fd, st.st_mode & 07777) != 0;
+    FILE *in = fopen(target.c_str(), "rb");
+    if (in == nullptr) return KIVADM_FILE_ERROR;
+    FILE *out = cleaned.stream();
+    bool failed = false;
     bool removed = false;
     char *line = nullptr;
     size_t capacity = 0;
@@ -437,14 +466,8 @@ uint32_t KivadmConfigRemovePasswordsFromFile(const char *path)
     free(line);
     if (ferror(in)) failed = true;
     fclose(in);
-    if (fflush(out) != 0 || fsync(fileno(out)) != 0) failed = true;
-    if (fclose(out) != 0) failed = true;
-    if (!removed && !failed) {
-        unlink(temp);
-        return 0;
-    }
-    if (failed || rename(temp, path) != 0) {
-        unlink(temp);
+    if (!removed && !failed) return 0;
+    if (failed || !cleaned.commit()) {
         KivadmError("Unable to open config file for writing.");
         return KIVADM_FILE_ERROR;
     }

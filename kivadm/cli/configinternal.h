@@ -14,10 +14,12 @@ void KivadmConfigNoteFileOption(bool given);
 // KivadmConfigGetIndex's answer when reading an entry's key failed (reported).
 constexpr uint16_t KIVADM_INDEX_PROBE_FAILED = 0xFFFE;
 
-// The configuration file reader: 0 read (also an empty file), 1 bad argument
-// or not readable, 3 no memory, 9 a line, name or value too long (*badLine is
-// its number; nothing is returned then).
+// The configuration file reader: 0 read (also an empty file), 1 bad argument,
+// a folder or not readable, 3 no memory, 9 a line, name or value too long
+// (*badLine is its number; nothing is returned then), 10 larger than
+// KIVADM_CONFIG_FILE_LIMIT.
 int KivadmConfigFileRead(const char *path, IniFile **out, int *badLine);
+enum : int { KIVADM_CONFIG_FILE_TOO_LARGE = 10 };
 
 // Longest name and value the reader takes.
 enum : uint32_t { KIVADM_CONFIG_NAME_MAX = 255, KIVADM_CONFIG_VALUE_MAX = KIVADM_VALUE_SIZE - 1 };

@@ -2,9 +2,6 @@
 // object, the group of a named user, the group list, or writes every group to
 // a configuration file that config -f applies again.
 #include <argtable2.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +11,7 @@
 #include "common/kivadmprint.h"
 #include "common/strlib.h"
 #include "common/tracelog.h"
+#include "common/wholefile.h"
 #include "objects/nvpair.h"
 #include "objects/omprovider.h"
 
@@ -414,14 +412,13 @@ uint32_t KivadmGetconfigToFile(KivadmExecutionContext *context, const char *path
     if (readProperty(context, "OEM_ORVO_KIV", "FirmwareVersion", version, sizeof version) != 0) version[0] = '\0';
     bool oldFirmware = StrEqual(name, "Nokiv") && StrEqual(version, "02.10");
 
-    // A new file is readable by its owner only; an existing one keeps its mode.
-    int fd = path != nullptr ? open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600) : -1;
-    FILE *file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (file == nullptr) {
-        if (fd >= 0) close(fd);
+    // The old file stays as it is until every group was saved.
+    WholeFileWriter saved;
+    if (path == nullptr || !saved.open(path)) {
         KivadmError("Unable to open file %s for writing", path != nullptr ? path : "");
         return KIVADM_FAILED;
     }
+    FILE *file = saved.stream();
     context->outputFile = file;
     g_unsavedValues = 0;
     uint32_t result = 0;
@@ -493,14 +490,13 @@ uint32_t KivadmGetconfigToFile(KivadmExecutionContext *context, const char *path
         }
         if (lastStatus != 0 && lastStatus != KIVADM_NOT_SUPPORTED) stop = true;
     }
-    bool writeFailed = ferror(file) != 0;
-    if (fclose(file) != 0) writeFailed = true;
     context->outputFile = nullptr;
-    if (writeFailed && result == 0) {
+    if (g_unsavedValues != 0 && result == 0) result = KIVADM_FAILED;
+    if (result == 0 && !saved.commit()) {
         KivadmError("Unable to write file %s", path);
         result = KIVADM_FAILED;
     }
-    if (g_unsavedValues != 0 && result == 0) result = KIVADM_FAILED;
+    saved.abandon();
     if (result == 0) {
         KivadmConfigClearProgress();
         KivadmPrint("KIV configuration saved to file successfully");

@@ -55,6 +55,9 @@ enum : uint32_t {
     // Longest value line the configuration file reader takes (a value the
     // getconfig read can hold plus its name).
     KIVADM_CONFIG_LINE_LIMIT = 2048,
+    // Largest configuration file the readers take (a saved configuration of
+    // every group and index is far smaller), so an endless stream ends.
+    KIVADM_CONFIG_FILE_LIMIT = 4u << 20,
 };
 
 extern const KivadmConfigGroupEntry kivadmConfigGroupTable[KIVADM_CONFIG_GROUP_ROWS + 1];

@@ -118,12 +118,20 @@ int inifileOpen(const char *path, IniFile **out)
     if (file == nullptr) {
         return INIFILE_ERR_OPEN;
     }
+    int status = inifileRead(file, path, out);
+    fclose(file);
+    return status;
+}
+
+int inifileRead(FILE *file, const char *path, IniFile **out)
+{
+    if (out != nullptr) *out = nullptr;
+    if (file == nullptr || path == nullptr || out == nullptr) return INIFILE_ERR_OPEN;
     char *line = new (std::nothrow) char[INIFILE_LINE_PIECE + 1];
     IniFile *ini = inifileCreate();
     if (line == nullptr || ini == nullptr) {
         delete[] line;
         inifileClose(ini);
-        fclose(file);
         return INIFILE_ERR_MEMORY;
     }
     try {
@@ -131,7 +139,6 @@ int inifileOpen(const char *path, IniFile **out)
     } catch (const std::bad_alloc &) {
         delete[] line;
         inifileClose(ini);
-        fclose(file);
         return INIFILE_ERR_MEMORY;
     }
 
@@ -147,8 +154,12 @@ int inifileOpen(const char *path, IniFile **out)
             break;  // out of memory: keep what was read so far
         }
     }
-    fclose(file);
     delete[] line;
+    // A read that failed (a folder, an I/O error) is no file that ended.
+    if (ferror(file)) {
+        inifileClose(ini);
+        return INIFILE_ERR_OPEN;
+    }
     *out = ini;
     return INIFILE_OK;
 }

@@ -5,6 +5,7 @@
 #define KIVADM_COMMON_INIFILE_H
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 enum : uint32_t {
@@ -55,6 +56,9 @@ struct IniFile {
 };
 
 int inifileOpen(const char *path, IniFile **out);
+// inifileOpen's reading of an open stream (not closed here); path is recorded.
+// A failed read gives INIFILE_ERR_OPEN and no object.
+int inifileRead(FILE *file, const char *path, IniFile **out);
 IniFile *inifileCreate(void);
 int inifileClose(IniFile *ini);
 int inifileSave(IniFile *ini, const char *path);

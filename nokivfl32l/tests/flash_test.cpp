@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <numeric>
 #include <sstream>
@@ -413,4 +414,88 @@ TEST(DriverPackage, LibraryWithoutTheCommandEntryPoint) {
   EXPECT_EQ(env.count("load libqzhipm.so.9"), 3u) << "loaded for each of the three tries";
   EXPECT_EQ(env.count("raw "), 0u);
   EXPECT_EQ(env.count("felmarinstall"), 0u) << "the library loaded: no install";
+}
+
+// The image is replaced on disk after its checks and before the upload (the
+// fake modprobe runs a hook in between): by a rename, and rewritten in place.
+// The replacement alone is refused (wrong model); the flashed bytes must be
+// the checked ones, so the controller ends on the checked 2.20 build 7.
+TEST(ImageCopy, ReplacedImageIsNeverFlashed) {
+  kivsim::ImagePlan other = image();
+  other.minor = 30;
+  other.build = 9;
+  other.model = 0;  // supports no model
+  {
+    FlasherEnv env;
+    env.image("firmimg.vyt", other);
+    RunResult r = env.run({"-noxml", "-f"});
+    ASSERT_EQ(r.status, 14) << "the replacement alone must be refused\n" << r.out;
+  }
+  struct Case {
+    const char* name;
+    const char* command;  // run in the working folder
+  } cases[] = {
+      {"renamed over", "mv -f next.vyt firmimg.vyt"},
+      {"rewritten in place", "cat next.vyt >firmimg.vyt"},
+  };
+  for (const Case& c : cases) {
+    FlasherEnv env;
+    env.image("firmimg.vyt", image());
+    env.image("next.vyt", other);
+    std::string replacement = env.readFile("next.vyt");
+    struct stat before;
+    ASSERT_EQ(stat((env.work() + "/firmimg.vyt").c_str(), &before), 0);
+    std::string hook = env.dir() + "/swap.sh";
+    {
+      std::ofstream script(hook);
+      script << "#!/bin/sh\ncd '" << env.work() << "' && " << c.command << "\n";
+    }
+    ASSERT_EQ(chmod(hook.c_str(), 0755), 0);
+    env.set("modprobe.hook", hook);
+    RunResult r = env.run({"-noxml", "-f"});
+    // The swap happened, in the way the case names.
+    ASSERT_EQ(env.readFile("firmimg.vyt"), replacement) << c.name;
+    struct stat after;
+    ASSERT_EQ(stat((env.work() + "/firmimg.vyt").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino == before.st_ino, std::string(c.name) == "rewritten in place") << c.name;
+    EXPECT_EQ(r.status, 0) << c.name << "\n" << r.out << r.err;
+    EXPECT_NE(r.out.find("\nFirmware Updated Successfully\n"), std::string::npos) << c.name << r.out;
+    EXPECT_EQ(env.get("flash.last_check"), "ok") << c.name;
+    EXPECT_EQ(env.get("flash.image_size"), "20000") << c.name;
+    EXPECT_EQ(env.get("id.fw_minor"), "20") << c.name;
+    EXPECT_EQ(env.get("id.fw_build"), "7") << c.name;
+  }
+}
+
+// Only a regular file is an image: a folder, a FIFO without a writer and a
+// device are refused at once as an image file error.
+TEST(ImageCopy, OnlyRegularFilesAreImages) {
+  struct Case {
+    const char* name;
+    std::function<std::string(FlasherEnv&)> make;  // the -i value
+  } cases[] = {
+      {"folder",
+       [](FlasherEnv& e) {
+         std::string p = e.work() + "/dir.vyt";
+         if (mkdir(p.c_str(), 0755) != 0) return std::string();
+         return p;
+       }},
+      {"FIFO without a writer",
+       [](FlasherEnv& e) {
+         std::string p = e.work() + "/fifo.vyt";
+         if (mkfifo(p.c_str(), 0600) != 0) return std::string();
+         return p;
+       }},
+      {"device", [](FlasherEnv&) { return std::string("/dev/zero"); }},
+      {"missing", [](FlasherEnv& e) { return e.work() + "/none.vyt"; }},
+  };
+  for (const Case& c : cases) {
+    FlasherEnv env;
+    std::string path = c.make(env);
+    ASSERT_NE(path, "") << c.name;
+    RunResult r = env.run({"-noxml", "-f", "-i=" + path}, "", 20);
+    EXPECT_FALSE(r.killed) << c.name << " did not end";
+    EXPECT_EQ(r.status, 6) << c.name << "\n" << r.out << r.err;
+    EXPECT_EQ(env.count("LIBIPMI_HL_AMIUpgradeBlock"), 0u) << c.name;
+  }
 }

@@ -2,6 +2,7 @@
 
 #include "common/byteorder.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -60,6 +61,13 @@ TypedAnswer runTyped(Session& session, const char* entry, const Request& req, si
     switch (f.kind) {
       case FaultKind::Timeout: ans.status = f.value ? f.value : kStatusTimeout; break;
       case FaultKind::Status: ans.status = f.value; break;
+      case FaultKind::Stop: {
+        raise(SIGSTOP);
+        Response rsp = dispatch(s, req);
+        ans.status = statusOfCc(rsp.cc);
+        if (rsp.cc == 0) ans.data = rsp.data;
+        break;
+      }
       default: ans.status = statusOfCc(uint8_t(f.value ? f.value : 0xFF)); break;
     }
   } else {
@@ -125,6 +133,7 @@ int runRaw(Session& session, const KordiCmdBuffer* req, KordiCmdBuffer* rsp) {
       case FaultKind::Ioctl: ioctl = f.value; out = dispatch(s, r); break;
       case FaultKind::Transport: ret = 0; break;
       case FaultKind::Length: out = dispatch(s, r); lengthSet = true; lengthValue = f.value; break;
+      case FaultKind::Stop: raise(SIGSTOP); out = dispatch(s, r); break;
     }
   } else {
     out = dispatch(s, r);

@@ -61,6 +61,7 @@ static const char* kindName(FaultKind k) {
     case FaultKind::Status: return "status";
     case FaultKind::Ioctl: return "ioctl";
     case FaultKind::Transport: return "transport";
+    case FaultKind::Stop: return "stop";
     default: return "length";
   }
 }
@@ -111,7 +112,8 @@ bool Fault::fromText(const std::string& text, Fault& f) {
   }
   static const struct { const char* name; FaultKind kind; } kinds[] = {
       {"timeout", FaultKind::Timeout}, {"cc", FaultKind::Cc},           {"status", FaultKind::Status},
-      {"ioctl", FaultKind::Ioctl},     {"transport", FaultKind::Transport}, {"length", FaultKind::Length}};
+      {"ioctl", FaultKind::Ioctl},     {"transport", FaultKind::Transport}, {"length", FaultKind::Length},
+      {"stop", FaultKind::Stop}};
   bool known = false;
   for (const auto& k : kinds) {
     if (kind == k.name) { f.kind = k.kind; known = true; }

@@ -33,6 +33,8 @@ enum class FaultKind {
   Ioctl,      // raw: response IoctlDataStatus := value
   Transport,  // raw: QZHIPMCommand returns 0 and leaves the response alone
   Length,     // raw: received length field := `value` (shorter or longer than sent)
+  Stop,       // the calling process stops itself (SIGSTOP), then the command is answered
+              // as usual: a test's way to catch a client in the middle of its work
 };
 
 // "Time out 3 times, then answer": a plan fires `count` times (-1: always) for

@@ -247,17 +247,18 @@ class Store:
             if not matches:
                 return {"cmdrc": "0x6", "cmdoutput": "ERROR: No such index: %s" % wanted[0]}
             record = matches[0]
-        objects = {o[0]: o for o in record}
+        # Object names are matched ignoring case, as the controller does.
+        objects = {o[0].lower(): o for o in record}
         for k, v in pairs:
-            if k not in objects:
+            if k.lower() not in objects:
                 return {"cmdrc": "0x5", "cmdoutput": "ERROR: Invalid object name: %s" % k}
-            if objects[k][2] == "ro" and k != index_key:
+            if objects[k.lower()][2] == "ro" and k != index_key:
                 return {"cmdrc": "0xc", "cmdoutput": "ERROR: Object %s is read-only" % k}
         if apply:
             with self.lock:
                 for k, v in pairs:
-                    if objects[k][2] != "ro":
-                        objects[k][1] = v
+                    if objects[k.lower()][2] != "ro":
+                        objects[k.lower()][1] = v
                 self.save()
         return {"cmdrc": "0x0", "cmdoutput": ""}
 

@@ -203,10 +203,12 @@ TEST_F(ConfigFile, SectionFailures)
     EXPECT_EQ(r.status, 17u);
     EXPECT_NE(r.err.find("Line [2]"), std::string::npos) << r.err;
 
+    // Nothing to apply is a failure that says so.
     write("");
     r = run({"-f", path});
-    EXPECT_EQ(r.status, 0u);
-    EXPECT_NE(r.out.find("KIV configuration from file completed successfully"), std::string::npos);
+    EXPECT_EQ(r.status, 17u);
+    EXPECT_NE(r.err.find("does not seem to contain valid data"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("successfully"), std::string::npos) << r.out;
 }
 
 TEST_F(ConfigFile, KeysNotAppliedAreListedOnce)
@@ -276,6 +278,37 @@ TEST_F(ConfigFile, PasswordRemoval)
     HandlerRun r = run({"-f", path, "-p"});
     EXPECT_EQ(r.status, 5u);
     EXPECT_EQ(read(), "[cfgSerial]\ncfgSerialBaudRate=1\n[cfgLDAP]\n");
+}
+
+// The removal rule line by line: every spelling of a password key, every
+// write-only object, also commented out (the reader applies those), but no
+// placeholder, remark or mere mention after a ';'.
+TEST_F(ConfigFile, PasswordRemovalRuleTable)
+{
+    const struct {
+        const char *line;
+        bool removed;
+    } cases[] = {
+        {"cfgUserAdminPASSWORD=CaseSecret99", true},
+        {"CFGUSERADMINpassword = x", true},
+        {"cfgIpmiEncryptionKey=0123456789abcdef0123456789abcdef01234567", true},
+        {"cfgipmiencryptionkey=00", true},
+        {"  #\tcfgIpmiEncryptionKey = 00 ; note", true},
+        {"#cfgUserAdminPassword=Hidden1", true},
+        {"cfgServerPeakPowerClear=1", true},
+        {"# cfgIpmiEncryptionKey=******** (Write-Only)", false},
+        {"# cfgUserAdminPassword=******** (Write-Only)", false},
+        {"# a note on the password", false},
+        {"cfgSerialBaudRate=9600 ; no password here", false},
+        {"; cfgIpmiEncryptionKey=00", false},
+        {"cfgIpmiLanEnable=1", false},
+        {"cfgIpmiEncryptionKeyX=1", false},
+    };
+    for (const auto &c : cases) {
+        write(std::string("[g]\n") + c.line + "\nk=1\n");
+        EXPECT_EQ(KivadmConfigRemovePasswordsFromFile(path.c_str()), 0u) << c.line;
+        EXPECT_EQ(read(), c.removed ? "[g]\nk=1\n" : std::string("[g]\n") + c.line + "\nk=1\n") << c.line;
+    }
 }
 
 TEST_F(ConfigFile, RoundTripThroughGetconfig)

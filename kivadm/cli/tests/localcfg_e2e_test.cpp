@@ -88,8 +88,11 @@ TEST_F(LocalConfigE2E, FileWrittenPrivateAndSuccessOnlyWhenWhole)
     std::string path = dir_ + "/config.txt";
     ProgramResult r = run({"getconfig", "-f", path});
     struct stat st;
-    ASSERT_EQ(stat(path.c_str(), &st), 0) << r.out << r.err;
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A save that failed leaves no file; a new file is private.
+    ASSERT_EQ(stat(path.c_str(), &st), r.status == 0 ? 0 : -1) << r.out << r.err;
+    if (r.status == 0) {
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
     bool saved = r.out.find("KIV configuration saved to file successfully") != std::string::npos;
     EXPECT_EQ(saved, r.status == 0) << r.out << r.err;
     if (r.status == 0) {

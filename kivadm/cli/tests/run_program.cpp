@@ -1,6 +1,11 @@
 #include "run_program.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -155,4 +160,53 @@ std::string ReadWholeFile(const std::string &path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+void WriteWholeFile(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> FolderEntries(const std::string &folder)
+{
+    std::vector<std::string> names;
+    DIR *d = opendir(folder.c_str());
+    if (d == nullptr) return names;
+    while (dirent *e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string LinkedFileState(const std::string &link, const std::string &file)
+{
+    struct stat linkStat;
+    struct stat fileStat;
+    if (lstat(link.c_str(), &linkStat) != 0 || stat(file.c_str(), &fileStat) != 0) return "missing";
+    char text[64];
+    snprintf(text, sizeof text, "%s, %04o %u:%u", S_ISLNK(linkStat.st_mode) ? "link" : "no link",
+             static_cast<unsigned>(fileStat.st_mode & 07777), static_cast<unsigned>(fileStat.st_uid),
+             static_cast<unsigned>(fileStat.st_gid));
+    return text;
+}
+
+std::vector<std::pair<std::string, std::string>> MakeFilesWithoutSections(const std::string &folder)
+{
+    std::string utf16("\xff\xfe", 2);
+    for (char c : std::string("[cfgSerial]\ncfgSerialBaudRate=19200\n")) utf16 += std::string(1, c) + '\0';
+    const std::pair<std::string, std::string> texts[] = {
+        {"empty", ""}, {"keys without a section", "cfgSerialBaudRate=19200\n"}, {"cut section line", "[cfgSer"},
+        {"UTF-16", utf16}};
+    std::vector<std::pair<std::string, std::string>> files = {{"folder", folder + "/folder.cfg"}};
+    mkdir(files[0].second.c_str(), 0700);
+    int n = 0;
+    for (const auto &t : texts) {
+        std::string path = folder + "/nosection" + std::to_string(++n) + ".cfg";
+        WriteWholeFile(path, t.second);
+        files.push_back({t.first, path});
+    }
+    return files;
 }

@@ -4,6 +4,7 @@
 #define KIVADM_CLI_TESTS_RUN_PROGRAM_H
 
 #include <map>
+#include <utility>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -37,5 +38,17 @@ ProgramResult RunLocalKivadm(const std::string &statePath, const std::vector<std
 
 // A file's whole content ("" when it cannot be read).
 std::string ReadWholeFile(const std::string &path);
+// Writes text as a file's whole content.
+void WriteWholeFile(const std::string &path, const std::string &text);
+// The names in a folder ("." and ".." left out), sorted.
+std::vector<std::string> FolderEntries(const std::string &folder);
+// Configuration files that hold nothing to apply, made in folder: a folder,
+// an empty file, keys without a section, a cut section line, UTF-16 text.
+// Each is {what it is, its path}; the folder comes first.
+std::vector<std::pair<std::string, std::string>> MakeFilesWithoutSections(const std::string &folder);
+// How a symbolic link and the file it names stand: "link, 0640 1234:4321"
+// (the file's mode, owner and group), "no link, ..." when the link was
+// replaced by a file, "missing" when either cannot be read.
+std::string LinkedFileState(const std::string &link, const std::string &file);
 
 #endif

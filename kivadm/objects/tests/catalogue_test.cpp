@@ -10,6 +10,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "cli/kivadmconfig.h"
+#include "cli/secrets.h"
 #include "objects/classes/provider_tables.h"
 #include "objects/map.h"
 #include "objects/omapi.h"
@@ -129,6 +131,30 @@ std::string catalogueProblems()
     return problems.text;
 }
 
+// The secret list the configuration file commands share (the remote mode has
+// no catalogue) is the catalogue's write-only objects of this kind.
+void writeOnlyListChecks(Problems &problems)
+{
+    for (const KivadmConfigMappingEntry *row = kivadmConfigMappingTable; row->groupName != nullptr; ++row) {
+        const bool writeOnly = ObjMgrGetPropertyQualifier(row->className, row->propertyName, "Write") != nullptr;
+        bool listed = false;
+        for (const char *const *name = kivadmWriteOnlyObjects; *name != nullptr; ++name) {
+            listed = listed || strcmp(*name, row->objectName) == 0;
+        }
+        if (writeOnly && !listed) problems.add(std::string(row->objectName) + ": write-only but not listed");
+        if (listed && ObjMgrGetPropertyDescriptor(row->className, row->propertyName) != nullptr && !writeOnly) {
+            problems.add(std::string(row->objectName) + ": listed but not write-only");
+        }
+    }
+    for (const char *const *name = kivadmWriteOnlyObjects; *name != nullptr; ++name) {
+        bool inTable = false;
+        for (const KivadmConfigMappingEntry *row = kivadmConfigMappingTable; row->groupName != nullptr; ++row) {
+            inTable = inTable || strcmp(*name, row->objectName) == 0;
+        }
+        if (!inTable) problems.add(std::string(*name) + ": listed but no object of the table");
+    }
+}
+
 void runCatalogue(uint32_t modular, uint32_t middleware, void (*extra)(Problems &))
 {
     g_kind.modular = modular;
@@ -140,6 +166,7 @@ void runCatalogue(uint32_t modular, uint32_t middleware, void (*extra)(Problems 
             more.add("MapInit failed");
         } else {
             extra(more);
+            writeOnlyListChecks(more);
             MapUninit();
         }
         problems += more.text;

@@ -9,6 +9,8 @@
 
 #include "cli/kivadm.h"
 #include "cli/kivadmconfig.h"
+#include "cli/secrets.h"
+#include "common/boundedtext.h"
 #include "common/kivadmprint.h"
 #include "common/tracelog.h"
 #include "remote/remotecommands.h"
@@ -52,10 +54,17 @@ void trimBoth(char *text)
     inifileTrimRight(text);
 }
 
-bool secretKey(const char *name)
+// The configuration file within the limits of the local reader; null when it
+// cannot be read whole (a folder, a read error, a line or file too long).
+FILE *openBounded(const char *path)
 {
-    return strcmp(name, "cfgUserAdminPassword") == 0 || strcmp(name, "cfgLdapBindPassword") == 0 ||
-           strstr(name, "Password") != nullptr || strstr(name, "password") != nullptr;
+    int status = 0;
+    int line = 0;
+    FILE *file = BoundedTextOpen(path, KIVADM_CONFIG_LINE_LIMIT, KIVADM_CONFIG_FILE_LIMIT, &status, &line);
+    if (file == nullptr) {
+        TRACE_ERROR("configuration file %s refused by the reader limits (%d, line %d)\n", path, status, line);
+    }
+    return file;
 }
 
 }  // namespace
@@ -64,13 +73,19 @@ int RemoteKivadmIniFileOpen(const char *path, IniFile **out)
 {
     if (out != nullptr) *out = nullptr;
     if (path == nullptr || out == nullptr || strlen(path) > INIFILE_MAX_PATH) return INIFILE_ERR_OPEN;
-    FILE *file = fopen(path, "r");
+    FILE *file = openBounded(path);
     if (file == nullptr) return INIFILE_ERR_OPEN;
+    int status = RemoteKivadmIniFileRead(file, path, out);
+    fclose(file);
+    return status;
+}
+
+int RemoteKivadmIniFileRead(FILE *file, const char *path, IniFile **out)
+{
+    if (out != nullptr) *out = nullptr;
+    if (file == nullptr || path == nullptr || out == nullptr) return INIFILE_ERR_OPEN;
     IniFile *ini = inifileCreate();
-    if (ini == nullptr) {
-        fclose(file);
-        return INIFILE_ERR_MEMORY;
-    }
+    if (ini == nullptr) return INIFILE_ERR_MEMORY;
     ini->path = path;
     IniSection *current = nullptr;
     char line[INIFILE_LINE_PIECE + 1];
@@ -120,7 +135,7 @@ int RemoteKivadmIniFileOpen(const char *path, IniFile **out)
             break;
         }
     }
-    fclose(file);
+    if (status == INIFILE_OK && ferror(file)) status = INIFILE_ERR_OPEN;
     if (status != INIFILE_OK) {
         inifileClose(ini);
         return status;
@@ -140,7 +155,8 @@ uint32_t configSection(XmlHttpConnection **connection, IniSection *section, int 
         if (key == nullptr) break;
         const char *name = inifileGetKeyName(key);
         const char *value = inifileGetKeyValue(key);
-        TraceLogMessage(TRACE_LEVEL_INFO, "INFO:  %s=%s\n", name, secretKey(name) ? "********" : value);
+        TraceLogMessage(TRACE_LEVEL_INFO, "INFO:  %s=%s\n", name,
+                        KivadmConfigIsSecretObject(name) ? "********" : value);
         text += std::string(name) + "=" + value + "\n";
     }
     if (TraceLogIsEnabled(TRACE_LEVEL_INFO)) {
@@ -214,7 +230,14 @@ uint32_t config(XmlHttpConnection **connection, const ConfigOptions &o, IniFile 
     double version = 0;
     if (RemoteParseVersion(area.data, &version) != 0) version = 0;
     const char *path = o.file->filename[0];
-    int rc = useIniFileOpen(remoteEndpoint, version) ? inifileOpen(path, ini) : RemoteKivadmIniFileOpen(path, ini);
+    // Either reader takes the file read whole within the local reader's limits.
+    FILE *file = strlen(path) <= INIFILE_MAX_PATH ? openBounded(path) : nullptr;
+    int rc = INIFILE_ERR_OPEN;
+    if (file != nullptr) {
+        rc = useIniFileOpen(remoteEndpoint, version) ? inifileRead(file, path, ini)
+                                                     : RemoteKivadmIniFileRead(file, path, ini);
+        fclose(file);
+    }
     if (rc != 0 || *ini == nullptr) {
         KivadmError("Unable to open file.");
         return KIVADM_FILE_ERROR;

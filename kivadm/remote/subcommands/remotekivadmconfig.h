@@ -5,6 +5,7 @@
 #define KIVADM_REMOTE_SUBCOMMANDS_REMOTEKIVADMCONFIG_H
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ enum : uint32_t {
 
 uint32_t configSection(XmlHttpConnection **connection, IniSection *section, int pass);
 int RemoteKivadmIniFileOpen(const char *path, IniFile **out);
+// RemoteKivadmIniFileOpen's reading of an open stream (not closed here).
+int RemoteKivadmIniFileRead(FILE *file, const char *path, IniFile **out);
 void RemoteinifileTrimLeft(char *text);
 
 // Parsers of controller text.

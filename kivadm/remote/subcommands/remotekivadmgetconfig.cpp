@@ -1,21 +1,21 @@
 // getconfig -f: saves the controller's configuration group by group into a
-// local configuration file. The file is written beside the target and
-// replaces it only when every group was read.
+// local configuration file, which is replaced whole only when every group was
+// read.
 #include <argtable2.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "cli/kivadm.h"
 #include "common/kivadmprint.h"
+#include "common/wholefile.h"
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"
 #include "remote/subcommands/remotekivadmconfig.h"
 
-enum : uint32_t { GROUP_LIST_AREA = 2048, GROUP_NAME_AREA = 255 };
+enum : uint32_t { GROUP_NAME_AREA = 255 };
 
 struct GetconfigOptions {
     struct arg_file *file;
@@ -54,40 +54,33 @@ int RemoteParseGroupList(const char *list, std::vector<std::string> *groups)
 
 namespace {
 
-struct TempFile {
-    std::string path;
-    FILE *file = nullptr;
-    ~TempFile()
-    {
-        if (file != nullptr) fclose(file);
-        if (!path.empty()) unlink(path.c_str());
-    }
-};
-
 uint32_t getconfig(XmlHttpConnection **connection, const char *target)
 {
     RemoteArea area(REMOTE_AREA_64K);
-    RemoteArea list(GROUP_LIST_AREA);
+    // The group list may be as long as any reply of the protocol.
+    RemoteArea list(REMOTE_AREA_64K);
     if (area.data == nullptr || list.data == nullptr) {
         KivadmError("%s", kRemoteNoMemory);
         return KIVADM_FAILED;
     }
-    // A private file in the target's folder; the target is replaced only
-    // after the last group.
-    TempFile temp;
-    temp.path = std::string(target) + ".XXXXXX";
-    int fd = mkstemp(&temp.path[0]);
-    if (fd >= 0) temp.file = fdopen(fd, "wb");
-    if (temp.file == nullptr) {
-        if (fd >= 0) close(fd);
-        if (fd < 0) temp.path.clear();
+    // The target is replaced only after the last group.
+    WholeFileWriter saved;
+    if (!saved.open(target)) {
         KivadmError("Unable to open file %s for writing", target);
         return KIVADM_FAILED;
     }
     uint32_t status = 1;
-    if (RemoteSend(connection, "kivadm getconfig -h", list, &status) != XML_HTTP_OK) return KIVADM_FAILED;
+    // A reply beyond the protocol's limit fails in the transport: never a short backup.
+    if (RemoteSend(connection, "kivadm getconfig -h", list, &status) != XML_HTTP_OK) {
+        KivadmError("The list of configuration groups of the KIV could not be read; nothing was saved.");
+        return KIVADM_FAILED;
+    }
     if (status != 0) {
         RemoteOutputOrFirmwareError(list.data, status);
+        return KIVADM_FAILED;
+    }
+    if (RemoteOutputFilled(list)) {
+        KivadmError("The list of configuration groups of the KIV is longer than a reply may be; nothing was saved.");
         return KIVADM_FAILED;
     }
     std::vector<std::string> groups;
@@ -100,9 +93,16 @@ uint32_t getconfig(XmlHttpConnection **connection, const char *target)
         std::string command = "kivadm getconfig -f config -g " + group;
         uint32_t rc = RemoteSend(connection, command.c_str(), area, &status);
         RemoteClearLine();
-        if (rc != XML_HTTP_OK) return KIVADM_FAILED;
+        if (rc != XML_HTTP_OK) {
+            KivadmError("The group %s could not be read; nothing was saved.", group.c_str());
+            return KIVADM_FAILED;
+        }
         if (status != 0) {
             RemoteOutputOrFirmwareError(area.data, status);
+            return KIVADM_FAILED;
+        }
+        if (RemoteOutputFilled(area)) {
+            KivadmError("The group %s is longer than a reply may be; nothing was saved.", group.c_str());
             return KIVADM_FAILED;
         }
         if (strstr(area.data, "ERROR:") != nullptr) {
@@ -110,20 +110,15 @@ uint32_t getconfig(XmlHttpConnection **connection, const char *target)
             continue;
         }
         size_t length = strlen(area.data);
-        if (fwrite(area.data, 1, length, temp.file) != length || fwrite("\r\n", 1, 2, temp.file) != 2) {
+        if (fwrite(area.data, 1, length, saved.stream()) != length || fwrite("\r\n", 1, 2, saved.stream()) != 2) {
             KivadmError("Unable to write to specified file");
             return KIVADM_FAILED;
         }
     }
-    bool ok = fflush(temp.file) == 0;
-    ok = fsync(fileno(temp.file)) == 0 && ok;
-    ok = fclose(temp.file) == 0 && ok;
-    temp.file = nullptr;
-    if (!ok || rename(temp.path.c_str(), target) != 0) {
+    if (!saved.commit()) {
         KivadmError("Unable to open file %s for writing", target);
         return KIVADM_FAILED;
     }
-    temp.path.clear();
     KivadmPrint("KIV configuration saved to file successfully");
     return KIVADM_SUCCESS;
 }

@@ -11,4 +11,8 @@ if(NOT KIV_FUZZ)
   kiv_add_gtest(kivadm_remote_handler_e2e_tests SOURCES ${remhand_dir}/tests/handlers_e2e_test.cpp
                 ${remhand_dir}/tests/websim.cpp ${remhand_dir}/../cli/tests/run_program.cpp LIBS kivadm_core)
   add_dependencies(kivadm_remote_handler_e2e_tests kivadm)
+
+  kiv_add_gtest(kivadm_remote_files_e2e_tests SOURCES ${remhand_dir}/tests/files_e2e_test.cpp
+                ${remhand_dir}/tests/websim.cpp ${remhand_dir}/../cli/tests/run_program.cpp LIBS kivadm_core)
+  add_dependencies(kivadm_remote_files_e2e_tests kivadm)
 endif()

@@ -1,0 +1,217 @@
+// The configuration files of the local mode under trouble: a save killed or
+// failing half-way, targets reached through links, secrets spelled in any
+// case, and files the reader must refuse or read from a pipe. The delivered
+// kivadm against the simulated controller (stand-in libqzhipm.so.9).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/tests/run_program.h"
+
+namespace {
+
+const std::string kKey = "0123456789abcdef0123456789abcdef01234567";
+
+class LocalFiles : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (geteuid() != 0) GTEST_SKIP() << "the local mode needs root";
+        char dir[] = "/tmp/kivadm_lfiles_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+        files_ = dir_ + "/files";
+        ASSERT_EQ(0, mkdir(files_.c_str(), 0700));
+        // The object-model command table: the command middleware is off.
+        ASSERT_EQ(0, ctl("middleware off"));
+    }
+    void TearDown() override
+    {
+        if (dir_.empty()) return;
+        std::string rm = "rm -rf '" + dir_ + "'";
+        if (std::system(rm.c_str()) != 0) ADD_FAILURE();
+    }
+    int ctl(const std::string &words)
+    {
+        std::string command = "KIV_SIM_STATE='" + state() + "' '" + std::string(KIV_SIM_DIR) + "/kivsimctl' " + words +
+                              " >/dev/null";
+        return std::system(command.c_str());
+    }
+    std::string ctlGet(const std::string &key)
+    {
+        return RunProgram({std::string(KIV_SIM_DIR) + "/kivsimctl", "get", key}, {{"KIV_SIM_STATE", state()}}).out;
+    }
+    std::string state() const { return dir_ + "/controller.state"; }
+    std::map<std::string, std::string> env() const
+    {
+        return {{"LD_LIBRARY_PATH", std::string(KIV_SIM_DIR) + "/qzhipm"}, {"KIV_SIM_STATE", state()},
+                {"LD_PRELOAD", ""}};
+    }
+    ProgramResult run(const std::vector<std::string> &args) { return RunLocalKivadm(state(), args); }
+    // kivadm run by the shell: "$K" is the program.
+    ProgramResult shell(const std::string &script)
+    {
+        std::map<std::string, std::string> e = env();
+        e["K"] = std::string(KIV_BIN_DIR) + "/kivadm";
+        e["F"] = files_;
+        return RunLocalInstance({"/bin/bash", "-c", script}, e);
+    }
+    std::string file(const std::string &name) const { return files_ + "/" + name; }
+    // link.cfg names real.cfg, of mode 0640 and another owner.
+    bool linkToForeignFile() const
+    {
+        return chmod(file("real.cfg").c_str(), 0640) == 0 && chown(file("real.cfg").c_str(), 1234, 4321) == 0 &&
+               symlink("real.cfg", file("link.cfg").c_str()) == 0;
+    }
+    std::string baudRate()
+    {
+        ProgramResult r = run({"getconfig", "-g", "cfgSerial", "-o", "cfgSerialBaudRate"});
+        EXPECT_EQ(0, r.status) << r.err;
+        return r.out;
+    }
+
+    std::string dir_;
+    std::string files_;
+};
+
+// The save stops itself at the first user name it reads (the simulated
+// controller's stop fault) and is killed there, like an interrupted run.
+TEST_F(LocalFiles, KilledSaveLeavesTheOldFileAndNoTemporaryFile)
+{
+    const std::string old = "[cfgSerial]\ncfgSerialBaudRate=9600\n";
+    WriteWholeFile(file("backup.cfg"), old);
+    ASSERT_EQ(0, ctl("fault typed 06 46 - stop 0 1"));
+    std::vector<std::string> argv = {std::string(KIV_BIN_DIR) + "/kivadm", "getconfig", "-f", file("backup.cfg"),
+                                     "-g", "cfgUserAdmin"};
+    pid_t pid = StartProgram(argv, env(), dir_ + "/kivadm.out");
+    ASSERT_GT(pid, 0);
+    int raw = 0;
+    ASSERT_EQ(pid, waitpid(pid, &raw, WUNTRACED));
+    bool stopped = WIFSTOPPED(raw);
+    kill(pid, SIGKILL);
+    if (stopped) WaitProgram(pid);
+    ASSERT_TRUE(stopped) << "the save ended before the fault: " << ReadWholeFile(dir_ + "/kivadm.out");
+    EXPECT_EQ(old, ReadWholeFile(file("backup.cfg")));
+    EXPECT_EQ(std::vector<std::string>{"backup.cfg"}, FolderEntries(files_));
+}
+
+// A save that fails half-way (a user entry cannot be read) keeps the old
+// file as it was.
+TEST_F(LocalFiles, FailedSaveLeavesTheOldFileAndNoTemporaryFile)
+{
+    const std::string old = "[cfgSerial]\ncfgSerialBaudRate=9600\n";
+    WriteWholeFile(file("backup.cfg"), old);
+    ASSERT_EQ(0, ctl("fault typed 06 46 - cc C0 -1"));
+    ProgramResult r = run({"getconfig", "-f", file("backup.cfg"), "-g", "cfgUserAdmin"});
+    EXPECT_EQ(1, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("Unable to read the entry at index")) << r.err;
+    EXPECT_EQ(std::string::npos, r.out.find("saved to file successfully"));
+    EXPECT_EQ(old, ReadWholeFile(file("backup.cfg")));
+    EXPECT_EQ(std::vector<std::string>{"backup.cfg"}, FolderEntries(files_));
+}
+
+TEST_F(LocalFiles, SaveThroughALinkReplacesTheFileItNamesWhole)
+{
+    WriteWholeFile(file("real.cfg"), "[old]\nx=1\n");
+    ASSERT_TRUE(linkToForeignFile());
+    ProgramResult r = run({"getconfig", "-f", file("link.cfg"), "-g", "cfgSerial"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("KIV configuration saved to file successfully"));
+    EXPECT_EQ("link, 0640 1234:4321", LinkedFileState(file("link.cfg"), file("real.cfg")));
+    std::string saved = ReadWholeFile(file("real.cfg"));
+    EXPECT_EQ(0u, saved.find("[cfgSerial]\n")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("\ncfgSerialBaudRate=")) << saved;
+    EXPECT_EQ(std::string::npos, saved.find("[old]")) << saved;
+    EXPECT_EQ((std::vector<std::string>{"link.cfg", "real.cfg"}), FolderEntries(files_));
+
+    // A new file is private.
+    r = run({"getconfig", "-f", file("new.cfg"), "-g", "cfgSerial"});
+    ASSERT_EQ(0, r.status) << r.err;
+    struct stat st;
+    ASSERT_EQ(0, stat(file("new.cfg").c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 07777);
+}
+
+// Secrets spelled in another case and the write-only IPMI key are applied,
+// never traced, and removed by -p from the file the link names, whose owner
+// and mode stay.
+TEST_F(LocalFiles, SecretsAreAppliedNeverTracedAndRemoved)
+{
+    WriteWholeFile(file("real.cfg"), "[cfgUserAdmin]\n# cfgUserAdminIndex=2\ncfgUserAdminPASSWORD=CaseSecret99\n"
+                                "# cfgUserAdminPassword=******** (Write-Only)\n\n[cfgIpmiLan]\n"
+                                "cfgIpmiEncryptionKey=" + kKey + "\n");
+    ASSERT_TRUE(linkToForeignFile());
+    ProgramResult r = run({"-d", "config", "-f", file("link.cfg"), "-p"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("KIV configuration from file completed successfully"));
+    EXPECT_NE(std::string::npos, r.out.find("DEBUG:")) << "no trace was written";
+    // Applied: the controller holds the password and the key.
+    EXPECT_EQ("43617365536563726574393900000000\n", ctlGet("user.2.password"));
+    std::string upper = kKey;
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    EXPECT_EQ(upper + "\n", ctlGet("key.1.1"));
+    for (const std::string &secret : {std::string("CaseSecret99"), kKey}) {
+        EXPECT_EQ(std::string::npos, (r.out + r.err).find(secret)) << secret << " traced";
+    }
+    EXPECT_EQ("[cfgUserAdmin]\n# cfgUserAdminIndex=2\n# cfgUserAdminPassword=******** (Write-Only)\n\n"
+              "[cfgIpmiLan]\n",
+              ReadWholeFile(file("real.cfg")));
+    EXPECT_EQ("link, 0640 1234:4321", LinkedFileState(file("link.cfg"), file("real.cfg")));
+    EXPECT_EQ((std::vector<std::string>{"link.cfg", "real.cfg"}), FolderEntries(files_));
+}
+
+// Files with nothing to apply, or that cannot be read whole, are failures
+// with a message, in bounded time; nothing is applied.
+TEST_F(LocalFiles, FilesWithoutValidDataAreRefused)
+{
+    const std::string before = baudRate();
+    std::vector<std::pair<std::string, std::string>> cases = MakeFilesWithoutSections(files_);
+    cases.push_back({"zero device", "/dev/zero"});
+    for (const auto &c : cases) {
+        ProgramResult r = run({"config", "-f", c.second});
+        const char *message = c.first == "folder"        ? "Unable to open file."
+                              : c.first == "zero device" ? "is too long"
+                                                         : "does not seem to contain valid data";
+        EXPECT_EQ(17, r.status) << c.first << "\n" << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(message)) << c.first << "\n" << r.err;
+        EXPECT_EQ(std::string::npos, r.out.find("successfully")) << c.first;
+    }
+    // An endless stream of short lines ends at the file limit.
+    ProgramResult r = shell("yes '' | \"$K\" config -f /dev/stdin");
+    EXPECT_EQ(17, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("larger than")) << r.err;
+    EXPECT_EQ(before, baudRate());
+}
+
+// A pipe with a writer is read like a file: its values are applied.
+TEST_F(LocalFiles, PipesWithAWriterAreApplied)
+{
+    const struct {
+        const char *name;
+        const char *script;
+        const char *rate;
+    } cases[] = {
+        {"standard input", "printf '[cfgSerial]\\ncfgSerialBaudRate=19200\\n' | \"$K\" config -f /dev/stdin", "19200"},
+        {"process substitution", "\"$K\" config -f <(printf '[cfgSerial]\\ncfgSerialBaudRate=57600\\n')", "57600"},
+        {"named FIFO",
+         "mkfifo \"$F/pipe.cfg\" && { printf '[cfgSerial]\\ncfgSerialBaudRate=115200\\n' >\"$F/pipe.cfg\" & } && "
+         "\"$K\" config -f \"$F/pipe.cfg\"; s=$?; rm -f \"$F/pipe.cfg\"; exit $s",
+         "115200"},
+    };
+    for (const auto &c : cases) {
+        ProgramResult r = shell(c.script);
+        EXPECT_EQ(0, r.status) << c.name << "\n" << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.out.find("KIV configuration from file completed successfully")) << c.name;
+        EXPECT_EQ(std::string(c.rate) + "\n", baudRate()) << c.name;
+    }
+}
+
+}  // namespace

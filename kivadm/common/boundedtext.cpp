@@ -1,0 +1,96 @@
+// The bounded text reader: the file is copied into memory with its limits
+// checked as it comes, then handed out as a stream of its own.
+#include "common/boundedtext.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace {
+
+struct Copy {
+    std::string data;
+    size_t at = 0;
+};
+
+ssize_t copyRead(void *cookie, char *buffer, size_t size)
+{
+    Copy *copy = static_cast<Copy *>(cookie);
+    size_t n = std::min(size, copy->data.size() - copy->at);
+    memcpy(buffer, copy->data.data() + copy->at, n);
+    copy->at += n;
+    return static_cast<ssize_t>(n);
+}
+
+int copyClose(void *cookie)
+{
+    delete static_cast<Copy *>(cookie);
+    return 0;
+}
+
+}  // namespace
+
+FILE *BoundedTextOpen(const char *path, size_t lineLimit, size_t fileLimit, int *status, int *line)
+{
+    *status = BOUNDED_TEXT_UNREADABLE;
+    *line = 0;
+    int fd = path != nullptr ? open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY) : -1;
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    Copy *copy = new (std::nothrow) Copy;
+    if (copy == nullptr) {
+        close(fd);
+        return nullptr;
+    }
+    size_t lineLength = 0;
+    int lineNumber = 1;
+    char chunk[8192];
+    for (;;) {
+        ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        if (n == 0) {
+            *status = BOUNDED_TEXT_OK;
+            break;
+        }
+        bool stop = false;
+        for (ssize_t i = 0; i < n && !stop; ++i) {
+            if (chunk[i] == '\n') {
+                lineLength = 0;
+                ++lineNumber;
+            } else if (++lineLength > lineLimit) {
+                *status = BOUNDED_TEXT_LINE_TOO_LONG;
+                *line = lineNumber;
+                stop = true;
+            }
+        }
+        if (stop) break;
+        if (copy->data.size() + static_cast<size_t>(n) > fileLimit) {
+            *status = BOUNDED_TEXT_TOO_LARGE;
+            break;
+        }
+        copy->data.append(chunk, static_cast<size_t>(n));
+    }
+    close(fd);
+    if (*status != BOUNDED_TEXT_OK) {
+        delete copy;
+        return nullptr;
+    }
+    cookie_io_functions_t functions = {copyRead, nullptr, nullptr, copyClose};
+    FILE *stream = fopencookie(copy, "r", functions);
+    if (stream == nullptr) {
+        delete copy;
+        *status = BOUNDED_TEXT_UNREADABLE;
+    }
+    return stream;
+}

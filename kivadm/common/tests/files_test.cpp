@@ -1,0 +1,141 @@
+// The whole-file writer and the bounded text reader on real files in a
+// private folder under $TMPDIR.
+#include "common/boundedtext.h"
+#include "common/wholefile.h"
+#include "cli/tests/run_program.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Files : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char *tmp = getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kiv_files_XXXXXX";
+        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override
+    {
+        if (!dir_.empty() && std::system(("rm -rf '" + dir_ + "'").c_str()) != 0) ADD_FAILURE();
+    }
+    std::string path(const std::string &name) const { return dir_ + "/" + name; }
+    void write(const std::string &name, const std::string &text) const { WriteWholeFile(path(name), text); }
+    std::string read(const std::string &name) const { return ReadWholeFile(path(name)); }
+    std::vector<std::string> entries() const { return FolderEntries(dir_); }
+    // Writes text through a writer opened on name: the commit's result.
+    bool save(const std::string &name, const std::string &text, bool commit = true)
+    {
+        WholeFileWriter w;
+        if (!w.open(path(name).c_str())) return false;
+        fputs(text.c_str(), w.stream());
+        return commit ? w.commit() : true;
+    }
+    std::string dir_;
+};
+
+TEST_F(Files, CommitReplacesAndKeepsTheMode)
+{
+    write("a.cfg", "old\n");
+    ASSERT_EQ(0, chmod(path("a.cfg").c_str(), 0644));
+    ASSERT_TRUE(save("a.cfg", "new\n"));
+    EXPECT_EQ("new\n", read("a.cfg"));
+    struct stat st;
+    ASSERT_EQ(0, stat(path("a.cfg").c_str(), &st));
+    EXPECT_EQ(0644u, st.st_mode & 07777);
+    // A new file is private; nothing else is left in the folder.
+    ASSERT_TRUE(save("b.cfg", "fresh\n"));
+    ASSERT_EQ(0, stat(path("b.cfg").c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 07777);
+    EXPECT_EQ((std::vector<std::string>{"a.cfg", "b.cfg"}), entries());
+}
+
+TEST_F(Files, WorkNotCommittedLeavesTheOldFile)
+{
+    write("a.cfg", "old\n");
+    ASSERT_TRUE(save("a.cfg", "half", false));
+    EXPECT_EQ("old\n", read("a.cfg"));
+    ASSERT_TRUE(save("new.cfg", "half", false));
+    EXPECT_EQ(std::vector<std::string>{"a.cfg"}, entries());
+}
+
+TEST_F(Files, LinksAreFollowedToTheFileTheyName)
+{
+    write("real.cfg", "old\n");
+    ASSERT_EQ(0, mkdir(path("sub").c_str(), 0700));
+    ASSERT_EQ(0, symlink("../real.cfg", path("sub/rel.cfg").c_str()));
+    ASSERT_EQ(0, symlink(path("sub/rel.cfg").c_str(), path("abs.cfg").c_str()));
+    ASSERT_EQ(0, symlink("missing.cfg", path("dangling.cfg").c_str()));
+    ASSERT_EQ(0, symlink("loop.cfg", path("loop.cfg").c_str()));
+    ASSERT_TRUE(save("abs.cfg", "through two links\n"));
+    EXPECT_EQ("through two links\n", read("real.cfg"));
+    struct stat st;
+    ASSERT_EQ(0, lstat(path("abs.cfg").c_str(), &st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_TRUE(save("dangling.cfg", "made\n"));
+    EXPECT_EQ("made\n", read("missing.cfg"));
+    EXPECT_FALSE(save("loop.cfg", "x"));
+    EXPECT_EQ((std::vector<std::string>{"abs.cfg", "dangling.cfg", "loop.cfg", "missing.cfg", "real.cfg", "sub"}),
+              entries());
+}
+
+TEST_F(Files, OnlyRegularFilesAreReplaced)
+{
+    ASSERT_EQ(0, mkdir(path("folder").c_str(), 0700));
+    ASSERT_EQ(0, mkfifo(path("fifo").c_str(), 0600));
+    ASSERT_EQ(0, symlink("/dev/null", path("device").c_str()));
+    for (const char *name : {"folder", "fifo", "device", "nofolder/x.cfg"}) {
+        WholeFileWriter w;
+        EXPECT_FALSE(w.open(path(name).c_str())) << name;
+        EXPECT_FALSE(w.commit()) << name;
+    }
+    EXPECT_EQ((std::vector<std::string>{"device", "fifo", "folder"}), entries());
+}
+
+TEST_F(Files, BoundedReaderLimits)
+{
+    write("ok.txt", "ab\ncd");
+    write("long.txt", "ab\n\n" + std::string(11, 'x') + "\n");
+    write("big.txt", std::string(30, '\n'));
+    write("edge.txt", std::string(10, 'y') + "\n");
+    ASSERT_EQ(0, mkdir(path("folder").c_str(), 0700));
+    const struct {
+        std::string path;
+        int status;
+        int line;
+        std::string text;
+    } cases[] = {
+        {path("ok.txt"), BOUNDED_TEXT_OK, 0, "ab\ncd"},
+        {path("edge.txt"), BOUNDED_TEXT_OK, 0, std::string(10, 'y') + "\n"},
+        {path("long.txt"), BOUNDED_TEXT_LINE_TOO_LONG, 3, ""},
+        {path("big.txt"), BOUNDED_TEXT_TOO_LARGE, 0, ""},
+        {path("folder"), BOUNDED_TEXT_UNREADABLE, 0, ""},
+        {path("missing"), BOUNDED_TEXT_UNREADABLE, 0, ""},
+        {"/dev/zero", BOUNDED_TEXT_LINE_TOO_LONG, 1, ""},
+    };
+    for (const auto &c : cases) {
+        int status = -1;
+        int line = -1;
+        FILE *f = BoundedTextOpen(c.path.c_str(), 10, 20, &status, &line);
+        EXPECT_EQ(c.status, status) << c.path;
+        EXPECT_EQ(c.line, line) << c.path;
+        EXPECT_EQ(c.status == BOUNDED_TEXT_OK, f != nullptr) << c.path;
+        if (f == nullptr) continue;
+        std::string text;
+        char buffer[4];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+        EXPECT_EQ(c.text, text) << c.path;
+        EXPECT_EQ(0, fclose(f));
+    }
+}
+
+}  // namespace

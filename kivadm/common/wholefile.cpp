@@ -1,0 +1,178 @@
+// Whole-file replacement: an O_TMPFILE file in the target's folder, given a
+// name (linkat) and renamed over the target at the end; a named 0600 file
+// only on file systems that refuse unnamed ones.
+#include "common/wholefile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+namespace {
+
+// Links followed before a path counts as a loop (the kernel's own bound).
+constexpr int kLinkHops = 40;
+
+std::string folderOf(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// A name beside the target that no file holds yet.
+std::string candidateName(const std::string &target)
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    std::string name = target + ".";
+    for (int i = 0; i < 6; ++i) name += kLetters[pick(generator)];
+    return name;
+}
+
+}  // namespace
+
+bool WholeFileResolve(const char *path, std::string *target)
+{
+    if (path == nullptr || *path == '\0') {
+        errno = ENOENT;
+        return false;
+    }
+    std::string current = path;
+    for (int hop = 0; hop <= kLinkHops; ++hop) {
+        struct stat st;
+        if (lstat(current.c_str(), &st) != 0) {
+            if (errno != ENOENT) return false;
+            *target = current;  // a new file (also the end of a dangling link)
+            return true;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            *target = current;
+            return true;
+        }
+        char link[PATH_MAX];
+        ssize_t n = readlink(current.c_str(), link, sizeof link - 1);
+        if (n < 0) return false;
+        link[n] = '\0';
+        if (link[0] == '/') {
+            current = link;
+        } else {
+            current = folderOf(current) + "/" + link;
+        }
+    }
+    errno = ELOOP;
+    return false;
+}
+
+WholeFileWriter::~WholeFileWriter() { abandon(); }
+
+bool WholeFileWriter::open(const char *path)
+{
+    abandon();
+    if (!WholeFileResolve(path, &target_)) return false;
+    struct stat st;
+    existed_ = stat(target_.c_str(), &st) == 0;
+    if (existed_) {
+        if (!S_ISREG(st.st_mode)) {
+            errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+            return false;
+        }
+        // Replacing is no way around a file the user may not write.
+        if (access(target_.c_str(), W_OK) != 0) return false;
+        owner_ = st.st_uid;
+        group_ = st.st_gid;
+        mode_ = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return false;
+    } else {
+        mode_ = 0600;
+    }
+    int fd = ::open(folderOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    unnamed_ = fd >= 0;
+    if (fd < 0) {
+        // Kernels and file systems without unnamed files answer one of these.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+        tempName_ = target_ + ".XXXXXX";
+        fd = mkostemp(&tempName_[0], O_CLOEXEC);
+        if (fd < 0) {
+            tempName_.clear();
+            return false;
+        }
+    }
+    file_ = fdopen(fd, "wb");
+    if (file_ == nullptr) {
+        int saved = errno;
+        close(fd);
+        if (!tempName_.empty()) unlink(tempName_.c_str());
+        tempName_.clear();
+        errno = saved;
+        return false;
+    }
+    return true;
+}
+
+bool WholeFileWriter::placeUnnamed()
+{
+    int fd = fileno(file_);
+    char procPath[64];
+    snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = candidateName(target_);
+        if (linkat(AT_FDCWD, procPath, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+            tempName_ = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+bool WholeFileWriter::commit()
+{
+    if (file_ == nullptr) return false;
+    int fd = fileno(file_);
+    bool ok = fflush(file_) == 0 && ferror(file_) == 0 && fsync(fd) == 0;
+    if (ok && existed_) {
+        struct stat st;
+        // The owner first: a change of owner clears the set-id bits.
+        if (fstat(fd, &st) == 0 && (st.st_uid != owner_ || st.st_gid != group_) &&
+            fchown(fd, owner_, group_) != 0 && geteuid() == 0) {
+            ok = false;
+        }
+        if (ok && fchmod(fd, mode_) != 0) ok = false;
+    }
+    if (ok && unnamed_) ok = placeUnnamed();
+    ok = fclose(file_) == 0 && ok;
+    file_ = nullptr;
+    if (ok && rename(tempName_.c_str(), target_.c_str()) != 0) ok = false;
+    if (!ok) {
+        int saved = errno;
+        abandon();
+        errno = saved;
+        return false;
+    }
+    tempName_.clear();
+    int folder = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+    return true;
+}
+
+void WholeFileWriter::abandon()
+{
+    if (file_ != nullptr) fclose(file_);
+    file_ = nullptr;
+    if (!tempName_.empty()) unlink(tempName_.c_str());
+    tempName_.clear();
+    unnamed_ = false;
+}

@@ -1,0 +1,217 @@
+// The configuration files of the remote mode under trouble: a save killed or
+// failing half-way, targets reached through links, long group lists, secrets
+// spelled in any case, and files the reader must refuse. The built kivadm
+// against the simulated controller web service.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "../../cli/tests/run_program.h"
+#include "websim.h"
+
+namespace {
+
+const std::string kKivadm = std::string(KIV_BIN_DIR) + "/kivadm";
+// The link and the file it names after a save or -p through the link.
+const std::string kKeptState = geteuid() == 0 ? "link, 0640 1234:4321"
+                                              : "link, 0640 " + std::to_string(geteuid()) + ":" +
+                                                    std::to_string(getegid());
+
+// A group of the simulated store with one object.
+std::string group(const std::string &name, const std::string &object, const std::string &value,
+                  const std::string &access = "rw")
+{
+    return "{\"name\": \"" + name + "\", \"records\": [[[\"" + object + "\", \"" + value + "\", \"" + access +
+           "\"]]]}";
+}
+
+class RemoteFiles : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim_.start(script()));
+        files_ = sim_.dir() + "/files";
+        ASSERT_EQ(0, mkdir(files_.c_str(), 0700));
+    }
+    virtual std::string script() { return ""; }
+    std::vector<std::string> argv(const std::vector<std::string> &command) const
+    {
+        std::vector<std::string> a = {kKivadm, "-r", sim_.remote(), "-u", "admin", "-p", "kiv-test-pw"};
+        a.insert(a.end(), command.begin(), command.end());
+        return a;
+    }
+    ProgramResult run(const std::vector<std::string> &command)
+    {
+        return RunProgram(argv(command), {{"SSL_CERT_FILE", sim_.caFile()}}, 120);
+    }
+    std::string file(const std::string &name) const { return files_ + "/" + name; }
+    // link.cfg names real.cfg, of mode 0640 and (as root) another owner.
+    bool linkToForeignFile() const
+    {
+        return chmod(file("real.cfg").c_str(), 0640) == 0 &&
+               (geteuid() != 0 || chown(file("real.cfg").c_str(), 1234, 4321) == 0) &&
+               symlink("real.cfg", file("link.cfg").c_str()) == 0;
+    }
+
+    WebSim sim_;
+    std::string files_;
+};
+
+// The controller never answers the second group: the save is killed while it
+// waits, like an interrupted run (kivadm ignores SIGINT and SIGTERM).
+class StalledGroup : public RemoteFiles {
+protected:
+    std::string script() override
+    {
+        return "{\"commands\": [{\"match\": \"-g cfgLanNetworking$\", \"silent\": true, \"silent_seconds\": 60}]}";
+    }
+};
+
+TEST_F(StalledGroup, KilledSaveLeavesTheOldFileAndNoTemporaryFile)
+{
+    const std::string old = "[cfgSerial]\ncfgSerialBaudRate=9600\n";
+    WriteWholeFile(file("backup.cfg"), old);
+    pid_t pid = StartProgram(argv({"getconfig", "-f", file("backup.cfg")}), {{"SSL_CERT_FILE", sim_.caFile()}},
+                             sim_.dir() + "/kivadm.out");
+    ASSERT_GT(pid, 0);
+    // Wait (bounded) until the controller holds the stalled request.
+    bool waiting = false;
+    for (int i = 0; i < 3000 && !waiting; ++i) {
+        for (const std::string &line : sim_.requests("exec")) {
+            if (JournalField(line, "command") == "kivadm getconfig -f config -g cfgLanNetworking") waiting = true;
+        }
+        if (!waiting) {
+            struct timespec pause = {0, 10 * 1000 * 1000};
+            nanosleep(&pause, nullptr);
+        }
+    }
+    kill(pid, SIGKILL);
+    WaitProgram(pid);
+    ASSERT_TRUE(waiting) << ReadWholeFile(sim_.dir() + "/kivadm.out");
+    EXPECT_EQ(old, ReadWholeFile(file("backup.cfg")));
+    EXPECT_EQ(std::vector<std::string>{"backup.cfg"}, FolderEntries(files_));
+}
+
+TEST_F(RemoteFiles, SaveThroughALinkReplacesTheFileItNamesWhole)
+{
+    WriteWholeFile(file("real.cfg"), "[old]\nx=1\n");
+    ASSERT_TRUE(linkToForeignFile());
+    ProgramResult r = run({"getconfig", "-f", file("link.cfg")});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("KIV configuration saved to file successfully"));
+    EXPECT_EQ(kKeptState, LinkedFileState(file("link.cfg"), file("real.cfg")));
+    std::string saved = ReadWholeFile(file("real.cfg"));
+    EXPECT_EQ(0u, saved.find("[cfgSerial]\n")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("[cfgUserAdmin]\n# cfgUserAdminIndex=3\n")) << saved;
+    EXPECT_EQ((std::vector<std::string>{"link.cfg", "real.cfg"}), FolderEntries(files_));
+}
+
+// Many groups: a list far longer than 2 KiB is saved whole.
+class ManyGroups : public RemoteFiles {
+protected:
+    std::string script() override
+    {
+        std::string groups;
+        for (int i = 0; i < 300; ++i) {
+            groups += (i ? "," : "") + group("cfgGroupNumber" + std::to_string(1000 + i), "cfgValue", "v");
+        }
+        return "{\"groups\": [" + groups + "]}";
+    }
+};
+
+TEST_F(ManyGroups, EveryGroupOfALongListIsSaved)
+{
+    ProgramResult r = run({"getconfig", "-f", file("all.cfg")});
+    ASSERT_EQ(0, r.status) << r.err;
+    std::string saved = ReadWholeFile(file("all.cfg"));
+    for (int i = 0; i < 300; ++i) {
+        std::string section = "[cfgGroupNumber" + std::to_string(1000 + i) + "]";
+        EXPECT_NE(std::string::npos, saved.find(section)) << section;
+    }
+}
+
+// A list longer than a reply may be is cut by the protocol: no short backup.
+class TooManyGroups : public RemoteFiles {
+protected:
+    std::string script() override
+    {
+        std::string names;
+        for (int i = 0; i < 3500; ++i) names += "cfgGroupNumber" + std::to_string(10000 + i) + "\\r\\n";
+        return "{\"commands\": [{\"match\": \"^kivadm getconfig -h$\", \"cmdoutput\": "
+               "\"Available Configuration Groups:\\r\\n" +
+               names + "\"}]}";
+    }
+};
+
+TEST_F(TooManyGroups, CutListIsAFailureAndTheOldFileStays)
+{
+    WriteWholeFile(file("backup.cfg"), "[old]\nx=1\n");
+    ProgramResult r = run({"getconfig", "-f", file("backup.cfg")});
+    EXPECT_NE(0, r.status);
+    EXPECT_EQ(std::string::npos, r.out.find("saved to file successfully"));
+    EXPECT_NE(std::string::npos, r.err.find("list of configuration groups")) << r.out << r.err;
+    EXPECT_EQ("[old]\nx=1\n", ReadWholeFile(file("backup.cfg")));
+    EXPECT_EQ(std::vector<std::string>{"backup.cfg"}, FolderEntries(files_));
+}
+
+// A user group and the IPMI key, write-only as on the controller.
+class SecretGroups : public RemoteFiles {
+protected:
+    std::string script() override
+    {
+        return "{\"groups\": [{\"name\": \"cfgUserAdmin\", \"index\": \"cfgUserAdminIndex\", \"records\": [["
+               "[\"cfgUserAdminIndex\", \"2\", \"ro\"], [\"cfgUserAdminUserName\", \"root\", \"rw\"],"
+               "[\"cfgUserAdminPassword\", \"\", \"wo\"]]]}," +
+               group("cfgIpmiLan", "cfgIpmiEncryptionKey", "", "wo") + "]}";
+    }
+    std::string store() { return ReadWholeFile(sim_.dir() + "/store.json"); }
+};
+
+const std::string kKey = "0123456789abcdef0123456789abcdef01234567";
+
+// Secrets spelled in any case, and the write-only key, are applied, never
+// traced, and removed by -p from the file the path names (through a link,
+// owner and mode kept).
+TEST_F(SecretGroups, SecretsAreAppliedNeverTracedAndRemoved)
+{
+    const std::string text = "[cfgUserAdmin]\n# cfgUserAdminIndex=2\ncfgUserAdminPASSWORD=CaseSecret99\n"
+                             "# cfgUserAdminPassword=******** (Write-Only)\n\n[cfgIpmiLan]\ncfgIpmiEncryptionKey=" +
+                             kKey + "\n";
+    WriteWholeFile(file("real.cfg"), text);
+    ASSERT_TRUE(linkToForeignFile());
+    ProgramResult r = run({"-d", "config", "-f", file("link.cfg"), "-p"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("KIV configuration from file completed successfully"));
+    EXPECT_NE(std::string::npos, r.out.find("INFO:  Group: cfgIpmiLan")) << "no trace was written";
+    for (const std::string &secret : {std::string("CaseSecret99"), kKey}) {
+        EXPECT_NE(std::string::npos, store().find(secret)) << secret << " was not applied";
+        EXPECT_EQ(std::string::npos, (r.out + r.err).find(secret)) << secret << " traced";
+    }
+    EXPECT_EQ("[cfgUserAdmin]\n# cfgUserAdminIndex=2\n# cfgUserAdminPassword=******** (Write-Only)\n\n"
+              "[cfgIpmiLan]\n",
+              ReadWholeFile(file("real.cfg")));
+    EXPECT_EQ(kKeptState, LinkedFileState(file("link.cfg"), file("real.cfg")));
+    EXPECT_EQ((std::vector<std::string>{"link.cfg", "real.cfg"}), FolderEntries(files_));
+}
+
+// Files the reader cannot take give a message and a failure, in bounded time.
+TEST_F(RemoteFiles, FilesWithoutValidDataAreRefused)
+{
+    std::vector<std::pair<std::string, std::string>> cases = MakeFilesWithoutSections(files_);
+    cases.push_back({"zero device", "/dev/zero"});
+    for (const auto &c : cases) {
+        ProgramResult r = run({"config", "-f", c.second});
+        const char *message = c.first == "folder" || c.first == "zero device" ? "Unable to open file."
+                                                                             : "does not seem to contain valid data";
+        EXPECT_EQ(17, r.status) << c.first << "\n" << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(message)) << c.first << "\n" << r.err;
+        EXPECT_EQ(std::string::npos, r.out.find("successfully")) << c.first;
+    }
+}
+
+}  // namespace
