@@ -79,6 +79,13 @@ bool WholeFileWriter::open(const char *path)
     if (!WholeFileResolve(path, &target_)) return false;
     struct stat st;
     existed_ = stat(target_.c_str(), &st) == 0;
+    if (existed_ && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+        // A pipe or a terminal is no file to replace: the content goes straight
+        // to it, as a reader of standard output expects.
+        file_ = fopen(target_.c_str(), "wb");
+        direct_ = file_ != nullptr;
+        return direct_;
+    }
     if (existed_) {
         if (!S_ISREG(st.st_mode)) {
             errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
@@ -138,6 +145,13 @@ bool WholeFileWriter::placeUnnamed()
 bool WholeFileWriter::commit()
 {
     if (file_ == nullptr) return false;
+    if (direct_) {
+        bool written = fflush(file_) == 0 && ferror(file_) == 0;
+        written = fclose(file_) == 0 && written;
+        file_ = nullptr;
+        direct_ = false;
+        return written;
+    }
     int fd = fileno(file_);
     bool ok = fflush(file_) == 0 && ferror(file_) == 0 && fsync(fd) == 0;
     if (ok && existed_) {
@@ -175,4 +189,5 @@ void WholeFileWriter::abandon()
     if (!tempName_.empty()) unlink(tempName_.c_str());
     tempName_.clear();
     unnamed_ = false;
+    direct_ = false;
 }

@@ -20,8 +20,10 @@ public:
     ~WholeFileWriter();
 
     // Prepares the replacement of path: a symbolic link is followed to the
-    // file it names, which must be a regular file when it exists. False
-    // (errno set) when no private file can be made beside it.
+    // file it names, which must be a regular file when it exists; a pipe or a
+    // character device (standard output, a terminal) is written straight
+    // through instead. False (errno set) when no private file can be made
+    // beside it.
     bool open(const char *path);
     // The stream the new content is written to (null before open).
     FILE *stream() const { return file_; }
@@ -40,6 +42,7 @@ private:
     std::string tempName_;  // a named temporary file, only where the unnamed form is refused
     FILE *file_ = nullptr;
     bool unnamed_ = false;
+    bool direct_ = false;  // writing straight to a pipe or a device
     bool existed_ = false;
     uid_t owner_ = 0;
     gid_t group_ = 0;

@@ -5,6 +5,7 @@
 #include "cli/tests/run_program.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,14 +91,38 @@ TEST_F(Files, LinksAreFollowedToTheFileTheyName)
 TEST_F(Files, OnlyRegularFilesAreReplaced)
 {
     ASSERT_EQ(0, mkdir(path("folder").c_str(), 0700));
-    ASSERT_EQ(0, mkfifo(path("fifo").c_str(), 0600));
-    ASSERT_EQ(0, symlink("/dev/null", path("device").c_str()));
-    for (const char *name : {"folder", "fifo", "device", "nofolder/x.cfg"}) {
+    for (const char *name : {"folder", "nofolder/x.cfg"}) {
         WholeFileWriter w;
         EXPECT_FALSE(w.open(path(name).c_str())) << name;
         EXPECT_FALSE(w.commit()) << name;
     }
-    EXPECT_EQ((std::vector<std::string>{"device", "fifo", "folder"}), entries());
+    EXPECT_EQ((std::vector<std::string>{"folder"}), entries());
+}
+
+// A pipe or a device (getconfig -f /dev/stdout) takes the content as it comes.
+TEST_F(Files, PipesAndDevicesAreWrittenStraightThrough)
+{
+    ASSERT_EQ(0, symlink("/dev/null", path("device").c_str()));
+    {
+        WholeFileWriter w;
+        ASSERT_TRUE(w.open(path("device").c_str()));
+        ASSERT_EQ(5, fprintf(w.stream(), "text\n"));
+        EXPECT_TRUE(w.commit());
+    }
+    ASSERT_EQ(0, mkfifo(path("fifo").c_str(), 0600));
+    int reader = ::open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    {
+        WholeFileWriter w;
+        ASSERT_TRUE(w.open(path("fifo").c_str()));
+        ASSERT_EQ(5, fprintf(w.stream(), "[cfg]"));
+        EXPECT_TRUE(w.commit());
+    }
+    char got[16] = "";
+    EXPECT_EQ(5, ::read(reader, got, sizeof got));
+    EXPECT_STREQ("[cfg]", got);
+    close(reader);
+    EXPECT_EQ((std::vector<std::string>{"device", "fifo"}), entries());
 }
 
 TEST_F(Files, BoundedReaderLimits)
