@@ -3,8 +3,14 @@
 // the words it is given, over INI files of the host service also cut from the
 // input. Everything lives below a private simulated install folder.
 //
-// Input: the script, then any number of "@@<n>\n" blocks, each the content of
-// INI file n of kIniFiles (the files not given are absent).
+// Input: the script, then any number of "@@<path>\n" blocks, each the content
+// of the file at <path> below the folder (INI files of the host service, the
+// files the commands read). Each run starts from a fresh folder.
+//
+// FUZZ_TOOL_COMMANDS, when defined, is the comma-separated list of the
+// commands a script line may run (the others are dropped); FUZZ_TOOL_DA_DIR
+// is the folder of the test data accessors that "@DADIR@" names. Thread and
+// iteration counts are left to their defaults, so that a run stays short.
 //
 // The commands' files stay inside the folder: ".." is broken up, the output
 // redirections are disabled, absolute values (=/...) are placed below the
@@ -27,12 +33,8 @@
 
 namespace {
 
-const char* const kIniFiles[] = {
-    "ulvane/ini/qzsndy32.ini", "ulvane/ini/qzdmdy32.ini", "ulvane/ini/qzemdy32.ini",
-    "ulvane/ini/qzdady32.ini", "instsvc/ini/qzlrdy32.ini", "instsvc/ini/qzisdy32.ini",
-    "var/ulvane/log/deviceadd.evt", "dm/tree.txt",   "files/src.ini",
-};
-constexpr size_t kIniCount = sizeof kIniFiles / sizeof kIniFiles[0];
+const char* const kFolders[] = {"ulvane", "ulvane/ini", "var", "var/ulvane", "var/ulvane/log", "instsvc",
+                                "instsvc/ini", "var/instsvc", "sim", "dm", "files"};
 
 std::string gRoot, gScript;
 FILE* gNull = nullptr;
@@ -40,6 +42,26 @@ FILE* gNull = nullptr;
 void Cleanup() {
   std::error_code ec;
   if (!gRoot.empty()) std::filesystem::remove_all(gRoot, ec);
+}
+
+void FreshFolder() {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(gRoot, ec)) std::filesystem::remove_all(e.path(), ec);
+  for (const char* sub : kFolders) mkdir((gRoot + "/" + sub).c_str(), 0755);
+}
+
+// A script line runs when its command is one of FUZZ_TOOL_COMMANDS.
+bool Allowed(const std::string& line) {
+#ifdef FUZZ_TOOL_COMMANDS
+  size_t at = line.find("command=");
+  if (at == std::string::npos) return false;
+  size_t end = line.find_first_of(" \t\r", at);
+  std::string name = "," + line.substr(at + 8, end == std::string::npos ? std::string::npos : end - at - 8) + ",";
+  return name != ",," && (std::string(",") + FUZZ_TOOL_COMMANDS + ",").find(name) != std::string::npos;
+#else
+  (void)line;
+  return true;
+#endif
 }
 
 void WriteFile(const std::string& path, const std::string& text) {
@@ -67,7 +89,19 @@ std::string Confined(std::string script) {
   ReplaceAll(script, "-out", "-o_t", false);
   ReplaceAll(script, "-err", "-e_r", false);
   ReplaceAll(script, "=/", "=" + gRoot + "/files/", false);
-  return script;
+  ReplaceAll(script, "numthreads", "numthread_", true);
+  ReplaceAll(script, "numiterate", "numiterat_", true);
+#ifdef FUZZ_TOOL_DA_DIR
+  ReplaceAll(script, "@DADIR@", FUZZ_TOOL_DA_DIR, false);
+#endif
+  std::string kept;
+  for (size_t at = 0; at < script.size();) {
+    size_t eol = script.find('\n', at);
+    std::string line = script.substr(at, eol == std::string::npos ? std::string::npos : eol - at + 1);
+    if (Allowed(line)) kept += line;
+    at = eol == std::string::npos ? script.size() : eol + 1;
+  }
+  return kept;
 }
 
 }  // namespace
@@ -92,40 +126,36 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   if (d == nullptr) abort();
   gRoot = d;
   setenv("QZSIM_ROOT", d, 1);
-  for (const char* sub : {"ulvane", "ulvane/ini", "var", "var/ulvane", "var/ulvane/log", "instsvc", "instsvc/ini",
-                          "var/instsvc", "sim", "dm", "files"})
-    mkdir((gRoot + "/" + sub).c_str(), 0755);
   gScript = gRoot + "/script.txt";
   gNull = fopen("/dev/null", "w");
   if (gNull == nullptr) abort();
+  // The help text of a bad script line goes to the standard output: away
+  // with it; the standard error stays the fuzzer's.
+  int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    dup2(fd, 1);
+    close(fd);
+  }
   atexit(Cleanup);
+  // The tool's command table, as the program entry sets it up.
+  if (UVCmdModuleAttach() != 1) abort();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 16384) return 0;
   std::string input(reinterpret_cast<const char*>(data), size);
-  std::string blocks[kIniCount];
-  bool given[kIniCount] = {};
+  FreshFolder();
   size_t cut = input.find("@@");
   std::string script = input.substr(0, cut);
   while (cut != std::string::npos) {
     size_t next = input.find("@@", cut + 2);
     std::string block = input.substr(cut + 2, next == std::string::npos ? std::string::npos : next - cut - 2);
     size_t eol = block.find('\n');
-    unsigned n = unsigned(std::atoi(block.c_str()));
-    if (n < kIniCount) {
-      given[n] = true;
-      blocks[n] = eol == std::string::npos ? std::string() : block.substr(eol + 1);
-    }
+    std::string name = block.substr(0, eol);
+    if (eol != std::string::npos && !name.empty() && name[0] != '/' && name.find("..") == std::string::npos)
+      WriteFile(gRoot + "/" + name, block.substr(eol + 1));
     cut = next;
-  }
-  for (size_t i = 0; i < kIniCount; ++i) {
-    std::string path = gRoot + "/" + kIniFiles[i];
-    if (given[i])
-      WriteFile(path, blocks[i]);
-    else
-      unlink(path.c_str());
   }
   WriteFile(gScript, Confined(script));
 
