@@ -51,13 +51,14 @@ class FakeFloppy : public CFloppyMediaReader {
   int ReadCapacity(uint32_t* blockSize, uint32_t* blockCount) override {
     int r = result();
     static const uint32_t kSizes[4] = {512, 256, 1024, 2048};
-    *blockSize = kSizes[take() & 3];
+    *blockSize = blockSize_ = kSizes[take() & 3];
     *blockCount = uint32_t(take() | take() << 8);
     return r;
   }
+  // Blocks of the size the drive reported.
   int ReadFloppy(uint32_t, uint32_t count, uint32_t* bytesRead, uint8_t* buffer) override {
     int r = result();
-    uint32_t want = count * 512, got = 0;
+    uint32_t want = count * blockSize_, got = 0;
     if (take() & 1) want = want / 2;  // a short read
     for (; got < want && g_at < g_size; ++got) buffer[got] = take();
     *bytesRead = got;
@@ -68,6 +69,9 @@ class FakeFloppy : public CFloppyMediaReader {
  protected:
   int BeginTransfer(bool) override { return result(); }
   void EndTransfer() override {}
+
+ private:
+  uint32_t blockSize_ = 512;
 };
 
 // A CD/DVD drive: only its results matter to the common part.
