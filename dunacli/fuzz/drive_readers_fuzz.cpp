@@ -8,19 +8,19 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
 
 #include "LIBCDROM/src/Common/cdromreader.h"
 #include "LIBFLOPPY/src/Common/floppyreader.h"
+#include "sim/fuzzkit/fuzzkit.h"
 
 namespace {
 
 const uint8_t* g_data = nullptr;
 size_t g_size = 0, g_at = 0;
-std::string g_dir, g_image, g_copy;
+std::string g_image, g_copy;
 
 uint8_t take() { return g_at < g_size ? g_data[g_at++] : 0; }
 // A drive result: mostly good, else one of the media results.
@@ -28,11 +28,6 @@ int result() {
   if (g_at >= g_size) return media::kNotReady;
   uint8_t b = take();
   return b < 0xE0 ? media::kGood : -int(b & 0x1F);
-}
-
-void removeDir() {
-  std::error_code ec;
-  if (!g_dir.empty()) std::filesystem::remove_all(g_dir, ec);
 }
 
 // A floppy drive: every answer from the input. Capacities stay within what a
@@ -93,12 +88,8 @@ class FakeCdrom : public CCDROMMediaReader {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char tmpl[] = "/tmp/dunacli-drives-fuzz-XXXXXX";
-  if (!mkdtemp(tmpl)) abort();
-  g_dir = tmpl;
-  g_image = g_dir + "/in.img";
-  g_copy = g_dir + "/out.img";
-  std::atexit(removeDir);
+  g_image = fuzzkit::privateFolder() + "/in.img";
+  g_copy = fuzzkit::privateFolder() + "/out.img";
   return 0;
 }
 

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "hostsvc/framework/uvcmd.h"
+#include "sim/fuzzkit/fuzzkit.h"
 
 namespace {
 
@@ -38,11 +39,6 @@ const char* const kFolders[] = {"ulvane", "ulvane/ini", "var", "var/ulvane", "va
 
 std::string gRoot, gScript;
 FILE* gNull = nullptr;
-
-void Cleanup() {
-  std::error_code ec;
-  if (!gRoot.empty()) std::filesystem::remove_all(gRoot, ec);
-}
 
 void FreshFolder() {
   std::error_code ec;
@@ -121,22 +117,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     ++*argc;
   }
   free(cwd);
-  char tmpl[] = "/tmp/hostsvc-fuzz-tool-XXXXXX";
-  char* d = mkdtemp(tmpl);
-  if (d == nullptr) abort();
-  gRoot = d;
-  setenv("QZSIM_ROOT", d, 1);
+  gRoot = fuzzkit::privateFolder();
+  setenv("QZSIM_ROOT", gRoot.c_str(), 1);
   gScript = gRoot + "/script.txt";
   gNull = fopen("/dev/null", "w");
   if (gNull == nullptr) abort();
-  // The help text of a bad script line goes to the standard output: away
-  // with it; the standard error stays the fuzzer's.
-  int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    dup2(fd, 1);
-    close(fd);
-  }
-  atexit(Cleanup);
+  // The help text of a bad script line goes to the standard output.
+  fuzzkit::quietStdout();
   // The tool's command table, as the program entry sets it up.
   if (UVCmdModuleAttach() != 1) abort();
   return 0;

@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +23,7 @@
 #include "hvraid_storage.h"
 #include "arraymodel.h"
 #include "simadapter.h"
+#include "sim/fuzzkit/fuzzkit.h"
 
 namespace {
 
@@ -181,20 +181,13 @@ const Call kCalls[] = {
 #undef HV_REC
 #undef HV_ID
 
-void removeRoot() {
-  std::error_code ec;
-  if (!g_root.empty()) std::filesystem::remove_all(g_root, ec);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The library's locks are semaphores keyed by files of fixed names: a
   // private SysV IPC namespace when there is one, so parallel runs never meet.
   (void)::unshare(CLONE_NEWIPC);
-  char tmpl[] = "/tmp/hvraid_fuzz_XXXXXX";
-  if (::mkdtemp(tmpl)) g_root = tmpl;
-  std::atexit(removeRoot);
+  g_root = fuzzkit::privateFolder();
   return 0;
 }
 

@@ -10,6 +10,7 @@
 // completion code or record]
 #include "nokivfl32l/libipmi.h"
 #include "nokivfl32l/nokivfl.h"
+#include "sim/fuzzkit/fuzzkit.h"
 #include "sim/qzhipm_fuzz/fuzzkordi.h"
 
 #include <fcntl.h>
@@ -20,7 +21,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,11 +36,6 @@ bool more() { return g_at < g_size; }
 uint16_t result() { return more() ? uint16_t(take() >= 0xF0) : 1; }
 void fill(uint8_t* out, size_t n) {
   for (size_t i = 0; i < n; ++i) out[i] = take();
-}
-
-void removeDir() {
-  std::error_code ec;
-  if (!g_dir.empty()) std::filesystem::remove_all(g_dir, ec);
 }
 
 }  // namespace
@@ -82,19 +77,11 @@ uint16_t LIBIPMI_CloseSession(IPMI20_SESSION_T*) { return 0; }
 }  // extern "C"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char tmpl[] = "/tmp/nokivfl-fuzz-XXXXXX";
-  if (!mkdtemp(tmpl)) abort();
-  g_dir = tmpl;
-  std::atexit(removeDir);
+  g_dir = fuzzkit::privateFolder();
   setenv("PATH", (g_dir + "/no-programs").c_str(), 1);
   std::snprintf(gInputDataFileName, sizeof gInputDataFileName, "%s/firmimg.vyt", g_dir.c_str());
-  // The progress lines go to the standard output: away with them; the
-  // standard error stays the fuzzer's.
-  int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    dup2(fd, 1);
-    close(fd);
-  }
+  // The progress lines go to the standard output.
+  fuzzkit::quietStdout();
   return 0;
 }
 

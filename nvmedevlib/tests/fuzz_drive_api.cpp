@@ -16,12 +16,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "DeviceInterface/vmkMgmtUser.h"
 #include "common/byteorder.h"
 #include "nvmedevlib.h"
+#include "sim/fuzzkit/fuzzkit.h"
 
 namespace {
 
@@ -53,11 +53,6 @@ void writeFile(const std::string& path, const std::string& bytes) {
   if (!f) return;
   if (!bytes.empty()) (void)!std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
-}
-
-void removeDir() {
-  std::error_code ec;
-  if (!g_dir.empty()) std::filesystem::remove_all(g_dir, ec);
 }
 
 }  // namespace
@@ -95,11 +90,8 @@ extern "C" int vmk_MgmtUserCallbackInvokeInt(uint32_t, uint64_t, uint64_t callba
 extern "C" int vmk_MgmtUserDestroy(uint32_t) { return 0; }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char tmpl[] = "/tmp/nvme_fuzz_XXXXXX";
-  if (!::mkdtemp(tmpl)) return 0;
-  g_dir = tmpl;
+  g_dir = fuzzkit::privateFolder();
   g_firmware = g_dir + "/firmware.bin";
-  std::atexit(removeDir);
   // No lspci or esxcli to start: the library reads the files another
   // process prepares, here written from the input.
   ::setenv("PATH", (g_dir + "/no-programs").c_str(), 1);

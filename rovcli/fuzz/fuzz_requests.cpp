@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -19,15 +18,11 @@
 #include "rovcli/src/RovError.h"
 #include "rovcli/src/TOSKPacket.h"
 #include "rovcli/src/TOSKSession.h"
+#include "sim/fuzzkit/fuzzkit.h"
 
 namespace {
 
-std::string g_dir, g_floppy, g_iso;
-
-void removeDir() {
-  std::error_code ec;
-  if (!g_dir.empty()) std::filesystem::remove_all(g_dir, ec);
-}
+std::string g_floppy, g_iso;
 
 void writeImage(const std::string& path, size_t size, char fill) {
   std::ofstream(path, std::ios::binary) << std::string(size, fill);
@@ -48,13 +43,9 @@ void mapAll(rov::DeviceManager& dm) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char tmpl[] = "/tmp/rovcli-fuzz-XXXXXX";
-  if (!mkdtemp(tmpl)) abort();
-  g_dir = tmpl;
-  g_floppy = g_dir + "/floppy.img";
-  g_iso = g_dir + "/disc.iso";
+  g_floppy = fuzzkit::privateFolder() + "/floppy.img";
+  g_iso = fuzzkit::privateFolder() + "/disc.iso";
   writeImage(g_iso, 2048 * 3, 'c');
-  std::atexit(removeDir);
   return 0;
 }
 

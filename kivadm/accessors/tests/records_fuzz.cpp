@@ -20,17 +20,13 @@
 #include "accessors/sel.h"
 #include "accessors/serverinfo.h"
 #include "accessors/smclp.h"
-#include "accessors/syscore.h"
 #include "accessors/system.h"
 #include "accessors/tapvol.h"
 #include "accessors/textcmd.h"
 #include "accessors/watchdog.h"
-#include "ipmi/kivipmi.h"
 #include "ipmi/sdr_sel.h"
-#include "sim/qzhipm_fuzz/fuzzkordi.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "ipmi/tests/fuzz_table.h"
+#include "sim/fuzzkit/fuzzkit.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -181,11 +177,7 @@ const Op kOps[] = {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Messages of the layers go to the standard output: away with them; the
   // standard error stays the fuzzer's.
-  int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    dup2(fd, 1);
-    close(fd);
-  }
+  fuzzkit::quietStdout();
   return 0;
 }
 
@@ -198,13 +190,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   a.value = std::string(reinterpret_cast<const char*>(data + 3), 8).c_str();
   a.buffer = buffer.data();
   std::memset(buffer.data(), 'Q', buffer.size());
-  static KivIpmi table;
-  kivfuzz_kordi_feed(data + 11, size - 11);
-  if (KivIpmiInit(&table, nullptr) != KIV_IPMI_SUCCESS) return 0;
-  g_pKivIpmi = &table;
-  kOps[data[0] % (sizeof kOps / sizeof kOps[0])](a);
-  g_pKivIpmi = nullptr;
-  KivIpmiUninit(&table);
+  {
+    FuzzTable table(data + 11, size - 11);
+    if (!table.started()) return 0;
+    kOps[data[0] % (sizeof kOps / sizeof kOps[0])](a);
+  }
   // Nothing written past the getter's length (the widest tables excepted:
   // their length is their fixed size).
   if (a.length < 4096)

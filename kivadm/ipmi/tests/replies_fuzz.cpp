@@ -13,11 +13,8 @@
 #include "ipmi/serial.h"
 #include "ipmi/sol.h"
 #include "ipmi/user.h"
-#include "accessors/syscore.h"
-#include "sim/qzhipm_fuzz/fuzzkordi.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "fuzz_table.h"
+#include "sim/fuzzkit/fuzzkit.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -176,25 +173,15 @@ const std::vector<Op>& ops() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Messages of the layer go to the standard output: away with them; the
   // standard error stays the fuzzer's.
-  int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    dup2(fd, 1);
-    close(fd);
-  }
+  fuzzkit::quietStdout();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 9) return 0;
   const std::vector<Op>& all = ops();
-  static KivIpmi table;
   // The start's readiness read comes first among the answers.
-  kivfuzz_kordi_feed(data + 9, size - 9);
-  if (KivIpmiInit(&table, nullptr) != KIV_IPMI_SUCCESS) return 0;
-  g_pKivIpmi = &table;
-  all[data[0] % all.size()](&table, data + 1);
-  g_pKivIpmi = nullptr;
-  KivIpmiUninit(&table);
-  if (kivfuzz_kordi_blocks_out() != 0) __builtin_trap();
+  FuzzTable table(data + 9, size - 9);
+  if (table.started()) all[data[0] % all.size()](table.get(), data + 1);
   return 0;
 }

@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -31,6 +30,7 @@
 #include "legacy/tftp.h"
 #include "legacy/transports.h"
 #include "legacy/xmltcp.h"
+#include "sim/fuzzkit/fuzzkit.h"
 
 using namespace kivlegacy;
 
@@ -40,11 +40,6 @@ std::string g_dir, g_upload, g_download;
 std::mutex g_mu;
 std::string g_serviceBytes;  // what the service sends on the next connection
 uint16_t g_port = 0;
-
-void removeDir() {
-  std::error_code ec;
-  if (!g_dir.empty()) std::filesystem::remove_all(g_dir, ec);
-}
 
 // The controller service: on each connection it sends the prepared bytes,
 // ends its side and reads until the client closes.
@@ -115,13 +110,10 @@ std::string httpReplies(const std::vector<std::string>& list) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char tmpl[] = "/tmp/kivadm-legacy-transfers-XXXXXX";
-  if (!mkdtemp(tmpl)) abort();
-  g_dir = tmpl;
+  g_dir = fuzzkit::privateFolder();
   g_upload = g_dir + "/upload.bin";
   g_download = g_dir + "/download.bin";
   std::ofstream(g_upload, std::ios::binary) << std::string(5000, 'u');  // three blocks
-  std::atexit(removeDir);
   OSCommonPipeSetSocketFolder(g_dir.c_str());
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un a{};

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "remote/transport/linux/sslsocket.h"
 #include "remote/transport/xmlhttp.h"
 #include "common/tests/tls_double.h"
+#include "sim/fuzzkit/fuzzkit.h"
 
 // The remote mode's waits answer at once.
 void OSSleep(uint32_t) {}
@@ -30,12 +30,7 @@ void OSSleep(uint32_t) {}
 namespace {
 
 uint16_t g_port = 0;
-std::string g_dir, g_image, g_out;
-
-void removeDir() {
-  std::error_code ec;
-  if (!g_dir.empty()) std::filesystem::remove_all(g_dir, ec);
-}
+std::string g_image, g_out;
 
 using Handler = uint32_t (*)(XmlHttpConnection**, int, char**);
 struct Command {
@@ -68,13 +63,9 @@ const std::vector<Command>& commands() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char tmpl[] = "/tmp/kivadm-remote-fuzz-XXXXXX";
-  if (!mkdtemp(tmpl)) abort();
-  g_dir = tmpl;
-  g_image = g_dir + "/firmimg.d9";
-  g_out = g_dir + "/received.pem";
+  g_image = fuzzkit::privateFolder() + "/firmimg.d9";
+  g_out = fuzzkit::privateFolder() + "/received.pem";
   std::ofstream(g_image, std::ios::binary) << std::string(3000, 'i');
-  std::atexit(removeDir);
   g_port = tlsdouble::startListener();
   if (g_port == 0) abort();
   return 0;
