@@ -77,17 +77,19 @@ function(kiv_add_fuzzer name)
   if(NOT A_SECONDS)
     set(A_SECONDS 10)
   endif()
+  set(seed "")
+  if(A_CORPUS)
+    get_filename_component(seed ${A_CORPUS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   if(KIV_FUZZ)
     add_executable(${name} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_LIBS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KIV_FUZZ_DIR})
     add_dependencies(all_fuzzers ${name})
+    # The seed folder beside the binary, for scripts/fuzz-coverage.sh.
+    file(WRITE ${KIV_FUZZ_DIR}/${name}.corpus "${seed}\n")
   else()
-    set(seed "")
-    if(A_CORPUS)
-      get_filename_component(seed ${A_CORPUS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    endif()
     add_test(NAME fuzz.${name}
              COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-fuzzer.sh
                      ${KIV_FUZZ_BIN_DIR}/${name} ${A_SECONDS}

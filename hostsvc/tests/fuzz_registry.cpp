@@ -2,6 +2,7 @@
 // lookup, add with load-before, listing and removal must give statuses, never
 // a crash. The file lives in a private folder of the fuzzer.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -19,6 +20,7 @@ UVCmdCDTEntry* NVPCmdGetCDT(int32_t* pCount) {
 
 namespace {
 std::string gRoot, gIni;
+FILE* gNull = nullptr;
 void Cleanup() {
   unlink(gIni.c_str());
   rmdir((gRoot + "/ulvane/ini").c_str());
@@ -40,11 +42,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   gRoot = root;
   gIni = root + "/ulvane/ini/f.ini";
   atexit(Cleanup);
-  int fd = open("/dev/null", O_WRONLY);
-  if (fd >= 0) {
-    dup2(fd, 1);
-    dup2(fd, 2);
-  }
+  // The engine's own messages go to a null stream of the control block; the
+  // process's stderr stays the fuzzer's, so a crash report reaches it.
+  gNull = fopen("/dev/null", "w");
+  if (gNull == nullptr) abort();
   return 0;
 }
 
@@ -59,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   close(fd);
   UVCmdControl ctl;
   memset(&ctl, 0, sizeof ctl);
+  ctl.pOutStream = gNull;
+  ctl.pErrStream = gNull;
   int32_t ord = FindNextOrdinal(&ctl, "a", 0, gIni.c_str(), "L");
   if (ord < -2 || ord >= VALIAS_MAX_ORDINALS) __builtin_trap();
   VAliasData d = {"n", "disp", nullptr, "/x", "a,b", "a", VALIAS_FLAG_UPDATE | VALIAS_FLAG_MANUAL};

@@ -16,3 +16,12 @@ if(NOT KIV_FUZZ)
                 ${remhand_dir}/tests/websim.cpp ${remhand_dir}/../cli/tests/run_program.cpp LIBS kivadm_core)
   add_dependencies(kivadm_remote_files_e2e_tests kivadm)
 endif()
+
+# The controller's replies to the log displays, certificate download, CSR
+# generation, firmware update and key server test, over a TLS double (the
+# fuzzer's own waits answer at once: OSSleep replaced).
+kiv_add_fuzzer(fuzz_remote_replies SOURCES ${remhand_dir}/tests/fuzz_replies.cpp LIBS kivadm_core
+               CORPUS ${remhand_dir}/tests/corpus/replies SECONDS 4)
+if(TARGET fuzz_remote_replies)
+  target_link_options(fuzz_remote_replies PRIVATE -Wl,--allow-multiple-definition)
+endif()

@@ -1,0 +1,168 @@
+// Fuzzes the legacy file transfers against the controller's replies: over
+// the local controller service (TFTP-style packets in type-7 frames; the
+// service is a listener of this file in a private folder) and over the XML
+// transport (packets posted over HTTPS; a TLS double hands out the replies).
+// Downloads and uploads use files of a private folder.
+//
+// Input: [operation][reply packets: u16 length, then the packet], each put
+// in its frame with the id the transfer uses (the service) or in an HTTP
+// reply with its checksum byte (the XML transport). With bit 7 of the
+// operation set the rest goes out as it stands, frames and all.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/byteorder.h"
+#include "common/tests/tls_double.h"
+#include "legacy/oscommon.h"
+#include "legacy/spcmp.h"
+#include "legacy/sslsocket.h"
+#include "legacy/tftp.h"
+#include "legacy/transports.h"
+#include "legacy/xmltcp.h"
+#include "sim/fuzzkit/fuzzkit.h"
+
+using namespace kivlegacy;
+
+namespace {
+
+std::string g_dir, g_upload, g_download;
+std::mutex g_mu;
+std::string g_serviceBytes;  // what the service sends on the next connection
+uint16_t g_port = 0;
+
+// The controller service: on each connection it sends the prepared bytes,
+// ends its side and reads until the client closes.
+void service(int fd) {
+  for (;;) {
+    int c = accept(fd, nullptr, nullptr);
+    if (c < 0) continue;
+    std::string bytes;
+    {
+      std::lock_guard<std::mutex> lock(g_mu);
+      bytes = g_serviceBytes;
+    }
+    size_t at = 0;
+    while (at < bytes.size()) {
+      ssize_t n = send(c, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      at += size_t(n);
+    }
+    shutdown(c, SHUT_WR);
+    char sink[4096];
+    while (read(c, sink, sizeof sink) > 0) {
+    }
+    close(c);
+  }
+}
+
+std::vector<std::string> packets(const uint8_t* data, size_t size) {
+  std::vector<std::string> out;
+  for (size_t at = 0; at + 2 <= size;) {
+    size_t n = std::min<size_t>(wire::getLe16(data + at) % (TFTP_MAX_PACKET + 1), size - at - 2);
+    out.emplace_back(reinterpret_cast<const char*>(data + at + 2), n);
+    at += 2 + n;
+  }
+  return out;
+}
+
+// Service messages carrying type-7 frames of the given id.
+std::string serviceFrames(const std::vector<std::string>& list, uint8_t id) {
+  std::string s;
+  for (const std::string& p : list) {
+    std::string frame(p.size() + SPCMP_FRAME_OVERHEAD, '\0');
+    uint8_t* f = reinterpret_cast<uint8_t*>(&frame[0]);
+    f[0] = uint8_t(SPCMP_TYPE_TFTP << 4);
+    wire::putLe16(f + 1, uint16_t(frame.size()));
+    f[3] = id;
+    std::memcpy(f + 4, p.data(), p.size());
+    f[frame.size() - 1] = OSCommonGetChecksum(f, int(frame.size() - 1));
+    uint8_t h[KIV_SERVICE_HEADER_SIZE];
+    KivServiceHeaderEncode({KIV_SERVICE_SIGNATURE, KIV_SERVICE_MSG_DATA, uint32_t(frame.size())}, h);
+    s.append(reinterpret_cast<const char*>(h), sizeof h);
+    s += frame;
+  }
+  return s;
+}
+
+// HTTP replies whose bodies are the packets and their checksum bytes.
+std::string httpReplies(const std::vector<std::string>& list) {
+  std::string s;
+  for (const std::string& p : list) {
+    std::string body = p;
+    body += char(OSCommonGetChecksum(p.data(), int(p.size())));
+    s += "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\n\r\n" + body;
+  }
+  return s;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  g_dir = fuzzkit::privateFolder();
+  g_upload = g_dir + "/upload.bin";
+  g_download = g_dir + "/download.bin";
+  std::ofstream(g_upload, std::ios::binary) << std::string(5000, 'u');  // three blocks
+  OSCommonPipeSetSocketFolder(g_dir.c_str());
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::snprintf(a.sun_path, sizeof a.sun_path, "%s/.%s", g_dir.c_str(), KIV_SERVICE_NAME);
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 8) != 0) abort();
+  std::thread(service, fd).detach();
+  g_port = tlsdouble::startListener();
+  if (g_port == 0) abort();
+  pSSL = &tlsdouble::table();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const uint8_t op = data[0];
+  const bool raw = op & 0x80;
+  const std::vector<std::string> list = packets(data + 1, size - 1);
+  const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  switch (op % 4) {
+    case 0:
+    case 1: {
+      const bool get = op % 4 == 0;
+      const uint8_t id = get ? okivSpcmpGetFileId() : okivSpcmpPutFileId();
+      {
+        std::lock_guard<std::mutex> lock(g_mu);
+        g_serviceBytes = raw ? rest : serviceFrames(list, id);
+      }
+      if (get)
+        (void)okivSpcmpGetFile(0, g_download.c_str(), "kivlog.txt");
+      else
+        (void)okivSpcmpPutFile(0, g_upload.c_str(), "sslcert.pem");
+      break;
+    }
+    default: {
+      const std::string replies = raw ? rest : httpReplies(list);
+      tlsdouble::feed(reinterpret_cast<const uint8_t*>(replies.data()), replies.size());
+      CSSLSocket& socket = xmlTcpSocket();
+      socket.Close();
+      if (socket.Connect("127.0.0.1", g_port, 1000) == 0) {
+        if (op % 4 == 2)
+          (void)xmlTcpGetFile(0, g_download.c_str(), "kivlog.txt");
+        else
+          (void)xmlTcpPutFile(0, g_upload.c_str(), "sslcert.pem");
+      }
+      socket.Close();
+      tlsdouble::feed(nullptr, 0);
+      break;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,56 @@
+// Helpers of the fuzz targets: a private folder removed at exit, and the
+// standard output sent away (the standard error stays the fuzzer's, so its
+// reports and crash messages reach the run's output).
+#pragma once
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fuzzkit {
+
+// A folder of this run under $TMPDIR (default /tmp), created once and
+// removed when the fuzzer exits. A crash ends the process without that
+// step: the folders of runs whose process is gone (their names carry the
+// process id) are removed when the next one is made. Aborts when the folder
+// cannot be made.
+inline const std::string& privateFolder() {
+  static const std::string folder = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string base = tmp && *tmp ? tmp : "/tmp";
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(base, ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("kivfuzz-", 0) != 0) continue;
+      const std::string pid = name.substr(8, name.find('-', 8) - 8);
+      if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      if (!std::filesystem::exists("/proc/" + pid)) std::filesystem::remove_all(e.path(), ec);
+    }
+    std::string pattern = base + "/kivfuzz-" + std::to_string(getpid()) + "-XXXXXX";
+    if (!mkdtemp(&pattern[0])) std::abort();
+    return pattern;
+  }();
+  static const bool removal = [] {
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(folder, ec);
+    });
+    return true;
+  }();
+  (void)removal;
+  return folder;
+}
+
+// The standard output goes to the null device.
+inline void quietStdout() {
+  int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  dup2(fd, 1);
+  close(fd);
+}
+
+}  // namespace fuzzkit
