@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../../cli/tests/run_on_terminal.h"
 #include "../../cli/tests/run_program.h"
 #include "websim.h"
 
@@ -175,7 +176,9 @@ TEST_F(Handlers, DownloadsAreSavedToTheFile)
 
     r = run({"sslcsrgen", "-g", "-f", path("req.csr"), "-t", "257"});
     EXPECT_EQ(0, r.status) << r.err;
-    EXPECT_NE(std::string::npos, r.out.find("Generating CSR. Please wait..." + kClear));
+    // Into a pipe: no waiting line, no line clearing.
+    EXPECT_EQ(std::string::npos, r.out.find("Generating CSR. Please wait...")) << r.out;
+    EXPECT_EQ(std::string::npos, r.out.find('\r')) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("CSR generated and downloaded from KIV successfully"));
     EXPECT_EQ(0u, readFile(path("req.csr")).find("-----BEGIN CERTIFICATE REQUEST-----"));
     EXPECT_EQ((std::vector<std::string>{"kivadm sslcsrgen -g -t 1", "kivadm sslcsrgen -f csrfile -t 1"}), commands());
@@ -232,8 +235,15 @@ TEST_F(HandlersScripted, ProgressAndResetForms)
 {
     ProgramResult r = run({"testkmsconnectivity", "-p", "1"});
     EXPECT_EQ(0, r.status) << r.err;
-    EXPECT_NE(std::string::npos, r.out.find("Test connectivity is in progress. Please wait..." + kClear + "KMS ok\n"));
+    EXPECT_EQ("KMS ok\n", r.out);
     EXPECT_EQ((std::vector<std::string>{"kivadm testkmsconnectivity -p 1"}), commands());
+    // On a terminal the waiting line shows and is cleared before the result.
+    r = RunOnTerminal({kKivadm, "-r", sim_.remote(), "-u", "admin", "-p", "kiv-test-pw", "testkmsconnectivity", "-p",
+                       "1"},
+                      {{"SSL_CERT_FILE", sim_.caFile()}});
+    EXPECT_EQ(0, r.status) << r.out;
+    EXPECT_EQ(kClear + "Test connectivity is in progress. Please wait..." + kClear + "KMS ok\n", r.out);
+    commands();
 
     // The restarting web server never answers the reset.
     r = run({"sslresetcfg"});
