@@ -384,7 +384,10 @@ uint32_t sectionBody(KivadmExecutionContext *context, IniSection *section, int v
             return KIVADM_FAILED;
         }
         // The controller is given time after a write; a key that sent none needs no pause.
-        if (wrote) OSSleep(50);
+        if (wrote) {
+            TRACE_DEBUG("key %s.%s at index %u written\n", group, name, index);
+            OSSleep(50);
+        }
     }
     return 0;
 }

@@ -505,3 +505,8 @@ int KivadmConfigObjectPath(char *buffer, size_t size, const char *className, con
 }
 
 void KivadmConfigClearProgress(void) { KivadmProgressClearLine(); }
+
+int KivadmConfigAddressShowsPrefix(const char *address)
+{
+    return address != nullptr && address[0] != '\0' && !StrEqual(address, "::");
+}

@@ -229,7 +229,7 @@ uint32_t KivadmGetConfigDisplayGroup(KivadmExecutionContext *context, const char
             StrEqual(row[1].groupName, entry->groupName)) {
             std::string prefix(KIVADM_VALUE_SIZE, '\0');
             readProperty(context, path, row[1].propertyName, &prefix[0], KIVADM_VALUE_SIZE);
-            if (text != "::") text += "/" + std::string(prefix.c_str());
+            if (KivadmConfigAddressShowsPrefix(text.c_str())) text += "/" + std::string(prefix.c_str());
             ++row;  // the prefix row is consumed
         }
         bool readOnly = hasQualifier(context, shown->className, shown->propertyName, "Read");
@@ -335,7 +335,7 @@ uint32_t KivadmGetConfigDisplayObject(KivadmExecutionContext *context, const cha
     std::string prefix(KIVADM_VALUE_SIZE, '\0');
     const char *prefixProperty = KivadmGetConfigGetPropertyName(entry->groupName, prefixObject);
     if (prefixProperty != nullptr) readProperty(context, path, prefixProperty, &prefix[0], KIVADM_VALUE_SIZE);
-    if (StrEqual(value.c_str(), "::")) {
+    if (!KivadmConfigAddressShowsPrefix(value.c_str())) {
         KivadmPrint("%-18s = %s", label, value.c_str());
     } else {
         KivadmPrint("%-18s = %s/%s", label, value.c_str(), prefix.c_str());
