@@ -259,13 +259,10 @@ TEST_F(ProviderE2E, ClassValidatorsRefuseBeforeAnyWrite)
     EXPECT_EQ(r.status, 0) << r.err;
     r = run({"getconfig", "-g", "cfgIpmiPet", "-i", "1"});
     EXPECT_NE(r.out.find("cfgIpmiPetAlertDestIpAddr=10.1.1.7\n"), std::string::npos) << r.out;
-    // The key is write-only: a valid one is written or the failure is told; never shown.
+    // The key is write-only: a valid one is written, never shown.
     r = run({"config", "-g", "cfgIpmiLan", "-o", "cfgIpmiEncryptionKey", "0123456789abcdef"});
-    if (r.status == 0) {
-        EXPECT_NE(r.out.find("Object value modified successfully"), std::string::npos);
-    } else {
-        EXPECT_NE(r.err, "");
-    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Object value modified successfully"), std::string::npos) << r.out;
     r = run({"getconfig", "-g", "cfgIpmiLan"});
     EXPECT_NE(r.out.find("# cfgIpmiEncryptionKey=******** (Write-Only)"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("0123456789abcdef"), std::string::npos);
