@@ -273,7 +273,8 @@ TEST_F(Handlers, ConfigurationRoundTripLeavesTheStoreUnchanged)
     std::string file = path("saved.cfg");
     ProgramResult r = run({"getconfig", "-f", file});
     ASSERT_EQ(0, r.status) << r.err;
-    EXPECT_NE(std::string::npos, r.out.find("KIV configuration saved to file successfully"));
+    // Into a pipe: the result line alone, no group progress or line clearing.
+    EXPECT_EQ("KIV configuration saved to file successfully\n", r.out);
     EXPECT_EQ((std::vector<std::string>{"kivadm getconfig -h", "kivadm getconfig -f config -g cfgSerial",
                                         "kivadm getconfig -f config -g cfgLanNetworking",
                                         "kivadm getconfig -f config -g cfgUserAdmin"}),
@@ -297,6 +298,11 @@ TEST_F(Handlers, ConfigurationRoundTripLeavesTheStoreUnchanged)
               sent[3]);
     EXPECT_EQ("kivadm config -f -g cfgSerial\ncfgSerialBaudRate=115200\ncfgSerialConsoleEnable=1\n", sent[5]);
     EXPECT_EQ(before, readFile(sim_.dir() + "/store.json"));
+    // A second save gives the same file.
+    r = run({"getconfig", "-f", path("again.cfg")});
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(saved, readFile(path("again.cfg")));
+    commands();
 }
 
 TEST_F(Handlers, ConfigAppliesNothingUnlessEverySectionVerifies)
