@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/tests/run_on_terminal.h"
 #include "cli/tests/run_program.h"
 #include "sim_state.h"
 
@@ -398,6 +399,15 @@ TEST_F(KivadmConfig, RoundTripFaults) {
   EXPECT_EQ(r.out.find("saved to file successfully"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("Failed to get object value."), std::string::npos) << r.err;
   EXPECT_EQ(ReadWholeFile(file).find("ERROR"), std::string::npos);
+  // 10: on a terminal the group being saved shows, cleared before the result.
+  ASSERT_EQ(sim("reset"), "");
+  const std::string clear = "\r" + std::string(77, ' ') + "\r";
+  r = RunOnTerminal({std::string(KIV_BIN_DIR) + "/kivadm", "getconfig", "-f", file, "-g", "cfgSerial"},
+                    {{"LD_LIBRARY_PATH", std::string(KIV_SIM_DIR) + "/qzhipm"}, {"KIV_SIM_STATE", sim_->state()},
+                     {"LD_PRELOAD", ""}});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, clear + "[cfgSerial]" + clear + "KIV configuration saved to file successfully\n");
+  EXPECT_EQ(ReadWholeFile(file).find('\r'), std::string::npos);
   // 12: a pause after each key that sent a write, none in the validation
   // pass or for a key that sent nothing (a read-only line, an empty address).
   ASSERT_EQ(sim("reset"), "");
