@@ -83,16 +83,16 @@ AccessorStatus KMSProfileGetDevGroup(uint32_t index, char* out, uint16_t outLen)
   }
   char command[TEXT_COMMAND_BUFFER_SIZE];
   char reply[TEXT_COMMAND_BUFFER_SIZE];
-  AccessorStatus rc = TextCommandBuild(kms(kDevGroupObject, index), nullptr, command);
+  TextCommandTarget target = kms(kDevGroupObject, index);
+  AccessorStatus rc = TextCommandBuild(target, nullptr, command);
   if (rc == ACCESSOR_SUCCESS) rc = TextCommandExchange(command, reply);
   if (rc == ACCESSOR_SUCCESS && TextCommandReplyContains(reply, "Invalid object name")) {
-    const char* object = getKivType() == 1 ? "cfgDevGroup" : "cfgKMSProfileDevGroup";
-    rc = TextCommandBuild(kms(object, index), nullptr, command);
+    target = kms(getKivType() == 1 ? "cfgDevGroup" : "cfgKMSProfileDevGroup", index);
+    rc = TextCommandBuild(target, nullptr, command);
     if (rc == ACCESSOR_SUCCESS) rc = TextCommandExchange(command, reply);
   }
   if (rc != ACCESSOR_SUCCESS) return rc;
-  TextCommandReplyValue(reply, out, outLen);
-  return ACCESSOR_SUCCESS;
+  return TextCommandReadReply(target, reply, out, outLen);
 }
 
 AccessorStatus KMSProfileSetDevGroup(uint32_t index, const char* value) {

@@ -196,7 +196,11 @@ AccessorStatus PowerGetCapBtu(char* buffer, uint16_t length) {
   uint32_t cap = 0;
   AccessorStatus rc = readCap(&cap, ACC_SITE);
   if (rc) return rc;
-  if (cap == kNoCap) return AccFail(ACCESSOR_NOT_SUPPORTED, ACC_SITE);
+  // No cap set: an ordinary state, shown as an empty view.
+  if (cap == kNoCap) {
+    if (length) buffer[0] = '\0';
+    return ACCESSOR_SUCCESS;
+  }
   if (length) std::snprintf(buffer, length, "%d Btu/hr", int(Watt2Btu(float(cap))));
   return ACCESSOR_SUCCESS;
 }
@@ -206,7 +210,10 @@ AccessorStatus PowerGetCapPercent(char* buffer, uint16_t length) {
   uint32_t cap = 0, min = 0, max = 0;
   AccessorStatus rc = readCap(&cap, ACC_SITE);
   if (rc) return rc;
-  if (cap == kNoCap) return AccFail(ACCESSOR_NOT_SUPPORTED, ACC_SITE);
+  if (cap == kNoCap) {
+    if (length) buffer[0] = '\0';
+    return ACCESSOR_SUCCESS;
+  }
   int32_t percent = 0;
   if (cap != 0) {
     rc = readRange(&min, &max, ACC_SITE);

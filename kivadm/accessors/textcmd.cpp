@@ -76,6 +76,21 @@ void TextCommandReplyValue(const char* reply, char* out, uint16_t outLen) {
   out[n] = '\0';
 }
 
+AccessorStatus TextCommandReadReply(const TextCommandTarget& target, const char* reply, char* out, uint16_t outLen) {
+  if (!out || outLen == 0) {
+    TRACE_ASSERT();
+    return ACCESSOR_BAD_ARGUMENT;
+  }
+  if (TextCommandRejected(reply)) {
+    out[0] = '\0';
+    TRACE_ERROR("%s.%s: the controller refused the read\n", target.group ? target.group : "",
+                target.object ? target.object : "");
+    return ACCESSOR_INTERFACE_FAILED;
+  }
+  TextCommandReplyValue(reply, out, outLen);
+  return ACCESSOR_SUCCESS;
+}
+
 AccessorStatus TextCommandWrite(const TextCommandTarget& target, const char* value) {
   if (!value) {
     TRACE_ASSERT();
@@ -104,8 +119,7 @@ AccessorStatus TextCommandRead(const TextCommandTarget& target, char* out, uint1
   AccessorStatus rc = TextCommandBuild(target, nullptr, command);
   if (rc == ACCESSOR_SUCCESS) rc = TextCommandExchange(command, reply);
   if (rc != ACCESSOR_SUCCESS) return rc;
-  TextCommandReplyValue(reply, out, outLen);
-  return ACCESSOR_SUCCESS;
+  return TextCommandReadReply(target, reply, out, outLen);
 }
 
 AccessorStatus TextCommandIndexValue(uint32_t index, char* out, uint16_t outLen) {

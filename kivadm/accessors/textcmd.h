@@ -52,6 +52,9 @@ int TextCommandReplyContains(const char* reply, const char* text);
 // The value of a read's reply: the reply less its last two characters (empty
 // when shorter), at most outLen - 1 characters, then a NUL.
 void TextCommandReplyValue(const char* reply, char* out, uint16_t outLen);
+// The value of a read's reply: 0 and the value, or 11 (out emptied) when the
+// controller answered with an error text, which is never a value.
+AccessorStatus TextCommandReadReply(const TextCommandTarget& target, const char* reply, char* out, uint16_t outLen);
 
 // A write: 0; 2 for a missing or refused value (nothing sent) or a reply that
 // contains "ERROR: "; 11 when the slot fails.
@@ -61,7 +64,7 @@ AccessorStatus TextCommandWrite(const TextCommandTarget& target, const char* val
 // outLen; 0, or 2 for a missing buffer. No command is sent.
 AccessorStatus TextCommandIndexValue(uint32_t index, char* out, uint16_t outLen);
 
-// A read: 0 with the reply's value in `out` (whatever the reply says); 2 for a
-// missing buffer or a zero length (nothing sent); 11 when the slot fails
-// (`out` is then left as it was).
+// A read: 0 with the reply's value in `out`; 11 (out emptied) for a reply
+// that holds "ERROR: "; 2 for a missing buffer or a zero length (nothing
+// sent); 11 when the slot fails (`out` is then left as it was).
 AccessorStatus TextCommandRead(const TextCommandTarget& target, char* out, uint16_t outLen);

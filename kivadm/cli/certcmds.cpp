@@ -17,6 +17,7 @@
 #include "cli/kivadmconfig.h"
 #include "cli/localcmd.h"
 #include "common/kivadmprint.h"
+#include "common/progressline.h"
 #include "common/strlib.h"
 #include "common/system.h"
 #include "common/tracelog.h"
@@ -480,7 +481,7 @@ KIVADM_HANDLER(KivadmSslcsrgen)
                 "The Common Name (CN) field of the CSR Security group must\nbe configured before a CSR can be "
                 "generated.",
                 KIVADM_FAILED);
-        KivadmPrintNoNewline("%s", "Generating CSR. Please wait...");
+        KivadmProgressShow("%s", "Generating CSR. Please wait...");
         MethodResult r = invoke(context, kCsrClass, "Generate", "");
         if (r.status == CIM_STATUS_ACCESS_DENIED) {
             eraseWaitingLine();

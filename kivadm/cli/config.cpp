@@ -55,7 +55,12 @@ int readRule(KivadmExecutionContext *context, const char *path, const char *prop
 
 bool is(const char *a, const char *b) { return StrEqualNoCase(a, b) != 0; }
 
+// Object writes sent to the object manager in this process.
+unsigned long g_writesSent = 0;
+
 }  // namespace
+
+unsigned long KivadmConfigWritesSent(void) { return g_writesSent; }
 
 void KivadmConfigNoteFileOption(bool given) { g_fileOptionGiven = given; }
 
@@ -214,6 +219,7 @@ uint32_t KivadmConfigSetObjectValueEx(KivadmExecutionContext *context, const cha
     // While a file is applied the SD card and partition writes answer 0 even
     // when the card refuses them; the refusal they keep marks the key as not applied.
     MeTapvolTakeFileModeRefusal();
+    ++g_writesSent;
     CIM_STATUS status = context->clientInterface->SetProperty(context->session, path, row->propertyName, value);
     const uint32_t refusedWord = MeTapvolTakeFileModeRefusal();
     if (status == 0 && refusedWord != 0) {

@@ -19,6 +19,7 @@
 #include "cli/secrets.h"
 #include "common/boundedtext.h"
 #include "common/kivadmprint.h"
+#include "common/progressline.h"
 #include "common/strlib.h"
 #include "common/system.h"
 #include "common/tracelog.h"
@@ -232,6 +233,95 @@ const char *unappliedReason(uint32_t status)
     }
 }
 
+// Objects whose write does more than store the value: the power cap's three
+// views (each rewrites the one cap, the derived ones rounded) and the boot
+// objects (a write arms a one-time boot override).
+struct ActingObject {
+    const char *group;
+    const char *object;
+    bool emptyKept;  // an empty value is the "no cap" view: never written
+};
+const ActingObject kActingObjects[] = {
+    {"cfgServerPower", "cfgServerPowerCapWatts", false},
+    {"cfgServerPower", "cfgServerPowerCapBtuhr", true},
+    {"cfgServerPower", "cfgServerPowerCapPercent", true},
+    {"cfgServerInfo", "cfgServerBootOnce", false},
+    {"cfgServerInfo", "cfgServerFirstBootDevice", false},
+};
+
+const ActingObject *findActingObject(const char *group, const char *object)
+{
+    for (const ActingObject &a : kActingObjects) {
+        if (StrEqualNoCase(a.group, group) && StrEqualNoCase(a.object, object)) return &a;
+    }
+    return nullptr;
+}
+
+// The value the controller reports for one object: 1 read, 0 not readable.
+int readCurrentValue(KivadmExecutionContext *context, const char *group, const char *object, uint16_t index,
+                     std::string *value)
+{
+    const char *className = KivadmGetConfigGetClassName(group, object);
+    const char *property = KivadmGetConfigGetPropertyName(group, object);
+    if (className == nullptr || property == nullptr) return 0;
+    char path[256];
+    KivadmConfigObjectPath(path, sizeof path, className, index != 0 ? KivadmGetConfigGetIndexName(group) : nullptr,
+                           index);
+    std::string buffer(KIVADM_VALUE_SIZE, '\0');
+    if (context->clientInterface->GetProperty(context->session, path, property, KIVADM_VALUE_SIZE, &buffer[0]) != 0) {
+        return 0;
+    }
+    *value = buffer.c_str();
+    return 1;
+}
+
+bool holdsValue(KivadmExecutionContext *context, const char *group, const char *object, uint16_t index,
+                const char *value)
+{
+    std::string held;
+    return readCurrentValue(context, group, object, index, &held) != 0 && StrEqualNoCase(held.c_str(), value);
+}
+
+// What the controller held for the section's acting objects before any of
+// its keys was written.
+struct HeldValue {
+    const IniKey *key;
+    bool known;
+    std::string value;
+};
+
+std::vector<HeldValue> heldValues(KivadmExecutionContext *context, IniSection *section, const char *group,
+                                  uint16_t index)
+{
+    std::vector<HeldValue> held;
+    for (IniKey *key = section->firstKey; key != nullptr; key = key->next) {
+        if (findActingObject(group, inifileGetKeyName(key)) == nullptr) continue;
+        HeldValue h{key, false, ""};
+        h.known = readCurrentValue(context, group, inifileGetKeyName(key), index, &h.value) != 0;
+        held.push_back(h);
+    }
+    return held;
+}
+
+// Why a key is accepted without a write ("" when it is validated and
+// written); the held values are known in the write pass only.
+const char *unwrittenReason(const char *group, const char *name, const char *value,
+                            const std::vector<HeldValue> &held, const IniKey *key)
+{
+    // An unconfigured TFTP address stays unconfigured.
+    if (StrEqualNoCase(group, "cfgRemoteHosts") && StrEqualNoCase(name, "cfgRhostsFwUpdateIpAddr") &&
+        value[0] == '\0') {
+        return "an empty address";
+    }
+    const ActingObject *acting = findActingObject(group, name);
+    if (acting == nullptr) return "";
+    if (acting->emptyKept && value[0] == '\0') return "an empty cap view";
+    for (const HeldValue &h : held) {
+        if (h.key == key && h.known && StrEqualNoCase(h.value.c_str(), value)) return "the value the controller holds";
+    }
+    return "";
+}
+
 uint32_t sectionBody(KivadmExecutionContext *context, IniSection *section, int validateOnly)
 {
     const char *group = inifileGetSectionName(section);
@@ -260,21 +350,34 @@ uint32_t sectionBody(KivadmExecutionContext *context, IniSection *section, int v
             return 0;
         }
     }
+    const std::vector<HeldValue> held =
+        validateOnly ? std::vector<HeldValue>() : heldValues(context, section, group, index);
     for (IniKey *key = section->firstKey; key != nullptr; key = key->next) {
         const char *name = inifileGetKeyName(key);
         const char *value = inifileGetKeyValue(key);
         if (context->interfaceWord == KIVADM_INTERFACE_LOCAL &&
             !(validateOnly && index != 0 && StrEqual(name, "cfgUserDomainIndex"))) {
             KivadmConfigClearProgress();
-            KivadmPrintNoNewline(validateOnly ? "Validating: [%s] %s" : "Configuring: [%s] %s", group, name);
+            KivadmProgressShow(validateOnly ? "Validating: [%s] %s" : "Configuring: [%s] %s", group, name);
         }
         if (StrEqualNoCase(name, "cfgSSADRoleGroupIndex")) continue;
+        const char *reason = unwrittenReason(group, name, value, held, key);
+        if (reason[0] != '\0') {
+            TRACE_DEBUG("key %s.%s at index %u not written: %s\n", group, name, index, reason);
+            continue;
+        }
         TRACE_DEBUG("%s key %s.%s at index %u\n", validateOnly ? "validating" : "applying", group, name, index);
         uint32_t turnedToZero = 0;
+        const unsigned long writesBefore = KivadmConfigWritesSent();
         uint32_t status =
             KivadmConfigSetObjectValueEx(context, group, name, index, value, validateOnly, &turnedToZero);
+        const bool wrote = KivadmConfigWritesSent() != writesBefore;
         if (status == 0 && turnedToZero != 0) {
             noteUnapplied(key, group, turnedToZero);
+        } else if (status == KIVADM_NOT_ALLOWED && holdsValue(context, group, name, index, value)) {
+            // A rule refused a value the controller already holds: nothing is lost.
+            TRACE_DEBUG("key %s.%s at index %u refused by a rule; the controller holds its value\n", group, name,
+                        index);
         } else if (status == KIVADM_NO_PRIVILEGE || status == KIVADM_NOT_ALLOWED || status == KIVADM_DUPLICATE) {
             noteUnapplied(key, group, status);
         } else if (status == KIVADM_FAILED) {
@@ -296,7 +399,11 @@ uint32_t sectionBody(KivadmExecutionContext *context, IniSection *section, int v
             KivadmError("Failed to configure object. Group: %s, Object = %s", group, name);
             return KIVADM_FAILED;
         }
-        OSSleep(50);
+        // The controller is given time after a write; a key that sent none needs no pause.
+        if (wrote) {
+            TRACE_DEBUG("key %s.%s at index %u written\n", group, name, index);
+            OSSleep(50);
+        }
     }
     return 0;
 }

@@ -10,6 +10,8 @@ uint32_t KivadmConfigSetObjectValueEx(KivadmExecutionContext *context, const cha
                                       uint16_t index, const char *value, int validateOnly, uint32_t *turnedToZero);
 // Remembers whether the config command's -f option was given in this run.
 void KivadmConfigNoteFileOption(bool given);
+// How many object writes this process has sent (a file's keys pause after a write only).
+unsigned long KivadmConfigWritesSent(void);
 
 // KivadmConfigGetIndex's answer when reading an entry's key failed (reported).
 constexpr uint16_t KIVADM_INDEX_PROBE_FAILED = 0xFFFE;

@@ -4,6 +4,7 @@
 
 #include "cli/kivadmconfig.h"
 #include "common/kivadmprint.h"
+#include "common/progressline.h"
 #include "common/strlib.h"
 #include "ipmi/kivmw.h"
 #include "ipmi/kivtype.h"
@@ -503,7 +504,9 @@ int KivadmConfigObjectPath(char *buffer, size_t size, const char *className, con
     return n < 0 || static_cast<size_t>(n) >= size ? 1 : 0;
 }
 
-void KivadmConfigClearProgress(void)
+void KivadmConfigClearProgress(void) { KivadmProgressClearLine(); }
+
+int KivadmConfigAddressShowsPrefix(const char *address)
 {
-    KivadmPrintNoNewline("\r%77s\r", "");
+    return address != nullptr && address[0] != '\0' && !StrEqual(address, "::");
 }

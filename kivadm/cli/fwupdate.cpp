@@ -13,6 +13,7 @@
 
 #include "cli/localcmd.h"
 #include "common/kivadmprint.h"
+#include "common/progressline.h"
 #include "common/strlib.h"
 #include "common/system.h"
 #include "common/tracelog.h"
@@ -266,9 +267,11 @@ uint32_t tftpUpdate(KivadmExecutionContext *context, const char *address, const 
     OSSleep(3000);
     uint32_t state = 4;
     char text[256];
+    std::string shown;
     for (uint32_t polls = 0; isPolling(state); ++polls) {
         if (polls == kMaxTftpPolls) {
-            KivadmPrintNoNewline("%s", kKivadmClearLine);
+            KivadmProgressClearLine();
+            if (!KivadmProgressOnTerminal() && !shown.empty()) KivadmPrint("%s", "");
             KivadmError("The firmware update did not finish in the expected time.");
             return KIVADM_FAILED;
         }
@@ -278,12 +281,20 @@ uint32_t tftpUpdate(KivadmExecutionContext *context, const char *address, const 
             KivadmError("%s", kStatusFailedText);
             return result;
         }
-        KivadmPrintNoNewline("%s", kKivadmClearLine);
-        KivadmPrintNoNewline("%s", text);
+        if (KivadmProgressOnTerminal()) {
+            KivadmProgressClearLine();
+            KivadmPrintNoNewline("%s", text);
+        } else if (shown != text) {
+            // Into a file or a pipe each new status text gets a line of its own.
+            if (!shown.empty()) KivadmPrint("%s", "");
+            KivadmPrintNoNewline("%s", text);
+            shown = text;
+        }
         if (isPolling(state)) OSSleep(3000);
     }
     if (state == 5) {
-        KivadmPrintNoNewline("%s", kKivadmClearLine);
+        KivadmProgressClearLine();
+        if (!KivadmProgressOnTerminal() && !shown.empty()) KivadmPrint("%s", "");
         KivadmPrintNoNewline("%s",
                              "Firmware update completed successfully. The KIV is in the process of\nresetting. Your "
                              "connection will be lost. Please wait up to a minute before starting a new session.");
@@ -329,8 +340,8 @@ uint32_t KivadmFwupdateClientUpdate(KivadmExecutionContext *context, const char 
             status = KIVADM_FAILED;
         }
     }
-    KivadmPrintNoNewline("Uninitializing firmware update services. Please wait...");
-    KivadmPrintNoNewline("%s", kKivadmClearLine);
+    KivadmProgressShow("Uninitializing firmware update services. Please wait...");
+    KivadmProgressClearLine();
     TRACE_DEBUG("client-side update status %u\n", status);
     return status;
 }

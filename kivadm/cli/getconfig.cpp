@@ -9,9 +9,11 @@
 #include "cli/kivadmcommands.h"
 #include "cli/kivadmconfig.h"
 #include "common/kivadmprint.h"
+#include "common/progressline.h"
 #include "common/strlib.h"
 #include "common/tracelog.h"
 #include "common/wholefile.h"
+#include "ipmi/kivmw.h"
 #include "objects/nvpair.h"
 #include "objects/omprovider.h"
 
@@ -58,6 +60,16 @@ bool isPairedAddress(const char *property)
     if (!StrIsNumeric(n) || *n == '-' || *n == '0') return false;
     long v = strtol(n, nullptr, 10);
     return v >= 2 && v <= 15;
+}
+
+// Whether a saved value of the row can be written back: the PCIe allocation
+// is written through the controller's command middleware; without it the
+// display shows a placeholder that no write takes, so a save leaves it out.
+bool savedValueApplies(const KivadmConfigMappingEntry *row)
+{
+    if (!StrEqual(row->objectName, "cfgServerPowerPCIeAllocation") || KivMwCheckAvail() == 0) return true;
+    TRACE_DEBUG("%s.%s needs the command middleware; left out of the file\n", row->groupName, row->objectName);
+    return false;
 }
 
 // One line of a group: to the file in file mode, else printed.
@@ -189,11 +201,17 @@ uint32_t KivadmGetConfigDisplayGroup(KivadmExecutionContext *context, const char
             continue;
         }
         if (!KivadmConfigObjectListed(mask, modular, context->interfaceWord)) continue;
+        if (context->outputFile != nullptr && !savedValueApplies(row)) continue;
         const char *path = indexed ? indexedPath : row->className;
         CIM_STATUS status = readProperty(context, path, row->propertyName, &value[0], KIVADM_VALUE_SIZE);
         if (status == 1000) return KIVADM_ALREADY_REPORTED;
         if (status == 2 || status == 7) continue;
         if (status == 6) {
+            if (indexed && context->outputFile != nullptr) {
+                // The file writer leaves an entry the controller does not have out of the save.
+                TRACE_DEBUG("%s index %u does not exist; left out of the file\n", entry->groupName, index);
+                return KIVADM_NOT_FOUND;
+            }
             if (indexed) {
                 KivadmError("The specified object at index %u does not exist.", index);
             } else {
@@ -212,7 +230,7 @@ uint32_t KivadmGetConfigDisplayGroup(KivadmExecutionContext *context, const char
             StrEqual(row[1].groupName, entry->groupName)) {
             std::string prefix(KIVADM_VALUE_SIZE, '\0');
             readProperty(context, path, row[1].propertyName, &prefix[0], KIVADM_VALUE_SIZE);
-            if (text != "::") text += "/" + std::string(prefix.c_str());
+            if (KivadmConfigAddressShowsPrefix(text.c_str())) text += "/" + std::string(prefix.c_str());
             ++row;  // the prefix row is consumed
         }
         bool readOnly = hasQualifier(context, shown->className, shown->propertyName, "Read");
@@ -318,7 +336,7 @@ uint32_t KivadmGetConfigDisplayObject(KivadmExecutionContext *context, const cha
     std::string prefix(KIVADM_VALUE_SIZE, '\0');
     const char *prefixProperty = KivadmGetConfigGetPropertyName(entry->groupName, prefixObject);
     if (prefixProperty != nullptr) readProperty(context, path, prefixProperty, &prefix[0], KIVADM_VALUE_SIZE);
-    if (StrEqual(value.c_str(), "::")) {
+    if (!KivadmConfigAddressShowsPrefix(value.c_str())) {
         KivadmPrint("%-18s = %s", label, value.c_str());
     } else {
         KivadmPrint("%-18s = %s/%s", label, value.c_str(), prefix.c_str());
@@ -441,6 +459,13 @@ uint32_t KivadmGetconfigToFile(KivadmExecutionContext *context, const char *path
         if (entry->keyProperty != nullptr) {
             first = 1;
             end = StrEqual(group, "cfgIpmiPef") && StrEqual(name, "Nokiv") ? 9 : entry->maxIndex;
+            // Indexes above the range this controller kind admits are left out like unused ones.
+            unsigned kindEnd = KivadmConfigIndexRangeEnd(entry);
+            if (end > kindEnd) {
+                TRACE_DEBUG("%s indexes %u-%u lie above this controller's range; left out of the file\n", group,
+                            kindEnd + 1, end);
+                end = kindEnd;
+            }
         }
         for (unsigned i = first; i <= end && !stop; ++i) {
             if (groupFilter != nullptr && !StrEqualNoCase(groupFilter, group)) continue;
@@ -449,7 +474,7 @@ uint32_t KivadmGetconfigToFile(KivadmExecutionContext *context, const char *path
                 continue;
             }
             KivadmConfigClearProgress();
-            KivadmPrintNoNewline("[%s]", group);
+            KivadmProgressShow("[%s]", group);
             file_flag_getconfig = 1;
             char probe[KIVADM_PROBE_SIZE];
             CIM_STATUS status = 0;
@@ -475,6 +500,7 @@ uint32_t KivadmGetconfigToFile(KivadmExecutionContext *context, const char *path
                 }
                 if (status != 0 && leavesOutUnusedEntries(group)) {
                     // A failed probe is no proof of an unused entry.
+                    KivadmConfigClearProgress();
                     KivadmError("Unable to read the entry at index %u of group %s.", i, group);
                     lastStatus = KIVADM_FAILED;
                     if (result == 0) result = KIVADM_FAILED;
@@ -483,9 +509,35 @@ uint32_t KivadmGetconfigToFile(KivadmExecutionContext *context, const char *path
                 }
             }
             if (skip) continue;
-            fprintf(file, "[%s]\n", group);
+            // The section is gathered first: an entry the controller turns out
+            // not to have leaves no partial section behind.
+            char *sectionText = nullptr;
+            size_t sectionSize = 0;
+            FILE *section = open_memstream(&sectionText, &sectionSize);
+            if (section == nullptr) {
+                KivadmConfigClearProgress();
+                KivadmError("Unable to write file %s", path);
+                lastStatus = KIVADM_FAILED;
+                if (result == 0) result = KIVADM_FAILED;
+                stop = true;
+                break;
+            }
+            context->outputFile = section;
             lastStatus = KivadmGetConfigDisplayGroup(context, group, static_cast<uint16_t>(i), 0);
-            fputc('\n', file);
+            context->outputFile = file;
+            bool gathered = fclose(section) == 0;
+            if (i != 0 && lastStatus == KIVADM_NOT_FOUND) {
+                lastStatus = 0;
+            } else if (!gathered) {
+                KivadmConfigClearProgress();
+                KivadmError("Unable to write file %s", path);
+                lastStatus = KIVADM_FAILED;
+            } else {
+                fprintf(file, "[%s]\n", group);
+                fwrite(sectionText, 1, sectionSize, file);
+                fputc('\n', file);
+            }
+            free(sectionText);
             if (lastStatus != 0 && result == 0) result = lastStatus;
         }
         if (lastStatus != 0 && lastStatus != KIVADM_NOT_SUPPORTED) stop = true;

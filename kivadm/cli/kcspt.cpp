@@ -13,6 +13,7 @@
 #include "cli/kivadmconfig.h"
 #include "cli/localcmd.h"
 #include "common/kivadmprint.h"
+#include "common/progressline.h"
 #include "common/strlib.h"
 #include "common/system.h"
 #include "common/textcommand.h"
@@ -255,7 +256,7 @@ KIVADM_HANDLER(KcsPtSslcsrgen)
         return rc;
     }
     if (generate) {
-        KivadmPrintNoNewline("%s", "Generating CSR. Please wait...");
+        KivadmProgressShow("%s", "Generating CSR. Please wait...");
         KivadmTextCommandFormat(command, b.command.size(), KIVADM_TEXT_COMMAND_MAX, "sslcsrgen -g%s", typeWords);
         uint32_t rc = exchange(command, answer);
         if (rc != 0) return rc;

@@ -107,6 +107,9 @@ int KivadmConfigObjectPath(char *buffer, size_t size, const char *className, con
 
 // Clears the progress line on standard output.
 void KivadmConfigClearProgress(void);
+// Whether an IPv6 address is shown with its prefix length: an unset address
+// (empty, or "::") is shown alone.
+int KivadmConfigAddressShowsPrefix(const char *address);
 
 // Commands and the operations other parts call.
 uint32_t KivadmGetConfigDisplayGroup(KivadmExecutionContext *context, const char *group, uint16_t index, int verbose);

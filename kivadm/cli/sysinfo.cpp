@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/kivadmconfig.h"
 #include "cli/localcmd.h"
 #include "common/kivadmprint.h"
 #include "common/strlib.h"
@@ -199,7 +200,7 @@ uint32_t KivadmShowSysinfo(KivadmExecutionContext *context, uint32_t sections, i
                 ReadResult second = readItem(context, *item, &prefix);
                 if (second == READ_FAILED) status = KIVADM_FAILED;
                 if (second == READ_DENIED) read = READ_DENIED;
-                if (read != READ_DENIED && value != "::") value += "/" + prefix;
+                if (read != READ_DENIED && KivadmConfigAddressShowsPrefix(value.c_str())) value += "/" + prefix;
             }
             if (read == READ_DENIED) {
                 KivadmError("%s", KIVADM_PRIVILEGE_TEXT);

@@ -11,6 +11,7 @@
 
 #include "cli/kivadm.h"
 #include "common/kivadmprint.h"
+#include "common/progressline.h"
 #include "common/strlib.h"
 #include "common/system.h"
 #include "common/tracelog.h"
@@ -213,9 +214,9 @@ uint32_t runConnected(XmlHttpConnection **connection, const RemoteOptions &optio
     if (RemoteKivadmJoinWords(words, wordv, line, REMOTE_KIVADM_LINE_AREA) != 0) return KIVADM_FAILED;
 
     bool waitLine = strpbrk(user, "\\/@") != nullptr;
-    if (waitLine) KivadmPrintNoNewline("User authentication in progress.  Please wait...");
+    if (waitLine) KivadmProgressShow("User authentication in progress.  Please wait...");
     rc = xmlHttpLogin(c, user, password);
-    KivadmPrintNoNewline("\r%77s\r", "");
+    KivadmProgressClearLine();
     memset(promptedPassword, 0, sizeof promptedPassword);
     if (rc != XML_HTTP_OK) {
         loginFailureMessage(rc);

@@ -47,7 +47,7 @@ struct TokenSpec {
 #define EXT_ADDRESS "-:b1=0 -:t40= "
 const TokenSpec kTokens[] = {
     {0x01, 0, 0, true, "FF:b49=0"},
-    {0x02, 0, 0, true, "1:b1=1 2:b1=1 4:b1=2 8:b1=0 10:b1=1 20:b1=1"},
+    {0x02, 0, 0, true, "1:b1=1 2:b1=1 4:b1=0 8:b1=0 10:b1=1 20:b1=1"},
     {0x03, 0, 0, true, "1:b4=1 2:b4=12 4:b4=60 8:b4=1500 10:b4=64 20:b4=60 40:b4=3 80:b4=3 100:b4=0"},
     {0x04, 0, 16, true, "1:b4=0"},
     {0x05, 0, 0, true, "1:b1=1 2:t32=public 4:t32=private"},
@@ -67,7 +67,7 @@ const TokenSpec kTokens[] = {
      "1:b1=1 2:b1=1 4:b1=0 8:b2=3668 10:b1=0 20:b2=3670 40:b1=0 80:t256= 100:t256= 200:b1=0 400:b1=0 1000:b1=0"},
     {0x0F, 0, 0, false, "-:t32 -:t256 -:t10 -:t64 -:t10"},
     {0x10, 0, 0, true, "1:t17 2:t32 4:b1=0 8:b4=0 10:t256= 20:t32= 40:t40="},
-    {0x11, 0, 0, true, "1:b1=1 2:b1=0 4:b1=0 8:b4=300 10:b4=115200 20:b1=0 40:t32=~. 80:b4=8192 100:t129="},
+    {0x11, 0, 0, true, "1:b1=1 2:b1=0 4:b1=0 8:b4=300 10:b4=115200 20:b1=0 40:t32=^\\ 80:b4=8192 100:t129="},
     {0x12, 0, 0, true, "1:b1=1 2:b4=0 4:b1=4 8:b4=300 10:t256=192.0.2.25 20:t256= 40:b1=0"},
     {0x13, 0, 0, true, "1:b1=0 2:a=192.168.1.1 4:a=255.255.255.0 8:b1=1 10:b1=3 20:b4=60 40:b4=300"},
     {0x18, 0, 0, true, "1:b1=0 2:b1=0 4:b4=0 8:t256= 10:b1=0 20:b4=0 40:b4=0 80:b4=100 100:b1=0"},
@@ -204,9 +204,10 @@ std::string text(const char* format, unsigned a, unsigned b = 0) {
   return buf;
 }
 
-// The stored field values of a token, seeded when there are none yet; the
-// identity facts of tokens 0Fh and 10h as they stand.
-Values load(State& s, const TokenSpec& t, const std::vector<Field>& fields, uint8_t index) {
+// The stored field values of a token, seeded when there are none yet; a read
+// sees the identity facts of tokens 0Fh and 10h as they stand (a write keeps
+// them out of the store).
+Values load(State& s, const TokenSpec& t, const std::vector<Field>& fields, uint8_t index, bool identity = true) {
   Values v;
   if (!split(fields, s.getBytes(key(t.token, index)), v, false)) {
     v.clear();
@@ -214,6 +215,7 @@ Values load(State& s, const TokenSpec& t, const std::vector<Field>& fields, uint
     s.setBytes(key(t.token, index), join(fields, v));  // seeded on first use
   }
   auto put = [&](size_t i, const std::string& value) { v[i] = Bytes(value.begin(), value.end()); };
+  if (!identity) return v;
   if (t.token == 0x0F) {
     put(0, "KIV");
     put(1, "Embedded remote access controller");
@@ -586,7 +588,7 @@ void writeToken(State& s, const Request& req, Response& rsp) {
     return;
   }
   std::vector<Field> fields = parseFields(t->fields);
-  Values stored = load(s, *t, fields, index);
+  Values stored = load(s, *t, fields, index, false);
   Values sent;
   if (!split(fields, Bytes(image.begin() + 5, image.end()), sent, true)) { rsp.cc = 0xCC; return; }
   for (size_t i = 0; i < fields.size(); ++i) {

@@ -55,7 +55,7 @@ TEST_F(GroupAccessorsEndToEnd, WholeGroupsReadTheControllersValues) {
       {"SerialGetIdleTimeout", SerialGetIdleTimeout, "300"},
       {"SerialGetBaudRate", SerialGetBaudRate, "115200"},
       {"SerialAuthDisabled", SerialAuthDisabled, "0"},
-      {"SerialGetEscKey", SerialGetEscKey, "~."},
+      {"SerialGetEscKey", SerialGetEscKey, "^\\"},
       {"SerialGetHistBufferSize", SerialGetHistBufferSize, "8192"},
       {"SerialGetConsoleLoginCommand", SerialGetConsoleLoginCommand, ""},
       {"WebserverEnabled", WebserverEnabled, "1"},

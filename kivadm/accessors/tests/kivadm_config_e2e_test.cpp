@@ -7,11 +7,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "cli/tests/run_on_terminal.h"
 #include "cli/tests/run_program.h"
 #include "sim_state.h"
 
@@ -27,7 +31,9 @@ class KivadmConfig : public testing::Test {
   }
   std::string sim(const std::string& args) { return sim_->ctl(args); }
   // One run; a run that met another suite's local instance (18) is retried.
-  ProgramResult run(const std::vector<std::string>& args) { return RunLocalKivadm(sim_->state(), args); }
+  ProgramResult run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
+    return RunLocalKivadm(sim_->state(), args, env);
+  }
   // A run that must succeed: its output.
   std::string ok(const std::vector<std::string>& args) {
     ProgramResult r = run(args);
@@ -82,17 +88,13 @@ TEST_F(KivadmConfig, ControllerInformationAndSettings) {
 
 TEST_F(KivadmConfig, UserPrivilegeIsWrittenBackAsRead) {
   ASSERT_NE(group("cfgUserAdmin", "2").find("cfgUserAdminPrivilege="), std::string::npos);
-  // The whole configuration is saved: a filter table with the group's 22
-  // display indexes, a TFTP server address and a quit key the class admits
-  // (the simulator's seeds are an empty address and "~.").
-  ASSERT_EQ(sim("set pef.filters 16"), "");
-  set("cfgRemoteHosts", "cfgRhostsFwUpdateIpAddr", "192.0.2.69");
-  set("cfgSerial", "cfgSerialConsoleQuitKey", "^\\");
+  // The whole configuration of the simulator's own state is saved.
   set("cfgUserAdmin", "cfgUserAdminPrivilege", "0x000001ff", "2");
   expectLines(group("cfgUserAdmin", "2"), {"cfgUserAdminPrivilege=0x000001ff"});
   std::string file = sim_->dir() + "/saved.cfg";
   ProgramResult r = run({"getconfig", "-f", file});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("KIV configuration saved to file successfully"), std::string::npos) << r.out;
   set("cfgUserAdmin", "cfgUserAdminPrivilege", "0x00000001", "2");
   r = run({"config", "-f", file});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -157,7 +159,7 @@ TEST_F(KivadmConfig, NetworkGroupsPrintComplete) {
   std::vector<std::string> v6 = {"cfgIPv6Enable=0", "cfgIPv6Address1=", "cfgIPv6Gateway=", "cfgIPv6PrefixLength=64",
                                  "cfgIPv6AutoConfig=1", "# cfgIPv6LinkLocalAddress=fe80::21e:c9ff:feaa:bbcc/64",
                                  "cfgIPv6DNSServersFromDHCP6=0", "cfgIPv6DNSServer1=", "cfgIPv6DNSServer2="};
-  for (int n = 2; n <= 15; ++n) v6.push_back("# cfgIPv6Address" + std::to_string(n) + "=/0");
+  for (int n = 2; n <= 15; ++n) v6.push_back("# cfgIPv6Address" + std::to_string(n) + "=");  // unset: no prefix
   expectLines(group("cfgIPv6LanNetworking"), v6);
   expectLines(group("cfgIPv6URL"), {"# cfgIPv6URLString="});
   expectLines(group("cfgNetTuning"), {"cfgNetTuningNic100MB=0", "cfgNetTuningNicFullDuplex=1",
@@ -216,6 +218,213 @@ TEST_F(KivadmConfig, GetniccfgAndSetniccfg) {
   ok({"setniccfg", "-d"});
   expectLines(ok({"getniccfg"}), {"DHCP Enabled    = 1", "DHCP6 Enabled      = 0", "IP Address 1       = 2001:db8::9",
                                   "Gateway            = 2001:db8::1"});
+}
+
+
+// The state as kivsimctl dumps it, less the counters and journals that move by themselves.
+std::map<std::string, std::string> settled(const std::string& dump) {
+  std::map<std::string, std::string> kv;
+  std::istringstream in(dump);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq);
+    if (key.rfind("mw.", 0) == 0 || key == "power.tick" || key == "fault") continue;
+    kv[key] = line.substr(eq + 1);
+  }
+  return kv;
+}
+
+// A saved file less the readings that move by themselves.
+std::string steadyLines(const std::string& text) {
+  std::istringstream in(text);
+  std::string line, out;
+  while (std::getline(in, line)) {
+    if (line.find("cfgServerActualPowerConsumption=") != std::string::npos ||
+        line.find("cfgServerPowerInstHeadroom=") != std::string::npos)
+      continue;
+    out += line + "\n";
+  }
+  return out;
+}
+
+bool allZero(const std::string& hex) { return hex.find_first_not_of('0') == std::string::npos; }
+
+// Keys the simulator reads with a default of its own when they are not stored.
+const std::map<std::string, std::string> kImplicitDefaults = {{"sd.enabled", "1"}};
+
+// Save and restore of the whole configuration on a fresh state, for both kinds
+// and with the command middleware on and off: each step succeeds, a second save
+// equals the first and the controller holds what it held.
+TEST_F(KivadmConfig, WholeConfigurationRoundTripOnAFreshState) {
+  const struct {
+    const char* kind;  // "" for the default kind
+    const char* middleware;
+  } cases[] = {{"", "on"}, {"", "off"}, {"81", "on"}, {"81", "off"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("kind ") + (c.kind[0] ? c.kind : "default") + ", middleware " + c.middleware);
+    ASSERT_EQ(sim("reset"), "");
+    if (c.kind[0] != '\0') {
+      ASSERT_EQ(sim(std::string("set id.type_code ") + c.kind), "");
+    }
+    ASSERT_EQ(sim(std::string("middleware ") + c.middleware), "");
+    const std::string a = sim_->dir() + "/a.cfg", b = sim_->dir() + "/b.cfg";
+    ProgramResult r = run({"getconfig", "-f", a});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "KIV configuration saved to file successfully\n");
+    // What the reads seeded is the state the restore must leave as it is.
+    const auto before = settled(sim("dump"));
+    r = run({"config", "-f", a});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "KIV configuration from file completed successfully\n");
+    const auto after = settled(sim("dump"));
+    simtest::StateDir fresh;
+    if (c.kind[0] != '\0') {
+      ASSERT_EQ(fresh.ctl(std::string("set id.type_code ") + c.kind), "");
+    }
+    r = run({"getconfig", "-f", b});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string first = ReadWholeFile(a);
+    EXPECT_NE(first.find("[cfgIpmiPef]"), std::string::npos);
+    EXPECT_EQ(steadyLines(first), steadyLines(ReadWholeFile(b)));
+    for (const auto& kv : after) {
+      auto was = before.find(kv.first);
+      if (was != before.end()) {
+        EXPECT_EQ(kv.second, was->second) << kv.first << " changed by the restore";
+        continue;
+      }
+      // Written for the first time: it holds the default (the seed, else the
+      // simulator's implicit value, else zero).
+      ProgramResult seeded =
+          RunProgram({std::string(KIV_SIM_DIR) + "/kivsimctl", "--state", fresh.state(), "get", kv.first});
+      auto implicit = kImplicitDefaults.find(kv.first);
+      if (seeded.status == 0) {
+        EXPECT_EQ(kv.second + "\n", seeded.out) << kv.first;
+      } else if (implicit != kImplicitDefaults.end()) {
+        EXPECT_EQ(kv.second, implicit->second) << kv.first;
+      } else {
+        EXPECT_TRUE(allZero(kv.second)) << kv.first << "=" << kv.second << " is not the default";
+      }
+    }
+    for (const auto& kv : before) EXPECT_TRUE(after.count(kv.first)) << kv.first << " lost";
+    EXPECT_EQ(after.count("act.done") ? after.at("act.done") : "", before.count("act.done") ? before.at("act.done") : "")
+        << "no action is carried out";
+  }
+}
+
+// Each case failed before the round trip was mended.
+TEST_F(KivadmConfig, RoundTripFaults) {
+  const std::string file = sim_->dir() + "/case.cfg";
+  auto write = [&](const std::string& text) { std::ofstream(file, std::ios::trunc) << text; };
+  const struct {
+    const char* item;
+    std::vector<std::string> setup;  // kivsimctl commands on a fresh state
+    std::string fileText;            // written to the file before the run ("" for none)
+    std::vector<std::string> args;   // "@" stands for the file
+    int status;
+    std::string shown;      // in standard output
+    std::string notShown;   // nowhere in the output ("" for no check)
+    std::vector<std::pair<std::string, std::string>> held;  // simulator keys afterwards
+  } cases[] = {
+      {"1: the filters the default controller lacks are left out", {}, "", {"getconfig", "-f", "@", "-g", "cfgIpmiPef"},
+       0, "saved to file successfully", "does not exist", {}},
+      {"1: indexes above the modular kind's range are left out", {"set id.type_code 81"}, "",
+       {"getconfig", "-f", "@", "-g", "cfgIpmiPef"}, 0, "saved to file successfully", "Invalid index value", {}},
+      {"2: an empty TFTP address is accepted and not written", {}, "[cfgRemoteHosts]\ncfgRhostsFwUpdateIpAddr=\n",
+       {"config", "-f", "@"}, 0, "completed successfully", "Invalid value", {}},
+      {"2: the seeded quit key is one the class takes", {}, "", {"getconfig", "-g", "cfgSerial", "-o",
+       "cfgSerialConsoleQuitKey"}, 0, "^\\\n", "~.", {}},
+      {"3: unchanged cap views keep the cap (the percent view once moved it to 402 W)", {},
+       "[cfgServerPower]\ncfgServerPowerCapWatts=400 AC W\ncfgServerPowerCapBtuhr=1365 Btu/hr\n"
+       "cfgServerPowerCapPercent=56\n",
+       {"getconfig", "-g", "cfgServerPower", "-o", "cfgServerPowerCapWatts"}, 0, "400 AC W\n", "", {}},
+      {"3: an edited watt value survives the stale views", {},
+       "[cfgServerPower]\ncfgServerPowerCapWatts=450\ncfgServerPowerCapBtuhr=1365 Btu/hr\ncfgServerPowerCapPercent=56\n",
+       {"getconfig", "-g", "cfgServerPower", "-o", "cfgServerPowerCapWatts"}, 0, "450 AC W", "", {}},
+      {"3: unchanged boot objects arm no override", {},
+       "[cfgServerInfo]\ncfgServerBootOnce=1\ncfgServerFirstBootDevice=No-Override\n", {"config", "-f", "@"}, 0,
+       "completed successfully", "", {{"boot.flags", "0000000000"}}},
+      {"4: no cap is an ordinary state", {"set power.cap FFFF"}, "", {"getconfig", "-g", "cfgServerPower"}, 0,
+       "cfgServerPowerCapBtuhr=\ncfgServerPowerCapPercent=\n", "Failed", {}},
+      {"4: no cap is saved, and its empty views are left alone", {"set power.cap FFFF"},
+       "[cfgServerPower]\ncfgServerPowerCapWatts=65535 AC W\ncfgServerPowerCapBtuhr=\ncfgServerPowerCapPercent=\n",
+       {"getconfig", "-f", "@", "-g", "cfgServerPower"}, 0, "saved to file successfully", "Failed",
+       {{"power.cap", "FFFF"}}},
+      {"5: a refused text-command read is a failure",
+       {"middleware on", "mw-reply 'kivadm getconfig -g cfgLogging -o cfgLoggingSELOEMEventFilterEnable' 'ERROR: Invalid object\\r\\n'"},
+       "", {"getconfig", "-g", "cfgLogging", "-o", "cfgLoggingSELOEMEventFilterEnable"}, 1, "",
+       "Invalid object", {}},
+      {"9: unset IPv6 addresses carry no prefix", {}, "", {"getconfig", "-g", "cfgIPv6LanNetworking"}, 0,
+       "# cfgIPv6Address2=\n", "=/0", {}},
+      {"10: a save into a pipe carries no line clearing", {}, "", {"getconfig", "-f", "@", "-g", "cfgSerial"}, 0,
+       "KIV configuration saved to file successfully\n", "\r", {}},
+      {"11: the link speed reads back as seeded", {}, "", {"getconfig", "-g", "cfgNetTuning"}, 0,
+       "cfgNetTuningNic100MB=0\n", "", {{"tok.02.00", "010100000101"}}},
+      {"11: the PCIe placeholder is not saved", {"set id.type_code 81", "middleware off"}, "",
+       {"getconfig", "-f", "@", "-g", "cfgServerPower"}, 0, "saved to file successfully",
+       "cfgServerPowerPCIeAllocation", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    ASSERT_EQ(sim("reset"), "");
+    for (const std::string& command : c.setup) ASSERT_EQ(sim(command), "") << command;
+    if (!c.fileText.empty()) {
+      write(c.fileText);
+      if (c.args[0] != "config") {
+        // The file is applied first; the run then shows the result.
+        ProgramResult applied = run({"config", "-f", file});
+        ASSERT_EQ(applied.status, 0) << applied.out << applied.err;
+      }
+    }
+    std::vector<std::string> args = c.args;
+    for (std::string& a : args)
+      if (a == "@") a = file;
+    ProgramResult r = run(args);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out << r.err;
+    if (!c.notShown.empty()) {
+      EXPECT_EQ((r.out + r.err).find(c.notShown), std::string::npos) << r.out << r.err;
+      EXPECT_EQ(ReadWholeFile(file).find(c.notShown), std::string::npos);
+    }
+    for (const auto& kv : c.held) EXPECT_EQ(sim("get " + kv.first), kv.second) << kv.first;
+    std::remove(file.c_str());
+  }
+  // 5: the refused read fails a save too, which never claims success.
+  ASSERT_EQ(sim("reset"), "");
+  ASSERT_EQ(sim("middleware on"), "");
+  ASSERT_EQ(sim("mw-reply 'kivadm getconfig -g cfgLogging -o cfgLoggingSELOEMEventFilterEnable' "
+                "'ERROR: Invalid object\\r\\n'"), "");
+  ProgramResult r = run({"getconfig", "-f", file});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_EQ(r.out.find("saved to file successfully"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("Failed to get object value."), std::string::npos) << r.err;
+  EXPECT_EQ(ReadWholeFile(file).find("ERROR"), std::string::npos);
+  // 10: on a terminal the group being saved shows, cleared before the result.
+  ASSERT_EQ(sim("reset"), "");
+  const std::string clear = "\r" + std::string(77, ' ') + "\r";
+  r = RunOnTerminal({std::string(KIV_BIN_DIR) + "/kivadm", "getconfig", "-f", file, "-g", "cfgSerial"},
+                    {{"LD_LIBRARY_PATH", std::string(KIV_SIM_DIR) + "/qzhipm"}, {"KIV_SIM_STATE", sim_->state()},
+                     {"LD_PRELOAD", ""}});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, clear + "[cfgSerial]" + clear + "KIV configuration saved to file successfully\n");
+  EXPECT_EQ(ReadWholeFile(file).find('\r'), std::string::npos);
+  // 12: a pause after each key that sent a write, none in the validation
+  // pass or for a key that sent nothing (a read-only line, an empty address).
+  ASSERT_EQ(sim("reset"), "");
+  write("[nokivInfo]\n# nokivName=KIV\n[cfgRemoteHosts]\ncfgRhostsFwUpdateIpAddr=\n[cfgSerial]\ncfgSerialBaudRate=115200\n");
+  ASSERT_EQ(sim("journal-clear"), "");
+  r = run({"config", "-f", file}, {{"LD_PRELOAD", std::string(KIV_SIM_DIR) + "/sleeprec/libkivsleeprec.so"}});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string journal = sim("journal");
+  size_t pauses = 0;
+  for (size_t at = journal.find("sleep us=50000"); at != std::string::npos; at = journal.find("sleep us=50000", at + 1))
+    ++pauses;
+  EXPECT_EQ(pauses, 1u) << journal;
+  std::remove(file.c_str());
 }
 
 }  // namespace

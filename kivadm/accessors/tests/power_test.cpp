@@ -114,7 +114,8 @@ TEST_F(Power, CapGettersInTheirThreeForms) {
     const char* btu;
     const char* percent;
   } cases[] = {
-      {0xFFFF, "65535 AC W", "status 1", "status 1"},
+      // No cap: an ordinary state, the derived views empty.
+      {0xFFFF, "65535 AC W", "", ""},
       {300, "300 AC W", "1024 Btu/hr", "50"},
       {250, "250 AC W", "853 Btu/hr", "25"},
       {201, "201 AC W", "686 Btu/hr", "1"},
@@ -127,9 +128,6 @@ TEST_F(Power, CapGettersInTheirThreeForms) {
     EXPECT_EQ(get(PowerGetCapWatts), c.watts);
     bool touched = true;
     EXPECT_EQ(get(PowerGetCapBtu, 100, &touched), c.btu);
-    if (c.cap == 0xFFFF) {
-      EXPECT_FALSE(touched);
-    }
     EXPECT_EQ(get(PowerGetCapPercent), c.percent);
   }
   g_value[209] = 300;

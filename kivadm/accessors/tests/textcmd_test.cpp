@@ -174,13 +174,27 @@ TEST_F(TextCommand, KmsAddressNeedsFourDottedGroupsOrIPv6) {
 }
 
 TEST_F(TextCommand, RepliesAreJudgedByTheirText) {
-  // A write whose reply holds "ERROR: " is refused; a read hands it over.
+  // A reply that holds "ERROR: " refuses a write and fails a read: the error
+  // text is never a value.
   g_answers.push_back({0, "ERROR: Invalid object value\r\n"});
   EXPECT_EQ(KMSProfileSetPortNumber(1, "99999"), 2u);
-  g_answers.push_back({0, "ERROR: Invalid object value\r\n"});
   char out[64] = "";
-  EXPECT_EQ(KMSProfileGetPortNumber(1, out, sizeof out), 0u);
-  EXPECT_STREQ(out, "ERROR: Invalid object value");
+  const struct {
+    const char* reply;
+    AccessorStatus status;
+    const char* value;
+  } reads[] = {
+      {"ERROR: Invalid object value\r\n", 11u, ""},
+      {"Note: ERROR: in the middle\r\n", 11u, ""},
+      {"5607\r\n", 0u, "5607"},
+      {"ERRORS: 0\r\n", 0u, "ERRORS: 0"},
+  };
+  for (const auto& r : reads) {
+    g_answers.push_back({0, r.reply});
+    std::strcpy(out, "old");
+    EXPECT_EQ(KMSProfileGetPortNumber(1, out, sizeof out), r.status) << r.reply;
+    EXPECT_STREQ(out, r.value) << r.reply;
+  }
   // The channel's empty reply and one-character replies read as empty.
   for (const char* r : {" ", "x", ""}) {
     g_answers.push_back({0, r});
@@ -230,10 +244,10 @@ TEST_F(TextCommand, DeviceGroupIsAskedAgainByTheNameOfTheControllerKind) {
     g_sent.clear();
     g_kivTypeCode = k.typeCode;
     g_answers.push_back({0, "ERROR: Invalid object name cfgKMSProfileDeviceGroup\r\n"});
-    g_answers.push_back({0, "ERROR: Invalid object name again\r\n"});
+    g_answers.push_back({0, "Invalid object name again\r\n"});
     char out[64] = "";
     EXPECT_EQ(KMSProfileGetDevGroup(2, out, sizeof out), 0u);
-    EXPECT_STREQ(out, "ERROR: Invalid object name again") << "the second reply is used, no third try";
+    EXPECT_STREQ(out, "Invalid object name again") << "the second reply is used, no third try";
     ASSERT_EQ(g_sent.size(), 2u);
     EXPECT_EQ(g_sent[1], std::string("kivadm getconfig -g cfgKMSProfile -i 2 -o ") + k.second);
   }
@@ -245,6 +259,13 @@ TEST_F(TextCommand, DeviceGroupIsAskedAgainByTheNameOfTheControllerKind) {
   // Other getters never retry.
   g_sent.clear();
   g_answers.push_back({0, "ERROR: Invalid object name\r\n"});
-  EXPECT_EQ(KMSProfileGetTimeout(1, out, sizeof out), 0u);
+  EXPECT_EQ(KMSProfileGetTimeout(1, out, sizeof out), 11u);
   EXPECT_EQ(g_sent.size(), 1u);
+  // The second name refused too: a failure, never the error text.
+  g_sent.clear();
+  g_answers.push_back({0, "ERROR: Invalid object name cfgKMSProfileDeviceGroup\r\n"});
+  g_answers.push_back({0, "ERROR: Invalid object name again\r\n"});
+  EXPECT_EQ(KMSProfileGetDevGroup(1, out, sizeof out), 11u);
+  EXPECT_STREQ(out, "");
+  EXPECT_EQ(g_sent.size(), 2u);
 }

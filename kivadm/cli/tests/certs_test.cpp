@@ -287,7 +287,9 @@ TEST_F(CertsTest, DownloadsFetchAfterTheirText)
     g_certs.files[6] = "-----BEGIN CERTIFICATE REQUEST-----\n";
     r = run(KcsPtSslcsrgen, {"sslcsrgen", "-g", "-f", csr});
     EXPECT_EQ(r.status, 0u);
-    EXPECT_NE(r.out.find("Generating CSR. Please wait...\r" + std::string(77, ' ') + "\r"), std::string::npos);
+    // Captured output is no terminal: no waiting line, no line clearing.
+    EXPECT_EQ(r.out.find("Generating CSR. Please wait..."), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\r'), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("CSR generated and downloaded from KIV successfully"), std::string::npos);
     EXPECT_EQ(read(csr), g_certs.files[6]);
 }

@@ -254,12 +254,14 @@ TEST_F(Fwupdate, TftpPollRedrawsOneLineToCompletion)
     g_cmd.methods[kStatus] = {state(7), state(0), state(4, 10), state(4, 60), state(5)};
     CmdRun r = run({"-g", "-u"});
     EXPECT_EQ(r.status, 0u) << r.err;
-    std::string expected = std::string(kClear) + "Preparing for firmware update. Please wait..." + kClear +
-                           "Firmware update in progress [10 percent complete]" + kClear +
-                           "Firmware update in progress [60 percent complete]" + kClear +
-                           "Firmware update completed successfully" + kClear +
+    // Into a file or a pipe (as here) each new status text is one line, no line clearing.
+    std::string expected = "Preparing for firmware update. Please wait...\n"
+                           "Firmware update in progress [10 percent complete]\n"
+                           "Firmware update in progress [60 percent complete]\n"
+                           "Firmware update completed successfully\n"
                            "Firmware update completed successfully. The KIV is in the process of\nresetting. Your "
                            "connection will be lost. Please wait up to a minute before starting a new session.\n";
+    EXPECT_EQ(r.out.find(kClear), std::string::npos);
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(g_cmd.sleeps, (std::vector<unsigned>{3000, 3000, 3000, 3000, 15000}));
 }
@@ -279,7 +281,7 @@ TEST_F(Fwupdate, TftpEndStates)
     tftpReady();
     g_cmd.methods[kStatus] = {state(7), state(12)};
     CmdRun r = run({"-g", "-u"});
-    EXPECT_EQ(r.out, std::string(kClear) + "TFTP IP address is not reachable.\n");
+    EXPECT_EQ(r.out, "TFTP IP address is not reachable.\n");
 }
 
 TEST_F(Fwupdate, TftpPollIsBounded)
@@ -383,8 +385,8 @@ TEST_F(FwupdateClient, ExactArgumentVectors)
     EXPECT_EQ(record(), "argc=4\nargv[0]=" + dir_ + "/nokivfl32l\nargv[1]=-noxml\nargv[2]=-f\nargv[3]=-i=" + images_ +
                             "/firmimg.vyt\nfds=\nend\n");
     // The flasher's own output reaches the same standard output.
-    EXPECT_EQ(r.out, std::string("stand-in firmware update: 3 argument(s)\n") +
-                         "Uninitializing firmware update services. Please wait..." + kClear);
+    // The closing progress text shows on a terminal only.
+    EXPECT_EQ(r.out, "stand-in firmware update: 3 argument(s)\n");
     EXPECT_EQ(access(images_.c_str(), F_OK), 0);
 
     unlink((dir_ + "/record").c_str());
@@ -419,7 +421,7 @@ TEST_F(FwupdateClient, DefaultFolderAndFailures)
     r = run({"-p", "-u", "-d", dir_});
     EXPECT_EQ(r.status, 1u);
     EXPECT_EQ(r.err, "ERROR: Unable to locate firmware image file in specified path.\n");
-    EXPECT_EQ(r.out, std::string("Uninitializing firmware update services. Please wait...") + kClear);
+    EXPECT_EQ(r.out, "");
 }
 
 TEST(FwupdateHelp, KindZeroShowsTheClientSideUpdate)

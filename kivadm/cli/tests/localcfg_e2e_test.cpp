@@ -1,7 +1,6 @@
 // The delivered kivadm's configuration commands in local mode against the
-// simulated controller (stand-in libqzhipm.so.9 on the library path). Where a
-// group's accessors are not built yet, the commands must fail visibly; once
-// they are, a value set in one run shows in the next.
+// simulated controller (stand-in libqzhipm.so.9 on the library path): a value
+// set in one run shows in the next.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,26 +60,19 @@ TEST_F(LocalConfigE2E, GroupListAndSyntaxErrors)
     EXPECT_NE(r.err.find("The -6 option can only be used"), std::string::npos);
 }
 
-// Either the value set in one process shows in the next, or both runs say
-// that they failed: never a success without the value.
+// The value set in one process shows in the next.
 TEST_F(LocalConfigE2E, SetThenGetInANewProcess)
 {
     ProgramResult set = run({"config", "-g", "cfgSerial", "-o", "cfgSerialBaudRate", "57600"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_NE(set.out.find("Object value modified successfully"), std::string::npos) << set.out;
     ProgramResult get = run({"getconfig", "-g", "cfgSerial", "-o", "cfgSerialBaudRate"});
-    if (set.status == 0) {
-        EXPECT_NE(set.out.find("Object value modified successfully"), std::string::npos);
-        EXPECT_EQ(get.status, 0) << get.err;
-        EXPECT_NE(get.out.find("57600\n"), std::string::npos) << get.out;
-    } else {
-        EXPECT_EQ(set.out.find("successfully"), std::string::npos);
-        EXPECT_NE(set.err, "");
-    }
+    EXPECT_EQ(get.status, 0) << get.err;
+    EXPECT_EQ(get.out, "57600\n");
     ProgramResult group = run({"getconfig", "-g", "cfgSerial"});
-    if (group.status == 0) {
-        EXPECT_NE(group.out.find("cfgSerialTelnetEnable="), std::string::npos) << group.out;
-    } else {
-        EXPECT_NE(group.err.find("Failed to get object value."), std::string::npos) << group.err;
-    }
+    EXPECT_EQ(group.status, 0) << group.err;
+    EXPECT_NE(group.out.find("cfgSerialBaudRate=57600\n"), std::string::npos) << group.out;
+    EXPECT_NE(group.out.find("cfgSerialTelnetEnable="), std::string::npos) << group.out;
 }
 
 TEST_F(LocalConfigE2E, FileWrittenPrivateAndSuccessOnlyWhenWhole)
@@ -88,19 +80,13 @@ TEST_F(LocalConfigE2E, FileWrittenPrivateAndSuccessOnlyWhenWhole)
     std::string path = dir_ + "/config.txt";
     ProgramResult r = run({"getconfig", "-f", path});
     struct stat st;
-    // A save that failed leaves no file; a new file is private.
-    ASSERT_EQ(stat(path.c_str(), &st), r.status == 0 ? 0 : -1) << r.out << r.err;
-    if (r.status == 0) {
-        EXPECT_EQ(st.st_mode & 0777, 0600u);
-    }
-    bool saved = r.out.find("KIV configuration saved to file successfully") != std::string::npos;
-    EXPECT_EQ(saved, r.status == 0) << r.out << r.err;
-    if (r.status == 0) {
-        r = run({"config", "-f", path});
-        EXPECT_EQ(r.status, 0) << r.err;
-    } else {
-        EXPECT_NE(r.err, "");
-    }
+    ASSERT_EQ(stat(path.c_str(), &st), 0) << r.out << r.err;
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "KIV configuration saved to file successfully\n");
+    r = run({"config", "-f", path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "KIV configuration from file completed successfully\n");
     r = run({"getconfig", "-f", dir_ + "/missing/config.txt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Unable to open file " + dir_ + "/missing/config.txt for writing"), std::string::npos);

@@ -476,7 +476,8 @@ TEST_F(ClientUpdateE2E, ModularKindRunsTheFlasherAgainstTheController)
     ProgramResult r = run({"fwupdate", "-p", "-u", "-d", images_}, dir_ + "/kivadm-link", env);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("Firmware Updated Successfully"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Uninitializing firmware update services. Please wait...\r"), std::string::npos);
+    // Into a pipe: the result without the progress text.
+    EXPECT_EQ(r.out.find("Uninitializing firmware update services. Please wait..."), std::string::npos) << r.out;
     r = run({"getsysinfo", "-d"});
     EXPECT_NE(r.out.find("Firmware Version        = 2.30\nFirmware Build          = 7\n"), std::string::npos) << r.out;
 

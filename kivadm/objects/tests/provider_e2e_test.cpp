@@ -151,30 +151,31 @@ TEST_F(ProviderE2E, UserSectionsRoundTrip)
     EXPECT_NE(userSection(2).find("cfgUserAdminIpmiSerialPrivilege=3\n"), std::string::npos);
 }
 
-// The whole configuration: where every group can be read, the file applies
-// again and keeps the user accounts; otherwise the failure is visible.
+// The whole configuration of the simulator's own fresh state: saved with
+// every filter the controller has, applied again, and the accounts kept.
 TEST_F(ProviderE2E, WholeConfigurationRoundTrip)
 {
+    ASSERT_EQ(sim({"reset"}), 0);
+    ASSERT_EQ(sim({"middleware", "off"}), 0);
     ASSERT_EQ(user("cfgUserAdminUserName", 6, "carol").status, 0);
-    // A TFTP server address and a quit key the class admits (the simulator's
-    // seeds, an empty address and "~.", are refused when applied).
-    ASSERT_EQ(run({"config", "-g", "cfgRemoteHosts", "-o", "cfgRhostsFwUpdateIpAddr", "192.0.2.69"}).status, 0);
-    ASSERT_EQ(run({"config", "-g", "cfgSerial", "-o", "cfgSerialConsoleQuitKey", "^\\"}).status, 0);
     const std::string file = dir_ + "/all.txt";
     ProgramResult r = run({"getconfig", "-f", file});
-    if (r.status != 0) {
-        EXPECT_NE(r.err, "");
-        EXPECT_EQ(r.out.find("saved to file successfully"), std::string::npos);
-        return;
-    }
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "KIV configuration saved to file successfully\n");
     const std::string text = slurp(file);
     size_t sections = 0;
     for (size_t at = text.find("[cfgIpmiPef]\n"); at != std::string::npos; at = text.find("[cfgIpmiPef]\n", at + 1)) {
         ++sections;
     }
-    EXPECT_EQ(sections, 22u);
+    // The default controller has 20 filters; the two display indexes beyond them are left out.
+    EXPECT_EQ(sections, 20u);
+    EXPECT_NE(text.find("# cfgIpmiPefIndex=20\n"), std::string::npos);
+    EXPECT_EQ(text.find("# cfgIpmiPefIndex=21\n"), std::string::npos);
+    EXPECT_NE(text.find("cfgUserAdminUserName=carol\n"), std::string::npos);
     r = run({"config", "-f", file});
-    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "KIV configuration from file completed successfully\n");
     EXPECT_NE(userSection(6).find("cfgUserAdminUserName=carol\n"), std::string::npos);
 }
 
@@ -258,13 +259,10 @@ TEST_F(ProviderE2E, ClassValidatorsRefuseBeforeAnyWrite)
     EXPECT_EQ(r.status, 0) << r.err;
     r = run({"getconfig", "-g", "cfgIpmiPet", "-i", "1"});
     EXPECT_NE(r.out.find("cfgIpmiPetAlertDestIpAddr=10.1.1.7\n"), std::string::npos) << r.out;
-    // The key is write-only: a valid one is written or the failure is told; never shown.
+    // The key is write-only: a valid one is written, never shown.
     r = run({"config", "-g", "cfgIpmiLan", "-o", "cfgIpmiEncryptionKey", "0123456789abcdef"});
-    if (r.status == 0) {
-        EXPECT_NE(r.out.find("Object value modified successfully"), std::string::npos);
-    } else {
-        EXPECT_NE(r.err, "");
-    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Object value modified successfully"), std::string::npos) << r.out;
     r = run({"getconfig", "-g", "cfgIpmiLan"});
     EXPECT_NE(r.out.find("# cfgIpmiEncryptionKey=******** (Write-Only)"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("0123456789abcdef"), std::string::npos);

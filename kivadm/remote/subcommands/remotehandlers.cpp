@@ -7,6 +7,7 @@
 
 #include "cli/kivadm.h"
 #include "common/kivadmprint.h"
+#include "common/progressline.h"
 #include "common/system.h"
 #include "common/tracelog.h"
 
@@ -55,7 +56,7 @@ void RemotePrintOutput(const char *output)
     if (output != nullptr && output[0] != '\0') KivadmPrint("%s", output);
 }
 
-void RemoteClearLine(void) { KivadmPrintNoNewline("\r%77s\r", ""); }
+void RemoteClearLine(void) { KivadmProgressClearLine(); }
 
 int RemoteFileSize(const char *path, uint32_t limit, uint64_t *size)
 {

@@ -12,6 +12,7 @@
 #include "cli/secrets.h"
 #include "common/boundedtext.h"
 #include "common/kivadmprint.h"
+#include "common/progressline.h"
 #include "common/tracelog.h"
 #include "remote/remotecommands.h"
 #include "remote/remotekivadm.h"
@@ -164,7 +165,7 @@ uint32_t configSection(XmlHttpConnection **connection, IniSection *section, int 
         xmlHttpMaskCommand(text.c_str(), &shown[0], static_cast<uint32_t>(shown.size()));
         TraceLogMessage(TRACE_LEVEL_INFO, "INFO:  %s\n", shown.c_str());
     }
-    KivadmPrintNoNewline(pass == 0 ? "Verifying: [%s]" : "Configuring: [%s]", group);
+    KivadmProgressShow(pass == 0 ? "Verifying: [%s]" : "Configuring: [%s]", group);
     if (text.size() >= XML_HTTP_COMMAND_AREA) {
         RemoteClearLine();
         KivadmError("The section [%s] is too long to be sent to the KIV.", group);
@@ -174,7 +175,7 @@ uint32_t configSection(XmlHttpConnection **connection, IniSection *section, int 
     if (area.data == nullptr) return CONFIG_SECTION_TRANSFER_FAILED;
     uint32_t status = 1;
     if (RemoteSend(connection, text.c_str(), area, &status) != XML_HTTP_OK) {
-        KivadmPrint("");
+        if (KivadmProgressOnTerminal()) KivadmPrint("");
         return CONFIG_SECTION_TRANSFER_FAILED;
     }
     RemoteClearLine();

@@ -11,6 +11,7 @@
 #include "cli/kivadm.h"
 #include "common/kivadmprint.h"
 #include "common/wholefile.h"
+#include "common/progressline.h"
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"
 #include "remote/subcommands/remotekivadmconfig.h"
@@ -89,7 +90,7 @@ uint32_t getconfig(XmlHttpConnection **connection, const char *target)
         return KIVADM_FAILED;
     }
     for (const std::string &group : groups) {
-        KivadmPrintNoNewline("[%s]", group.c_str());
+        KivadmProgressShow("[%s]", group.c_str());
         std::string command = "kivadm getconfig -f config -g " + group;
         uint32_t rc = RemoteSend(connection, command.c_str(), area, &status);
         RemoteClearLine();

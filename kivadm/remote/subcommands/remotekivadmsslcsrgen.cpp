@@ -6,6 +6,7 @@
 
 #include "cli/kivadm.h"
 #include "common/kivadmprint.h"
+#include "common/progressline.h"
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"
 
@@ -58,7 +59,7 @@ uint32_t csrgen(XmlHttpConnection **connection, const SslcsrgenOptions &o)
         RemotePrintOutput(area.data);
         return status != 0 ? KIVADM_FAILED : KIVADM_SUCCESS;
     }
-    KivadmPrintNoNewline("Generating CSR. Please wait...");
+    KivadmProgressShow("Generating CSR. Please wait...");
     if (typed) {
         snprintf(command, sizeof command, "kivadm sslcsrgen -g -t %d", type);
     } else {

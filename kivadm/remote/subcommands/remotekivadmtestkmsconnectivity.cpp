@@ -6,6 +6,7 @@
 
 #include "cli/kivadm.h"
 #include "common/kivadmprint.h"
+#include "common/progressline.h"
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"
 
@@ -43,7 +44,7 @@ uint32_t testKms(XmlHttpConnection **connection, int argc, char *argv[])
         KivadmError("Command line too long");
         return KIVADM_FAILED;
     }
-    KivadmPrintNoNewline("Test connectivity is in progress. Please wait...");
+    KivadmProgressShow("Test connectivity is in progress. Please wait...");
     std::string command = "kivadm " + joined;
     uint32_t status = 1;
     if (RemoteSend(connection, command.c_str(), area, &status) != XML_HTTP_OK) return KIVADM_FAILED;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../../cli/tests/run_on_terminal.h"
 #include "../../cli/tests/run_program.h"
 #include "websim.h"
 
@@ -175,7 +176,9 @@ TEST_F(Handlers, DownloadsAreSavedToTheFile)
 
     r = run({"sslcsrgen", "-g", "-f", path("req.csr"), "-t", "257"});
     EXPECT_EQ(0, r.status) << r.err;
-    EXPECT_NE(std::string::npos, r.out.find("Generating CSR. Please wait..." + kClear));
+    // Into a pipe: no waiting line, no line clearing.
+    EXPECT_EQ(std::string::npos, r.out.find("Generating CSR. Please wait...")) << r.out;
+    EXPECT_EQ(std::string::npos, r.out.find('\r')) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("CSR generated and downloaded from KIV successfully"));
     EXPECT_EQ(0u, readFile(path("req.csr")).find("-----BEGIN CERTIFICATE REQUEST-----"));
     EXPECT_EQ((std::vector<std::string>{"kivadm sslcsrgen -g -t 1", "kivadm sslcsrgen -f csrfile -t 1"}), commands());
@@ -232,8 +235,15 @@ TEST_F(HandlersScripted, ProgressAndResetForms)
 {
     ProgramResult r = run({"testkmsconnectivity", "-p", "1"});
     EXPECT_EQ(0, r.status) << r.err;
-    EXPECT_NE(std::string::npos, r.out.find("Test connectivity is in progress. Please wait..." + kClear + "KMS ok\n"));
+    EXPECT_EQ("KMS ok\n", r.out);
     EXPECT_EQ((std::vector<std::string>{"kivadm testkmsconnectivity -p 1"}), commands());
+    // On a terminal the waiting line shows and is cleared before the result.
+    r = RunOnTerminal({kKivadm, "-r", sim_.remote(), "-u", "admin", "-p", "kiv-test-pw", "testkmsconnectivity", "-p",
+                       "1"},
+                      {{"SSL_CERT_FILE", sim_.caFile()}});
+    EXPECT_EQ(0, r.status) << r.out;
+    EXPECT_EQ(kClear + "Test connectivity is in progress. Please wait..." + kClear + "KMS ok\n", r.out);
+    commands();
 
     // The restarting web server never answers the reset.
     r = run({"sslresetcfg"});
@@ -263,7 +273,8 @@ TEST_F(Handlers, ConfigurationRoundTripLeavesTheStoreUnchanged)
     std::string file = path("saved.cfg");
     ProgramResult r = run({"getconfig", "-f", file});
     ASSERT_EQ(0, r.status) << r.err;
-    EXPECT_NE(std::string::npos, r.out.find("KIV configuration saved to file successfully"));
+    // Into a pipe: the result line alone, no group progress or line clearing.
+    EXPECT_EQ("KIV configuration saved to file successfully\n", r.out);
     EXPECT_EQ((std::vector<std::string>{"kivadm getconfig -h", "kivadm getconfig -f config -g cfgSerial",
                                         "kivadm getconfig -f config -g cfgLanNetworking",
                                         "kivadm getconfig -f config -g cfgUserAdmin"}),
@@ -287,6 +298,11 @@ TEST_F(Handlers, ConfigurationRoundTripLeavesTheStoreUnchanged)
               sent[3]);
     EXPECT_EQ("kivadm config -f -g cfgSerial\ncfgSerialBaudRate=115200\ncfgSerialConsoleEnable=1\n", sent[5]);
     EXPECT_EQ(before, readFile(sim_.dir() + "/store.json"));
+    // A second save gives the same file.
+    r = run({"getconfig", "-f", path("again.cfg")});
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(saved, readFile(path("again.cfg")));
+    commands();
 }
 
 TEST_F(Handlers, ConfigAppliesNothingUnlessEverySectionVerifies)

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../../cli/tests/run_on_terminal.h"
 #include "../../cli/tests/run_program.h"
 #include "websim.h"
 
@@ -24,7 +25,8 @@ const std::string kUser = "admin";
 const std::string kPassword = "kiv-test-pw";
 const std::string kUnable = "ERROR: Unable to connect to KIV at specified IP address.\n";
 const std::string kSerial = "cfgSerialBaudRate=115200\ncfgSerialConsoleEnable=1\n# cfgSerialHistorySize=8192\n";
-// What the login leaves on its line.
+// What the login leaves on its line of a terminal; output into a pipe holds
+// the command's results alone.
 const std::string kClear = "\r" + std::string(77, ' ') + "\r";
 
 class RemoteRun : public testing::Test {
@@ -69,7 +71,7 @@ TEST_F(RemoteRun, GetconfigPrintsTheReplyOverOneKeepAliveConnection)
     ASSERT_TRUE(sim_.start());
     ProgramResult r = run(login({"getconfig", "-g", "cfgSerial"}));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, kClear + kSerial);
+    EXPECT_EQ(r.out, kSerial);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(paths(), (std::vector<std::string>{"discover", "login", "exec", "logout"}));
     for (const auto &line : sim_.journal()) {
@@ -120,7 +122,7 @@ TEST_F(RemoteRun, ExitStatusIsCmdrcElseRc)
     for (const auto &c : cases) {
         ProgramResult r = run(login({"getsysinfo"}));
         EXPECT_EQ(r.status, c.status) << i;
-        EXPECT_EQ(r.out, kClear + c.out) << i;
+        EXPECT_EQ(r.out, c.out) << i;
         EXPECT_EQ(r.err, "") << i;
         ++i;
     }
@@ -149,7 +151,7 @@ TEST_F(RemoteRun, LoginFailures)
         ProgramResult r = run(login({"getsysinfo"}));
         EXPECT_EQ(r.status, 1) << i;
         EXPECT_EQ(r.err, messages[i]) << i;
-        EXPECT_EQ(r.out, kClear) << i;
+        EXPECT_EQ(r.out, "") << i;
     }
     EXPECT_EQ(sim_.requests("exec").size(), 0u);
     // The refused SIDs never reach a Cookie header; only the session whose
@@ -172,7 +174,7 @@ TEST_F(RemoteRun, InteractiveLoginThroughAPipe)
     ProgramResult r = runWithInput({"-r", sim_.remote(), "-i", "getconfig", "-g", "cfgSerial"},
                                    kUser + "\n" + kPassword + "x\b\n");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "UserName: Password: \n" + kClear + kSerial);
+    EXPECT_EQ(r.out, "UserName: Password: \n" + kSerial);
     EXPECT_EQ(sim_.requests("exec").size(), 1u);
 
     // End of input: no user name ends the run; for the password it is Enter.
@@ -216,6 +218,11 @@ TEST_F(RemoteRun, DirectoryUserNamesShowTheWaitLine)
     for (const auto &c : cases) {
         ProgramResult r = run({"-r", sim_.remote(), "-u", c.user, "-p", c.password, "getsysinfo"});
         EXPECT_EQ(r.status, 0) << c.user << r.err;
+        EXPECT_EQ(r.out, "KIV Information:\nFirmware Version = 9.10\n") << c.user;
+        // On a terminal the wait line shows and is cleared before the result.
+        r = RunOnTerminal({kKivadm, "-r", sim_.remote(), "-u", c.user, "-p", c.password, "getsysinfo"},
+                          {{"SSL_CERT_FILE", sim_.caFile()}});
+        EXPECT_EQ(r.status, 0) << c.user << r.out;
         EXPECT_EQ(r.out, (c.waitLine ? wait : "") + kClear + "KIV Information:\nFirmware Version = 9.10\n") << c.user;
     }
 }
@@ -308,7 +315,7 @@ TEST_F(RemoteRun, LogoutAfterAFailedCommand)
     for (int i = 0; i < 2; ++i) {
         ProgramResult r = run(login({"getsysinfo"}));
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, kClear);
+        EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "");
     }
     EXPECT_EQ(sim_.requests("logout").size(), 2u);
@@ -350,7 +357,7 @@ TEST_F(RemoteRun, HttpsRefreshMovesTheSessionToTheNamedHost)
     ASSERT_TRUE(sim_.start(R"({"login": [{"refresh": true}, {}]})", {"--alt"}));
     ProgramResult r = run(login({"getconfig", "-g", "cfgSerial"}));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, kClear + kSerial);
+    EXPECT_EQ(r.out, kSerial);
     std::vector<std::string> listeners;
     for (const auto &line : sim_.journal()) {
         listeners.push_back(JournalField(line, "listener") + " " + JournalField(line, "path"));
@@ -394,8 +401,14 @@ TEST_F(RemoteRun, LoginStatePolling)
         ProgramResult r = RunProgram({kFast, "-r", sim.remote(), "-u", kUser, "-p", kPassword, "getsysinfo"},
                                      {{"SSL_CERT_FILE", sim.caFile()}}, 60);
         EXPECT_EQ(r.status, c.status) << c.script;
-        EXPECT_EQ(r.out, c.dots + kClear + (c.status == 0 ? "KIV Information:\nFirmware Version = 9.10\n" : ""))
-            << c.script;
+        EXPECT_EQ(r.out, c.status == 0 ? "KIV Information:\nFirmware Version = 9.10\n" : "") << c.script;
+        // The dots of the wait show on a terminal only, cleared by the login's end.
+        WebSim again;
+        ASSERT_TRUE(again.start(c.script));
+        ProgramResult t = RunOnTerminal({kFast, "-r", again.remote(), "-u", kUser, "-p", kPassword, "getsysinfo"},
+                                        {{"SSL_CERT_FILE", again.caFile()}}, 60);
+        EXPECT_EQ(t.status, c.status) << c.script;
+        EXPECT_EQ(t.out.substr(0, c.dots.size() + kClear.size()), c.dots + kClear) << c.script;
         EXPECT_EQ(r.err, c.status == 0 ? "" : "ERROR: Unable to login to KIV using the specified address\n");
         auto polls = sim.requests("ssn_stat");
         EXPECT_EQ(polls.size(), c.polls) << c.script;
@@ -410,7 +423,7 @@ TEST_F(RemoteRun, Ipv6Loopback)
     if (!sim_.start("", {"--addr", "::1"})) GTEST_SKIP() << "no IPv6 loopback";
     ProgramResult r = run(login({"getconfig", "-g", "cfgSerial"}));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, kClear + kSerial);
+    EXPECT_EQ(r.out, kSerial);
     r = run({"-r", "::1", "-P", std::to_string(sim_.port()), "-u", kUser, "-p", kPassword, "getsysinfo"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(sim_.requests("exec").at(1).find("\"Host: ::1:" + std::to_string(sim_.port()) + "\""),
@@ -430,20 +443,20 @@ TEST_F(RemoteRun, OptionTable)
         std::string err;
         std::string command;  // the text the controller got, "" when none
     } cases[] = {
-        {{"-r", remote, "-u", kUser, "-p", kPassword, "getconfig", "-u", "x", "-v"}, 0, kClear, "",
+        {{"-r", remote, "-u", kUser, "-p", kPassword, "getconfig", "-u", "x", "-v"}, 0, "", "",
          "kivadm getconfig -u x -v"},
         {{"-v", "3", "-l", "x", "-L", "y", "-S", "-r", remote, "-u", kUser, "-p", kPassword, "getsysinfo"}, 0,
-         kClear + "KIV Information:\nFirmware Version = 9.10\n", "", "kivadm getsysinfo"},
-        {{"-r", remote, "-u", kUser, "-p", kPassword, "help", "a b", "", "say\"x", " "}, 0, kClear, "",
+         "KIV Information:\nFirmware Version = 9.10\n", "", "kivadm getsysinfo"},
+        {{"-r", remote, "-u", kUser, "-p", kPassword, "help", "a b", "", "say\"x", " "}, 0, "", "",
          "kivadm help \"a b\" \"\" say\"x \" \""},
         {{"-r", remote, "-u" + kUser, "-p" + kPassword, "-dS", "getsysinfo"}, 0, "*", "*", "kivadm getsysinfo"},
-        {{"-r", sim_.addr(), "-P", port, "-u", kUser, "-p", kPassword, "x"}, 0, kClear, "", "kivadm x"},
+        {{"-r", sim_.addr(), "-P", port, "-u", kUser, "-p", kPassword, "x"}, 0, "", "", "kivadm x"},
         {{"-r", sim_.addr(), "-P", "0x" + [&] {
               char hex[16];
               snprintf(hex, sizeof hex, "%x", sim_.port());
               return std::string(hex);
           }(), "-u", kUser, "-p", kPassword, "y"},
-         0, kClear, "", "kivadm y"},
+         0, "", "", "kivadm y"},
         {{"-r", "h"}, 0, "*", "", ""},
         {{"-r", "h", "version"}, 0, "\nKIVADM version 9.1.0\n\n", "", ""},
         {{"-r", "h:0", "x"}, 2, "", "ERROR: -r port number specified is invalid\n", ""},
@@ -459,9 +472,9 @@ TEST_F(RemoteRun, OptionTable)
         {{"-r", remote, "-u", kUser, "-p", kPassword, std::string(40000, 'w')}, 1, "",
          "ERROR: Command line too long\n", ""},
         // Commands the exec request cannot carry whole are refused, not cut.
-        {{"-r", remote, "-u", kUser, "-p", kPassword, "x", std::string(2041, 'w')}, 1, kClear,
+        {{"-r", remote, "-u", kUser, "-p", kPassword, "x", std::string(2041, 'w')}, 1, "",
          "ERROR: Command line too long\n", ""},
-        {{"-r", remote, "-u", kUser, "-p", kPassword, "x", std::string(500, '&')}, 1, kClear,
+        {{"-r", remote, "-u", kUser, "-p", kPassword, "x", std::string(500, '&')}, 1, "",
          "ERROR: Command line too long\n", ""},
     };
     size_t execs = 0;

@@ -10,6 +10,7 @@
 
 #include "common/byteorder.h"
 #include "common/kivadmprint.h"
+#include "common/progressline.h"
 #include "common/system.h"
 #include "common/tracelog.h"
 #include "common/xmlentities.h"
@@ -556,7 +557,7 @@ uint32_t pollState(XmlHttpConnection *connection, char *reply)
             TRACE_ERROR("Login validation did not end after %u polls\n", polls);
             return XML_HTTP_LOGIN_VALIDATION;
         }
-        KivadmPrintNoNewline(".");
+        KivadmProgressShow(".");
         OSSleep(polls == 0 ? XML_HTTP_FIRST_POLL_WAIT_MS : XML_HTTP_NEXT_POLL_WAIT_MS);
         uint32_t length = XML_HTTP_REPLY_AREA;
         if (xmlHttpSendMessage(connection, "GET", "/cgi-bin/ssn_stat", connection->sessionId, nullptr, 0, reply,
