@@ -332,7 +332,7 @@ void WaitWithoutInput() {
     bool cdOver = cdromkiller.load() || !pCdRedir || !pCdRedir->Running();
     bool fdOver = floppykiller.load() || !pFdRedir || !pFdRedir->Running();
     if (cdOver && fdOver) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    PollPause(100);
   }
 }
 
@@ -348,7 +348,7 @@ void HandleEjectCommand() {
     while (!m_HandleEjectCmd.load()) {
       if (g_finishing.load()) return;
       std::fflush(stdout);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      PollPause(100);
     }
     if (floppykiller.load() && floppyimage.load()) {
       pFdRedir->StopRedirection();
