@@ -234,9 +234,11 @@ void GetUserName() {
 
 void GetPassword() {
   ClearBuffer();
+  // Echo goes off before the prompt shows: a password typed as soon as the
+  // prompt appears is never echoed.
+  SetEcho(false);
   std::printf("Password:");
   std::fflush(stdout);
-  SetEcho(false);
   std::string line;
   bool got = ReadLine(&line, 1023);
   SetEcho(true);
