@@ -28,6 +28,7 @@ protected:
         }
         g_fake.qualifiers["OEM_ORVO_User|UserID|Read"] = "";
         g_fake.qualifiers["OEM_ORVO_User|Password|Write"] = "";
+        kivtest::removeTree(dir);  // a case that starts over calls SetUp again
         dir = kivtest::makeTempDir("kivadm_configfile_");
         ASSERT_FALSE(dir.empty());
         path = dir + "/config.txt";

@@ -260,6 +260,7 @@ protected:
         Getconfig::SetUp();
         g_fake.missingReadsDefault = true;
         g_fake.defaultValue = "";
+        kivtest::removeTree(dir);  // a case that starts over calls SetUp again
         dir = kivtest::makeTempDir("kivadm_getconfig_");
         ASSERT_FALSE(dir.empty());
         path = dir + "/config.txt";
