@@ -34,6 +34,19 @@ inline void removeTree(const std::string& path) {
       FTW_DEPTH | FTW_PHYS);
 }
 
+// "<root>/<name>" in a buffer mkdtemp and mkstemp may fill in (the name ends
+// in XXXXXX): where a fixed "/tmp/..." template would go.
+class TempTemplate {
+ public:
+  explicit TempTemplate(const char* name) : text_(tempRoot() + "/" + name) {}
+  operator char*() { return &text_[0]; }
+  char* data() { return &text_[0]; }
+  const std::string& str() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
 // A folder made when the object is and removed with it.
 class TempDir {
  public:

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "common/testing/temp_dir.h"
 #include "hvraid_oscheck.h"
 #include "pauses.h"
 #include "hvtest.h"
@@ -22,7 +23,7 @@ namespace {
 class PlatformTest : public hvtest::Fixture {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/hvt_platform_XXXXXX";
+    kivtest::TempTemplate tmpl("hvt_platform_XXXXXX");
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     root_ = tmpl;
     for (const char* d : {"/etc", "/etc/sysconfig", "/sbin", "/proc"}) ::mkdir((root_ + d).c_str(), 0755);

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/testing/temp_dir.h"
 #include "common/byteorder.h"
 
 namespace {
@@ -160,7 +161,7 @@ void baselineSender(int port, const std::string& file) {
 
 int main(int argc, char** argv) {
   long long mib = argc > 1 ? std::atoll(argv[1]) : 256;
-  char tmpl[] = "/tmp/rovcli-bench-XXXXXX";
+  kivtest::TempTemplate tmpl("rovcli-bench-XXXXXX");
   if (!mkdtemp(tmpl)) return 2;
   g_dir = tmpl;
   std::string iso = g_dir + "/big.iso";

@@ -3,6 +3,7 @@
 // table (missing, directory, FIFO, link, sizes, /dev/full, a write cut short
 // by the file size limit, and open failures of an unprivileged user run
 // through setpriv), the CSR messages and the SSH key ranges.
+#include "common/testing/temp_dir.h"
 #include "accessors/certs.h"
 #include "common/byteorder.h"
 #include "common/tracelog.h"
@@ -109,7 +110,7 @@ class Certs : public TableTest {
       *status = 0x5;
       return g_rc;
     };
-    char dir[] = "/tmp/kivcertXXXXXX";
+    kivtest::TempTemplate dir("kivcertXXXXXX");
     ASSERT_NE(mkdtemp(dir), nullptr);
     dir_ = dir;
     chmod(dir_.c_str(), 0755);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/testing/temp_dir.h"
 #include "cli/localcmd.h"
 #include "cli/tests/cmd_fake.h"
 
@@ -341,7 +342,7 @@ protected:
     void SetUp() override
     {
         Fwupdate::SetUp();
-        char dir[] = "/tmp/kivadm_fwu_XXXXXX";
+        kivtest::TempTemplate dir("kivadm_fwu_XXXXXX");
         ASSERT_NE(mkdtemp(dir), nullptr);
         dir_ = dir;
         std::string stub = std::string(KIV_SIM_DIR) + "/bmcfwu/bmcfwu.so";

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/testing/temp_dir.h"
 #include "cli/tests/run_program.h"
 
 namespace {
@@ -23,7 +24,7 @@ protected:
     void SetUp() override
     {
         if (geteuid() != 0) GTEST_SKIP() << "the local mode needs root";
-        char dir[] = "/tmp/kivadm_lcmd_XXXXXX";
+        kivtest::TempTemplate dir("kivadm_lcmd_XXXXXX");
         ASSERT_NE(mkdtemp(dir), nullptr);
         dir_ = dir;
         sim("middleware off");  // the object-model command table
