@@ -3,7 +3,6 @@
 // table (missing, directory, FIFO, link, sizes, /dev/full, a write cut short
 // by the file size limit, and open failures of an unprivileged user run
 // through setpriv), the CSR messages and the SSH key ranges.
-#include "common/testing/temp_dir.h"
 #include "accessors/certs.h"
 #include "common/byteorder.h"
 #include "common/tracelog.h"
@@ -110,7 +109,8 @@ class Certs : public TableTest {
       *status = 0x5;
       return g_rc;
     };
-    kivtest::TempTemplate dir("kivcertXXXXXX");
+    // Under /tmp itself, not TMPDIR: an unprivileged user must reach it.
+    char dir[] = "/tmp/kivcertXXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     dir_ = dir;
     chmod(dir_.c_str(), 0755);

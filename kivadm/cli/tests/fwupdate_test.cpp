@@ -10,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/testing/temp_dir.h"
 #include "cli/localcmd.h"
 #include "cli/tests/cmd_fake.h"
 
@@ -342,7 +341,9 @@ protected:
     void SetUp() override
     {
         Fwupdate::SetUp();
-        kivtest::TempTemplate dir("kivadm_fwu_XXXXXX");
+        // Under /tmp itself, not TMPDIR: the folder names go into the flasher's
+        // argument buffers, whose lengths the cases count on.
+        char dir[] = "/tmp/kivadm_fwu_XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         dir_ = dir;
         std::string stub = std::string(KIV_SIM_DIR) + "/bmcfwu/bmcfwu.so";
