@@ -254,19 +254,18 @@ int main(int argc, char** argv) {
   std::string pull = "{\"pull\": {\"disk\": 0, \"blocks\": " + std::to_string(blocks) +
                      ", \"count\": 64, \"max\": 16, \"block_size\": 2048, \"timeout\": 60}}";
 
-  // Baseline.
-  PeerRun base = startPeer("{" + certs + ", \"quiet\": true, \"tunr\": {\"skip\": true}, \"steps\": [" + pull +
-                           ", {\"close\": true}]}", "baseline");
-  std::thread sender(baselineSender, base.vm, iso);
-  double baseline = pullSeconds(base, bytes);
-  sender.join();
-  stopPeer(base);
-  PeerRun tlsBase = startPeer("{" + certs + ", \"quiet\": true, \"tunr\": {\"capabilities\": 4}, \"steps\": [" + pull +
-                              ", {\"close\": true}]}", "tls-baseline");
-  std::thread tlsSender(tlsBaselineSender, tlsBase.vm, iso);
-  double tlsBaseline = pullSeconds(tlsBase, bytes);
-  tlsSender.join();
-  stopPeer(tlsBase);
+  // The baselines: a minimal sender of each transport, pulled the same way.
+  auto runBaseline = [&](const std::string& tunr, void (*serve)(int, const std::string&), const char* name) {
+    PeerRun p = startPeer("{" + certs + ", \"quiet\": true, \"tunr\": " + tunr + ", \"steps\": [" + pull +
+                          ", {\"close\": true}]}", name);
+    std::thread sender(serve, p.vm, iso);
+    double s = pullSeconds(p, bytes);
+    sender.join();
+    stopPeer(p);
+    return s;
+  };
+  double baseline = runBaseline("{\"skip\": true}", baselineSender, "baseline");
+  double tlsBaseline = runBaseline("{\"capabilities\": 4}", tlsBaselineSender, "tls-baseline");
 
   auto runClient = [&](int caps, const char* name) {
     std::string body = "<status>0</status><userName>u</userName><password>p</password><vport>{vm_port}</vport>";
