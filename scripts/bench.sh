@@ -11,8 +11,8 @@ build=$(cd "${1:-build}" && pwd) || { echo "bench: no build folder ${1:-build}" 
 rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
 status=0
-for script in "$here"/bench/*.sh "$here"/bench/*.py; do
-  [ -f "$script" ] && [ -x "$script" ] || continue
+scripts=$(find "$here/bench" -maxdepth 1 -type f \( -name '*.sh' -o -name '*.py' \) -perm -u+x | LC_ALL=C sort)
+for script in $scripts; do
   echo "bench: $(basename "$script")" >&2
   if ! "$script" "$build" >>"$rows"; then
     echo "bench: $(basename "$script") failed" >&2
