@@ -11,14 +11,13 @@ build=$(cd "${1:-build}" && pwd) || { echo "bench: no build folder ${1:-build}" 
 rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
 status=0
-scripts=$(find "$here/bench" -maxdepth 1 -type f \( -name '*.sh' -o -name '*.py' \) -perm -u+x | LC_ALL=C sort)
-for script in $scripts; do
+while IFS= read -r script; do
   echo "bench: $(basename "$script")" >&2
   if ! "$script" "$build" >>"$rows"; then
     echo "bench: $(basename "$script") failed" >&2
     status=1
   fi
-done
+done < <(find "$here/bench" -maxdepth 1 -type f \( -name '*.sh' -o -name '*.py' \) -perm -u+x | LC_ALL=C sort)
 python3 - "$rows" <<'PY' || status=1
 import re, sys
 
