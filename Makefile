@@ -1,9 +1,10 @@
-# The two commands: `make test` and `make demo`.
+# The two commands: `make test` and `make demo`; `make bench` prints the
+# benchmark table (scripts/bench.sh).
 BUILD      ?= build
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build fuzz test demo clean
+.PHONY: all deps build fuzz test demo bench clean
 
 all: build
 
@@ -24,6 +25,9 @@ test: build fuzz
 
 demo: build
 	@scripts/demo.sh $(BUILD)
+
+bench: build
+	@scripts/bench.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)

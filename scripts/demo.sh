@@ -11,20 +11,33 @@ if [ ! -x "$bin/kivadm" ]; then
   echo "kivadm is not built yet"
   exit 0
 fi
+# Each local run gets a run-time folder and /var/tmp of its own where the
+# machine allows it (a mount namespace: root and unshare(1)), so the test
+# suite's runs beside the demo never meet its pid file, nor it theirs.
+mounts='mount -t tmpfs -o mode=0755 kivrun /run && mount -t tmpfs -o mode=1777 kivtmp /var/tmp'
+private=
+if unshare --mount --propagation private -- sh -c "$mounts" 2>/dev/null; then private=1; fi
+kivadm() {
+  if [ -n "$private" ]; then
+    unshare --mount --propagation private -- sh -c "$mounts"' && exec "$0" "$@"' "$bin/kivadm" "$@"
+  else
+    "$bin/kivadm" "$@"
+  fi
+}
 echo "\$ kivadm version"
-"$bin/kivadm" version
+kivadm version
 echo
 if [ "$(id -u)" -ne 0 ]; then
   echo "(the local mode needs root: showing the program without a controller)"
   echo "\$ kivadm"
-  "$bin/kivadm"
+  kivadm
   exit 0
 fi
 if [ -f "$sim/qzhipm/libqzhipm.so.9" ]; then
   # A fresh controller each time; its journal shows what kivadm asked it.
   [ -x "$sim/kivsimctl" ] && "$sim/kivsimctl" reset >/dev/null && "$sim/kivsimctl" journal-clear
   echo "\$ LD_LIBRARY_PATH=$sim/qzhipm kivadm"
-  LD_LIBRARY_PATH="$sim/qzhipm" "$bin/kivadm"
+  LD_LIBRARY_PATH="$sim/qzhipm" kivadm
   # A configuration read and write, the controller's information, its event
   # and controller logs and the firmware update state through the object
   # model (middleware off).
@@ -41,7 +54,7 @@ if [ -f "$sim/qzhipm/libqzhipm.so.9" ]; then
                "fwupdate -s"; do
       echo "\$ kivadm $cmd"
       # shellcheck disable=SC2086
-      LD_LIBRARY_PATH="$sim/qzhipm" "$bin/kivadm" $cmd
+      LD_LIBRARY_PATH="$sim/qzhipm" kivadm $cmd
       echo "(exit status $?)"
     done
     "$sim/kivsimctl" middleware on >/dev/null
@@ -54,5 +67,5 @@ fi
 here=$(cd "$(dirname "$0")/.." && pwd)
 [ -x "$here/sim/webservice/demo.sh" ] && "$here/sim/webservice/demo.sh" "$build" && echo
 echo "\$ kivadm        (no host IPMI library on the library path)"
-"$bin/kivadm"
+kivadm
 true

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/temp_dir.h"
 #include "LIBCDROM/src/Common/imagereader.h"
 #include "LIBFLOPPY/src/Common/floppyimagereader.h"
 #include "common/byteorder.h"
@@ -50,7 +51,7 @@ struct Readers {
 };
 
 Readers* Setup() {
-  char templ[] = "/tmp/dunacli-fuzz-XXXXXX";
+  kivtest::TempTemplate templ("dunacli-fuzz-XXXXXX");
   if (!mkdtemp(templ)) std::abort();
   g_dir = templ;
   auto* r = new Readers;

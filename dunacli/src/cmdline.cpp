@@ -234,9 +234,11 @@ void GetUserName() {
 
 void GetPassword() {
   ClearBuffer();
+  // Echo goes off before the prompt shows: a password typed as soon as the
+  // prompt appears is never echoed.
+  SetEcho(false);
   std::printf("Password:");
   std::fflush(stdout);
-  SetEcho(false);
   std::string line;
   bool got = ReadLine(&line, 1023);
   SetEcho(true);
@@ -332,7 +334,7 @@ void WaitWithoutInput() {
     bool cdOver = cdromkiller.load() || !pCdRedir || !pCdRedir->Running();
     bool fdOver = floppykiller.load() || !pFdRedir || !pFdRedir->Running();
     if (cdOver && fdOver) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    PollPause(100);
   }
 }
 
@@ -348,7 +350,7 @@ void HandleEjectCommand() {
     while (!m_HandleEjectCmd.load()) {
       if (g_finishing.load()) return;
       std::fflush(stdout);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      PollPause(100);
     }
     if (floppykiller.load() && floppyimage.load()) {
       pFdRedir->StopRedirection();

@@ -9,12 +9,17 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
 std::atomic<int> g_signal{0};
 int g_wake[2] = {-1, -1};
+std::mutex g_pollMu;
+std::condition_variable g_pollWake;
 
 void OnStopSignal(int sig) {
   g_signal.store(sig);
@@ -70,7 +75,20 @@ void InstallStopSignals() {
 
 int PendingSignal() { return g_signal.load(); }
 
+void PollPause(int ms) {
+  std::unique_lock<std::mutex> lock(g_pollMu);
+  g_pollWake.wait_for(lock, std::chrono::milliseconds(ms));
+}
+
+void WakePolls() {
+  {
+    std::lock_guard<std::mutex> g(g_pollMu);  // a poller between its check and its wait sees the change
+  }
+  g_pollWake.notify_all();
+}
+
 void WakeInput() {
+  WakePolls();
   if (g_wake[1] >= 0) {
     char c = 2;
     ssize_t ignored = write(g_wake[1], &c, 1);

@@ -8,8 +8,15 @@
 void InstallStopSignals();
 // The signal that asked the run to stop, 0 when none.
 int PendingSignal();
-// Wakes a thread waiting in WaitInput (from any thread).
+// Wakes a thread waiting in WaitInput or PollPause (from any thread).
 void WakeInput();
+// Wakes the threads waiting in PollPause only (from any thread).
+void WakePolls();
+// One round of a poll for a state another thread changes (a medium ending, an
+// eject): returns after `ms` milliseconds at the most, early on WakePolls.
+// Unlike the program's fixed pauses it is a wait on a condition, not a sleep,
+// so a test that records the sleeps (and skips them) still sees it wait.
+void PollPause(int ms);
 
 enum class InputWait { kReady, kEnd, kWoken };
 // Waits until a character can be read, input ended, or WakeInput/a signal.

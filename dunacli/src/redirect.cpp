@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "LIBCDROM/src/Common/imagereader.h"
+#include "src/input.h"
 #include "LIBCDROM/src/Linux/LinuxMediaReader.h"
 #include "LIBFLOPPY/src/Common/floppyimagereader.h"
 #include "LIBFLOPPY/src/Linux/LinuxFloppyReader.h"
@@ -219,6 +220,7 @@ int ProcessRequests(const MediumKind& k, IusbChannel& channel) {
       g_ejectServed.store(1);
       m_HandleEjectCmd.store(1);
       k.killer->store(1);
+      WakePolls();
     }
     BuildAnswerHeader(*req, len, res);
     size_t total = size_t(len) + iusb::kFixedSize;
@@ -236,6 +238,7 @@ struct RedirectEngine {
   static void Thread(MediaRedirect* r) {
     Serve(r);
     r->m_running.store(false);
+    WakePolls();
   }
 
   static void Serve(MediaRedirect* r) {

@@ -20,6 +20,9 @@ sys.path.insert(0, os.path.join(SOURCE, "sim", "dunacli_peer"))
 import peer  # noqa: E402
 
 BIN = os.environ.get("DUNACLI_BIN", os.path.join(SOURCE, "build", "bin", "dunacli"))
+# The sleep recorder: preloaded, the program's fixed pauses return at once and
+# are journaled (its polls still wait, woken by what they wait for).
+SLEEP_RECORDER = os.environ.get("DUNACLI_SLEEP_RECORDER", "")
 TOKEN = "Tok3nABCDEF12345"
 
 
@@ -166,6 +169,7 @@ class Controller(unittest.TestCase):
         self.dir = tempfile.mkdtemp(prefix="dunacli-e2e-")
         self.tmp = os.path.join(self.dir, "tmp")
         os.mkdir(self.tmp)
+        os.mkdir(os.path.join(self.dir, "pauses"))  # the sleep recorder's journal
         self.floppy = floppy_image()
         self.iso = iso_image()
         with open(os.path.join(self.dir, "floppy.img"), "wb") as f:
@@ -197,9 +201,14 @@ class Controller(unittest.TestCase):
                                secure_port=self.media.secure_port, switches=switches, rogue=rogue, token=TOKEN,
                                host=host)
 
-    def launch(self, args, tty=False, extra_env=None, tmpdir=...):
-        # TMPDIR is the test's own folder unless tmpdir says otherwise (None: unset)
+    def launch(self, args, tty=False, extra_env=None, tmpdir=..., real_pauses=False):
+        """TMPDIR is the test's own folder unless tmpdir says otherwise (None:
+        unset). real_pauses: the run waits its fixed pauses (a case about what
+        happens meanwhile, such as the media connecting before the menu)."""
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TMPDIR": self.tmp, "LANG": "C"}
+        if SLEEP_RECORDER and not real_pauses:
+            env["LD_PRELOAD"] = SLEEP_RECORDER
+            env["KIV_SIM_STATE"] = os.path.join(self.dir, "pauses", "state")
         env.update(extra_env or {})
         if tmpdir is None:
             del env["TMPDIR"]
@@ -214,7 +223,7 @@ class Controller(unittest.TestCase):
 
     def assert_work_files_gone(self):
         self.assertEqual(os.listdir(self.tmp), [], "work folder left behind")
-        left = sorted(set(os.listdir(self.dir)) - {"floppy.img", "test.iso", "tmp", "ca.pem"})
+        left = sorted(set(os.listdir(self.dir)) - {"floppy.img", "test.iso", "tmp", "ca.pem", "pauses"})
         self.assertEqual(left, [], "work files in the program's folder")
 
     def assert_reads(self, medium, image, block_size, blocks):
@@ -328,7 +337,8 @@ class MediaTests(Controller):
                 s = cd_script(end="eject")
                 s.delay = delay
                 self.start(cd=s)
-                r = self.launch(self.base_args("-c", "test.iso", "-e"))
+                # Without delay the eject comes while the program waits for the media to connect.
+                r = self.launch(self.base_args("-c", "test.iso", "-e"), real_pauses=delay == 0)
                 self.assertEqual(r.wait(), 1, r.text())
                 self.assertIn("CD Eject command issued. Closing the CDROM Image Redirection ", r.text())
                 self.assertIn(text, r.text())
@@ -424,7 +434,8 @@ class MediaTests(Controller):
 
     def test_media_that_all_fail_by_themselves(self):
         self.start(cd=peer.MediumScript(ack=2, holder=b"10.1.2.3"), fd=peer.MediumScript(ack=3))
-        r = self.launch(self.base_args("-c", "test.iso", "-f", "floppy.img"))
+        # Both media fail while the program waits for them to connect.
+        r = self.launch(self.base_args("-c", "test.iso", "-f", "floppy.img"), real_pauses=True)
         self.assertEqual(r.wait(), 4, r.text())
         out = r.text()
         self.assertIn("CDROM redirection is on from client with IP  :   10.1.2.3  \n", out)

@@ -1,3 +1,4 @@
+#include "common/testing/temp_dir.h"
 #include "tests/media_images.h"
 
 #include <unistd.h>
@@ -11,7 +12,7 @@
 #include "common/byteorder.h"
 
 TempDir::TempDir() {
-  char templ[] = "/tmp/dunacli-test-XXXXXX";
+  kivtest::TempTemplate templ("dunacli-test-XXXXXX");
   if (!mkdtemp(templ)) throw std::runtime_error("mkdtemp failed");
   path_ = templ;
 }

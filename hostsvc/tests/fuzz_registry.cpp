@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/testing/temp_dir.h"
 #include "hostsvc/registry/valias.h"
 
 UVCmdCDTEntry cdt[] = {{"x", nullptr}};
@@ -32,7 +33,7 @@ const VAliasKind kKind = {"f.ini", "L", "p", "image.pathfilename", "display.name
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char tmpl[] = "/tmp/hostsvc-fuzz-registry-XXXXXX";
+  kivtest::TempTemplate tmpl("hostsvc-fuzz-registry-XXXXXX");
   char* d = mkdtemp(tmpl);
   if (d == nullptr) abort();
   setenv("QZSIM_ROOT", d, 1);

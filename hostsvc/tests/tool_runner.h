@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/testing/temp_dir.h"
+
 namespace hostsvc_test {
 
 inline std::string ReadFile(const std::string& path) {
@@ -35,14 +37,11 @@ inline void WriteFile(const std::string& path, const std::string& text) {
 class TempDir {
  public:
   TempDir() {
-    char tmpl[] = "/tmp/hostsvc-test-XXXXXX";
+    kivtest::TempTemplate tmpl("hostsvc-test-XXXXXX");
     char* d = mkdtemp(tmpl);
-    path_ = d ? d : "/tmp";
+    path_ = d ? d : "";
   }
-  ~TempDir() {
-    std::string cmd = "rm -rf '" + path_ + "'";
-    if (path_.rfind("/tmp/hostsvc-test-", 0) == 0) (void)!system(cmd.c_str());
-  }
+  ~TempDir() { kivtest::removeTree(path_); }
   const std::string& path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 

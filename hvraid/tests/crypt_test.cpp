@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 
+#include "common/testing/temp_dir.h"
 #include "cryptmodel.h"
 #include "hostlib.h"
 #include "hvtest.h"
@@ -35,7 +36,7 @@ std::vector<uint8_t> pattern(size_t n, uint8_t seed) {
 class CryptTest : public hvtest::Fixture {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/hvt_crypt_XXXXXX";
+    kivtest::TempTemplate tmpl("hvt_crypt_XXXXXX");
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     root_ = tmpl;
     for (const char* d : {"/etc", "/etc/sysconfig", "/sbin", "/proc"}) ::mkdir((root_ + d).c_str(), 0755);

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/testing/temp_dir.h"
 #include "hvraid.h"
 
 namespace {
@@ -95,9 +96,9 @@ TEST(EndToEnd, TwoProcessesShareTheNamedLock) {
 }
 
 TEST(EndToEnd, AdapterServicesWithBootDiskAndFilter) {
-  char tmpl[] = "/tmp/hvt_e2e_XXXXXX";
+  kivtest::TempTemplate tmpl("hvt_e2e_XXXXXX");
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  std::string root = tmpl;
+  std::string root = tmpl.str();
   std::string setup = "mkdir -p " + root + "/sbin " + root + "/etc/havrest/cli && cd " + root +
                       " && printf '#!/bin/sh\\necho 5f3a-boot-uuid\\n' > sbin/esxcfg-info"
                       " && printf '#!/bin/sh\\necho \"naa.other:1 x other\"\\necho \"naa.boot:2 x 5f3a-boot-uuid\"\\n'"
@@ -124,9 +125,9 @@ TEST(EndToEnd, AdapterServicesWithBootDiskAndFilter) {
 }
 
 TEST(EndToEnd, EventsFlashAndLifecycle) {
-  char tmpl[] = "/tmp/hvt_e2e_XXXXXX";
+  kivtest::TempTemplate tmpl("hvt_e2e_XXXXXX");
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  std::string root = tmpl;
+  std::string root = tmpl.str();
   Outcome r = run("events-flash " + root);
   (void)!std::system(("rm -rf " + root).c_str());
   ASSERT_EQ(r.status, 0) << r.out;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "common/testing/temp_dir.h"
 #include "hvtest.h"
 
 using hvsim::Form;
@@ -31,7 +32,7 @@ std::vector<uint8_t> trailer(uint8_t type, uint8_t v0, uint8_t v1, uint8_t v2, u
 class FlashFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/hvt_flash_XXXXXX";
+    kivtest::TempTemplate tmpl("hvt_flash_XXXXXX");
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
   }

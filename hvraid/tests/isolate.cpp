@@ -2,13 +2,18 @@
 // runs: the library's lock and shared-memory names are fixed and
 // system-wide, and other test runs on this machine use the same names. The
 // test host and other children started by the tests inherit them. Where
-// namespaces cannot be had, the program runs with the shared ones.
+// namespaces cannot be had, the program runs with the shared ones. A TMPDIR
+// below /tmp is made again inside the private /tmp.
 #include <limits.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -29,7 +34,14 @@ struct Isolate {
     if (::geteuid() != 0) return;
     if (::unshare(CLONE_NEWNS | CLONE_NEWIPC) != 0) return;
     if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return;
-    if (!treeUnderTmp()) (void)::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777");
+    if (treeUnderTmp() || ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0) return;
+    // A TMPDIR below /tmp is made again inside the private one.
+    const char* t = std::getenv("TMPDIR");
+    if (t && underTmp(t)) {
+      std::string dir = t;
+      for (size_t at = 5; at != std::string::npos; at = dir.find('/', at + 1)) (void)::mkdir(dir.substr(0, at).c_str(), 0700);
+      (void)::mkdir(dir.c_str(), 0700);
+    }
   }
 } g_isolate;
 

@@ -10,7 +10,9 @@
 #include <sstream>
 #include <thread>
 
+#include "common/testing/temp_dir.h"
 #include "hvraid_oscheck.h"
+#include "pauses.h"
 #include "hvtest.h"
 
 using hvsim::Form;
@@ -21,7 +23,7 @@ namespace {
 class PlatformTest : public hvtest::Fixture {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/hvt_platform_XXXXXX";
+    kivtest::TempTemplate tmpl("hvt_platform_XXXXXX");
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     root_ = tmpl;
     for (const char* d : {"/etc", "/etc/sysconfig", "/sbin", "/proc"}) ::mkdir((root_ + d).c_str(), 0755);
@@ -317,15 +319,18 @@ TEST_F(PlatformTest, NotifierClosesAnUnansweredRequestAfterThirtyRounds) {
   HV_RESCAN_NOTIFY* n = gAdapterManagement->getScaner(gAdapterManagement);
   uint8_t* rec = static_cast<uint8_t*>(n->memory->getMemory(n->memory));
   rec[0] = 3;  // three participants; nobody else answers
+  // The watcher's one-second rounds are counted, not waited for.
+  hvtest::recordPauses(true);
   n->enable(n);
   rec[1] = 1;
   rec[3] = 1;
   auto start = std::chrono::steady_clock::now();
-  while (rec[3] && std::chrono::steady_clock::now() - start < std::chrono::seconds(40))
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  auto took = std::chrono::steady_clock::now() - start;
+  while (rec[3] && std::chrono::steady_clock::now() - start < std::chrono::seconds(40)) std::this_thread::yield();
+  uint64_t rounds = hvtest::pausedUs(pthread_t(n->watcher)) / 1000000u;
+  hvtest::recordPauses(false);
   EXPECT_EQ(rec[3], 0);
-  EXPECT_GE(took, std::chrono::seconds(28));
+  EXPECT_GE(rounds, 28u);
+  EXPECT_LE(rounds, 32u);
   EXPECT_EQ(HV_API_GetRescanCount(0), 1);  // it answered once itself
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "common/testing/temp_dir.h"
 #include "arraymodel.h"
 #include "hvraid_storage.h"
 #include "hostlib.h"
@@ -26,7 +27,7 @@ std::string text(const uint8_t* p, size_t n) { return std::string(reinterpret_ca
 class StorageTest : public hvtest::Fixture {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/hvt_storage_XXXXXX";
+    kivtest::TempTemplate tmpl("hvt_storage_XXXXXX");
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     root_ = tmpl;
     for (const char* d : {"/etc", "/sbin", "/proc"}) ::mkdir((root_ + d).c_str(), 0755);

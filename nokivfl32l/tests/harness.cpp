@@ -1,3 +1,4 @@
+#include "common/testing/temp_dir.h"
 #include "harness.h"
 
 #include "sim/controller/store.h"
@@ -41,7 +42,7 @@ const std::string kSim = KIV_SIM_DIR;
 }  // namespace
 
 FlasherEnv::FlasherEnv(EnvOptions options) : options_(options) {
-  char tmpl[] = "/tmp/kivflXXXXXX";
+  kivtest::TempTemplate tmpl("kivflXXXXXX");
   must(mkdtemp(tmpl) != nullptr, "mkdtemp");
   dir_ = tmpl;
   bin_ = dir_ + "/bin";

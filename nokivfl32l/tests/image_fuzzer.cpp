@@ -2,6 +2,7 @@
 // (its start, and its last 16 bytes from the input's end, so both header
 // positions are reached), read back from a file as the flasher reads it.
 #include "nokivfl32l/nokivfl.h"
+#include "common/testing/temp_dir.h"
 
 #include <unistd.h>
 
@@ -10,7 +11,8 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::string path = "/tmp/kivfl-fuzz-" + std::to_string(getpid()) + ".img";
+  static const kivtest::TempDir folder("kivfl-fuzz-");  // removed when the run ends
+  static const std::string path = folder / "image.img";
   static uint8_t block[65536];
   std::memset(block, 0, sizeof block);
   size_t head = size < sizeof block ? size : sizeof block;

@@ -1,5 +1,6 @@
 // Image checks against images made by the generator: header search, the CRC
 // rule with its left-out bytes, the version text, and malformed images.
+#include "common/testing/temp_dir.h"
 #include "nokivfl32l/nokivfl.h"
 #include "sim/controller/flash_image.h"
 #include "sim/fwimage/fwimage.h"
@@ -21,7 +22,7 @@ struct Facts {
 class ImageFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kivflimgXXXXXX";
+    kivtest::TempTemplate tmpl("kivflimgXXXXXX");
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     path_ = dir_ + "/firmimg.vyt";

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/temp_dir.h"
 #include "nvmedevlib.h"
 #include "vmksim_control.h"
 
@@ -180,9 +181,9 @@ class Host : public ::testing::Test {
     Bind(sim_, "vmksim_OpenHandles", sim.openHandles);
     Bind(sim_, "vmksim_ProtocolErrors", sim.protocolErrors);
 
-    char tmpl[] = "/tmp/nvmehost.XXXXXX";
+    kivtest::TempTemplate tmpl("nvmehost.XXXXXX");
     ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    root_ = tmpl.str();
     esxi_ = root_ / "esxi";
     pciconfig_ = root_ / "pciconfig";
     noPrograms_ = root_ / "nobin";

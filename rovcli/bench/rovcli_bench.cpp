@@ -1,8 +1,10 @@
 // Throughput of rovcli serving an image: the simulated controller pulls a
 // 256 MiB ISO image through rovcli (plain TCP and TLS) with the request shape
 // 64 blocks, at most 16 per response, 2048-byte blocks; in the same run it
-// pulls the same file from a minimal plain-TCP sender, the baseline. The
-// ratios compare the client with the baseline over the same peer.
+// pulls the same file from two minimal senders, the baselines: one over plain
+// TCP, and one that makes the tunnel request and the TLS handshake first and
+// then serves the same way. Each ratio compares the client with the baseline
+// of its transport over the same peer.
 //
 // Usage: rovcli_bench [MiB]   (default 256)
 #include <fcntl.h>
@@ -24,6 +26,10 @@
 #include <thread>
 #include <vector>
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include "common/testing/temp_dir.h"
 #include "common/byteorder.h"
 
 namespace {
@@ -104,27 +110,12 @@ void stopPeer(PeerRun& p) {
   waitpid(p.pid, nullptr, 0);
 }
 
-// The baseline: answers Read Requests from the file, one thread, no TLS.
-void baselineSender(int port, const std::string& file) {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(uint16_t(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
-  int one = 1;
-  setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+// The baselines' serving loop: answers Read Requests from the file, one
+// thread, over `readAll` and `sendAll`.
+template <class ReadAll, class SendAll>
+void serveReads(const std::string& file, ReadAll readAll, SendAll sendAll) {
   int fd = open(file.c_str(), O_RDONLY);
   std::vector<uint8_t> data, out;
-  auto readAll = [&](uint8_t* p, size_t n) {
-    size_t got = 0;
-    while (got < n) {
-      ssize_t k = recv(s, p + got, n - got, 0);
-      if (k <= 0) return false;
-      got += size_t(k);
-    }
-    return true;
-  };
   uint8_t h[12], body[64];
   while (readAll(h, 12)) {
     uint32_t total = wire::getBe32(h + 4);
@@ -145,14 +136,96 @@ void baselineSender(int port, const std::string& file) {
       wire::putBe32(&out[12], first + done);
       wire::putBe32(&out[16], k);
       std::memcpy(&out[20], data.data() + size_t(done) * 2048, size_t(k) * 2048);
-      send(s, out.data(), out.size(), MSG_NOSIGNAL);
+      sendAll(out.data(), out.size());
       done += k;
     }
     uint8_t st[16] = {'T', 'O', 'S', 'K', 0, 0, 0, 16, 0x04, 0x10, uint8_t(id >> 8), uint8_t(id), 0, 0, 0, 0};
     if (blocks != count) st[15] = 2;
-    send(s, st, sizeof st, MSG_NOSIGNAL);
+    sendAll(st, sizeof st);
   }
   close(fd);
+}
+
+int connectTo(int port) {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(uint16_t(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(s);
+    return -1;
+  }
+  int one = 1;
+  setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return s;
+}
+
+bool recvAll(int s, uint8_t* p, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    ssize_t k = recv(s, p + got, n - got, 0);
+    if (k <= 0) return false;
+    got += size_t(k);
+  }
+  return true;
+}
+
+// The plain baseline: no tunnel request, no TLS.
+void baselineSender(int port, const std::string& file) {
+  int s = connectTo(port);
+  if (s < 0) return;
+  serveReads(
+      file, [&](uint8_t* p, size_t n) { return recvAll(s, p, n); },
+      [&](const uint8_t* p, size_t n) { send(s, p, n, MSG_NOSIGNAL); });
+  close(s);
+}
+
+// The TLS baseline: the tunnel request and its reply, the TLS handshake
+// (the peer's certificate is not checked: both ends are this benchmark's),
+// then the same loop over the TLS session.
+void tlsBaselineSender(int port, const std::string& file) {
+  int s = connectTo(port);
+  if (s < 0) return;
+  uint8_t request[53] = {'T', 'U', 'N', 'R'};
+  wire::putBe32(request + 4, sizeof request);
+  wire::putBe16(request + 8, 0x0100);
+  uint8_t head[10];
+  std::vector<uint8_t> rest;
+  bool tunnel = send(s, request, sizeof request, MSG_NOSIGNAL) == ssize_t(sizeof request) && recvAll(s, head, 10) &&
+                wire::getBe32(head + 4) >= 10;
+  if (tunnel) {
+    rest.resize(wire::getBe32(head + 4) - 10);
+    tunnel = recvAll(s, rest.data(), rest.size());
+  }
+  SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+  SSL* ssl = ctx ? SSL_new(ctx) : nullptr;
+  if (tunnel && ssl && SSL_set_fd(ssl, s) == 1 && SSL_connect(ssl) == 1) {
+    serveReads(
+        file,
+        [&](uint8_t* p, size_t n) {
+          size_t got = 0;
+          while (got < n) {
+            int k = SSL_read(ssl, p + got, int(n - got));
+            if (k <= 0) return false;
+            got += size_t(k);
+          }
+          return true;
+        },
+        [&](const uint8_t* p, size_t n) {
+          for (size_t done = 0; done < n;) {
+            int k = SSL_write(ssl, p + done, int(n - done));
+            if (k <= 0) return;
+            done += size_t(k);
+          }
+        });
+    SSL_shutdown(ssl);
+  } else {
+    std::fprintf(stderr, "TLS baseline: no tunnel or handshake\n");
+    ERR_print_errors_fp(stderr);
+  }
+  SSL_free(ssl);
+  SSL_CTX_free(ctx);
   close(s);
 }
 
@@ -160,7 +233,7 @@ void baselineSender(int port, const std::string& file) {
 
 int main(int argc, char** argv) {
   long long mib = argc > 1 ? std::atoll(argv[1]) : 256;
-  char tmpl[] = "/tmp/rovcli-bench-XXXXXX";
+  kivtest::TempTemplate tmpl("rovcli-bench-XXXXXX");
   if (!mkdtemp(tmpl)) return 2;
   g_dir = tmpl;
   std::string iso = g_dir + "/big.iso";
@@ -181,13 +254,18 @@ int main(int argc, char** argv) {
   std::string pull = "{\"pull\": {\"disk\": 0, \"blocks\": " + std::to_string(blocks) +
                      ", \"count\": 64, \"max\": 16, \"block_size\": 2048, \"timeout\": 60}}";
 
-  // Baseline.
-  PeerRun base = startPeer("{" + certs + ", \"quiet\": true, \"tunr\": {\"skip\": true}, \"steps\": [" + pull +
-                           ", {\"close\": true}]}", "baseline");
-  std::thread sender(baselineSender, base.vm, iso);
-  double baseline = pullSeconds(base, bytes);
-  sender.join();
-  stopPeer(base);
+  // The baselines: a minimal sender of each transport, pulled the same way.
+  auto runBaseline = [&](const std::string& tunr, void (*serve)(int, const std::string&), const char* name) {
+    PeerRun p = startPeer("{" + certs + ", \"quiet\": true, \"tunr\": " + tunr + ", \"steps\": [" + pull +
+                          ", {\"close\": true}]}", name);
+    std::thread sender(serve, p.vm, iso);
+    double s = pullSeconds(p, bytes);
+    sender.join();
+    stopPeer(p);
+    return s;
+  };
+  double baseline = runBaseline("{\"skip\": true}", baselineSender, "baseline");
+  double tlsBaseline = runBaseline("{\"capabilities\": 4}", tlsBaselineSender, "tls-baseline");
 
   auto runClient = [&](int caps, const char* name) {
     std::string body = "<status>0</status><userName>u</userName><password>p</password><vport>{vm_port}</vport>";
@@ -220,8 +298,9 @@ int main(int argc, char** argv) {
   double mb = double(bytes) / (1 << 20);
   std::printf("image %lld MiB, requests of 64 blocks, M = 16, 2048-byte blocks\n", mib);
   std::printf("baseline sender (plain TCP): %.3f s  %.1f MiB/s\n", baseline, mb / baseline);
+  std::printf("baseline sender (TLS):       %.3f s  %.1f MiB/s\n", tlsBaseline, mb / tlsBaseline);
   std::printf("rovcli over plain TCP:       %.3f s  %.1f MiB/s  ratio %.2f\n", plain, mb / plain, baseline / plain);
-  std::printf("rovcli over TLS:             %.3f s  %.1f MiB/s  ratio %.2f\n", tls, mb / tls, baseline / tls);
+  std::printf("rovcli over TLS:             %.3f s  %.1f MiB/s  ratio %.2f\n", tls, mb / tls, tlsBaseline / tls);
   shell("rm -rf " + g_dir);
   return 0;
 }

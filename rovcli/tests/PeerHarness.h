@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/testing/temp_dir.h"
+
 namespace rovtest {
 
 inline std::string shellQuote(const std::string& s) {
@@ -35,7 +37,7 @@ inline std::string shellQuote(const std::string& s) {
 class TempDir {
  public:
   TempDir() {
-    char tmpl[] = "/tmp/rovcli-test-XXXXXX";
+    kivtest::TempTemplate tmpl("rovcli-test-XXXXXX");
     if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
     path_ = tmpl;
   }

@@ -170,4 +170,8 @@ Bytes areaBytes(const State& s, const std::string& key) {
   return b;
 }
 
+const Bytes& areaBytesKept(const State& s, const std::string& key) {
+  return s.memo("bytes:" + key, [&] { return areaBytes(s, key); });
+}
+
 }  // namespace kivsim

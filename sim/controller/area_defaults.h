@@ -15,6 +15,9 @@ namespace kivsim {
 // The stored value of `key`, else its seeded value, else `dflt`.
 std::string areaGet(const State& s, const std::string& key, const std::string& dflt = "");
 Bytes areaBytes(const State& s, const std::string& key);
+// areaBytes() decoded once and kept until the state changes (for large values
+// read piece by piece: the event log, the sensor records).
+const Bytes& areaBytesKept(const State& s, const std::string& key);
 
 // A FRU image (common header and product info area) whose product
 // manufacturer field has type/length byte `typeLength` and the bytes `field`.

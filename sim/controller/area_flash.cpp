@@ -10,8 +10,14 @@
 
 #include "common/byteorder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
 
 namespace kivsim {
 
@@ -20,22 +26,42 @@ namespace {
 using namespace flashsvc;
 
 const size_t kParams = 48, kUploadData = 32768, kUploadRecord = 4 + kUploadData + 4 + 1;
-const char kBlockPrefix[] = "flash.blk.";
-
-std::string blockKey(uint32_t offset) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%s%08X", kBlockPrefix, offset);
-  return buf;
-}
 
 void dropBlocks(State& s) {
-  for (auto it = s.kv.begin(); it != s.kv.end();) {
-    if (it->first.compare(0, sizeof kBlockPrefix - 1, kBlockPrefix) == 0) {
-      it = s.kv.erase(it);
-    } else {
-      ++it;
-    }
+  s.memoryBlocks.clear();
+  if (!s.blockFile.empty()) unlink(s.blockFile.c_str());
+}
+
+// False when the block could not be kept (the side file cannot be written).
+bool keepBlock(State& s, uint32_t offset, const uint8_t* data, size_t n) {
+  if (s.blockFile.empty()) {
+    s.memoryBlocks[offset] = Bytes(data, data + n);
+    return true;
   }
+  Bytes rec(8 + n);
+  wire::putLe32(rec.data(), offset);
+  wire::putLe32(rec.data() + 4, uint32_t(n));
+  std::memcpy(rec.data() + 8, data, n);
+  int fd = open(s.blockFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = write(fd, rec.data(), rec.size()) == ssize_t(rec.size());
+  close(fd);
+  return ok;
+}
+
+// Every kept block by offset; a truncated last record is left out.
+std::map<uint32_t, Bytes> keptBlocks(const State& s) {
+  if (s.blockFile.empty()) return s.memoryBlocks;
+  std::map<uint32_t, Bytes> out;
+  std::ifstream in(s.blockFile, std::ios::binary);
+  Bytes all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (size_t at = 0; at + 8 <= all.size();) {
+    uint32_t offset = wire::getLe32(all.data() + at), n = wire::getLe32(all.data() + at + 4);
+    if (all.size() - at - 8 < n) break;
+    out[offset] = Bytes(all.begin() + long(at + 8), all.begin() + long(at + 8 + n));
+    at += 8 + size_t(n);
+  }
+  return out;
 }
 
 uint32_t eraseBlock(const State& s) { return s.getU("flash.erase_block", 0x10000); }
@@ -127,7 +153,7 @@ void upgradeBlock(State& s, const Request& req, Response& rsp) {
   if (~reg != wire::getLe32(b + 4 + kUploadData)) { rsp.cc = kCcCorruptBlock; return; }
   uint8_t lastOfSector = (offset + half) % erase == 0 ? 1 : 0;
   if (b[4 + kUploadData + 4] != lastOfSector) { rsp.cc = 0xCC; return; }
-  s.setBytes(blockKey(offset), Bytes(b + 4, b + 4 + half));
+  if (!keepBlock(s, offset, b + 4, half)) rsp.cc = 0xFF;
 }
 
 void exitFlash(State& s, const Request& req, Response& rsp) {
@@ -135,9 +161,11 @@ void exitFlash(State& s, const Request& req, Response& rsp) {
   if (s.getU("flash.mode") != 1) { rsp.cc = kCcNoSession; return; }
   uint32_t half = eraseBlock(s) / 2;
   Bytes image;
-  for (uint32_t off = 0; half && s.has(blockKey(off)); off += half) {
-    Bytes b = s.getBytes(blockKey(off));
-    image.insert(image.end(), b.begin(), b.end());
+  std::map<uint32_t, Bytes> blocks = keptBlocks(s);
+  for (uint32_t off = 0; half; off += half) {
+    auto it = blocks.find(off);
+    if (it == blocks.end()) break;
+    image.insert(image.end(), it->second.begin(), it->second.end());
   }
   dropBlocks(s);
   ImageFacts f = readImage(image.data(), image.size());

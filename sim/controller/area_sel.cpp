@@ -11,7 +11,7 @@
 
 namespace kivsim {
 
-static size_t selCount(const State& s) { return areaBytes(s, "sel.entries").size() / 16; }
+static size_t selCount(const State& s) { return areaBytesKept(s, "sel.entries").size() / 16; }
 static size_t sdrCount(const State& s) { return size_t(std::stoul("0" + areaGet(s, "sdr.count", "0"), nullptr, 16)); }
 
 static void getSelInfo(State& s, const Request& req, Response& rsp) {
@@ -23,7 +23,7 @@ static void getSelInfo(State& s, const Request& req, Response& rsp) {
 // Request: reservation (2), record ID (2), offset, count (FFh whole).
 static void getSelEntry(State& s, const Request& req, Response& rsp) {
   if (req.data.size() != 6) { rsp.cc = 0xC7; return; }
-  Bytes all = areaBytes(s, "sel.entries");
+  const Bytes& all = areaBytesKept(s, "sel.entries");
   size_t n = all.size() / 16, id = size_t(req.data[2] | (req.data[3] << 8));
   if (id >= n) { rsp.cc = 0xCB; return; }
   size_t next = id + 1 < n ? id + 1 : 0xFFFF;
@@ -59,7 +59,7 @@ static void getSdrRecord(State& s, const Request& req, Response& rsp) {
   if (req.data.size() != 6) { rsp.cc = 0xC7; return; }
   size_t n = sdrCount(s), id = size_t(req.data[2] | (req.data[3] << 8));
   if (id >= n) { rsp.cc = 0xCB; return; }
-  Bytes record = areaBytes(s, "sdr.record." + std::to_string(id));
+  const Bytes& record = areaBytesKept(s, "sdr.record." + std::to_string(id));
   size_t next = id + 1 < n ? id + 1 : 0xFFFF;
   rsp.data = {uint8_t(next), uint8_t(next >> 8)};
   rsp.data.insert(rsp.data.end(), record.begin(), record.end());

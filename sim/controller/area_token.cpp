@@ -527,11 +527,14 @@ void readToken(State& s, const Request& req, Response& rsp) {
   if ((token == 0x16 || token == 0x1C) && !blobPayload(s, token, index, offset == 0)) { rsp.cc = 0xCB; return; }
   if (token == 0x2B && sshRefused(s, rsp)) return;
   if (token == 0x2E) { rsp.cc = 0xD4; return; }  // closes are written only
-  Bytes payload = token == 0x2B                     ? sshRead(s, index, offset == 5)
-                  : token == 0x17                   ? sessions(s)
-                  : token == 0x15                   ? logText(s, index)
-                  : token == 0x16 || token == 0x1C ? blobBytes(s, token, index)
-                                                    : join(fields, load(s, *t, fields, index));
+  // A log is read in thousands of chunks: its text is made once per state.
+  Bytes built;
+  const Bytes& payload =
+      token == 0x15 ? s.memo(text("log.%02X.text", index), [&] { return logText(s, index); })
+                    : (built = token == 0x2B                     ? sshRead(s, index, offset == 5)
+                               : token == 0x17                   ? sessions(s)
+                               : token == 0x16 || token == 0x1C ? blobBytes(s, token, index)
+                                                                 : join(fields, load(s, *t, fields, index)));
   unsigned total = unsigned(payload.size()) + 5;
   unsigned n = 0;
   if (offset == 0) {

@@ -1,8 +1,12 @@
 // kivsimctl: the control program of the simulated controller.
 //
-//   kivsimctl [--state FILE] reset              fresh default state, empty journal
+//   kivsimctl [--state FILE] reset              fresh default state, empty journal,
+//                                               no uploaded firmware blocks
 //   kivsimctl [--state FILE] get KEY            print one value
 //   kivsimctl [--state FILE] set KEY VALUE      change one value
+//   kivsimctl [--state FILE] set-from KEY PATH  change one value to the text of file
+//                                               PATH ("-": standard input), one
+//                                               line end at its end left out
 //   kivsimctl [--state FILE] dump               print the whole state
 //   kivsimctl [--state FILE] middleware on|off  the controller's command middleware
 //   kivsimctl [--state FILE] fault ROAD NETFN CMD DATA0|- KIND VALUE COUNT
@@ -20,14 +24,34 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 using namespace kivsim;
 
+// The whole text of a file, or of standard input for "-".
+static bool readValue(const std::string& from, std::string& out) {
+  std::stringstream ss;
+  if (from == "-") {
+    ss << std::cin.rdbuf();
+  } else {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) return false;
+    ss << in.rdbuf();
+  }
+  out = ss.str();
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  if (!out.empty() && out.back() == '\r') out.pop_back();
+  return out.find('\n') == std::string::npos;
+}
+
 static int usage() {
   std::fprintf(stderr,
-               "usage: kivsimctl [--state FILE] reset | get KEY | set KEY VALUE | dump | middleware on|off |\n"
+               "usage: kivsimctl [--state FILE] reset | get KEY | set KEY VALUE | set-from KEY PATH|- | dump |\n"
+               "       middleware on|off |\n"
                "       fault ROAD NETFN CMD DATA0|- KIND VALUE COUNT | faults-clear | journal | journal-clear | path\n");
   return 2;
 }
@@ -53,6 +77,11 @@ int main(int argc, char** argv) {
     journalClear(path);
     return 0;
   }
+  std::string value;  // set-from: read before the lock is taken
+  if (cmd == "set-from" && args.size() == 3 && !readValue(args[2], value)) {
+    std::fprintf(stderr, "kivsimctl: cannot read one line from %s\n", args[2].c_str());
+    return 1;
+  }
   Session session(path);
   State& s = session.state();
   if (cmd == "reset" && args.size() == 1) {
@@ -67,6 +96,8 @@ int main(int argc, char** argv) {
     std::printf("%s\n", value.c_str());
   } else if (cmd == "set" && args.size() == 3) {
     s.set(args[1], args[2]);
+  } else if (cmd == "set-from" && args.size() == 3) {
+    s.kv.set(args[1], std::move(value));
   } else if (cmd == "dump" && args.size() == 1) {
     std::fputs(s.serialize().c_str(), stdout);
   } else if (cmd == "middleware" && args.size() == 2 && (args[1] == "on" || args[1] == "off")) {

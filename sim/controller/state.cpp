@@ -2,6 +2,7 @@
 
 #include "common/kiv_iana.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -141,7 +142,7 @@ uint32_t State::getU(const std::string& key, uint32_t dflt) const {
 void State::setU(const std::string& key, uint32_t value) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%X", value);
-  kv[key] = buf;
+  kv.set(key, buf);
 }
 
 Bytes State::getBytes(const std::string& key) const {
@@ -151,7 +152,43 @@ Bytes State::getBytes(const std::string& key) const {
   return b;
 }
 
-void State::setBytes(const std::string& key, const Bytes& value) { kv[key] = toHex(value); }
+void State::setBytes(const std::string& key, const Bytes& value) { kv.set(key, toHex(value)); }
+
+void KeyValues::touch() {
+  static std::atomic<uint64_t> last{0};
+  stamp_ = ++last;
+}
+
+void KeyValues::set(const std::string& key, const std::string& value) {
+  auto it = map_.find(key);
+  if (it != map_.end() && it->second == value) return;
+  map_[key] = value;
+  touch();
+}
+
+void KeyValues::set(const std::string& key, std::string&& value) {
+  auto it = map_.find(key);
+  if (it != map_.end() && it->second == value) return;
+  map_[key] = std::move(value);
+  touch();
+}
+
+size_t KeyValues::erase(const std::string& key) {
+  size_t n = map_.erase(key);
+  if (n) touch();
+  return n;
+}
+
+KeyValues::const_iterator KeyValues::erase(const_iterator it) {
+  touch();
+  return map_.erase(it);
+}
+
+void KeyValues::clear() {
+  if (map_.empty()) return;
+  map_.clear();
+  touch();
+}
 
 // File form: one "key=value" line per entry, then one "fault=..." line per plan.
 std::string State::serialize() const {
@@ -175,7 +212,7 @@ bool State::parse(const std::string& text, State& out) {
       if (!Fault::fromText(value, f)) return false;
       out.faults.push_back(f);
     } else {
-      out.kv[key] = value;
+      out.kv.set(key, std::move(value));
     }
   }
   return true;

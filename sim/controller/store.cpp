@@ -3,12 +3,17 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 namespace kivsim {
@@ -72,29 +77,130 @@ static bool readFile(const std::string& path, std::string& out) {
   return true;
 }
 
+std::string blockFilePath(const std::string& state) { return state + ".blocks"; }
+
+namespace {
+
+// What identifies one saved version of a state file: the mark its writer put
+// into the lock file, and the file itself (a file replaced or removed by hand
+// is read again).
+struct Version {
+  std::string mark;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  long mtimeSec = 0, mtimeNsec = 0;
+  bool operator==(const Version& o) const {
+    return mark == o.mark && dev == o.dev && ino == o.ino && size == o.size && mtimeSec == o.mtimeSec &&
+           mtimeNsec == o.mtimeNsec;
+  }
+};
+
+bool versionOf(int lockFd, const std::string& path, Version& v) {
+  struct stat st;
+  if (lockFd < 0 || stat(path.c_str(), &st) != 0) return false;
+  char buf[64];
+  ssize_t n = pread(lockFd, buf, sizeof buf, 0);
+  if (n <= 0) return false;
+  v.mark.assign(buf, size_t(n));
+  v.dev = st.st_dev;
+  v.ino = st.st_ino;
+  v.size = st.st_size;
+  v.mtimeSec = long(st.st_mtim.tv_sec);
+  v.mtimeNsec = long(st.st_mtim.tv_nsec);
+  return true;
+}
+
+// A mark no other save writes: this process, its start and a count.
+std::string newMark() {
+  static const std::string self = [] {
+    struct timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    return std::to_string(getpid()) + "." + std::to_string(t.tv_sec) + "." + std::to_string(t.tv_nsec);
+  }();
+  static std::atomic<uint64_t> count{0};
+  return self + "." + std::to_string(++count);
+}
+
+// The state this process last saw, per state file.
+struct Kept {
+  bool valid = false;
+  Version version;
+  State state;
+};
+std::mutex g_keptMu;
+std::map<std::string, Kept>& kept() {
+  static auto* m = new std::map<std::string, Kept>;  // outlives the unload of a stand-in
+  return *m;
+}
+
+}  // namespace
+
 Session::Session(const std::string& path) : path_(path) {
   lockFd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (lockFd_ >= 0) {
     while (flock(lockFd_, LOCK_EX) != 0 && errno == EINTR) {
     }
   }
-  std::string text;
-  if (!readFile(path, text)) {
-    state_ = defaultState();  // first use: seed
-  } else if (!State::parse(text, state_)) {
-    journal("state unreadable: reseeded");
-    state_ = defaultState();
+  Version now;
+  bool known = versionOf(lockFd_, path, now);
+  bool taken = false;
+  if (known) {
+    std::lock_guard<std::mutex> g(g_keptMu);
+    auto it = kept().find(path);
+    if (it != kept().end() && it->second.valid && it->second.version == now) {
+      state_ = std::move(it->second.state);
+      it->second.valid = false;
+      taken = true;
+    }
   }
+  if (!taken) {
+    std::string text;
+    if (!readFile(path, text)) {
+      state_ = defaultState();  // first use: seed
+      mustSave_ = true;
+    } else if (!State::parse(text, state_)) {
+      journal("state unreadable: reseeded");
+      state_ = defaultState();
+      mustSave_ = true;
+    }
+  }
+  state_.blockFile = blockFilePath(path);
+  loadedStamp_ = state_.kv.stamp();
+  loadedFaults_ = state_.faults;
+}
+
+void Session::reset() {
+  state_ = defaultState();
+  state_.blockFile = blockFilePath(path_);
+  unlink(state_.blockFile.c_str());
+  mustSave_ = true;
 }
 
 Session::~Session() {
-  std::string tmp = path_ + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << state_.serialize();
-    ok_ = bool(out);
+  bool changed = mustSave_ || state_.kv.stamp() != loadedStamp_ || state_.faults != loadedFaults_;
+  Version saved;
+  bool keep = true;
+  if (changed) {
+    std::string tmp = path_ + ".tmp";
+    {
+      std::ofstream out(tmp, std::ios::trunc);
+      out << state_.serialize();
+      ok_ = bool(out);
+    }
+    if (ok_) ok_ = std::rename(tmp.c_str(), path_.c_str()) == 0;
+    std::string mark = newMark();
+    keep = ok_ && lockFd_ >= 0 && ftruncate(lockFd_, 0) == 0 &&
+           pwrite(lockFd_, mark.data(), mark.size(), 0) == ssize_t(mark.size());
   }
-  if (ok_) std::rename(tmp.c_str(), path_.c_str());
+  keep = keep && versionOf(lockFd_, path_, saved);
+  {
+    std::lock_guard<std::mutex> g(g_keptMu);
+    Kept& k = kept()[path_];
+    k.valid = keep;
+    k.version = saved;
+    k.state = keep ? std::move(state_) : State();
+  }
   if (lockFd_ >= 0) {
     flock(lockFd_, LOCK_UN);
     close(lockFd_);

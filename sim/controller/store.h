@@ -1,20 +1,27 @@
 // The state file with its lock, and the journal beside it.
 //
 // A Session takes the exclusive lock on "<state>.lock", loads "<state>" (or
-// seeds the default state when there is none), and saves it when it ends. The
-// journal "<state>.journal" records every request, answer, sleep and unload,
-// one line each, for the tests and the control program.
+// seeds the default state when there is none), and saves it when it ends if
+// anything changed. Every save writes a new version mark into the lock file;
+// a process keeps the state it last loaded or saved with the mark and the
+// file's identity, and the next session takes it without reading the file as
+// long as both still match (no other process wrote it since). The journal
+// "<state>.journal" records every request, answer, sleep and unload, one line
+// each, for the tests and the control program. Uploaded firmware blocks go to
+// "<state>.blocks" (area_flash.cpp), under the same lock.
 #pragma once
 
 #include "state.h"
 
 #include <string>
+#include <vector>
 
 namespace kivsim {
 
 // The state file in use: $KIV_SIM_STATE when set, else `fallback`.
 std::string statePath(const std::string& fallback);
 std::string journalPath(const std::string& state);
+std::string blockFilePath(const std::string& state);
 // The folder that holds the shared object or program containing `addr`.
 std::string folderOf(const void* addr);
 
@@ -33,8 +40,9 @@ class Session {
   State& state() { return state_; }
   const std::string& path() const { return path_; }
   void journal(const std::string& line) { journalAppend(path_, line); }
-  // Forget the state (the next session seeds the default).
-  void reset() { state_ = defaultState(); }
+  // Forget the state (the next session seeds the default) and the uploaded
+  // firmware blocks.
+  void reset();
   bool ok() const { return ok_; }
 
  private:
@@ -42,6 +50,9 @@ class Session {
   int lockFd_ = -1;
   State state_;
   bool ok_ = true;
+  bool mustSave_ = false;      // no file yet, unreadable, or reset
+  uint64_t loadedStamp_ = 0;   // kv stamp when taken
+  std::vector<Fault> loadedFaults_;
 };
 
 }  // namespace kivsim

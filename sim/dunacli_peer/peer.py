@@ -256,10 +256,14 @@ class MediumScript:
     end: "hold" (wait for the client to close), "eject" (an eject request,
     then wait), "close" (close the connection), "oversize" (a header that
     announces more than a packet can hold, then wait), "badsig" (a packet
-    with a wrong signature, then wait); delay: seconds before the end."""
+    with a wrong signature, then wait); delay: seconds before the end.
+    pull: the throughput mode, (block size, blocks, blocks per request,
+    rounds): after the steps the whole medium is read that many times with
+    READ(10) and one "pull" event gives the seconds and the bytes."""
 
-    def __init__(self, steps=(), end="hold", ack=1, holder=b"", delay=0):
+    def __init__(self, steps=(), end="hold", ack=1, holder=b"", delay=0, pull=None):
         self.steps, self.end, self.ack, self.holder, self.delay = list(steps), end, ack, holder, delay
+        self.pull = pull
 
 
 class MediaService:
@@ -384,6 +388,8 @@ class MediaService:
             status, key, asc, ascq, payload = check_answer(req, ans)
             self.log(medium=medium, kind="answer", name=name, sense=(status, key, asc, ascq), data=payload)
         self.log(medium=medium, kind="script_done")
+        if script.pull:
+            self._pull(conn, medium, *script.pull)
         time.sleep(script.delay)
         if script.end == "eject":
             req = request_packet(cdb10(0x1B, lba=0x00000200), b"", 99)
@@ -401,6 +407,20 @@ class MediaService:
             bad[4:8] = b"XXXX"
             conn.sendall(bytes(bad))
         self._wait_close(conn, medium)
+
+    def _pull(self, conn, medium, block_size, blocks, per_request, rounds):
+        start = time.perf_counter()
+        got = 0
+        for _ in range(rounds):
+            for lba in range(0, blocks, per_request):
+                n = min(per_request, blocks - lba)
+                req = request_packet(cdb10(0x28, lba=lba, count=n), b"", lba)
+                conn.sendall(req)
+                status, key, asc, ascq, payload = check_answer(req, recv_packet(conn))
+                if status or len(payload) != n * block_size:
+                    raise AnswerError("read of %d blocks at %d: status %d, %d bytes" % (n, lba, status, len(payload)))
+                got += len(payload)
+        self.log(medium=medium, kind="pull", seconds=time.perf_counter() - start, bytes=got)
 
     def _wait_close(self, conn, medium):
         conn.settimeout(120)

@@ -179,45 +179,57 @@ uint32_t QZHIPMSELCacheDetach(void) { return cacheSwitch("sel", g_selCache, 0x43
 uint32_t QZHIPMSDRCacheAttach(void) { return cacheSwitch("sdr", g_sdrCache, 0x23, true); }
 uint32_t QZHIPMSDRCacheDetach(void) { return cacheSwitch("sdr", g_sdrCache, 0x23, false); }
 
-// The records of a store: the cache's, else read from the controller now.
-static std::vector<Bytes> storeItems(StoreCache& cache, const char* entry, uint8_t cmd) {
+// Runs `use` over the records of a store: the cache's (not copied; under the
+// cache's lock), else the records read from the controller now.
+extern "C++" {
+template <class Use>
+static auto withItems(StoreCache& cache, const char* entry, uint8_t cmd, Use use) {
   {
     std::lock_guard<std::mutex> g(g_cacheMu);
-    if (cache.attached) return cache.items;
+    if (cache.attached) return use(cache.items);
   }
   Session session(stateFile());
-  return loadStore(session, entry, cmd);
+  const std::vector<Bytes> items = loadStore(session, entry, cmd);
+  return use(items);
+}
 }
 
-uint32_t QZHIPMGetNumSELEntries(void) { return uint32_t(storeItems(g_selCache, "QZHIPMGetNumSELEntries", 0x43).size()); }
-uint32_t QZHIPMGetNumSDREntries(void) { return uint32_t(storeItems(g_sdrCache, "QZHIPMGetNumSDREntries", 0x23).size()); }
+static size_t countOf(const std::vector<Bytes>& items) { return items.size(); }
+
+uint32_t QZHIPMGetNumSELEntries(void) { return uint32_t(withItems(g_selCache, "QZHIPMGetNumSELEntries", 0x43, countOf)); }
+uint32_t QZHIPMGetNumSDREntries(void) { return uint32_t(withItems(g_sdrCache, "QZHIPMGetNumSDREntries", 0x23, countOf)); }
 
 // Indexed from 0; no entry past the end.
 void* QZHIPMGetSELEntryByIndex(uint32_t index) {
-  std::vector<Bytes> items = storeItems(g_selCache, "QZHIPMGetSELEntryByIndex", 0x43);
-  return index < items.size() ? allocBlock(items[index]) : nullptr;
+  return withItems(g_selCache, "QZHIPMGetSELEntryByIndex", 0x43, [&](const std::vector<Bytes>& items) -> void* {
+    return index < items.size() ? allocBlock(items[index]) : nullptr;
+  });
 }
 void* QZHIPMGetSDRByIndex(uint32_t index) {
-  std::vector<Bytes> items = storeItems(g_sdrCache, "QZHIPMGetSDRByIndex", 0x23);
-  return index < items.size() ? allocBlock(items[index]) : nullptr;
+  return withItems(g_sdrCache, "QZHIPMGetSDRByIndex", 0x23, [&](const std::vector<Bytes>& items) -> void* {
+    return index < items.size() ? allocBlock(items[index]) : nullptr;
+  });
 }
 
 // The handle list: a 4-byte header (the handle count, 16 bits little-endian,
 // then 2 zero bytes) and the 16-bit record IDs in repository order.
 void* QZHIPMGetSDRHandleList(void) {
-  std::vector<Bytes> items = storeItems(g_sdrCache, "QZHIPMGetSDRHandleList", 0x23);
-  Bytes list = {uint8_t(items.size()), uint8_t(items.size() >> 8), 0x00, 0x00};
-  for (const auto& r : items) {
-    list.push_back(r.size() > 0 ? r[0] : 0);
-    list.push_back(r.size() > 1 ? r[1] : 0);
-  }
-  return allocBlock(list);
+  return withItems(g_sdrCache, "QZHIPMGetSDRHandleList", 0x23, [](const std::vector<Bytes>& items) -> void* {
+    Bytes list = {uint8_t(items.size()), uint8_t(items.size() >> 8), 0x00, 0x00};
+    for (const auto& r : items) {
+      list.push_back(r.size() > 0 ? r[0] : 0);
+      list.push_back(r.size() > 1 ? r[1] : 0);
+    }
+    return allocBlock(list);
+  });
 }
 
 void* QZHIPMGetSDR(uint32_t handle) {
-  for (const auto& r : storeItems(g_sdrCache, "QZHIPMGetSDR", 0x23))
-    if (r.size() >= 2 && uint32_t(r[0] | (r[1] << 8)) == handle) return allocBlock(r);
-  return nullptr;
+  return withItems(g_sdrCache, "QZHIPMGetSDR", 0x23, [&](const std::vector<Bytes>& items) -> void* {
+    for (const auto& r : items)
+      if (r.size() >= 2 && uint32_t(r[0] | (r[1] << 8)) == handle) return allocBlock(r);
+    return nullptr;
+  });
 }
 
 uint8_t* QZHIPMGetSELTime(uint8_t zero, uint32_t* status, uint32_t flag) {

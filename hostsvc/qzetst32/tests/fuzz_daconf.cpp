@@ -7,15 +7,15 @@
 #include <unistd.h>
 
 #include "hostsvc/qzetst32/daconf.h"
+#include "common/testing/temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::string dir;
   static FILE* sink = nullptr;
   if (sink == nullptr) {
     sink = fopen("/dev/null", "w");
-    char tmpl[] = "/tmp/qzetst32-daconf-XXXXXX";
-    char* d = mkdtemp(tmpl);
-    dir = d ? d : "/tmp";
+    static const kivtest::TempDir folder("qzetst32-daconf-");  // removed when the run ends
+    dir = folder.path().empty() ? kivtest::tempRoot() : folder.path();
   }
   std::string text(reinterpret_cast<const char*>(data), size);
   if (!text.empty() && text[0] == 'X') {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hostsvc/qzetst32/qzetst32.h"
+#include "common/testing/temp_dir.h"
 
 namespace {
 
@@ -18,9 +19,8 @@ std::string gDumpPath;
 void Init() {
   if (gNull) return;
   gNull = fopen("/dev/null", "w");
-  char tmpl[] = "/tmp/qzetst32-fuzz-XXXXXX";
-  char* d = mkdtemp(tmpl);
-  std::string dir = d ? d : "/tmp";
+  static const kivtest::TempDir folder("qzetst32-fuzz-");  // removed when the run ends
+  std::string dir = folder.path().empty() ? kivtest::tempRoot() : folder.path();
   setenv("QZSIM_ROOT", dir.c_str(), 1);
   gDumpPath = dir + "/dump.bin";
 }

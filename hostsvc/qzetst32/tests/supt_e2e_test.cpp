@@ -1,5 +1,6 @@
 // Support-library tests end to end: INI lists and the INI test, install
 // paths, XML buffers and hash IDs.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -65,7 +66,10 @@ TEST_F(SuptTests, PathsXmlBuffersAndHashIds) {
   EXPECT_EQ(r.exitCode, 271 % 256);
   EXPECT_NE(r.out.find("Overall Test Status:" + std::string(49, '.') + "[FAILED]\n"), std::string::npos);
   r = Run({"command=suptgetpathtest", "pathType=32"});
-  EXPECT_EQ(Count(r.out, "path(" + dir_.path() + "/log)"), 4u);
+  // The tool wraps its lines at a fixed width: a long temporary folder spans two.
+  std::string unwrapped = r.out;
+  unwrapped.erase(std::remove(unwrapped.begin(), unwrapped.end(), '\n'), unwrapped.end());
+  EXPECT_EQ(Count(unwrapped, "path(" + dir_.path() + "/log)"), 4u) << r.out;
   r = Run({"command=suptgetpathtest", "pathType=12"});
   EXPECT_EQ(r.exitCode, 271 % 256);
   r = Run({"command=suptgetpathtest", "productID=35", "pathType=64"});

@@ -109,6 +109,7 @@ class Certs : public TableTest {
       *status = 0x5;
       return g_rc;
     };
+    // Under /tmp itself, not TMPDIR: an unprivileged user must reach it.
     char dir[] = "/tmp/kivcertXXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     dir_ = dir;

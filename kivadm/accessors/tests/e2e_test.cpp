@@ -3,6 +3,7 @@
 // a temporary folder). Values written are read back after a fresh start (a
 // new private block, so nothing comes from a group cache); whole groups read
 // the simulator's seeded values.
+#include "common/testing/temp_dir.h"
 #include "accessors/group_accessors.h"
 #include "accessors/syscore.h"
 #include "common/tracelog.h"
@@ -20,7 +21,7 @@ typedef AccessorStatus (*Getter)(char*, uint16_t);
 class GroupAccessorsEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/kivaccXXXXXX";
+    kivtest::TempTemplate dir("kivaccXXXXXX");
     ASSERT_NE(mkdtemp(dir), nullptr);
     dir_ = dir;
     setenv("KIV_SIM_STATE", (dir_ + "/controller.state").c_str(), 1);

@@ -2,6 +2,7 @@
 // libqzhipm.so.9, a state of its own): directory, power, redundancy, boot
 // device, event log and PCIe allocation settings, each value set in one run
 // and read by the next.
+#include "common/testing/temp_dir.h"
 #include "cli/tests/run_program.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ class ServicesE2E : public testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "the local mode needs root";
-    char dir[] = "/tmp/kivadm_svc_XXXXXX";
+    kivtest::TempTemplate dir("kivadm_svc_XXXXXX");
     ASSERT_NE(mkdtemp(dir), nullptr);
     dir_ = dir;
     ctl({"middleware", "off"});

@@ -3,6 +3,7 @@
 // controller interface started on such a state.
 #pragma once
 
+#include "common/testing/temp_dir.h"
 #include "accessors/syscore.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace simtest {
 class StateDir {
  public:
   StateDir() {
-    char dir[] = "/tmp/kivsimXXXXXX";
+    kivtest::TempTemplate dir("kivsimXXXXXX");
     if (mkdtemp(dir)) dir_ = dir;
     else ADD_FAILURE() << "no temporary folder";
   }

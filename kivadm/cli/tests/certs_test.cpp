@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/testing/temp_dir.h"
 #include "cli/kcspt.h"
 #include "cli/kivadmcommands.h"
 #include "cli/tests/certs_double.h"
@@ -51,7 +52,7 @@ protected:
     void SetUp() override
     {
         g_certs.reset();
-        char dir[] = "/tmp/kivadm_certs_XXXXXX";
+        kivtest::TempTemplate dir("kivadm_certs_XXXXXX");
         ASSERT_NE(mkdtemp(dir), nullptr);
         dir_ = dir;
     }

@@ -7,15 +7,13 @@
 #include <string>
 
 #include "cli/configinternal.h"
+#include "common/testing/temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static std::string path = [] {
-        char name[] = "/tmp/kivadm_configfile_fuzz.XXXXXX";
-        int fd = mkstemp(name);
-        if (fd >= 0) close(fd);
-        return std::string(name);
-    }();
+    // One file for every input, removed when the run ends.
+    static const kivtest::TempDir dir("kivadm_configfile_fuzz.");
+    static const std::string path = dir / "input";
     FILE *f = fopen(path.c_str(), "wb");
     if (f == nullptr) return 0;
     fwrite(data, 1, size, f);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "cli/configinternal.h"
+#include "common/testing/temp_dir.h"
 #include "cli/kivadmcommands.h"
 #include "cli/kivadmconfig.h"
 #include "cli/tests/fake_objmgr.h"
@@ -27,22 +28,12 @@ protected:
         }
         g_fake.qualifiers["OEM_ORVO_User|UserID|Read"] = "";
         g_fake.qualifiers["OEM_ORVO_User|Password|Write"] = "";
-        char tmpl[] = "/tmp/kivadm_configfile_XXXXXX";
-        dir = mkdtemp(tmpl);
+        kivtest::removeTree(dir);  // a case that starts over calls SetUp again
+        dir = kivtest::makeTempDir("kivadm_configfile_");
+        ASSERT_FALSE(dir.empty());
         path = dir + "/config.txt";
     }
-    void TearDown() override
-    {
-        DIR *d = opendir(dir.c_str());
-        if (d != nullptr) {
-            while (dirent *e = readdir(d)) {
-                std::string name = e->d_name;
-                if (name != "." && name != "..") unlink((dir + "/" + name).c_str());
-            }
-            closedir(d);
-        }
-        rmdir(dir.c_str());
-    }
+    void TearDown() override { kivtest::removeTree(dir); }
     void write(const std::string &text)
     {
         std::ofstream f(path, std::ios::binary | std::ios::trunc);

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/testing/temp_dir.h"
 #include "cli/kivadm.h"
 #include "cli/kivadmcommands.h"
 
@@ -186,7 +187,7 @@ class InstanceLockTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kiv_pidlock_XXXXXX";
+        kivtest::TempTemplate pattern("kiv_pidlock_XXXXXX");
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
         path_ = dir_ + "/local_kivadm.pid";

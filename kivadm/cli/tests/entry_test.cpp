@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/testing/temp_dir.h"
 #include "run_program.h"
 
 namespace {
@@ -104,7 +105,7 @@ class EntryTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kiv_entry_XXXXXX";
+        kivtest::TempTemplate pattern("kiv_entry_XXXXXX");
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
         journal_ = dir_ + "/journal";

@@ -343,6 +343,8 @@ protected:
     void SetUp() override
     {
         Fwupdate::SetUp();
+        // Under /tmp itself, not TMPDIR: the folder names go into the flasher's
+        // argument buffers, whose lengths the cases count on.
         char dir[] = "/tmp/kivadm_fwu_XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         dir_ = dir;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/testing/temp_dir.h"
 #include "cli/kivadmcommands.h"
 #include "cli/kivadmconfig.h"
 #include "cli/tests/fake_objmgr.h"
@@ -261,14 +262,15 @@ protected:
         Getconfig::SetUp();
         g_fake.missingReadsDefault = true;
         g_fake.defaultValue = "";
-        char tmpl[] = "/tmp/kivadm_getconfig_XXXXXX";
-        dir = mkdtemp(tmpl);
+        kivtest::removeTree(dir);  // a case that starts over calls SetUp again
+        dir = kivtest::makeTempDir("kivadm_getconfig_");
+        ASSERT_FALSE(dir.empty());
         path = dir + "/config.txt";
     }
     void TearDown() override
     {
-        unlink(path.c_str());
-        rmdir(dir.c_str());
+        kivtest::removeTree(dir);
+        Getconfig::TearDown();
     }
     std::string dir;
     std::string path;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <utility>
 
+#include "common/testing/temp_dir.h"
 #include "cli/localcmd.h"
 #include "cli/tests/cmd_fake.h"
 #include "common/kivadmprint.h"
@@ -183,7 +184,7 @@ TEST_F(Getlog, SeverityWords)
 // --more with keys piped into standard input.
 TEST_F(Getlog, MorePausesEveryTwentyLines)
 {
-    char path[] = "/tmp/kivadm_keys_XXXXXX";
+    kivtest::TempTemplate path("kivadm_keys_XXXXXX");
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
     close(fd);

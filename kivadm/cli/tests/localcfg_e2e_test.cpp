@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/testing/temp_dir.h"
 #include "cli/tests/run_program.h"
 
 namespace {
@@ -19,7 +20,7 @@ protected:
     void SetUp() override
     {
         if (geteuid() != 0) GTEST_SKIP() << "the local mode needs root";
-        char dir[] = "/tmp/kivadm_lcfg_XXXXXX";
+        kivtest::TempTemplate dir("kivadm_lcfg_XXXXXX");
         ASSERT_NE(mkdtemp(dir), nullptr);
         dir_ = dir;
         // These cases run the object-model command table: the controller's

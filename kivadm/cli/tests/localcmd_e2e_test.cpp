@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/temp_dir.h"
 #include "cli/tests/run_program.h"
 
 namespace {
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         if (geteuid() != 0) GTEST_SKIP() << "the local mode needs root";
-        char dir[] = "/tmp/kivadm_lcmd_XXXXXX";
+        kivtest::TempTemplate dir("kivadm_lcmd_XXXXXX");
         ASSERT_NE(mkdtemp(dir), nullptr);
         dir_ = dir;
         sim("middleware off");  // the object-model command table

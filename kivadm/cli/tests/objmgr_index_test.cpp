@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/testing/temp_dir.h"
 #include "cli/configinternal.h"
 #include "cli/kivadmcommands.h"
 #include "cli/kivadmconfig.h"
@@ -109,7 +110,7 @@ TEST_F(RealObjMgr, EmptyIndexProbeAndFileWriter)
     EXPECT_EQ(KivadmGetConfigIsEmptyGroup(&context, "cfgEmailAlert", 1), 0u);
     EXPECT_EQ(KivadmGetConfigIsEmptyGroup(&context, "cfgEmailAlert", 0), 0u);
 
-    char dir[] = "/tmp/kivadm_cfgidx_XXXXXX";
+    kivtest::TempTemplate dir("kivadm_cfgidx_XXXXXX");
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string path = std::string(dir) + "/c.txt";
     HandlerRun r = Capture([&] { return KivadmGetconfigToFile(&context, path.c_str(), "cfgEmailAlert"); });

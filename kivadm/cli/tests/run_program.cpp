@@ -130,9 +130,37 @@ int WaitProgram(pid_t pid)
     return decode(raw);
 }
 
+namespace {
+
+// The mounts of a local instance's own mount namespace: an empty run-time
+// folder (the pid file) and an empty /var/tmp (the standalone marker), both
+// gone with the namespace.
+const char kPrivateMounts[] = "mount -t tmpfs -o mode=0755 kivrun /run && "
+                              "mount -t tmpfs -o mode=1777 kivtmp /var/tmp";
+
+std::vector<std::string> inPrivateNamespace(const std::vector<std::string> &argv)
+{
+    std::vector<std::string> wrapped = {"/usr/bin/unshare", "--mount", "--propagation", "private", "--",
+                                        "/bin/sh", "-c", std::string(kPrivateMounts) + " && exec \"$0\" \"$@\""};
+    wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+    return wrapped;
+}
+
+}  // namespace
+
+bool LocalInstancesArePrivate()
+{
+    static const bool allowed =
+        access("/usr/bin/unshare", X_OK) == 0 &&
+        RunProgram(inPrivateNamespace({"/bin/sh", "-c", "test ! -e /run/local_kivadm.pid"})).status == 0;
+    return allowed;
+}
+
 ProgramResult RunLocalInstance(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env)
 {
-    // Other test runs on this machine may hold the pid file for a while.
+    if (LocalInstancesArePrivate()) return RunProgram(inPrivateNamespace(argv), env);
+    // Without a namespace of its own, other test runs on this machine may
+    // hold the pid file for a while.
     ProgramResult r;
     for (int attempt = 0; attempt < 150; ++attempt) {
         r = RunProgram(argv, env);
@@ -147,9 +175,12 @@ ProgramResult RunLocalKivadm(const std::string &statePath, const std::vector<std
 {
     std::vector<std::string> argv = {std::string(KIV_BIN_DIR) + "/kivadm"};
     argv.insert(argv.end(), args.begin(), args.end());
+    // kivadm's own pauses (the key pause of the configuration commands, the
+    // waits of the long-running ones) go to the sleep recorder: they return at
+    // once and are journaled as "sleep us=N".
     std::map<std::string, std::string> all = {{"LD_LIBRARY_PATH", std::string(KIV_SIM_DIR) + "/qzhipm"},
                                               {"KIV_SIM_STATE", statePath},
-                                              {"LD_PRELOAD", ""}};
+                                              {"LD_PRELOAD", std::string(KIV_SIM_DIR) + "/sleeprec/libkivsleeprec.so"}};
     for (const auto &e : env) all[e.first] = e.second;
     return RunLocalInstance(argv, all);
 }

@@ -26,13 +26,18 @@ pid_t StartProgram(const std::vector<std::string> &argv, const std::map<std::str
 // Waits for a started program: its exit status, or -1.
 int WaitProgram(pid_t pid);
 
-// Runs a program that takes kivadm's single-instance lock; a run that met
-// another local instance (exit 18) is retried for up to 30 s.
+// Runs a program that takes kivadm's single-instance lock. Where the machine
+// allows it (unshare(1) as root), the program runs in a mount namespace of its
+// own with an empty run-time folder and /var/tmp, so it never meets another
+// instance's pid file; elsewhere a run that met another local instance
+// (exit 18) is retried for up to 30 s.
 ProgramResult RunLocalInstance(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env);
+// Whether RunLocalInstance gives each run a namespace of its own.
+bool LocalInstancesArePrivate();
 
 // Runs the built kivadm in local mode against the simulated controller whose
-// state file is statePath (stand-in host IPMI library on the library path);
-// a run that met another suite's local instance (exit 18) is retried.
+// state file is statePath (stand-in host IPMI library on the library path,
+// the sleep recorder preloaded unless env names another LD_PRELOAD).
 ProgramResult RunLocalKivadm(const std::string &statePath, const std::vector<std::string> &args,
                              const std::map<std::string, std::string> &env = {});
 

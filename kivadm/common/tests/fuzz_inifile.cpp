@@ -8,12 +8,13 @@
 #include <unistd.h>
 
 #include "common/inifile.h"
+#include "common/testing/temp_dir.h"
 
 namespace {
 
 std::string tempPath(const char *tag)
 {
-    return std::string("/tmp/kiv_fuzz_inifile_") + std::to_string(getpid()) + tag;
+    return kivtest::tempRoot() + "/kiv_fuzz_inifile_" + std::to_string(getpid()) + tag;
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "common/testing/temp_dir.h"
 #include "common/inifile.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ class IniFileTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kiv_inifile_XXXXXX";
+        kivtest::TempTemplate pattern("kiv_inifile_XXXXXX");
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
     }

@@ -1,3 +1,4 @@
+#include "common/testing/temp_dir.h"
 #include "common/system.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ TEST(OSServices, FileExists)
     EXPECT_EQ(OSFileExists("/"), 1);  // a directory that can be opened
     EXPECT_EQ(OSFileExists("/no/such/path/here"), 0);
     EXPECT_EQ(OSFileExists(nullptr), 0);
-    char path[] = "/tmp/kiv_osfile_XXXXXX";
+    kivtest::TempTemplate path("kiv_osfile_XXXXXX");
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
     close(fd);

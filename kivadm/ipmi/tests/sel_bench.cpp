@@ -3,6 +3,7 @@
 // report the controller requests (IPMI commands the simulated controller ran)
 // and the library entry-point calls per entry.
 //   kivipmi_sel_bench [entries]
+#include "common/testing/temp_dir.h"
 #include "accessors/syscore.h"
 #include "ipmi/kordi.h"
 #include "ipmi/sdr_sel.h"
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
     execv("/proc/self/exe", argv);
     return 1;
   }
-  char dir[] = "/tmp/kivselbenchXXXXXX";
+  kivtest::TempTemplate dir("kivselbenchXXXXXX");
   if (!mkdtemp(dir)) return 1;
   std::string state = std::string(dir) + "/controller.state";
   setenv("KIV_SIM_STATE", state.c_str(), 1);
@@ -100,6 +101,6 @@ int main(int argc, char** argv) {
   std::printf("entries %u texts %u in %.1f ms\n", unsigned(n), texts, ms);
   std::printf("controller requests %zu (%.3f per entry), library calls %lu (%.2f per entry)\n", requests,
               n ? double(requests) / n : 0.0, g_calls, n ? double(g_calls) / n : 0.0);
-  std::string rm = std::string("rm -rf '") + dir + "'";
+  std::string rm = std::string("rm -rf '") + dir.str() + "'";
   return std::system(rm.c_str()) == 0 ? 0 : 1;
 }

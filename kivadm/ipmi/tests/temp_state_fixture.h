@@ -8,13 +8,14 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "common/testing/temp_dir.h"
 
 class TempStateTest : public ::testing::Test {
  protected:
   explicit TempStateTest(const char* prefix) : prefix_(prefix) {}
 
   void SetUp() override {
-    std::string pattern = "/tmp/" + prefix_ + "XXXXXX";
+    std::string pattern = kivtest::tempRoot() + "/" + prefix_ + "XXXXXX";
     std::vector<char> dir(pattern.begin(), pattern.end());
     dir.push_back('\0');
     ASSERT_NE(mkdtemp(dir.data()), nullptr);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/temp_dir.h"
 #include "legacy/libkiv.h"
 #include "legacy/shell/spadm.h"
 #include "remote/kivadmxt.h"
@@ -44,7 +45,7 @@ class ConfigSim : public ::testing::TestWithParam<const char*> {
     sim_ = std::make_unique<SimController>("spcmp", "", std::vector<std::string>{"--user", "root", "--password", "pw"});
     ASSERT_TRUE(sim_->ok());
     sim_->card(GetParam());
-    char tmpl[] = "/tmp/kl41simXXXXXX";
+    kivtest::TempTemplate tmpl("kl41simXXXXXX");
     ASSERT_NE(nullptr, mkdtemp(tmpl));
     dir_ = tmpl;
     pLibkiv = nullptr;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/temp_dir.h"
 #include "fake_libkiv.h"
 #include "legacy/shell/spadm.h"
 
@@ -268,7 +269,7 @@ TEST_F(Config, FileNeverHoldsAValueItCannotGiveBack) {
   auto& s = fakelib::state();
   s.objects[{8, 3}] = "";  // every entry free
   s.objects[{14, 0}] = "c\r57600\rTRUE\rab;cd\r5\r1\r0\r" + std::string(250, 'v') + "\r TRUE\r";
-  char tmpl[] = "/tmp/kl41cfgXXXXXX";
+  kivtest::TempTemplate tmpl("kl41cfgXXXXXX");
   ASSERT_NE(nullptr, mkdtemp(tmpl));
   const std::string path = std::string(tmpl) + "/cfg.ini";
   std::string out;
@@ -291,7 +292,7 @@ TEST_F(Config, FileNeverHoldsAValueItCannotGiveBack) {
   s.lib = 521;
   EXPECT_EQ(14, run({"getconfig", "-f", path}, &out));
   EXPECT_NE(0, access(path.c_str(), F_OK));
-  (void)!system((std::string("rm -rf ") + tmpl).c_str());
+  (void)!system((std::string("rm -rf ") + tmpl.str()).c_str());
 }
 
 }  // namespace
@@ -302,7 +303,7 @@ class SecretLines : public Config {
  protected:
   void SetUp() override {
     Config::SetUp();
-    char tmpl[] = "/tmp/kl41pwXXXXXX";
+    kivtest::TempTemplate tmpl("kl41pwXXXXXX");
     ASSERT_NE(nullptr, mkdtemp(tmpl));
     dir_ = tmpl;
     path_ = dir_ + "/cfg.ini";
@@ -359,7 +360,7 @@ TEST_F(Config, FirmwareStatusSkipsOnlyThatEntry) {
   s.objects[{8, 3}] = "";
   s.objects[{14, 0}] = "c\r57600\r";
   s.objectFw[{12, 0}] = 254;  // this card lacks cfgOobSnmp
-  char tmpl[] = "/tmp/kl41skXXXXXX";
+  kivtest::TempTemplate tmpl("kl41skXXXXXX");
   ASSERT_NE(nullptr, mkdtemp(tmpl));
   const std::string path = std::string(tmpl) + "/cfg.ini";
   EXPECT_EQ(0, run({"getconfig", "-f", path}));
@@ -376,7 +377,7 @@ TEST_F(Config, FirmwareStatusSkipsOnlyThatEntry) {
   s.commandFw["getoid -g cfgOobSnmp"] = 254;
   EXPECT_EQ(254, run({"getconfig", "-f", path}));
   EXPECT_NE(0, access(path.c_str(), F_OK));
-  (void)!system((std::string("rm -rf ") + tmpl).c_str());
+  (void)!system((std::string("rm -rf ") + tmpl.str()).c_str());
 }
 
 }  // namespace
@@ -385,7 +386,7 @@ namespace {
 
 TEST_F(Config, LineBreakInAFileValueIsRefusedWithItsLine) {
   fakelib::state().objects[{14, 0}] = "c\r57600\rTRUE\rq\r5\r1\r0\rcmd\r";
-  char tmpl[] = "/tmp/kl41crXXXXXX";
+  kivtest::TempTemplate tmpl("kl41crXXXXXX");
   ASSERT_NE(nullptr, mkdtemp(tmpl));
   const std::string path = std::string(tmpl) + "/cfg.ini";
   std::ofstream(path) << "[cfgSerial]\ncfgSerialConsoleEnable=TRUE\ncfgSerialConsoleCommand=a\rb\n";
@@ -399,7 +400,7 @@ TEST_F(Config, LineBreakInAFileValueIsRefusedWithItsLine) {
     EXPECT_NE(std::string::npos, out.find("invalid value, a line break is not allowed\n"));
     EXPECT_TRUE(writes().empty());
   }
-  (void)!system((std::string("rm -rf ") + tmpl).c_str());
+  (void)!system((std::string("rm -rf ") + tmpl.str()).c_str());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/temp_dir.h"
 #include "legacy/libkiv.h"
 #include "legacy/oscommon.h"
 #include "legacy/shell/spadm.h"
@@ -355,9 +356,9 @@ TEST_F(ShellSim, HelpPerCard) {
 // ---------------------------------------------------------------- masks and logs
 
 TEST_F(ShellSim, MessageMasksAndLogs) {
-  char tmpl[] = "/tmp/kl40simXXXXXX";
+  kivtest::TempTemplate tmpl("kl40simXXXXXX");
   ASSERT_NE(nullptr, mkdtemp(tmpl));
-  const std::string dir = tmpl, log = dir + "/run.log";
+  const std::string dir = tmpl.str(), log = dir + "/run.log";
   Result r = run({"kivadm", "-v", "0", "-l", "3", "-L", log, "-r", "@", "-u", "root", "-p", "pw", "getniccfg"});
   EXPECT_EQ(0, r.status);
   EXPECT_EQ("", r.out);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/temp_dir.h"
 #include "fake_libkiv.h"
 #include "legacy/shell/spadm.h"
 #include "sim_peer.h"
@@ -308,7 +309,7 @@ class LogFile : public Shell {
  protected:
   void SetUp() override {
     Shell::SetUp();
-    char tmpl[] = "/tmp/kl40logXXXXXX";
+    kivtest::TempTemplate tmpl("kl40logXXXXXX");
     ASSERT_NE(nullptr, mkdtemp(tmpl));
     dir_ = tmpl;
   }

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/testing/temp_dir.h"
+
 namespace simpeer {
 
 class SimController {
@@ -185,7 +187,7 @@ inline std::string field(const std::string& line, const std::string& key) {
 class TempFolder {
  public:
   TempFolder() {
-    char tmpl[] = "/tmp/kl39XXXXXX";
+    kivtest::TempTemplate tmpl("kl39XXXXXX");
     if (mkdtemp(tmpl)) path_ = tmpl;
   }
   ~TempFolder() {

@@ -4,6 +4,7 @@
 // folder (removed at the end).
 #pragma once
 
+#include "common/testing/temp_dir.h"
 #include "objects/map.h"
 #include "objects/omapi.h"
 
@@ -20,7 +21,7 @@ class ObjMgrSessionTest : public ::testing::Test {
   // KIV_SIM_STATE already names (one a parent process made) is used.
   void open(const KivAuthContext& caller, bool ownState = true) {
     if (ownState) {
-      char dir[] = "/tmp/kivobjXXXXXX";
+      kivtest::TempTemplate dir("kivobjXXXXXX");
       ASSERT_NE(mkdtemp(dir), nullptr);
       dir_ = dir;
       setenv("KIV_SIM_STATE", (dir_ + "/controller.state").c_str(), 1);

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/testing/temp_dir.h"
 #include "cli/tests/run_program.h"
 
 namespace {
@@ -18,7 +19,7 @@ protected:
     void SetUp() override
     {
         if (geteuid() != 0) GTEST_SKIP() << "the local mode needs root";
-        char dir[] = "/tmp/kivadm_prov_XXXXXX";
+        kivtest::TempTemplate dir("kivadm_prov_XXXXXX");
         ASSERT_NE(mkdtemp(dir), nullptr);
         dir_ = dir;
         // The object-model command table (middleware off), and a filter table

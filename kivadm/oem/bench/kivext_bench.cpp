@@ -12,6 +12,7 @@
 // that are never cached (user privilege 04h, initialisation status 1Ah,
 // certificates and keys 16h/1Ch, logs 15h, sessions 17h, F0h, F1h) are counted
 // apart. Exit status 1 when a cached group needed more than one sequence.
+#include "common/testing/temp_dir.h"
 #include "accessors/syscore.h"
 #include "oem/kivextcfg.h"
 #include "oem/kivextgroups.h"
@@ -92,13 +93,13 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--journal") == 0) {
     journal = kivsim::journalRead(std::string(argv[2]).substr(0, std::strlen(argv[2]) - std::strlen(".journal")));
   } else if (argc == 1) {
-    char dir[] = "/tmp/kivextbenchXXXXXX";
+    kivtest::TempTemplate dir("kivextbenchXXXXXX");
     if (!mkdtemp(dir)) return 2;
     std::string state = std::string(dir) + "/controller.state";
     setenv("KIV_SIM_STATE", state.c_str(), 1);
     bool ok = readEverything();
     journal = kivsim::journalRead(state);
-    std::string rm = std::string("rm -rf '") + dir + "'";
+    std::string rm = std::string("rm -rf '") + dir.str() + "'";
     if (std::system(rm.c_str()) != 0) return 2;
     if (!ok) {
       std::fprintf(stderr, "kivext_bench: a group read failed\n");

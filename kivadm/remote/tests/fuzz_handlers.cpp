@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/testing/temp_dir.h"
 #include "remote/subcommands/remotehandlers.h"
 #include "remote/subcommands/remotekivadmconfig.h"
 #include "remote/subcommands/remotekivadmgetlog.h"
@@ -24,14 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     RemoteParseServer(s, &value);
     double version = 0;
     RemoteParseVersion(s, &version);
-    static std::string path;
-    if (path.empty()) {
-        char name[] = "/tmp/fuzz_remote_ini.XXXXXX";
-        int fd = mkstemp(name);
-        if (fd < 0) abort();
-        close(fd);
-        path = name;
-    }
+    static const kivtest::TempDir folder("fuzz_remote_ini.");  // removed when the run ends
+    static const std::string path = folder / "input.ini";
     FILE *file = fopen(path.c_str(), "wb");
     if (file == nullptr) return 0;
     fwrite(data, 1, size, file);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/testing/temp_dir.h"
 #include "remote/subcommands/remotehandlers.h"
 #include "remote/subcommands/remotekivadmconfig.h"
 #include "remote/subcommands/remotekivadmgetlog.h"
@@ -21,7 +22,7 @@ class TempDir : public testing::Test {
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/remhand_unit.XXXXXX";
+        kivtest::TempTemplate name("remhand_unit.XXXXXX");
         ASSERT_NE(nullptr, mkdtemp(name));
         dir_ = name;
     }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/testing/temp_dir.h"
 #include "remote/remotekivadm.h"
 
 namespace {
@@ -18,7 +19,7 @@ class LegacyHandOff : public testing::Test {
 protected:
     void SetUp() override
     {
-        journal_ = std::string("/tmp/kiv_legacy_journal.") + std::to_string(getpid());
+        journal_ = kivtest::tempRoot() + "/kiv_legacy_journal." + std::to_string(getpid());
         unlink(journal_.c_str());
         setenv("KIVADM_LEGACY_JOURNAL", journal_.c_str(), 1);
     }

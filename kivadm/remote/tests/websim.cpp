@@ -1,3 +1,4 @@
+#include "common/testing/temp_dir.h"
 #include "websim.h"
 
 #include <cerrno>
@@ -19,7 +20,7 @@ const std::string kService = std::string(KIV_SOURCE_DIR) + "/sim/webservice/kivw
 
 bool WebSim::start(const std::string &script, const std::vector<std::string> &extra)
 {
-    char pattern[] = "/tmp/kivwebsim.XXXXXX";
+    kivtest::TempTemplate pattern("kivwebsim.XXXXXX");
     if (mkdtemp(pattern) == nullptr) return false;
     dir_ = pattern;
     // The system's interpreter when there is one: it starts fastest.

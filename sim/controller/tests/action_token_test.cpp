@@ -1,6 +1,7 @@
 // The controller's actions (token 14h), firmware update status and rollback
 // (token F1h), POST result (F0h), logs (15h), certificates and keys (16h,
 // 1Ch), public SSH keys (2Bh) and sessions (17h, 2Eh).
+#include "common/testing/temp_dir.h"
 #include "sim/controller/controller.h"
 
 #include <gtest/gtest.h>
@@ -172,9 +173,9 @@ TEST(SshToken, KeysPerUserRefusalsSelectorZeroAndSessions) {
 }
 
 TEST(CertToken, TextViewsOfAStoredCertificate) {
-  char dir[] = "/tmp/kivcertXXXXXX";
+  kivtest::TempTemplate dir("kivcertXXXXXX");
   ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string d = dir;
+  std::string d = dir.str();
   std::string cmd = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 30 "
                     "-subj /C=US/CN=kiv.example.com -set_serial 4660 -keyout '" + d + "/k.pem' -out '" + d +
                     "/c.pem' >/dev/null 2>&1";

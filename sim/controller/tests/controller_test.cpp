@@ -2,6 +2,8 @@
 // raw road's checks of the fixed request values.
 #include "sim/controller/controller.h"
 
+#include "common/testing/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,11 +15,15 @@ using namespace kivsim;
 
 namespace {
 
-std::string tempState() {
-  char dir[] = "/tmp/kivsimXXXXXX";
-  EXPECT_NE(mkdtemp(dir), nullptr);
-  return std::string(dir) + "/state";
-}
+// A state file in a folder of its own, removed when the test ends.
+class TempState {
+ public:
+  TempState() : dir_("kivsim") { EXPECT_FALSE(dir_.path().empty()); }
+  operator std::string() const { return dir_ / "state"; }
+
+ private:
+  kivtest::TempDir dir_;
+};
 
 KordiCmdBuffer rawRequest(uint8_t netfn, uint8_t cmd, const Bytes& data, uint32_t rspLen) {
   KordiCmdBuffer b;
@@ -79,7 +85,8 @@ TEST(SimDispatch, UnknownCommandAnswersC1AndFaultsCountDown) {
 }
 
 TEST(SimRaw, FixedRequestValuesAreChecked) {
-  std::string path = tempState();
+  TempState dir;
+  std::string path = dir;
   struct Case {
     const char* what;
     void (*spoil)(KordiCmdBuffer&);
@@ -104,7 +111,8 @@ TEST(SimRaw, FixedRequestValuesAreChecked) {
 }
 
 TEST(SimRaw, AnswerFillsTheResponseRecord) {
-  std::string path = tempState();
+  TempState dir;
+  std::string path = dir;
   KordiCmdBuffer req = rawRequest(0x30, 0x25, {}, 5), rsp;
   std::memset(&rsp, 0xEE, sizeof rsp);
   {
@@ -129,7 +137,8 @@ TEST(SimRaw, AnswerFillsTheResponseRecord) {
 }
 
 TEST(SimRaw, RawFaultsShapeTheResponse) {
-  std::string path = tempState();
+  TempState dir;
+  std::string path = dir;
   struct Case {
     const char* plan;
     int ret;

@@ -1,6 +1,7 @@
 // The stand-in libipmi.so.1 on its own: it refuses what the flasher must never
 // send (so the flasher's runs that show no refusal mean something), keeps the
 // session in the caller's record, and the flash service checks every block.
+#include "common/testing/temp_dir.h"
 #include "nokivfl32l/libipmi.h"
 #include "sim/controller/store.h"
 
@@ -28,7 +29,7 @@ uint32_t crc(const uint8_t* p, size_t n) {
 class StandIn : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kivipmiXXXXXX";
+    kivtest::TempTemplate tmpl("kivipmiXXXXXX");
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     state_ = dir_ + "/state";

@@ -1,6 +1,7 @@
 // The stand-in libqzhipm.so.9 loaded by name like its callers load it: typed
 // and raw roads over one handler, constant-argument checks, blocks and the
 // unreleased count at unload.
+#include "common/testing/temp_dir.h"
 #include "common/kiv_iana.h"
 #include "common/kordi_cmd_buffer.h"
 #include "sim/controller/store.h"
@@ -17,7 +18,7 @@ namespace {
 class StandIn : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/kivqzhXXXXXX";
+    kivtest::TempTemplate dir("kivqzhXXXXXX");
     ASSERT_NE(mkdtemp(dir), nullptr);
     dir_ = dir;
     state_ = dir_ + "/state";

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/temp_dir.h"
 #include "hostsvc/framework/qzsgen.h"
 #include "hostsvc/framework/qzsupt.h"
 
@@ -137,7 +138,7 @@ TEST(SdoStandIn, HeldConfigurationsBelongToTheirHolder) {
 }
 
 TEST(SdoStandIn, BinaryArrays) {
-  char root[] = "/tmp/sdo_standin_XXXXXX";
+  kivtest::TempTemplate root("sdo_standin_XXXXXX");
   ASSERT_NE(mkdtemp(root), nullptr);
   setenv("QZSIM_ROOT", root, 1);
   std::vector<std::vector<uint8_t>> bins;
@@ -174,7 +175,7 @@ TEST(SdoStandIn, BinaryArrays) {
   ASSERT_EQ(system(("mkdir -p " + ini + " && echo acceptpastlast=1 > " + ini + "/sdo.ini").c_str()), 0);
   size = 256;
   EXPECT_EQ(SMSDOBinaryArrayGetByIndex(array.data(), total, 3, out.data(), &size), 0);
-  ASSERT_EQ(system((std::string("rm -rf ") + root).c_str()), 0);
+  ASSERT_EQ(system((std::string("rm -rf ") + root.str()).c_str()), 0);
   unsetenv("QZSIM_ROOT");
 }
 
