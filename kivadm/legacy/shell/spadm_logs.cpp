@@ -154,8 +154,10 @@ int spadm_cmd_getkivlog(int argc, char* argv[]) {
     const std::string nextText(x.reply + length - kNextStartFrom, kNextStartFrom - kNextStartTo);
     const std::string countText(x.reply + length - kCountFrom, kCountFrom - kCountTo);
     long nextStart = 0, returned = 0;
+    // A reply of at most 4096 bytes cannot carry more records than bytes:
+    // a larger count is the peer's fault, and would overrun the total.
     if (!spadmReadNumberTrimmed(nextText, &nextStart) || !spadmReadNumberTrimmed(countText, &returned) ||
-        nextStart < 0 || returned < 0)
+        nextStart < 0 || returned < 0 || returned > SPADM_REPLY_SIZE)
       return malformedReply();
     x.reply[length - kTrailerLength] = '\0';
     spadm_msg(SPADM_MSG_OUT, x.reply);

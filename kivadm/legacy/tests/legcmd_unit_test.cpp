@@ -577,6 +577,11 @@ TEST_F(Commands, ControllerLogPagingAndBrokenReplies) {
       {"count not a number", "x\r\n" + trailer(0, "many"), 255, "kivadm getkivlog: ERROR: malformed reply from the KIV\n"},
       {"start not a number", "x\r\nNEXTRECORD=0xZZZZZZZZ    1                           \r\n", 255,
        "kivadm getkivlog: ERROR: malformed reply from the KIV\n"},
+      {"more records than a reply holds", "x\r\n" + trailer(0, "4097"), 255,
+       "kivadm getkivlog: ERROR: malformed reply from the KIV\n"},
+      {"count near the largest number", "x\r\n" + trailer(5, "0x7fffffffffffffff"), 255,
+       "kivadm getkivlog: ERROR: malformed reply from the KIV\n"},
+      {"as many records as bytes", "x\r\n" + trailer(0, "4096"), 0, "x\r\n"},
       {"no records", trailer(9, "0"), 0, ""},
       {"firmware status", "", 0, ""},
   };
