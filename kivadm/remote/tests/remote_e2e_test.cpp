@@ -324,6 +324,26 @@ TEST_F(RemoteRun, SilentPeerIsBounded)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
 }
 
+// A peer that paces its reply a byte at a time, each within the idle wait,
+// meets the exchange's overall deadline (1.2 s in the fast build; the whole
+// reply would take about a minute). The command exchange too, after a
+// prompt login.
+TEST_F(RemoteRun, TrickledReplyMeetsTheExchangeDeadline)
+{
+    for (const char *script : {R"({"discover": [{"trickle": 0.2}]})", R"({"exec": [{"trickle": 0.2}]})"}) {
+        WebSim sim;
+        ASSERT_TRUE(sim.start(script));
+        std::vector<std::string> words = {"-r", sim.remote(), "-u", kUser, "-p", kPassword, "getsysinfo"};
+        words.insert(words.begin(), kFast);
+        auto start = std::chrono::steady_clock::now();
+        ProgramResult r = RunProgram(words, {{"SSL_CERT_FILE", sim.caFile()}}, 30);
+        EXPECT_EQ(r.status, 1) << script;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << script;
+        EXPECT_EQ(sim.requests(std::string(script).find("exec") != std::string::npos ? "exec" : "discover").size(), 1u)
+            << script;
+    }
+}
+
 TEST_F(RemoteRun, PeerThatNeverHandshakesIsBounded)
 {
     ASSERT_TRUE(sim_.start(R"({"tls": "silent"})"));
