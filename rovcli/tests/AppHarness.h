@@ -18,10 +18,15 @@
 
 namespace rovtest {
 
+// The program the runs start (a test build may name another one).
+#ifndef ROVCLI_TEST_PROGRAM
+#define ROVCLI_TEST_PROGRAM KIV_BIN_DIR "/rovcli"
+#endif
+
 // Runs the built program with the arguments (in a child after fork).
 [[noreturn]] inline void execRovcli(const std::vector<std::string>& args) {
   std::vector<char*> argv;
-  std::string program = std::string(KIV_BIN_DIR) + "/rovcli";
+  std::string program = ROVCLI_TEST_PROGRAM;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
