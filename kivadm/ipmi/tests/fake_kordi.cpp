@@ -48,7 +48,7 @@ int16_t command(KordiCmdBuffer* req, KordiCmdBuffer* rsp) {
   rsp->Status = r.status;
   rsp->IoctlDataStatus = r.ioctl;
   rsp->RspDataLen = r.length;
-  std::memcpy(rsp->ReqRspBuffer, r.bytes.data(), r.bytes.size() < 40 ? r.bytes.size() : 40);
+  if (!r.bytes.empty()) std::memcpy(rsp->ReqRspBuffer, r.bytes.data(), r.bytes.size() < 40 ? r.bytes.size() : 40);
   return r.ret;
 }
 

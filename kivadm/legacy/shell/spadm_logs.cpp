@@ -160,7 +160,7 @@ int spadm_cmd_getkivlog(int argc, char* argv[]) {
         nextStart < 0 || returned < 0 || returned > SPADM_REPLY_SIZE)
       return malformedReply();
     x.reply[length - kTrailerLength] = '\0';
-    spadm_msg(SPADM_MSG_OUT, x.reply);
+    spadm_fw_msg(SPADM_MSG_OUT, x.reply);
     next = static_cast<unsigned long>(nextStart);
     if (returned == 0) break;
     total += returned;
@@ -261,7 +261,7 @@ int spadm_cmd_getsel(int argc, char* argv[]) {
       spadm_msgf(SPADM_MSG_ERR, "%s ERROR: can't get number of log entry.\n", g_hdr);
       return SPADM_ERROR;
     }
-    spadm_msg(SPADM_MSG_OUT, x.reply);
+    spadm_fw_msg(SPADM_MSG_OUT, x.reply);
     // No records while some remain: the log would be asked for ever.
     if (returned == 0) return notAdvancing("system event log", static_cast<unsigned long>(skip));
     total += returned;
@@ -326,7 +326,7 @@ int spadm_cmd_gettracelog(int argc, char* argv[]) {
     if (cut < length) next = fwNext >= length - cut && fwNext != 0 ? fwNext - (length - cut) : offset + cut;
     x.reply[cut] = '\0';
     lines += n;
-    if (!countOnly) spadm_msg(SPADM_MSG_OUT, x.reply);
+    if (!countOnly) spadm_fw_msg(SPADM_MSG_OUT, x.reply);
     if (next == 0 || next == offset) break;
     if (paging && !spadmPagePrompt()) break;
     offset = next;
@@ -351,7 +351,7 @@ int spadm_cmd_coredump(int, char*[]) {
       return 0;
     }
     *mark = '\0';
-    spadm_msg(SPADM_MSG_OUT, x.reply);
+    spadm_fw_msg(SPADM_MSG_OUT, x.reply);
     const unsigned long next = std::strtoul(mark + 11, nullptr, 16);
     if (next == 0) return 0;
     if (next == offset) return notAdvancing("core dump", offset);
@@ -368,7 +368,7 @@ struct DumpSink {
   // True when the whole text went out.
   bool put(const char* text) {
     if (fd < 0) {
-      spadm_msg(SPADM_MSG_OUT, text);
+      spadm_fw_msg(SPADM_MSG_OUT, text);  // the firmware's replies, and banners of plain text
       return true;
     }
     const size_t n = std::strlen(text);

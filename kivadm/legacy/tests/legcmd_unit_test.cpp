@@ -611,6 +611,33 @@ TEST_F(Commands, ControllerLogPagingAndBrokenReplies) {
   }
 }
 
+// Firmware texts on a terminal show their control characters visibly; on a
+// pipe they stay as sent.
+TEST_F(Commands, FirmwareTextsOnATerminal) {
+  const std::string listing = "\x1b]0;owned\x07\x1b[2Jrec0\r\n";
+  const std::string refusal = "no\x1b[31m\x7f\rx\n";
+  const struct {
+    const char* name;
+    int fw;
+    std::string reply, piped, shown;
+  } cases[] = {
+      {"listing", 0, listing + trailer(0, "1"), listing, "^[]0;owned^G^[[2Jrec0\r\n"},
+      {"firmware status", 9, refusal, "kivadm getkivlog: Firmware: " + refusal,
+       "kivadm getkivlog: Firmware: no^[[31m^?^Mx\n"},
+  };
+  for (const auto& c : cases) {
+    for (bool terminal : {false, true}) {
+      legfake::reset();
+      say("getokivlog  -R -s 0x0 -c 0 -v", {{0, c.fw, c.reply}});
+      std::snprintf(g_hdr, sizeof g_hdr, "kivadm %s:", "getkivlog");
+      Outcome r = terminal ? legtest::runWordsOnTerminal(spadm_cmd_getkivlog, {"getkivlog"}, (dir_ / "stdin").string(), "")
+                           : call(spadm_cmd_getkivlog, {"getkivlog"});
+      EXPECT_EQ(r.status, c.fw) << c.name;
+      EXPECT_EQ(r.out, terminal ? c.shown : c.piped) << c.name << (terminal ? " on a terminal" : " piped");
+    }
+  }
+}
+
 TEST_F(Commands, SystemEventLog) {
   say("getsel -i", {{0, 0, "Total SEL entries: 0\n"}});
   Outcome r = call(spadm_cmd_getsel, {"getsel"});
