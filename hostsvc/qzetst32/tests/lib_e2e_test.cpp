@@ -47,7 +47,7 @@ TEST_F(LibTests, FileLibraryLoadsRunsAndUnloads) {
   setrlimit(RLIMIT_CORE, &none);
   // (A sanitizer build leaves this intended fault to the program's own handler.)
   r = hostsvc_test::Child(kTool, {"command=suptflibtest", lib, "symbolname=FLibTestCrash"}, dir_.path(), Libs(),
-                          {"ASAN_OPTIONS=handle_segv=0"}, dir_.path())
+                          {"ASAN_OPTIONS=handle_segv=0", "TSAN_OPTIONS=handle_segv=0"}, dir_.path())
           .Wait();
   EXPECT_EQ(r.exitCode, 128 + SIGSEGV);
   EXPECT_NE(r.out.find("Try3: executing" + std::string(54, '.') + "[FAILED]\n"
