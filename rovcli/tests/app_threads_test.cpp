@@ -5,9 +5,9 @@
 // status and text.
 #include <gtest/gtest.h>
 
-#include "common/byteorder.h"
 #include "rovcli/tests/AppHarness.h"
 
+using rovtest::floppyImage;
 using rovtest::Peer;
 using rovtest::RunResult;
 using rovtest::TempDir;
@@ -21,17 +21,6 @@ const char kCredentials[] =
 std::string scenario(const std::string& steps) {
   return std::string("{") + kCredentials + ", \"tunr\": {\"capabilities\": 5, \"session_id_len\": 16}, \"steps\": [" +
          steps + "]}";
-}
-
-void floppyImage(const std::string& path) {
-  std::string img(size_t(2880) * 512, '\0');
-  auto* p = reinterpret_cast<uint8_t*>(&img[0]);
-  p[0] = 0xEB;
-  p[1] = 0x3C;
-  p[2] = 0x90;
-  wire::putLe16(p + 24, 18);
-  wire::putLe16(p + 26, 2);
-  rovtest::writeFile(path, img);
 }
 
 bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
