@@ -1,10 +1,18 @@
-# The two commands: `make test` and `make demo`; `make bench` prints the
-# benchmark table (scripts/bench.sh).
+# The commands: `make test`, `make demo`, `make bench` (the benchmark table,
+# scripts/bench.sh) and `make sanitize`.
 BUILD      ?= build
 FUZZ_BUILD ?= build-fuzz
+ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build fuzz test demo bench clean
+# Sanitizer runs stop at the first finding; leaks are findings. A test that
+# preloads a recorder comes before the ASan runtime: that order is wanted.
+SAN_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:verify_asan_link_order=0 \
+          UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+          TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
+.PHONY: all deps build fuzz test demo bench sanitize clean
 
 all: build
 
@@ -29,5 +37,16 @@ demo: build
 bench: build
 	@scripts/bench.sh $(BUILD)
 
+# The whole tree with ASan and UBSan, then the threaded deliverables with TSan,
+# each running its suites (the fuzzers are already built with ASan and UBSan
+# and run from `make test`).
+sanitize: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIV_SANITIZE=address -DKIV_WERROR=OFF
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && $(SAN_ENV) ctest -j $(JOBS) --output-on-failure --timeout 600 -LE fuzz
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIV_SANITIZE=thread -DKIV_WERROR=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && $(SAN_ENV) ctest -j $(JOBS) --output-on-failure --timeout 600 -LE fuzz
+
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

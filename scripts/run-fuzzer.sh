@@ -7,6 +7,11 @@ if [ ! -x "$bin" ]; then
   echo "fuzzer $bin is not built: run 'make fuzz' (or 'make test', which builds it)" >&2
   exit 1
 fi
+# Any sanitizer finding fails the run (the fuzz tree is also built not to
+# recover from undefined behaviour); options given from outside come first,
+# so that they cannot turn this off.
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}halt_on_error=1:print_stacktrace=1"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}halt_on_error=1"
 mkdir -p "$work"
 args=("$work")
 [ -n "$seed" ] && [ -d "$seed" ] && args+=("$seed")

@@ -1,7 +1,10 @@
 // The script runner and its word splitter.
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "hostsvc/framework/uvcmd.h"
 
@@ -106,6 +109,13 @@ int32_t UVCmdRunScript(int32_t argc, char** argv, int32_t scriptIndex, UVCmdCont
   const char* path = argv[scriptIndex + 1];
   FILE* f = fopen(path, "r");
   if (f == nullptr) return UVCMD_STATUS_FAILED;
+  // A directory opens for reading but never yields a line.
+  struct stat info;
+  if (fstat(fileno(f), &info) == 0 && S_ISDIR(info.st_mode)) {
+    UVCmdErrf(pCtl, "Error! script %s is a directory\n", path);
+    fclose(f);
+    return UVCMD_STATUS_FAILED;
+  }
   int32_t maxErrors = 0;
   if (scriptIndex + 3 < argc && strcasecmp(argv[scriptIndex + 2], "-maxerrors") == 0)
     maxErrors = atoi(argv[scriptIndex + 3]);
@@ -120,7 +130,14 @@ int32_t UVCmdRunScript(int32_t argc, char** argv, int32_t scriptIndex, UVCmdCont
   int32_t lastFailure = 0;  // the status of the last line that failed
   int32_t lineNo = 0;
   while (!feof(f)) {
-    if (fgets(buf, 257, f) == nullptr) continue;
+    if (fgets(buf, 257, f) == nullptr) {
+      // Nothing read: the end, or a read error that would repeat for ever.
+      if (ferror(f)) {
+        UVCmdErrf(pCtl, "Error! reading script %s failed after line %d: %s\n", path, lineNo, strerror(errno));
+        status = UVCMD_STATUS_FAILED;
+      }
+      break;
+    }
     lineNo++;
     size_t len = strlen(buf);
     if (len > 0 && buf[len - 1] == '\n') {

@@ -2,9 +2,12 @@
 // suptthreadsandrtest, suptthreadyield, suptmemorytest, suptlibtest,
 // datatypeinfo, sysdebugset.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -118,12 +121,38 @@ int32_t CMDSuptThreadTest(UVCmdControl* pCtl, int32_t argc, char** argv) {
   return st;
 }
 
+namespace {
+
+// What the released threads of one run share with it: they write through the
+// run record only while the run lasts, and the run waits for them (within a
+// bound) before it ends, so that its detach never closes the streams under a
+// thread that still writes.
+struct ReleasedThreads {
+  std::mutex m;
+  std::condition_variable done;
+  int live = 0;
+  UVCmdControl* pCtl = nullptr;  // null once the run has ended
+};
+
+constexpr auto kReleasedThreadsWait = std::chrono::seconds(5);
+
+void ReleasedThreadSay(ReleasedThreads& r, const char* what, void* id) {
+  std::lock_guard<std::mutex> g(r.m);
+  if (r.pCtl != nullptr) UVCmdOutf(r.pCtl, "[Thread %p] %s\n", id, what);
+}
+
+}  // namespace
+
+// The thread's argument: a std::shared_ptr<ReleasedThreads> of its own.
 UVCMD_EXPORT void SuptThreadStartAndReleaseTestThread(void* pArg) {
-  UVCmdControl* pCtl = static_cast<UVCmdControl*>(pArg);
+  std::unique_ptr<std::shared_ptr<ReleasedThreads>> own(static_cast<std::shared_ptr<ReleasedThreads>*>(pArg));
+  ReleasedThreads& r = **own;
   void* id = SMThreadGetID();
-  UVCmdOutf(pCtl, "[Thread %p] entry\n", id);
+  ReleasedThreadSay(r, "entry", id);
   usleep(250000);
-  UVCmdOutf(pCtl, "[Thread %p] exit\n", id);
+  ReleasedThreadSay(r, "exit", id);
+  std::lock_guard<std::mutex> g(r.m);
+  if (--r.live == 0) r.done.notify_all();
 }
 
 int32_t CMDSuptThreadStartAndReleaseTest(UVCmdControl* pCtl, int32_t argc, char** argv) {
@@ -131,19 +160,32 @@ int32_t CMDSuptThreadStartAndReleaseTest(UVCmdControl* pCtl, int32_t argc, char*
   UVCmdOutf(pCtl, "Start Thread Start and Release Test\n\n");
   UVCmdOutf(pCtl, "Monitor resource usage of qzetst process for resource leaks\n");
   UVCmdOutf(pCtl, "Press Ctrl-C to stop test\n\n");
+  auto threads = std::make_shared<ReleasedThreads>();
+  threads->pCtl = pCtl;
   for (uint32_t n = 1;; n++) {
     UVCmdOutf(pCtl, "Starting thread: threadCount: %u\n", n);
-    int32_t st = SMThreadStartAndRelease(SuptThreadStartAndReleaseTestThread, pCtl);
+    auto* arg = new std::shared_ptr<ReleasedThreads>(threads);
+    {
+      std::lock_guard<std::mutex> g(threads->m);
+      threads->live++;
+    }
+    int32_t st = SMThreadStartAndRelease(SuptThreadStartAndReleaseTestThread, arg);
     if (st != 0) {
+      delete arg;
+      std::lock_guard<std::mutex> g(threads->m);
+      threads->live--;
       UVCmdOutf(pCtl, "SMThreadStartAndRelease failed: status: %d\n", st);
       break;
     }
     UVCmdModExitListenerPause(1000);
-    if (UVCmdIsModuleExiting()) {
-      usleep(500000); // the last thread finishes
-      break;
-    }
+    if (UVCmdIsModuleExiting()) break;
   }
+  // The threads still running finish (a thread past the bound no longer
+  // writes: the record is taken from it).
+  std::unique_lock<std::mutex> l(threads->m);
+  threads->done.wait_for(l, kReleasedThreadsWait, [&] { return threads->live == 0; });
+  threads->pCtl = nullptr;
+  l.unlock();
   UVCmdOutf(pCtl, "\nEnd Thread Start and Release Test\n");
   return 0;
 }

@@ -289,6 +289,26 @@ TEST_F(FrameworkE2E, OverlongScriptLineIsSkippedWhole) {
   EXPECT_EQ(r.out.find("count=5"), std::string::npos);
 }
 
+// A script that cannot be read line by line ends at once with a failure
+// and a message (before, a directory or a failing read spun for ever).
+TEST_F(FrameworkE2E, UnreadableScriptEndsWithAFailure) {
+  const struct Case {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {dir_.path(), "Error! script " + dir_.path() + " is a directory\n"},
+      // Reading from offset 0 of a process's own memory fails (EIO).
+      {"/proc/self/mem", "Error! reading script /proc/self/mem failed after line 0: "},
+  };
+  for (const auto& c : cases) {
+    auto t0 = std::chrono::steady_clock::now();
+    RunResult r = Run({"-script", c.path});
+    EXPECT_EQ(r.exitCode, 255) << c.path;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.path << ": " << r.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10)) << c.path;
+  }
+}
+
 TEST_F(FrameworkE2E, SigintStopsForeverIteratorAndCallsListenerOnce) {
   Child c(kTool, {"command=iterate", "numiterate=-5", "pausemsecs=10000"}, dir_.path(),
           SimLibPath({"qzsupt"}), {}, dir_.path());

@@ -42,7 +42,7 @@ class FlashFileTest : public ::testing::Test {
                     const std::vector<uint8_t>& head = {}) {
     std::vector<uint8_t> b(size, 0x11);
     if (end) std::memcpy(&b[end - 72], t.data(), 72);
-    std::memcpy(b.data(), head.data(), head.size());
+    if (!head.empty()) std::memcpy(b.data(), head.data(), head.size());
     std::string path = dir_ + "/" + name;
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<char*>(b.data()), std::streamsize(b.size()));
     return path;

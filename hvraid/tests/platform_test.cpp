@@ -263,31 +263,36 @@ TEST_F(PlatformTest, TimeStampsGoOnlyToAdaptersThatKeepTime) {
   EXPECT_EQ(keeps->timeStamps.size(), 2u);  // again at the rescan
 }
 
+// The notifier record and flags, as the library's watcher thread shares
+// them: atomic accesses, never plain ones beside its atomics.
+uint8_t loadShared(const uint8_t* p) { return __atomic_load_n(p, __ATOMIC_SEQ_CST); }
+void storeShared(uint8_t* p, uint8_t v) { __atomic_store_n(p, v, __ATOMIC_SEQ_CST); }
+
 TEST_F(PlatformTest, NotifierWatcherRules) {
   adapter("sg0", 0);
   esxi("", "");
   ASSERT_EQ(HV_API_Initialize(), 0u);
   HV_RESCAN_NOTIFY* n = gAdapterManagement->getScaner(gAdapterManagement);
   ASSERT_NE(n, CreateDefaultReScanNotify());
-  EXPECT_EQ(n->enabled, 0);  // disabled until the first rescan
+  EXPECT_EQ(loadShared(&n->enabled), 0);  // disabled until the first rescan
   uint8_t* rec = static_cast<uint8_t*>(n->memory->getMemory(n->memory));
-  EXPECT_EQ(rec[0], 1);
+  EXPECT_EQ(loadShared(&rec[0]), 1);
   // an open request starts no rescan while disabled
-  rec[0] = 2;
-  rec[3] = 1;
+  storeShared(&rec[0], 2);
+  storeShared(&rec[3], 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(1300));
   EXPECT_EQ(HV_API_GetRescanCount(0), 0);
   // the first rescan enables the notifier and sends: the sender counts itself
-  rec[3] = 0;
+  storeShared(&rec[3], 0);
   EXPECT_EQ(HV_API_RescanAdapter(), 0u);
   EXPECT_EQ(HV_API_GetRescanCount(0), 1);
-  EXPECT_EQ(rec[3], 1);
-  EXPECT_EQ(rec[1], 1);
-  EXPECT_EQ(n->busy, 1);
+  EXPECT_EQ(loadShared(&rec[3]), 1);
+  EXPECT_EQ(loadShared(&rec[1]), 1);
+  EXPECT_EQ(loadShared(&n->busy), 1);
   // a send while busy changes nothing
-  rec[2] = 9;
+  storeShared(&rec[2], 9);
   n->send(n, 0);
-  EXPECT_EQ(rec[2], 9);
+  EXPECT_EQ(loadShared(&rec[2]), 9);
   // The watcher's round is one second counted in 10 ms sleeps, which a loaded
   // machine stretches: wait a few rounds for what it must do.
   auto withinRounds = [](const std::function<bool()>& done) {
@@ -296,20 +301,20 @@ TEST_F(PlatformTest, NotifierWatcherRules) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   };
   // the other participant answers: the request closes
-  rec[1] = 2;
-  withinRounds([&] { return rec[3] == 0 && rec[1] == 0 && n->enabled == 1; });
-  EXPECT_EQ(rec[3], 0);
-  EXPECT_EQ(rec[1], 0);
-  EXPECT_EQ(n->enabled, 1);
+  storeShared(&rec[1], 2);
+  withinRounds([&] { return loadShared(&rec[3]) == 0 && loadShared(&rec[1]) == 0 && loadShared(&n->enabled) == 1; });
+  EXPECT_EQ(loadShared(&rec[3]), 0);
+  EXPECT_EQ(loadShared(&rec[1]), 0);
+  EXPECT_EQ(loadShared(&n->enabled), 1);
   // a request of another process: this one rescans within a round or so
-  rec[3] = 1;
-  rec[1] = 1;
-  withinRounds([&] { return HV_API_GetRescanCount(0) == 2 && rec[3] == 0 && rec[1] == 0 && n->enabled == 1; });
+  storeShared(&rec[3], 1);
+  storeShared(&rec[1], 1);
+  withinRounds([&] { return HV_API_GetRescanCount(0) == 2 && loadShared(&rec[3]) == 0 && loadShared(&rec[1]) == 0 && loadShared(&n->enabled) == 1; });
   EXPECT_EQ(HV_API_GetRescanCount(0), 2);
   // it answered, which completed the two participants: the request is closed
-  EXPECT_EQ(rec[3], 0);
-  EXPECT_EQ(rec[1], 0);
-  EXPECT_EQ(n->enabled, 1);
+  EXPECT_EQ(loadShared(&rec[3]), 0);
+  EXPECT_EQ(loadShared(&rec[1]), 0);
+  EXPECT_EQ(loadShared(&n->enabled), 1);
 }
 
 TEST_F(PlatformTest, NotifierClosesAnUnansweredRequestAfterThirtyRounds) {
@@ -318,17 +323,18 @@ TEST_F(PlatformTest, NotifierClosesAnUnansweredRequestAfterThirtyRounds) {
   ASSERT_EQ(HV_API_Initialize(), 0u);
   HV_RESCAN_NOTIFY* n = gAdapterManagement->getScaner(gAdapterManagement);
   uint8_t* rec = static_cast<uint8_t*>(n->memory->getMemory(n->memory));
-  rec[0] = 3;  // three participants; nobody else answers
+  storeShared(&rec[0], 3);  // three participants; nobody else answers
   // The watcher's one-second rounds are counted, not waited for.
   hvtest::recordPauses(true);
   n->enable(n);
-  rec[1] = 1;
-  rec[3] = 1;
+  storeShared(&rec[1], 1);
+  storeShared(&rec[3], 1);
   auto start = std::chrono::steady_clock::now();
-  while (rec[3] && std::chrono::steady_clock::now() - start < std::chrono::seconds(40)) std::this_thread::yield();
+  while (loadShared(&rec[3]) && std::chrono::steady_clock::now() - start < std::chrono::seconds(40))
+    std::this_thread::yield();
   uint64_t rounds = hvtest::pausedUs(pthread_t(n->watcher)) / 1000000u;
   hvtest::recordPauses(false);
-  EXPECT_EQ(rec[3], 0);
+  EXPECT_EQ(loadShared(&rec[3]), 0);
   EXPECT_GE(rounds, 28u);
   EXPECT_LE(rounds, 32u);
   EXPECT_EQ(HV_API_GetRescanCount(0), 1);  // it answered once itself

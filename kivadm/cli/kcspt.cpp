@@ -20,6 +20,7 @@
 #include "common/tracelog.h"
 #include "ipmi/kivmw.h"
 #include "ipmi/kivtype.h"
+#include "common/termtext.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ uint32_t judge(uint32_t status, const char *answer)
 {
     if (status != 0) return status;
     if (refused(answer)) {
-        KivadmPrint("%s", answer);
+        KivadmPrint("%s", KivadmControllerTextForStdout(answer).c_str());
         return KIVADM_FAILED;
     }
     return KIVADM_SUCCESS;
@@ -155,7 +156,7 @@ uint32_t forward(const char *command, char *answer)
         KivadmError("%s", kOldFirmware);
         return KIVADM_FAILED;
     }
-    KivadmPrint("%s", answer);
+    KivadmPrint("%s", KivadmControllerTextForStdout(answer).c_str());
     return refused(answer) ? KIVADM_FAILED : KIVADM_SUCCESS;
 }
 
@@ -252,7 +253,7 @@ KIVADM_HANDLER(KcsPtSslcsrgen)
     if (status) {
         KivadmTextCommandFormat(command, b.command.size(), KIVADM_TEXT_COMMAND_MAX, "sslcsrgen -s%s", typeWords);
         uint32_t rc = judge(exchange(command, answer), answer);
-        if (rc == KIVADM_SUCCESS && answer[0] != '\0') KivadmPrint("%s", answer);
+        if (rc == KIVADM_SUCCESS && answer[0] != '\0') KivadmPrint("%s", KivadmControllerTextForStdout(answer).c_str());
         return rc;
     }
     if (generate) {
@@ -263,7 +264,7 @@ KIVADM_HANDLER(KcsPtSslcsrgen)
         eraseWaitingLine();
         if ((rc = judge(rc, answer)) != KIVADM_SUCCESS) return rc;
         if (!fetch) {
-            if (answer[0] != '\0') KivadmPrint("%s", answer);
+            if (answer[0] != '\0') KivadmPrint("%s", KivadmControllerTextForStdout(answer).c_str());
             return KIVADM_SUCCESS;
         }
     }
@@ -397,6 +398,6 @@ KIVADM_HANDLER(KcsPtSslcertdownload)
     if (writeReceived(text(o.table[0]), b.file, "Unable to open specified certificate file for writing",
                       "Unable to write to specified file") != 0)
         return KIVADM_FAILED;
-    if (answer[0] != '\0') KivadmPrint("%s", answer);
+    if (answer[0] != '\0') KivadmPrint("%s", KivadmControllerTextForStdout(answer).c_str());
     return KIVADM_SUCCESS;
 }

@@ -79,6 +79,9 @@ RunResult FlasherEnv::run(const std::vector<std::string>& args, const std::strin
       "KIV_SIM_STATE=" + state_,
       "KIVSIM_KORDI_LIBDIR=" + libDir_,
   };
+  // A sanitizer build's settings go with it.
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"})
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
   std::vector<std::string> argv = {bin_ + "/nokivfl32l"};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> av, ev;

@@ -111,8 +111,10 @@ void RovcliAPPVMListener::loginStatus(int status) {
       err(" Login failed : Check your user name, password and user privileges.\n");
       break;
   }
+  // The status is known before the session shows as stopped.
+  app_->recordEnd(status);
   app_->endThreads();
-  app_->ExitClean(status);
+  app_->endRun(status);
 }
 
 void RovcliAPPVMListener::remoteDevicesReady() { app_->MapDrive(); }
@@ -164,6 +166,19 @@ void RovcliAPP::ExitClean(int status) {
   wipeSecrets();
   g_trace.store(nullptr);
   quit(processStatus(status));
+}
+
+void RovcliAPP::endRun(int status) {
+  // Only one thread tears down: a session thread (a listener) cannot join
+  // itself, so it leaves the end to the application thread.
+  if (!session_.onSessionThread()) ExitClean(status);
+  recordEnd(status);
+  session_.stopSession();
+}
+
+void RovcliAPP::recordEnd(int status) {
+  int none = kNoEnd;
+  endStatus_.compare_exchange_strong(none, status);
 }
 
 void RovcliAPP::terminate() {
@@ -507,18 +522,19 @@ void RovcliAPP::CreateLocalDevices() {
     }
   } catch (const RovError& e) {
     err("Local device %s error: %s\n", current.c_str(), e.what());
-    ExitClean(1);
+    endRun(1);
   } catch (const PathError& e) {
     err("Local device %s error: %s\n", current.c_str(), "cannot read the image file (missing or empty)");
-    ExitClean(1);
+    endRun(1);
   } catch (...) {
-    ExitClean(1);
+    endRun(1);
   }
 }
 
 void RovcliAPP::MapDrive() {
   try {
     if (!floppyDevice_ && !cdDevice_) CreateLocalDevices();
+    if (endStatus_ != kNoEnd) return;
     int done = 0;
     done += (floppyRequested_ && floppyMapped_) || !floppyRequested_;
     done += (cdRequested_ && cdMapped_) || !cdRequested_;
@@ -548,9 +564,9 @@ void RovcliAPP::MapDrive() {
     }
   } catch (const RovError& e) {
     err("Error: %s\n", e.what());
-    ExitClean(1);
+    endRun(1);
   } catch (...) {
-    ExitClean(1);
+    endRun(1);
   }
 }
 
@@ -584,6 +600,7 @@ void RovcliAPP::run() {
     }
     out("\n");
     if (gaveUp_ || session_.getEndReason() == TOSKSession::kConnectionLost) status = 1;
+    if (endStatus_ != kNoEnd) status = endStatus_;
   } catch (const RovError& e) {
     err("Error: %s\n", e.what());
     status = 1;

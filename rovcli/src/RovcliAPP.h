@@ -59,6 +59,9 @@ class RovcliAPP : public AThread {
 
   void run() override;
   [[noreturn]] void ExitClean(int status);
+  // Ends the run with the status: at once, or, on a session thread, by
+  // stopping the session for the application thread to end the run.
+  void endRun(int status);
   void terminate();
   void endThreads();
 
@@ -85,6 +88,8 @@ class RovcliAPP : public AThread {
   friend class VMAPPDeviceManagerListener;
   void checkOptions(int argc, const char* const* argv);
   void wipeSecrets();
+  // Keeps the first status a session thread ends the run with.
+  void recordEnd(int status);
 
   LumoCommandLine commandLine_;
   TOSKSession session_;
@@ -104,6 +109,8 @@ class RovcliAPP : public AThread {
   bool stopOnCertError_ = false;
   std::atomic<bool> terminating_{false};
   std::atomic<bool> gaveUp_{false};
+  static constexpr int kNoEnd = -1000;
+  std::atomic<int> endStatus_{kNoEnd};  // the status a session thread ended the run with
   RovcliAPPVMListener vmListener_{this};
   VMAPPDeviceManagerListener deviceListener_{this};
   std::unique_ptr<LocalDevice> floppyDevice_, cdDevice_;

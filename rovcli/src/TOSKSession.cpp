@@ -66,6 +66,10 @@ void TOSKSession::connect(const std::string& host, int port) {
     heartBeatThread_.reset(new HeartBeatThread(*this));
     stopping_ = false;
     stopped_ = false;
+    {
+      std::lock_guard<std::mutex> g(stopMutex_);
+      stopDone_ = false;
+    }
   }
   out("  Connecting to %s\n", host.c_str());
   ProtocolTUNR tunr(host, uint16_t(port));
@@ -214,20 +218,38 @@ void TOSKSession::setEndReason(EndReason r) {
   endReason_.compare_exchange_strong(none, r);
 }
 
+bool TOSKSession::onSessionThread() const {
+  return receiveThread_->isCurrentThread() || sendThread_->isCurrentThread() || heartBeatThread_->isCurrentThread();
+}
+
 void TOSKSession::stopSession() {
   if (closing_) return;
   if (receiveThread_->isCurrentThread()) setEndReason(kConnectionLost);  // kept when a reason came first
-  // A second caller returns at once: it never waits for the first, which may
-  // be joining the second's own thread.
-  if (stopping_.exchange(true)) return;
+  if (stopping_.exchange(true)) {
+    // A later stopper on a session thread returns at once: the first may be
+    // joining it. Any other thread waits for the first stop to end, then
+    // joins the thread the first could not join, its own.
+    if (onSessionThread()) return;
+    std::unique_lock<std::mutex> l(stopMutex_);
+    stopCond_.wait(l, [this] { return stopDone_; });
+    receiveThread_->join();
+    sendThread_->join();
+    heartBeatThread_->join();
+    return;
+  }
   try {
     haltThreads(true);
     closeLocalDevices();
     processor_->freeBuffer();
-    stopped_ = true;
   } catch (const RovError& e) {
     trace(0, "TOSKSession::stopSession %s\n", e.what());
   }
+  stopped_ = true;
+  {
+    std::lock_guard<std::mutex> g(stopMutex_);
+    stopDone_ = true;
+  }
+  stopCond_.notify_all();
 }
 
 }  // namespace rov

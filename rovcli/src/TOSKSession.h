@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,6 +55,8 @@ class TOSKSession : public SessionLink {
   int getMappedCount() const { return mappedCount_; }
   void setMappedCount(int n) { mappedCount_ = n; }
   bool isStopped() const { return stopped_; }
+  // True on one of the session's own threads (the listeners run there).
+  bool onSessionThread() const;
   DeviceManager& getDeviceManager() { return *deviceManager_; }
   RequestProcessor& getProcessor() { return *processor_; }
 
@@ -84,7 +87,10 @@ class TOSKSession : public SessionLink {
   std::vector<VMSessionListener*> listeners_;
   std::unique_ptr<HeartBeatThread> heartBeatThread_;
   std::atomic<bool> stopping_{false};
+  // The first stop's end, for a later stopper that waits for it.
   std::mutex stopMutex_;
+  std::condition_variable stopCond_;
+  bool stopDone_ = false;
   bool stopOnCertError_ = false;
   std::atomic<int> endReason_{kRunning};
 };

@@ -14,14 +14,33 @@
 #include <thread>
 #include <vector>
 
+#include "common/byteorder.h"
 #include "rovcli/tests/PeerHarness.h"
 
 namespace rovtest {
 
+// A 1.44 MB floppy image with a BIOS parameter block; every block starts with its number.
+inline void floppyImage(const std::string& path, uint32_t blocks = 2880) {
+  std::string img(size_t(blocks) * 512, '\0');
+  auto* p = reinterpret_cast<uint8_t*>(&img[0]);
+  for (uint32_t i = 1; i < blocks; ++i) wire::putBe32(p + size_t(i) * 512, i);
+  p[0] = 0xEB;
+  p[1] = 0x3C;
+  p[2] = 0x90;
+  wire::putLe16(p + 24, 18);
+  wire::putLe16(p + 26, 2);
+  writeFile(path, img);
+}
+
+// The program the runs start (a test build may name another one).
+#ifndef ROVCLI_TEST_PROGRAM
+#define ROVCLI_TEST_PROGRAM KIV_BIN_DIR "/rovcli"
+#endif
+
 // Runs the built program with the arguments (in a child after fork).
 [[noreturn]] inline void execRovcli(const std::vector<std::string>& args) {
   std::vector<char*> argv;
-  std::string program = std::string(KIV_BIN_DIR) + "/rovcli";
+  std::string program = ROVCLI_TEST_PROGRAM;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

@@ -17,24 +17,12 @@
 #include "rovcli/tests/AppHarness.h"
 
 using rovtest::field;
+using rovtest::floppyImage;
 using rovtest::Peer;
 using rovtest::RunResult;
 using rovtest::TempDir;
 
 namespace {
-
-// A 1.44 MB floppy image with a BIOS parameter block; every block starts with its number.
-void floppyImage(const std::string& path, uint32_t blocks = 2880) {
-  std::string img(size_t(blocks) * 512, '\0');
-  auto* p = reinterpret_cast<uint8_t*>(&img[0]);
-  for (uint32_t i = 1; i < blocks; ++i) wire::putBe32(p + size_t(i) * 512, i);
-  p[0] = 0xEB;
-  p[1] = 0x3C;
-  p[2] = 0x90;
-  wire::putLe16(p + 24, 18);
-  wire::putLe16(p + 26, 2);
-  rovtest::writeFile(path, img);
-}
 
 // An image whose sector 0 holds an MBR with one partition at 63.
 void partitionedImage(const std::string& path) {

@@ -25,6 +25,11 @@ Scenario& scenario() {
 
 namespace {
 
+// memcpy that takes an empty source (whose data() may be null) as nothing.
+void copyBytes(void* to, const void* from, size_t n) {
+  if (n != 0) std::memcpy(to, from, n);
+}
+
 void text(std::vector<uint8_t>& v, size_t at, const char* s, size_t width) {
   size_t n = std::strlen(s);
   for (size_t i = 0; i < width; ++i) v[at + i] = uint8_t(i < n ? s[i] : ' ');
@@ -136,7 +141,7 @@ std::shared_ptr<Node> Scenario::addOsDisk(const std::string& name, const std::st
   n->serialPage.assign(4 + serial.size(), 0);
   n->serialPage[1] = 0x80;
   n->serialPage[3] = uint8_t(serial.size());
-  std::memcpy(&n->serialPage[4], serial.data(), serial.size());
+  copyBytes(&n->serialPage[4], serial.data(), serial.size());
   std::lock_guard<std::mutex> g(mu_);
   nodes_.push_back(n);
   return n;
@@ -186,7 +191,7 @@ long Scenario::readLink(const std::string& dir, const std::string& name, char* b
     if (n->name != name || n->dir != dir) continue;
     if (!n->isLink) { *err = EINVAL; return -1; }
     size_t k = std::min(size, n->linkTarget.size());
-    std::memcpy(buf, n->linkTarget.data(), k);
+    copyBytes(buf, n->linkTarget.data(), k);
     return long(k);
   }
   *err = ENOENT;
@@ -280,12 +285,12 @@ int Scenario::handle(Node& n, sg_io_hdr* h, int* err) {
     const Cdb10Reply& r = it->second;
     if (h->dxfer_direction == SG_DXFER_FROM_DEV && h->dxferp) {
       size_t k = std::min<size_t>(h->dxfer_len, r.data.size());
-      std::memcpy(h->dxferp, r.data.data(), k);
+      copyBytes(h->dxferp, r.data.data(), k);
       h->resid = int(h->dxfer_len - k);
     }
     if (!r.sense.empty() && h->sbp) {
       size_t k = std::min<size_t>(h->mx_sb_len, r.sense.size());
-      std::memcpy(h->sbp, r.sense.data(), k);
+      copyBytes(h->sbp, r.sense.data(), k);
       h->sb_len_wr = uint8_t(k);
     }
     h->status = r.scsiStatus;
@@ -300,7 +305,7 @@ int Scenario::handle(Node& n, sg_io_hdr* h, int* err) {
           n.protocolErrors.push_back("serial page request");
         if (n.serialPage.empty()) { checkCondition(h, 0x05, 0x24); return 0; }
         size_t k = std::min<size_t>(h->dxfer_len, n.serialPage.size());
-        if (h->dxferp) std::memcpy(h->dxferp, n.serialPage.data(), k);
+        if (h->dxferp) copyBytes(h->dxferp, n.serialPage.data(), k);
         h->resid = int(h->dxfer_len - k);
         return 0;
       }
@@ -310,7 +315,7 @@ int Scenario::handle(Node& n, sg_io_hdr* h, int* err) {
         n.protocolErrors.push_back("INQUIRY request");
       std::vector<uint8_t> q = n.inquiry.empty() ? inquiryFor(n.form) : n.inquiry;
       size_t k = std::min<size_t>(h->dxfer_len, q.size());
-      if (h->dxferp) std::memcpy(h->dxferp, q.data(), k);
+      if (h->dxferp) copyBytes(h->dxferp, q.data(), k);
       h->resid = int(h->dxfer_len - k);
       return 0;
     }
@@ -411,14 +416,14 @@ int Scenario::diagReceive(Node& n, sg_io_hdr* h) {
   wire::putBe16(&page[2], len);
   page[5] = 20;
   page[24] = n.pendingReply.status;
-  std::memcpy(&page[60], n.pendingReply.data.data(), std::min<size_t>(len, n.pendingReply.data.size()));
+  copyBytes(&page[60], n.pendingReply.data.data(), std::min<size_t>(len, n.pendingReply.data.size()));
   if (!n.rawReplyPage.empty()) {
     page.assign(size, 0);
-    std::memcpy(page.data(), n.rawReplyPage.data(), std::min<size_t>(size, n.rawReplyPage.size()));
+    copyBytes(page.data(), n.rawReplyPage.data(), std::min<size_t>(size, n.rawReplyPage.size()));
   }
   size_t write = size;
   if (n.shortReply >= 0) write = std::min<size_t>(size, size_t(n.shortReply));
-  std::memcpy(h->dxferp, page.data(), write);
+  copyBytes(h->dxferp, page.data(), write);
   h->resid = int(size - write);
   n.havePending = false;
   return 0;

@@ -86,6 +86,10 @@ __attribute__((destructor)) void onUnload() {
   {
     std::lock_guard<std::mutex> g(g_blocksMu);
     n = liveBlocks().size();
+    // The record of live blocks goes with the library (it is on the heap so
+    // that no static destructor takes it away before this one runs); blocks
+    // never given back stay the caller's leak.
+    delete &liveBlocks();
   }
   journalLine("unload unreleased=" + std::to_string(n));
 }

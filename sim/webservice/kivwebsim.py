@@ -29,6 +29,7 @@ successive requests of that kind; the last one repeats. A reply holds any of:
   refresh             login reply is an HTTPS refresh to the --alt address
   pad_header          adds a header line of that many characters
   close_after         closes the connection after the reply
+  trickle             send the reply one byte at a time, this many seconds apart
   silent              read the request and never answer
   drop                read the request and close the connection
 
@@ -577,7 +578,14 @@ class Handler(socketserver.BaseRequestHandler):
         if "pad_header" in reply:
             lines.append("X-Pad: " + "a" * int(reply["pad_header"]))
         lines.append("Connection: keep-alive")
-        self.tls.sendall(("\r\n".join(lines) + "\r\n\r\n").encode("latin-1") + payload)
+        data = ("\r\n".join(lines) + "\r\n\r\n").encode("latin-1") + payload
+        if "trickle" in reply:
+            # One byte at a time, each its own TLS record, this many seconds apart.
+            for i in range(len(data)):
+                self.tls.sendall(data[i:i + 1])
+                time.sleep(float(reply["trickle"]))
+        else:
+            self.tls.sendall(data)
         return not reply.get("close_after")
 
 

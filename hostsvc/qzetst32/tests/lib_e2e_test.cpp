@@ -45,7 +45,10 @@ TEST_F(LibTests, FileLibraryLoadsRunsAndUnloads) {
   // A crash inside the loaded code: the open line gets its FAILED tag, then the process ends by SIGSEGV.
   struct rlimit none = {0, 0};
   setrlimit(RLIMIT_CORE, &none);
-  r = Run({"command=suptflibtest", lib, "symbolname=FLibTestCrash"});
+  // (A sanitizer build leaves this intended fault to the program's own handler.)
+  r = hostsvc_test::Child(kTool, {"command=suptflibtest", lib, "symbolname=FLibTestCrash"}, dir_.path(), Libs(),
+                          {"ASAN_OPTIONS=handle_segv=0", "TSAN_OPTIONS=handle_segv=0"}, dir_.path())
+          .Wait();
   EXPECT_EQ(r.exitCode, 128 + SIGSEGV);
   EXPECT_NE(r.out.find("Try3: executing" + std::string(54, '.') + "[FAILED]\n"
                        "FLibTestSignalHandler: error: SIGSEGV, rethrowing SIGINT\n"),

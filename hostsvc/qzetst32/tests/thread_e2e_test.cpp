@@ -36,14 +36,37 @@ TEST_F(ThreadTests, ThreadsYieldAndMemory) {
   EXPECT_NE(r.out.find("Using clib memory functions malloc, realloc and free\n"), std::string::npos);
 }
 
+// Every released thread has ended (its exit line written) before the run
+// ends and its detach closes the output, also a redirected one.
 TEST_F(ThreadTests, StartAndReleaseStoppedBySigint) {
-  Child c(kTool, {"command=suptthreadsandrtest"}, dir_.path(), Libs(), {}, dir_.path());
-  ASSERT_TRUE(c.WaitForOutput("Starting thread: threadCount: 2\n", 10000));
-  kill(c.pid(), SIGINT);
-  RunResult r = c.Wait(10000);
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(r.out.find("] exit\n"), std::string::npos);
-  EXPECT_NE(r.out.find("\nEnd Thread Start and Release Test\n"), std::string::npos) << r.out;
+  for (bool toFile : {false, true}) {
+    const std::string file = dir_ / "sandr.txt";
+    std::vector<std::string> args = {"command=suptthreadsandrtest"};
+    if (toFile) args.insert(args.end(), {"-outc", file});
+    Child c(kTool, args, dir_.path(), Libs(), {}, dir_.path());
+    // The second thread starts after a second; with a file, its first thread.
+    auto started = [&] {
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (std::chrono::steady_clock::now() < deadline) {
+        if (toFile ? ReadFile(file).find("] entry\n") != std::string::npos
+                   : c.WaitForOutput("Starting thread: threadCount: 2\n", 100))
+          return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      return false;
+    };
+    ASSERT_TRUE(started()) << toFile;
+    kill(c.pid(), SIGINT);
+    RunResult r = c.Wait(10000);
+    EXPECT_EQ(r.exitCode, 0) << toFile;
+    const std::string out = toFile ? ReadFile(file) : r.out;
+    const size_t end = out.find("\nEnd Thread Start and Release Test\n");
+    ASSERT_NE(end, std::string::npos) << out;
+    const std::string before = out.substr(0, end);
+    EXPECT_GE(Count(before, "] entry\n"), 1u) << out;
+    EXPECT_EQ(Count(before, "] entry\n"), Count(before, "] exit\n")) << out;
+    EXPECT_EQ(out.find("] ", end), std::string::npos) << out;
+  }
 }
 
 TEST_F(ThreadTests, LibrariesTypesAndDebug) {

@@ -66,6 +66,22 @@ TEST_F(CertsE2E, GenericForwardsAndHelp)
     EXPECT_NE(r.err.find("The current firmware version does not support this sub command."), std::string::npos);
 }
 
+// The controller's answer holds escape sequences and other control
+// characters: a terminal is shown them visibly, a pipe gets them as sent.
+TEST_F(CertsE2E, AnswerOnATerminalShowsControlCharacters)
+{
+    const std::string answer = "\x1b]0;owned\x07LED\x1b[5m on\x08\r\n";
+    const std::string file = dir_ + "/answer.txt";
+    std::ofstream(file, std::ios::binary) << answer;
+    simctl("mw-reply-file 'kivadm getled' '" + file + "'");
+    ProgramResult piped = run({"getled"});
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, answer + "\n");
+    ProgramResult shown = RunLocalKivadm(dir_ + "/controller.state", {"getled"}, {}, true);
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, "^[]0;owned^GLED^[[5m on^H\r\n\n");
+}
+
 TEST_F(CertsE2E, CertificateUploadViewAndDownload)
 {
     ProgramResult r = run({"sslcertupload", "-f", dir_ + "/c.pem", "-t", "1", "-k", dir_ + "/key.pem"});

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 #include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,15 +57,18 @@ pid_t spawn(const std::vector<std::string> &argv, const std::map<std::string, st
 
 int decode(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
 
-}  // namespace
-
-ProgramResult RunProgram(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env,
-                         int timeoutSeconds)
+// Runs the program with standard output on outPipe[1] (a pipe's or a
+// terminal's writing end) and standard error on a pipe; outPipe[0] is read.
+ProgramResult runWith(int outPipe[2], const std::vector<std::string> &argv,
+                      const std::map<std::string, std::string> &env, int timeoutSeconds)
 {
     ProgramResult result;
-    int outPipe[2];
     int errPipe[2];
-    if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return result;
+    if (pipe2(errPipe, O_CLOEXEC) != 0) {
+        close(outPipe[0]);
+        close(outPipe[1]);
+        return result;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
@@ -91,6 +96,7 @@ ProgramResult RunProgram(const std::vector<std::string> &argv, const std::map<st
             if (n > 0) {
                 sinks[i]->append(buf, static_cast<size_t>(n));
             } else {
+                // The end of a pipe, or of a terminal whose last writer closed it (EIO).
                 close(fds[i].fd);
                 fds[i].fd = -1;
                 --open;
@@ -105,6 +111,31 @@ ProgramResult RunProgram(const std::vector<std::string> &argv, const std::map<st
     waitpid(pid, &raw, 0);
     result.status = decode(raw);
     return result;
+}
+
+}  // namespace
+
+ProgramResult RunProgram(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env,
+                         int timeoutSeconds)
+{
+    int outPipe[2];
+    if (pipe2(outPipe, O_CLOEXEC) != 0) return ProgramResult();
+    return runWith(outPipe, argv, env, timeoutSeconds);
+}
+
+ProgramResult RunProgramOnTerminal(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env,
+                                   int timeoutSeconds)
+{
+    int terminal[2];  // master, slave
+    if (openpty(&terminal[0], &terminal[1], nullptr, nullptr, nullptr) != 0) return ProgramResult();
+    struct termios modes;
+    if (tcgetattr(terminal[1], &modes) == 0) {
+        modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        tcsetattr(terminal[1], TCSANOW, &modes);
+    }
+    fcntl(terminal[0], F_SETFD, FD_CLOEXEC);
+    fcntl(terminal[1], F_SETFD, FD_CLOEXEC);
+    return runWith(terminal, argv, env, timeoutSeconds);
 }
 
 pid_t StartProgram(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env,
@@ -156,14 +187,18 @@ bool LocalInstancesArePrivate()
     return allowed;
 }
 
-ProgramResult RunLocalInstance(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env)
+ProgramResult RunLocalInstance(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env,
+                               bool onTerminal)
 {
-    if (LocalInstancesArePrivate()) return RunProgram(inPrivateNamespace(argv), env);
+    if (LocalInstancesArePrivate()) {
+        return onTerminal ? RunProgramOnTerminal(inPrivateNamespace(argv), env)
+                          : RunProgram(inPrivateNamespace(argv), env);
+    }
     // Without a namespace of its own, other test runs on this machine may
     // hold the pid file for a while.
     ProgramResult r;
     for (int attempt = 0; attempt < 150; ++attempt) {
-        r = RunProgram(argv, env);
+        r = onTerminal ? RunProgramOnTerminal(argv, env) : RunProgram(argv, env);
         if (r.status != 18) break;
         usleep(200000);
     }
@@ -171,7 +206,7 @@ ProgramResult RunLocalInstance(const std::vector<std::string> &argv, const std::
 }
 
 ProgramResult RunLocalKivadm(const std::string &statePath, const std::vector<std::string> &args,
-                             const std::map<std::string, std::string> &env)
+                             const std::map<std::string, std::string> &env, bool onTerminal)
 {
     std::vector<std::string> argv = {std::string(KIV_BIN_DIR) + "/kivadm"};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -182,7 +217,7 @@ ProgramResult RunLocalKivadm(const std::string &statePath, const std::vector<std
                                               {"KIV_SIM_STATE", statePath},
                                               {"LD_PRELOAD", std::string(KIV_SIM_DIR) + "/sleeprec/libkivsleeprec.so"}};
     for (const auto &e : env) all[e.first] = e.second;
-    return RunLocalInstance(argv, all);
+    return RunLocalInstance(argv, all, onTerminal);
 }
 
 std::string ReadWholeFile(const std::string &path)

@@ -19,6 +19,11 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env = {},
                          int timeoutSeconds = 60);
 
+// RunProgram with standard output on a pseudo-terminal (output processing
+// off, so that out holds the bytes as written); standard error is a pipe.
+ProgramResult RunProgramOnTerminal(const std::vector<std::string> &argv,
+                                   const std::map<std::string, std::string> &env = {}, int timeoutSeconds = 60);
+
 // Starts a program without waiting for it; its standard output and error go
 // to outputPath when one is given, else to the test's own.
 pid_t StartProgram(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env = {},
@@ -31,15 +36,17 @@ int WaitProgram(pid_t pid);
 // own with an empty run-time folder and /var/tmp, so it never meets another
 // instance's pid file; elsewhere a run that met another local instance
 // (exit 18) is retried for up to 30 s.
-ProgramResult RunLocalInstance(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env);
+ProgramResult RunLocalInstance(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env,
+                               bool onTerminal = false);
 // Whether RunLocalInstance gives each run a namespace of its own.
 bool LocalInstancesArePrivate();
 
 // Runs the built kivadm in local mode against the simulated controller whose
 // state file is statePath (stand-in host IPMI library on the library path,
 // the sleep recorder preloaded unless env names another LD_PRELOAD).
+// onTerminal: standard output on a pseudo-terminal (RunProgramOnTerminal).
 ProgramResult RunLocalKivadm(const std::string &statePath, const std::vector<std::string> &args,
-                             const std::map<std::string, std::string> &env = {});
+                             const std::map<std::string, std::string> &env = {}, bool onTerminal = false);
 
 // A file's whole content ("" when it cannot be read).
 std::string ReadWholeFile(const std::string &path);

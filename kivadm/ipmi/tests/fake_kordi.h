@@ -2,6 +2,7 @@
 // points answer from a script the test sets, and a table built around it.
 #pragma once
 
+#include <memory>
 #include "common/kordi_cmd_buffer.h"
 #include "ipmi/kivipmi.h"
 #include "ipmi/kordi.h"
@@ -43,7 +44,9 @@ void reset();
 // A table whose private block carries the fake library (no slots filled).
 struct Table {
   KivIpmi table{};
-  KivIpmiPrivateData priv{};
+  // The private block is 5.7 MB: on the heap, never on a test's stack.
+  std::unique_ptr<KivIpmiPrivateData> privBlock = std::make_unique<KivIpmiPrivateData>();
+  KivIpmiPrivateData& priv = *privBlock;
   KordiEntryTable kordi{};
   Table();
 };

@@ -24,7 +24,7 @@ uint8_t* next(uint32_t* status) {
   *status = r.status;
   if (!r.block) return nullptr;
   uint8_t* p = static_cast<uint8_t*>(std::calloc(1, 256));
-  std::memcpy(p, r.bytes.data(), r.bytes.size() < 256 ? r.bytes.size() : 256);
+  if (!r.bytes.empty()) std::memcpy(p, r.bytes.data(), r.bytes.size() < 256 ? r.bytes.size() : 256);
   ++s.blocksOut;
   return p;
 }

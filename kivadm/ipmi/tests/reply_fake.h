@@ -3,6 +3,7 @@
 // 256-byte block (zeros past the scripted bytes); blocks are counted.
 #pragma once
 
+#include <memory>
 #include "ipmi/kivipmi.h"
 #include "ipmi/kordi.h"
 
@@ -29,7 +30,9 @@ Script& script();
 // A table over the double; channel numbers already loaded (LAN 1, serial 3).
 struct Table {
   KivIpmi table{};
-  KivIpmiPrivateData priv{};
+  // The private block is 5.7 MB: on the heap, never on a test's stack.
+  std::unique_ptr<KivIpmiPrivateData> privBlock = std::make_unique<KivIpmiPrivateData>();
+  KivIpmiPrivateData& priv = *privBlock;
   KordiEntryTable kordi{};
   Table();
 };

@@ -210,6 +210,9 @@ int spadmParseObjectLine(const char* line, size_t length, uint32_t* entryFlag, S
 // ---------------------------------------------------------------- services
 
 int spadm_msg(int level, const char* text);
+// spadm_msg for a text the firmware sent: on a terminal its control
+// characters are shown visibly (common/termtext.h); the log gets it as sent.
+int spadm_fw_msg(int level, const char* text);
 int check_msg_level(const char* text, uint32_t* mask);
 int send_rec_cmd(const char* command, char* reply, int* fwStatus);
 int spadm_cmdcat(int argc, char* const argv[], char* out);

@@ -154,11 +154,13 @@ int spadm_cmd_getkivlog(int argc, char* argv[]) {
     const std::string nextText(x.reply + length - kNextStartFrom, kNextStartFrom - kNextStartTo);
     const std::string countText(x.reply + length - kCountFrom, kCountFrom - kCountTo);
     long nextStart = 0, returned = 0;
+    // A reply of at most 4096 bytes cannot carry more records than bytes:
+    // a larger count is the peer's fault, and would overrun the total.
     if (!spadmReadNumberTrimmed(nextText, &nextStart) || !spadmReadNumberTrimmed(countText, &returned) ||
-        nextStart < 0 || returned < 0)
+        nextStart < 0 || returned < 0 || returned > SPADM_REPLY_SIZE)
       return malformedReply();
     x.reply[length - kTrailerLength] = '\0';
-    spadm_msg(SPADM_MSG_OUT, x.reply);
+    spadm_fw_msg(SPADM_MSG_OUT, x.reply);
     next = static_cast<unsigned long>(nextStart);
     if (returned == 0) break;
     total += returned;
@@ -259,7 +261,7 @@ int spadm_cmd_getsel(int argc, char* argv[]) {
       spadm_msgf(SPADM_MSG_ERR, "%s ERROR: can't get number of log entry.\n", g_hdr);
       return SPADM_ERROR;
     }
-    spadm_msg(SPADM_MSG_OUT, x.reply);
+    spadm_fw_msg(SPADM_MSG_OUT, x.reply);
     // No records while some remain: the log would be asked for ever.
     if (returned == 0) return notAdvancing("system event log", static_cast<unsigned long>(skip));
     total += returned;
@@ -324,7 +326,7 @@ int spadm_cmd_gettracelog(int argc, char* argv[]) {
     if (cut < length) next = fwNext >= length - cut && fwNext != 0 ? fwNext - (length - cut) : offset + cut;
     x.reply[cut] = '\0';
     lines += n;
-    if (!countOnly) spadm_msg(SPADM_MSG_OUT, x.reply);
+    if (!countOnly) spadm_fw_msg(SPADM_MSG_OUT, x.reply);
     if (next == 0 || next == offset) break;
     if (paging && !spadmPagePrompt()) break;
     offset = next;
@@ -349,7 +351,7 @@ int spadm_cmd_coredump(int, char*[]) {
       return 0;
     }
     *mark = '\0';
-    spadm_msg(SPADM_MSG_OUT, x.reply);
+    spadm_fw_msg(SPADM_MSG_OUT, x.reply);
     const unsigned long next = std::strtoul(mark + 11, nullptr, 16);
     if (next == 0) return 0;
     if (next == offset) return notAdvancing("core dump", offset);
@@ -366,7 +368,7 @@ struct DumpSink {
   // True when the whole text went out.
   bool put(const char* text) {
     if (fd < 0) {
-      spadm_msg(SPADM_MSG_OUT, text);
+      spadm_fw_msg(SPADM_MSG_OUT, text);  // the firmware's replies, and banners of plain text
       return true;
     }
     const size_t n = std::strlen(text);

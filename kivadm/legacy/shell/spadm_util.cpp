@@ -17,6 +17,7 @@
 #include <string>
 
 #include "legacy/shell/spadm.h"
+#include "common/termtext.h"
 
 namespace kivlegacy {
 
@@ -39,11 +40,12 @@ std::string timeText() {
 
 // ---------------------------------------------------------------- messages
 
-int spadm_msg(int level, const char* text) {
+namespace {
+int showAndLog(int level, const char* text, bool fromFirmware) {
   if (!text) return 0;
   const uint32_t cls = static_cast<uint32_t>(level);
   if (cls & g_verbo) {
-    std::fputs(text, stdout);
+    std::fputs(fromFirmware ? KivadmControllerTextForStdout(text).c_str() : text, stdout);
     std::fflush(stdout);
   }
   if ((cls & g_log) && g_logHandle) {
@@ -52,6 +54,11 @@ int spadm_msg(int level, const char* text) {
   }
   return 0;
 }
+}  // namespace
+
+int spadm_msg(int level, const char* text) { return showAndLog(level, text, false); }
+
+int spadm_fw_msg(int level, const char* text) { return showAndLog(level, text, true); }
 
 int spadm_msgf(int level, const char* format, ...) {
   char line[1024];
@@ -142,10 +149,10 @@ int spadm_cmdcat(int argc, char* const argv[], char* out) {
 
 int spadm_cmd_exit_msg(int fwStatus, const char* reply) {
   if (fwStatus == 0) {
-    spadm_msg(SPADM_MSG_OUT, reply);
+    spadm_fw_msg(SPADM_MSG_OUT, reply);
   } else {
     spadm_msgf(SPADM_MSG_ERR, "%s Firmware: ", g_hdr);
-    spadm_msg(SPADM_MSG_ERR, reply);
+    spadm_fw_msg(SPADM_MSG_ERR, reply);
   }
   return fwStatus;
 }

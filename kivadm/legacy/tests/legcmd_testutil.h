@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -35,6 +40,38 @@ inline Outcome runWords(int (*fn)(int, char**), std::vector<std::string> words, 
   testing::internal::CaptureStdout();
   int st = fn(static_cast<int>(words.size()), argv.data());
   return Outcome{st, testing::internal::GetCapturedStdout()};
+}
+
+// runWords with standard output on a pseudo-terminal (output processing
+// off, so that out holds the bytes as written).
+inline Outcome runWordsOnTerminal(int (*fn)(int, char**), std::vector<std::string> words, const std::string& path,
+                                  const std::string& input) {
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return Outcome{-1000, ""};
+  struct termios modes;
+  if (tcgetattr(slave, &modes) == 0) {
+    modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    tcsetattr(slave, TCSANOW, &modes);
+  }
+  std::ofstream(path, std::ios::trunc) << input;
+  if (!std::freopen(path.c_str(), "r", stdin)) return Outcome{-1000, ""};
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(&w[0]);
+  argv.push_back(nullptr);
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  dup2(slave, STDOUT_FILENO);
+  int st = fn(static_cast<int>(words.size()), argv.data());
+  std::fflush(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  close(slave);
+  std::string out;
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  char buf[4096];
+  for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  close(master);
+  return Outcome{st, out};
 }
 
 // The waits in the sleep recorder's journal at `statePath`, in whole

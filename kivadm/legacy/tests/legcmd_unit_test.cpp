@@ -594,6 +594,11 @@ TEST_F(Commands, ControllerLogPagingAndBrokenReplies) {
       {"count not a number", "x\r\n" + trailer(0, "many"), 255, "kivadm getkivlog: ERROR: malformed reply from the KIV\n"},
       {"start not a number", "x\r\nNEXTRECORD=0xZZZZZZZZ    1                           \r\n", 255,
        "kivadm getkivlog: ERROR: malformed reply from the KIV\n"},
+      {"more records than a reply holds", "x\r\n" + trailer(0, "4097"), 255,
+       "kivadm getkivlog: ERROR: malformed reply from the KIV\n"},
+      {"count near the largest number", "x\r\n" + trailer(5, "0x7fffffffffffffff"), 255,
+       "kivadm getkivlog: ERROR: malformed reply from the KIV\n"},
+      {"as many records as bytes", "x\r\n" + trailer(0, "4096"), 0, "x\r\n"},
       {"no records", trailer(9, "0"), 0, ""},
       {"firmware status", "", 0, ""},
   };
@@ -620,6 +625,33 @@ TEST_F(Commands, ControllerLogPagingAndBrokenReplies) {
     r = call(spadm_cmd_getkivlog, {"getkivlog"});
     EXPECT_EQ(c.status, r.status) << c.name;
     EXPECT_EQ(c.out, r.out) << c.name;
+  }
+}
+
+// Firmware texts on a terminal show their control characters visibly; on a
+// pipe they stay as sent.
+TEST_F(Commands, FirmwareTextsOnATerminal) {
+  const std::string listing = "\x1b]0;owned\x07\x1b[2Jrec0\r\n";
+  const std::string refusal = "no\x1b[31m\x7f\rx\n";
+  const struct {
+    const char* name;
+    int fw;
+    std::string reply, piped, shown;
+  } cases[] = {
+      {"listing", 0, listing + trailer(0, "1"), listing, "^[]0;owned^G^[[2Jrec0\r\n"},
+      {"firmware status", 9, refusal, "kivadm getkivlog: Firmware: " + refusal,
+       "kivadm getkivlog: Firmware: no^[[31m^?^Mx\n"},
+  };
+  for (const auto& c : cases) {
+    for (bool terminal : {false, true}) {
+      legfake::reset();
+      say("getokivlog  -R -s 0x0 -c 0 -v", {{0, c.fw, c.reply}});
+      std::snprintf(g_hdr, sizeof g_hdr, "kivadm %s:", "getkivlog");
+      Outcome r = terminal ? legtest::runWordsOnTerminal(spadm_cmd_getkivlog, {"getkivlog"}, (dir_ / "stdin").string(), "")
+                           : call(spadm_cmd_getkivlog, {"getkivlog"});
+      EXPECT_EQ(r.status, c.fw) << c.name;
+      EXPECT_EQ(r.out, terminal ? c.shown : c.piped) << c.name << (terminal ? " on a terminal" : " piped");
+    }
   }
 }
 

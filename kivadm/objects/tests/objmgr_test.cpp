@@ -201,8 +201,9 @@ TEST_F(ObjMgrTest, ClassesAreDefinedOnFirstUseExactlyOnce)
 
 TEST_F(ObjMgrTest, PathsThatNameNoProviderAnswer5)
 {
-    const std::string sixtyFour(64, 'C');
-    const std::string sixtyThree(63, 'C');
+    // The long paths live as long as the table that points into them.
+    const std::string longUnknown = std::string(64, 'C') + ".Key=1";
+    const std::string longKnown = std::string(63, 'C') + ".Key=1";
     const struct {
         const char *path;
     } cases[] = {
@@ -212,8 +213,8 @@ TEST_F(ObjMgrTest, PathsThatNameNoProviderAnswer5)
         {""},                                       // empty class part
         {".Test_Plain"},                            // begins with '.'
         {nullptr},                                  // no path
-        {(sixtyFour + ".Key=1").c_str()},           // class part too long
-        {(sixtyThree + ".Key=1").c_str()},          // long, but unknown
+        {longUnknown.c_str()},                      // class part too long
+        {longKnown.c_str()},                        // long, but unknown
     };
     char out[16];
     for (const auto &c : cases) {

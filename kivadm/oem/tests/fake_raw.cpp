@@ -39,7 +39,7 @@ int16_t command(KordiCmdBuffer* req, KordiCmdBuffer* rsp) {
     if (r.bytes.size() > 1) r.bytes[1] = req->ReqRspBuffer[1];
   }
   size_t n = r.bytes.size() < 40 ? r.bytes.size() : 40;
-  if (n) std::memcpy(rsp->ReqRspBuffer, r.bytes.data(), n);
+  if (n != 0) std::memcpy(rsp->ReqRspBuffer, r.bytes.data(), n);
   rsp->RspDataLen = r.length >= 0 ? uint32_t(r.length) : uint32_t(r.bytes.size());
   rsp->Status = r.status;
   rsp->IoctlDataStatus = r.ioctl;

@@ -3,6 +3,7 @@
 // from the test's settings.
 #pragma once
 
+#include <memory>
 #include "common/kordi_cmd_buffer.h"
 #include "ipmi/kivipmi.h"
 #include "ipmi/kordi.h"
@@ -43,7 +44,9 @@ std::vector<uint8_t> requestBytes(const KordiCmdBuffer& r);
 // A zeroed table over the double with the power and SD slots filled.
 struct Table {
   KivIpmi table{};
-  KivIpmiPrivateData priv{};
+  // The private block is 5.7 MB: on the heap, never on a test's stack.
+  std::unique_ptr<KivIpmiPrivateData> privBlock = std::make_unique<KivIpmiPrivateData>();
+  KivIpmiPrivateData& priv = *privBlock;
   KordiEntryTable kordi{};
   Table();
 };

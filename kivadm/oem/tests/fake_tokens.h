@@ -4,6 +4,7 @@
 // whose readiness test the test sets. Sleeps are recorded, not slept.
 #pragma once
 
+#include <memory>
 #include "ipmi/kivipmi.h"
 #include "ipmi/kordi.h"
 
@@ -52,7 +53,9 @@ void reset();
 
 struct Table {
   KivIpmi table{};
-  KivIpmiPrivateData priv{};
+  // The private block is 5.7 MB: on the heap, never on a test's stack.
+  std::unique_ptr<KivIpmiPrivateData> privBlock = std::make_unique<KivIpmiPrivateData>();
+  KivIpmiPrivateData& priv = *privBlock;
   KordiEntryTable kordi{};
   Table();  // the OEM slots filled, readiness from lib()
 };

@@ -10,6 +10,7 @@
 #include "common/progressline.h"
 #include "common/system.h"
 #include "common/tracelog.h"
+#include "common/termtext.h"
 
 const char *const kRemoteSyntaxText = "The syntax of the command specified is not correct.";
 const char *const kRemoteNeedsParameters = "Subcommand requires parameters";
@@ -45,7 +46,7 @@ uint32_t RemoteSend(XmlHttpConnection **connection, const char *command, RemoteA
 void RemoteOutputOrFirmwareError(const char *output, uint32_t status)
 {
     if (output != nullptr && output[0] != '\0') {
-        KivadmPrint("%s", output);
+        KivadmPrint("%s", KivadmControllerTextForStdout(output).c_str());
     } else {
         KivadmError("Firmware failed request rc = %08x", status);
     }
@@ -53,7 +54,7 @@ void RemoteOutputOrFirmwareError(const char *output, uint32_t status)
 
 void RemotePrintOutput(const char *output)
 {
-    if (output != nullptr && output[0] != '\0') KivadmPrint("%s", output);
+    if (output != nullptr && output[0] != '\0') KivadmPrint("%s", KivadmControllerTextForStdout(output).c_str());
 }
 
 void RemoteClearLine(void) { KivadmProgressClearLine(); }

@@ -9,6 +9,7 @@
 #include "common/system.h"
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"
+#include "common/termtext.h"
 
 struct BootblockOptions {
     struct arg_file *update;
@@ -40,13 +41,13 @@ uint32_t sendBootblock(XmlHttpConnection **connection, const char *command, cons
     bool cut = RemoteOutputFilled(area);
     if (cut) KivadmError("The reply of the KIV was too long and was cut.");
     if (rc == XML_HTTP_OK && status == 0) {
-        KivadmPrint("%s", area.data);
+        KivadmPrint("%s", KivadmControllerTextForStdout(area.data).c_str());
         return cut ? KIVADM_FAILED : KIVADM_SUCCESS;
     }
     if (area.data[0] == '\0') {
         KivadmError("%s", failed);
     } else {
-        KivadmPrint("%s", area.data);
+        KivadmPrint("%s", KivadmControllerTextForStdout(area.data).c_str());
     }
     return KIVADM_FAILED;
 }

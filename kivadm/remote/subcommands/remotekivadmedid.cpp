@@ -7,6 +7,7 @@
 #include "common/system.h"
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"
+#include "common/termtext.h"
 
 struct EdidOptions {
     struct arg_str *action;
@@ -56,13 +57,13 @@ uint32_t edid(XmlHttpConnection **connection, const EdidOptions &o)
     uint32_t rc = RemoteSend(connection, "kivadm edid update", area, &status);
     if (RemoteOutputFilled(area)) KivadmError("The reply of the KIV was too long and was cut.");
     if (rc == XML_HTTP_OK && status == 0) {
-        KivadmPrint("%s", area.data);
+        KivadmPrint("%s", KivadmControllerTextForStdout(area.data).c_str());
         return RemoteOutputFilled(area) ? KIVADM_FAILED : KIVADM_SUCCESS;
     }
     if (area.data[0] == '\0') {
         KivadmError("EDID update failed.");
     } else {
-        KivadmPrint("%s", area.data);
+        KivadmPrint("%s", KivadmControllerTextForStdout(area.data).c_str());
     }
     return KIVADM_FAILED;
 }

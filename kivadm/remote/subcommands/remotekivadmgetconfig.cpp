@@ -15,6 +15,7 @@
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"
 #include "remote/subcommands/remotekivadmconfig.h"
+#include "common/termtext.h"
 
 enum : uint32_t { GROUP_NAME_AREA = 255 };
 
@@ -90,7 +91,7 @@ uint32_t getconfig(XmlHttpConnection **connection, const char *target)
         return KIVADM_FAILED;
     }
     for (const std::string &group : groups) {
-        KivadmProgressShow("[%s]", group.c_str());
+        KivadmProgressShow("[%s]", KivadmControllerTextForStdout(group.c_str()).c_str());
         std::string command = "kivadm getconfig -f config -g " + group;
         uint32_t rc = RemoteSend(connection, command.c_str(), area, &status);
         RemoteClearLine();

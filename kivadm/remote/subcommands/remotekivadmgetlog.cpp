@@ -12,6 +12,7 @@
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"
 #include "remote/subcommands/remotekivadmgetlog.h"
+#include "common/termtext.h"
 
 struct GetkivlogOptions {
     struct arg_lit *count;
@@ -85,8 +86,9 @@ int RemotePageLines(const char *text, uint32_t *lineCount, int (*readKey)(void))
             *lineCount = 0;
             if (key == 'q' || key == 'Q') return 1;
         }
-        std::string line(p, length);
-        KivadmPrint("%s", line.c_str());
+        // With its line end, so that a CR LF stays one.
+        std::string line(p, length + 1);
+        KivadmPrintNoNewline("%s", KivadmControllerTextForStdout(line.c_str()).c_str());
         p = nl + 1;
     }
 }
@@ -173,7 +175,7 @@ uint32_t getlog(XmlHttpConnection **connection, const char *name, const Getkivlo
             return KIVADM_FAILED;
         }
         if (o.more->count == 0) {
-            KivadmPrintNoNewline("%s", area.data);
+            KivadmPrintNoNewline("%s", KivadmControllerTextForStdout(area.data).c_str());
         } else if (RemotePageLines(area.data, &lineCount, getch) != 0) {
             return KIVADM_SUCCESS;
         }

@@ -331,6 +331,51 @@ TEST_F(RemoteRun, SilentPeerIsBounded)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
 }
 
+// A peer that paces its reply a byte at a time, each within the idle wait,
+// meets the exchange's overall deadline (1.2 s in the fast build; the whole
+// reply would take about a minute). The command exchange too, after a
+// prompt login.
+TEST_F(RemoteRun, TrickledReplyMeetsTheExchangeDeadline)
+{
+    for (const char *script : {R"({"discover": [{"trickle": 0.2}]})", R"({"exec": [{"trickle": 0.2}]})"}) {
+        WebSim sim;
+        ASSERT_TRUE(sim.start(script));
+        std::vector<std::string> words = {"-r", sim.remote(), "-u", kUser, "-p", kPassword, "getsysinfo"};
+        words.insert(words.begin(), kFast);
+        auto start = std::chrono::steady_clock::now();
+        ProgramResult r = RunProgram(words, {{"SSL_CERT_FILE", sim.caFile()}}, 30);
+        EXPECT_EQ(r.status, 1) << script;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << script;
+        EXPECT_EQ(sim.requests(std::string(script).find("exec") != std::string::npos ? "exec" : "discover").size(), 1u)
+            << script;
+    }
+}
+
+// The controller's output holds escape sequences (title, screen clear,
+// colour) and other control characters: a terminal is shown them visibly, a
+// pipe gets them byte for byte.
+TEST_F(RemoteRun, ControllerOutputOnATerminalShowsControlCharacters)
+{
+    const std::string sent = "\x1b]0;owned\x07\x1b[2J\x1b[31mred\tok\r\nbell\x07 caf\xc3\xa9\x7f\rend";
+    std::string json;
+    for (unsigned char c : sent) {
+        char u[8];
+        std::snprintf(u, sizeof u, "\\u%04x", c);
+        json += c < 0x20 || c >= 0x7f || c == '"' || c == '\\' ? std::string(u) : std::string(1, char(c));
+    }
+    // Every byte from 7Fh up travels as the character of its code (latin-1 on the wire).
+    ASSERT_TRUE(sim_.start(R"({"exec": [{"rc": "0x0", "cmdrc": "0x0", "cmdoutput": ")" + json + R"("}]})"));
+    std::map<std::string, std::string> env = {{"SSL_CERT_FILE", sim_.caFile()}};
+    std::vector<std::string> argv = {kKivadm};
+    for (const auto &w : login({"getsysinfo"})) argv.push_back(w);
+    ProgramResult piped = RunProgram(argv, env, 60);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, kClear + sent + "\n");
+    ProgramResult shown = RunProgramOnTerminal(argv, env, 60);
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, kClear + "^[]0;owned^G^[[2J^[[31mred\tok\r\nbell^G caf\xc3\xa9^?^Mend\n");
+}
+
 TEST_F(RemoteRun, PeerThatNeverHandshakesIsBounded)
 {
     ASSERT_TRUE(sim_.start(R"({"tls": "silent"})"));

@@ -17,6 +17,20 @@
 
 namespace {
 
+// The deadline of one exchange on the connection's socket (the socket of a
+// redirection included), lifted when the exchange ends however it ends.
+class ExchangeDeadline {
+public:
+    explicit ExchangeDeadline(XmlHttpConnection *connection) : connection_(connection) {}
+    ~ExchangeDeadline() { SSLSocketSetDeadline(connection_->socket, 0); }
+    void start() { SSLSocketSetDeadline(connection_->socket, XML_HTTP_EXCHANGE_DEADLINE_MS); }
+    ExchangeDeadline(const ExchangeDeadline &) = delete;
+    ExchangeDeadline &operator=(const ExchangeDeadline &) = delete;
+
+private:
+    XmlHttpConnection *connection_;
+};
+
 const char kMask[] = "********";
 
 #define LOGIN_BODY_FORMAT \
@@ -321,9 +335,11 @@ uint32_t xmlHttpSendMessage(XmlHttpConnection *connection, const char *method, c
     Area area(XML_HTTP_REPLY_AREA);
     if (area.data == nullptr) return XML_HTTP_NO_MEMORY;
     TRACE_DEBUG("Request: %s %s (%u body bytes)\n", method, path, bodyLength);
+    ExchangeDeadline deadline(connection);
     for (uint32_t redirections = 0;; ++redirections) {
         uint32_t rc = sendOnce(connection, method, path, sessionId, body, bodyLength);
         if (rc != XML_HTTP_OK) return rc;
+        deadline.start();
         memset(area.data, 0, area.size);
         uint32_t contentLength = 0;
         uint32_t status = 0;

@@ -33,6 +33,9 @@ enum : uint32_t {
 enum : uint32_t {
     XML_HTTP_FIRST_POLL_WAIT_MS = 10000 / KIV_REMOTE_WAIT_DIVISOR,
     XML_HTTP_NEXT_POLL_WAIT_MS = 5000 / KIV_REMOTE_WAIT_DIVISOR,
+    // One exchange, from the request sent to the last reply byte: ample for
+    // a reply of at most 64 KiB, however slowly a peer sends it.
+    XML_HTTP_EXCHANGE_DEADLINE_MS = 60000 / KIV_REMOTE_WAIT_DIVISOR,
 };
 
 struct XmlHttpConnection {

@@ -9,9 +9,11 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "common/tracelog.h"
@@ -67,7 +69,54 @@ int waitReady(int fd, bool read, uint32_t timeoutMs)
     }
 }
 
+// Waits as waitReady does, for at most ms milliseconds (the exchange's
+// deadline is kept to the millisecond).
+int waitReadyMs(int fd, bool read, uint32_t ms)
+{
+    const uint64_t end = SSLSocketClockMs() + ms;
+    for (;;) {
+        struct pollfd p = {fd, static_cast<short>(read ? POLLIN : POLLOUT), 0};
+        const uint64_t now = SSLSocketClockMs();
+        const int wait = now >= end ? 0 : static_cast<int>(end - now);
+        int n = poll(&p, 1, wait);
+        if (n < 0 && errno == EINTR) continue;
+        return n < 0 ? -1 : (n == 0 ? 0 : 1);
+    }
+}
+
+// The descriptor non-blocking while a read under a deadline runs, so that
+// a TLS record trickled in byte by byte cannot hold the read past it.
+class NonBlockingWhile {
+public:
+    NonBlockingWhile(int fd, bool active) : fd_(active ? fd : -1)
+    {
+        if (fd_ >= 0) setBlocking(fd_, false);
+    }
+    ~NonBlockingWhile()
+    {
+        if (fd_ >= 0) setBlocking(fd_, true);
+    }
+    NonBlockingWhile(const NonBlockingWhile &) = delete;
+    NonBlockingWhile &operator=(const NonBlockingWhile &) = delete;
+
+private:
+    int fd_;
+};
+
 }  // namespace
+
+uint64_t SSLSocketClockMs(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1000u + static_cast<uint64_t>(t.tv_nsec) / 1000000u;
+}
+
+void SSLSocketSetDeadline(SslSocket *socket, uint32_t fromNowMs)
+{
+    if (socket == nullptr) return;
+    socket->deadlineMs = fromNowMs == 0 ? 0 : SSLSocketClockMs() + fromNowMs;
+}
 
 int LoadSSLLibraryFrom(const char *const *names)
 {
@@ -364,11 +413,23 @@ uint32_t SSLSocketRead(SslSocket *socket, void *buffer, uint32_t length, uint32_
     memset(buffer, 0, length);
     if (pSsl == nullptr || socket->session == nullptr || socket->tcp == nullptr) return 0;
     uint32_t total = 0;
+    const int fd = socket->tcp->descriptor;
+    NonBlockingWhile nonBlocking(fd, socket->deadlineMs != 0);
+    bool wantWrite = false;
     while (total < length) {
+        uint32_t wait = timeoutMs;
+        if (socket->deadlineMs != 0) {
+            const uint64_t now = SSLSocketClockMs();
+            if (now >= socket->deadlineMs) {
+                TRACE_ERROR("SSLSocketRead: no whole reply within the exchange's time, %u bytes read\n", total);
+                return total;
+            }
+            if (socket->deadlineMs - now < wait) wait = static_cast<uint32_t>(socket->deadlineMs - now);
+        }
         // Bytes the TLS layer has already decrypted are taken at once;
         // otherwise the socket must become readable within the timeout.
         if (pSsl->sslPending(socket->session) == 0) {
-            int ready = waitReady(socket->tcp->descriptor, true, timeoutMs);
+            int ready = socket->deadlineMs != 0 ? waitReadyMs(fd, !wantWrite, wait) : waitReady(fd, true, wait);
             if (ready == 0) {
                 TRACE_DEBUG("SSLSocketRead: timed out after %u bytes\n", total);
                 return total;
@@ -379,6 +440,13 @@ uint32_t SSLSocketRead(SslSocket *socket, void *buffer, uint32_t length, uint32_
         int error = pSsl->getError(socket->session, n);
         if (error == SSL_ERROR_NONE && n > 0) {
             total += static_cast<uint32_t>(n);
+            wantWrite = false;
+            continue;
+        }
+        // Under a deadline the descriptor does not block: a record not yet
+        // whole is waited for again, within what is left.
+        if (socket->deadlineMs != 0 && (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)) {
+            wantWrite = error == SSL_ERROR_WANT_WRITE;
             continue;
         }
         if (error == SSL_ERROR_ZERO_RETURN) {

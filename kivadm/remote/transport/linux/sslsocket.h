@@ -31,7 +31,14 @@ struct SslSocket {
     char host[SSL_SOCKET_HOST_MAX + 1];
     char header[SSL_SOCKET_HEADER_AREA];
     TcpSocket *tcp;
+    // The end of the exchange under way (monotonic clock, ms; 0: none): no
+    // read waits beyond it, however the peer paces its bytes.
+    uint64_t deadlineMs;
 };
+// Now on the monotonic clock, in ms.
+uint64_t SSLSocketClockMs(void);
+// Sets (or, with 0, clears) the deadline of the exchange under way.
+void SSLSocketSetDeadline(SslSocket *socket, uint32_t fromNowMs);
 
 // The entry points resolved from the TLS library, in the order of resolution
 // (the table the legacy access library binds too). Four names of older
