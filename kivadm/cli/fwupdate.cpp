@@ -14,6 +14,7 @@
 #include "cli/localcmd.h"
 #include "common/kivadmprint.h"
 #include "common/progressline.h"
+#include "common/termtext.h"
 #include "common/strlib.h"
 #include "common/system.h"
 #include "common/tracelog.h"
@@ -271,7 +272,7 @@ uint32_t tftpUpdate(KivadmExecutionContext *context, const char *address, const 
     for (uint32_t polls = 0; isPolling(state); ++polls) {
         if (polls == kMaxTftpPolls) {
             KivadmProgressClearLine();
-            if (!KivadmProgressOnTerminal() && !shown.empty()) KivadmPrint("%s", "");
+            if (!KivadmStdoutIsTerminal() && !shown.empty()) KivadmPrint("%s", "");
             KivadmError("The firmware update did not finish in the expected time.");
             return KIVADM_FAILED;
         }
@@ -281,7 +282,7 @@ uint32_t tftpUpdate(KivadmExecutionContext *context, const char *address, const 
             KivadmError("%s", kStatusFailedText);
             return result;
         }
-        if (KivadmProgressOnTerminal()) {
+        if (KivadmStdoutIsTerminal()) {
             KivadmProgressClearLine();
             KivadmPrintNoNewline("%s", text);
         } else if (shown != text) {
@@ -294,7 +295,7 @@ uint32_t tftpUpdate(KivadmExecutionContext *context, const char *address, const 
     }
     if (state == 5) {
         KivadmProgressClearLine();
-        if (!KivadmProgressOnTerminal() && !shown.empty()) KivadmPrint("%s", "");
+        if (!KivadmStdoutIsTerminal() && !shown.empty()) KivadmPrint("%s", "");
         KivadmPrintNoNewline("%s",
                              "Firmware update completed successfully. The KIV is in the process of\nresetting. Your "
                              "connection will be lost. Please wait up to a minute before starting a new session.");

@@ -1,22 +1,19 @@
 #include "common/progressline.h"
 
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdio>
 
 #include "common/kivadmprint.h"
-
-int KivadmProgressOnTerminal(void) { return isatty(STDOUT_FILENO) == 1 ? 1 : 0; }
+#include "common/termtext.h"
 
 void KivadmProgressClearLine(void)
 {
-    if (KivadmProgressOnTerminal()) KivadmPrintNoNewline("\r%77s\r", "");
+    if (KivadmStdoutIsTerminal()) KivadmPrintNoNewline("\r%77s\r", "");
 }
 
 void KivadmProgressShow(const char *format, ...)
 {
-    if (!KivadmProgressOnTerminal()) return;
+    if (!KivadmStdoutIsTerminal()) return;
     char text[1024];
     va_list args;
     va_start(args, format);

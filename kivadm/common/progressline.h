@@ -5,8 +5,6 @@
 #ifndef KIVADM_COMMON_PROGRESSLINE_H
 #define KIVADM_COMMON_PROGRESSLINE_H
 
-// 1 when standard output is a terminal (asked on every call).
-int KivadmProgressOnTerminal(void);
 // A carriage return, 77 blanks and a carriage return, on a terminal only.
 void KivadmProgressClearLine(void);
 // The progress text without a new line, on a terminal only.

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/tests/run_on_terminal.h"
 #include "cli/tests/run_program.h"
 #include "sim_state.h"
 
@@ -406,9 +405,7 @@ TEST_F(KivadmConfig, RoundTripFaults) {
   // 10: on a terminal the group being saved shows, cleared before the result.
   ASSERT_EQ(sim("reset"), "");
   const std::string clear = "\r" + std::string(77, ' ') + "\r";
-  r = RunOnTerminal({std::string(KIV_BIN_DIR) + "/kivadm", "getconfig", "-f", file, "-g", "cfgSerial"},
-                    {{"LD_LIBRARY_PATH", std::string(KIV_SIM_DIR) + "/qzhipm"}, {"KIV_SIM_STATE", sim_->state()},
-                     {"LD_PRELOAD", ""}});
+  r = RunLocalKivadm(sim_->state(), {"getconfig", "-f", file, "-g", "cfgSerial"}, {}, /*onTerminal=*/true);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out, clear + "[cfgSerial]" + clear + "KIV configuration saved to file successfully\n");
   EXPECT_EQ(ReadWholeFile(file).find('\r'), std::string::npos);

@@ -13,6 +13,7 @@
 #include "common/boundedtext.h"
 #include "common/kivadmprint.h"
 #include "common/progressline.h"
+#include "common/termtext.h"
 #include "common/tracelog.h"
 #include "remote/remotecommands.h"
 #include "remote/remotekivadm.h"
@@ -175,7 +176,7 @@ uint32_t configSection(XmlHttpConnection **connection, IniSection *section, int 
     if (area.data == nullptr) return CONFIG_SECTION_TRANSFER_FAILED;
     uint32_t status = 1;
     if (RemoteSend(connection, text.c_str(), area, &status) != XML_HTTP_OK) {
-        if (KivadmProgressOnTerminal()) KivadmPrint("");
+        if (KivadmStdoutIsTerminal()) KivadmPrint("");
         return CONFIG_SECTION_TRANSFER_FAILED;
     }
     RemoteClearLine();

@@ -11,7 +11,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../../cli/tests/run_on_terminal.h"
 #include "../../cli/tests/run_program.h"
 #include "websim.h"
 
@@ -238,7 +237,7 @@ TEST_F(HandlersScripted, ProgressAndResetForms)
     EXPECT_EQ("KMS ok\n", r.out);
     EXPECT_EQ((std::vector<std::string>{"kivadm testkmsconnectivity -p 1"}), commands());
     // On a terminal the waiting line shows and is cleared before the result.
-    r = RunOnTerminal({kKivadm, "-r", sim_.remote(), "-u", "admin", "-p", "kiv-test-pw", "testkmsconnectivity", "-p",
+    r = RunProgramOnTerminal({kKivadm, "-r", sim_.remote(), "-u", "admin", "-p", "kiv-test-pw", "testkmsconnectivity", "-p",
                        "1"},
                       {{"SSL_CERT_FILE", sim_.caFile()}});
     EXPECT_EQ(0, r.status) << r.out;

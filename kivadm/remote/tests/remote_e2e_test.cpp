@@ -12,7 +12,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../../cli/tests/run_on_terminal.h"
 #include "../../cli/tests/run_program.h"
 #include "websim.h"
 
@@ -220,7 +219,7 @@ TEST_F(RemoteRun, DirectoryUserNamesShowTheWaitLine)
         EXPECT_EQ(r.status, 0) << c.user << r.err;
         EXPECT_EQ(r.out, "KIV Information:\nFirmware Version = 9.10\n") << c.user;
         // On a terminal the wait line shows and is cleared before the result.
-        r = RunOnTerminal({kKivadm, "-r", sim_.remote(), "-u", c.user, "-p", c.password, "getsysinfo"},
+        r = RunProgramOnTerminal({kKivadm, "-r", sim_.remote(), "-u", c.user, "-p", c.password, "getsysinfo"},
                           {{"SSL_CERT_FILE", sim_.caFile()}});
         EXPECT_EQ(r.status, 0) << c.user << r.out;
         EXPECT_EQ(r.out, (c.waitLine ? wait : "") + kClear + "KIV Information:\nFirmware Version = 9.10\n") << c.user;
@@ -450,7 +449,7 @@ TEST_F(RemoteRun, LoginStatePolling)
         // The dots of the wait show on a terminal only, cleared by the login's end.
         WebSim again;
         ASSERT_TRUE(again.start(c.script));
-        ProgramResult t = RunOnTerminal({kFast, "-r", again.remote(), "-u", kUser, "-p", kPassword, "getsysinfo"},
+        ProgramResult t = RunProgramOnTerminal({kFast, "-r", again.remote(), "-u", kUser, "-p", kPassword, "getsysinfo"},
                                         {{"SSL_CERT_FILE", again.caFile()}}, 60);
         EXPECT_EQ(t.status, c.status) << c.script;
         EXPECT_EQ(t.out.substr(0, c.dots.size() + kClear.size()), c.dots + kClear) << c.script;
