@@ -369,7 +369,7 @@ TEST_F(RemoteRun, ControllerOutputOnATerminalShowsControlCharacters)
     for (const auto &w : login({"getsysinfo"})) argv.push_back(w);
     ProgramResult piped = RunProgram(argv, env, 60);
     EXPECT_EQ(piped.status, 0) << piped.err;
-    EXPECT_EQ(piped.out, kClear + sent + "\n");
+    EXPECT_EQ(piped.out, sent + "\n");  // no line clearing into a pipe either
     ProgramResult shown = RunProgramOnTerminal(argv, env, 60);
     EXPECT_EQ(shown.status, 0) << shown.err;
     EXPECT_EQ(shown.out, kClear + "^[]0;owned^G^[[2J^[[31mred\tok\r\nbell^G caf\xc3\xa9^?^Mend\n");
