@@ -510,6 +510,39 @@ TEST_F(GroupFails, SavedFileSurvivesAFailedGetconfig)
     EXPECT_EQ(1, entries);
 }
 
+// A setting whose text holds "ERROR:" is saved like any other; a group the
+// controller answers with an error line is left out.
+class ValueHoldsErrorText : public Handlers {
+protected:
+    std::string script() override
+    {
+        return "{\"groups\": [{\"name\": \"cfgEmailAlert\", \"index\": \"cfgEmailAlertIndex\", \"records\": [["
+               "[\"cfgEmailAlertIndex\", \"1\", \"ro\"], [\"cfgEmailAlertCustomMsg\", \"ERROR: disk full\", \"rw\"]]]},"
+               "{\"name\": \"cfgSerial\", \"records\": [[[\"cfgSerialBaudRate\", \"115200\", \"rw\"]]]}],"
+               "\"commands\": [{\"match\": \"-g cfgSerial$\", \"cmdoutput\": \"[cfgSerial]\\n\\nERROR: not readable\"}]}";
+    }
+};
+
+TEST_F(ValueHoldsErrorText, IsSavedAndRestored)
+{
+    const std::string store = sim_.dir() + "/store.json";
+    const std::string before = readFile(store);
+    ProgramResult r = run({"getconfig", "-f", path("a.cfg")});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_EQ("KIV configuration saved to file successfully\n", r.out);
+    EXPECT_EQ(std::string::npos, r.err.find("cfgEmailAlert")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("cfgSerial")) << r.err;
+    EXPECT_EQ("[cfgEmailAlert]\n# cfgEmailAlertIndex=1\ncfgEmailAlertCustomMsg=ERROR: disk full\n\r\n",
+              readFile(path("a.cfg")));
+    r = run({"config", "-f", path("a.cfg")});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    std::vector<std::string> sent = commands();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ("kivadm config -f -g cfgEmailAlert\ncfgEmailAlertIndex=1\ncfgEmailAlertCustomMsg=ERROR: disk full\n",
+              sent.back());
+    EXPECT_EQ(before, readFile(store));
+}
+
 TEST_F(Handlers, LogsArePagedTenRecordsAtATime)
 {
     ProgramResult r = run({"getsel"});
