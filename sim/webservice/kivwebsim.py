@@ -33,13 +33,15 @@ successive requests of that kind; the last one repeats. A reply holds any of:
   silent              read the request and never answer
   drop                read the request and close the connection
 
-Controller store (exec commands without a scripted cmdoutput/cmdrc): a few
-configuration groups (one indexed, with a read-only index object and a
-write-only password) kept in store.json in the work folder, answering
+Controller store (exec commands without a scripted cmdoutput/cmdrc): the
+configuration groups of default_store.json beside this script (every group
+and index of an unconfigured controller; script key "groups" gives a store of
+the test's own, same layout), kept in store.json in the work folder, answering
 "getconfig -h" (CR LF line ends), "getconfig -g <group>" and
 "getconfig -f config -g <group>" (group names matched ignoring case),
-"config -f [-c] -g <group>" sections (verified, then stored), "nokivInfo"
-(script keys nokiv_version, nokiv_type), the log commands getsel, getkivlog,
+"config -f [-c] -g <group>" sections (verified, then stored; object and index
+names matched ignoring case), "nokivInfo" (the store's version and type, or
+script keys nokiv_version, nokiv_type), the log commands getsel, getkivlog,
 gettracelog ("-i" count and "-c N -s S" pages; script keys "logs":
 {"getsel": 25}, "log_lines_per_record", "log_count_text"), PEM outputs of
 sslcertdownload and sslcsrgen, the upload commands (which check that the
@@ -151,19 +153,16 @@ def random_loopback():
     return "127.%d.%d.%d" % (random.randrange(1, 255), random.randrange(0, 256), random.randrange(2, 255))
 
 
-DEFAULT_GROUPS = [
-    {"name": "cfgSerial", "records": [[
-        ["cfgSerialBaudRate", "115200", "rw"], ["cfgSerialConsoleEnable", "1", "rw"],
-        ["cfgSerialHistorySize", "8192", "ro"]]]},
-    {"name": "cfgLanNetworking", "records": [[
-        ["cfgNicEnable", "1", "rw"], ["cfgNicIpAddress", "192.168.0.120", "rw"],
-        ["cfgNicMacAddress", "00:11:22:33:44:55", "ro"]]]},
-    {"name": "cfgUserAdmin", "index": "cfgUserAdminIndex", "records": [
-        [["cfgUserAdminIndex", "2", "ro"], ["cfgUserAdminUserName", "root", "rw"],
-         ["cfgUserAdminPassword", "", "wo"], ["cfgUserAdminEnable", "1", "rw"]],
-        [["cfgUserAdminIndex", "3", "ro"], ["cfgUserAdminUserName", "operator", "rw"],
-         ["cfgUserAdminPassword", "", "wo"], ["cfgUserAdminEnable", "0", "rw"]]]},
-]
+# The store of a controller fresh from the factory: every configuration group,
+# every index it has, each object with its kind ("rw", "ro" shown commented,
+# "wo" shown masked) and its unconfigured value.
+DEFAULT_STORE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "default_store.json")
+
+
+def load_default_groups():
+    with open(DEFAULT_STORE) as f:
+        return json.load(f)
+
 
 PEM_CERT = ("-----BEGIN CERTIFICATE-----\nMIIBszCCAVmgAwIBAgIUSimulatedControllerCertificate\n"
             "-----END CERTIFICATE-----\n")
@@ -188,7 +187,7 @@ class Store:
         self.workdir = workdir
         self.script = script
         self.lock = lock
-        self.groups = json.loads(json.dumps(script.get("groups", DEFAULT_GROUPS)))
+        self.groups = json.loads(json.dumps(script["groups"])) if "groups" in script else load_default_groups()
         self.save()
 
     def save(self):
@@ -200,6 +199,15 @@ class Store:
             if g["name"].lower() == name.lower():
                 return g
         return None
+
+    def value(self, group, name, default):
+        """The stored value of an object of a group without index (default when absent)."""
+        g = self.group(group)
+        for record in (g["records"][:1] if g is not None else []):
+            for o in record:
+                if o[0].lower() == name.lower():
+                    return o[1]
+        return default
 
     def file_form(self, g):
         out = []
@@ -238,22 +246,26 @@ class Store:
                 return {"cmdrc": "0x2", "cmdoutput": "ERROR: Invalid line: %s" % line}
             k, v = line.split("=", 1)
             pairs.append((k, v))
-        record = g["records"][0]
-        index_key = g.get("index")
+        # Object names, the index key among them, are matched ignoring case, as
+        # the controller does.
+        index_key = (g.get("index") or "").lower()
         if index_key:
-            wanted = [v for k, v in pairs if k == index_key]
+            wanted = [v for k, v in pairs if k.lower() == index_key]
             if not wanted:
-                return {"cmdrc": "0x6", "cmdoutput": "ERROR: The index object %s is missing" % index_key}
-            matches = [r for r in g["records"] if any(o[0] == index_key and o[1] == wanted[0] for o in r)]
+                return {"cmdrc": "0x6", "cmdoutput": "ERROR: The index object %s is missing" % g["index"]}
+            matches = [r for r in g["records"] if any(o[0].lower() == index_key and o[1] == wanted[0] for o in r)]
             if not matches:
                 return {"cmdrc": "0x6", "cmdoutput": "ERROR: No such index: %s" % wanted[0]}
             record = matches[0]
-        # Object names are matched ignoring case, as the controller does.
+        elif g["records"]:
+            record = g["records"][0]
+        else:
+            return {"cmdrc": "0x5", "cmdoutput": "ERROR: The group %s holds no objects" % g["name"]}
         objects = {o[0].lower(): o for o in record}
         for k, v in pairs:
             if k.lower() not in objects:
                 return {"cmdrc": "0x5", "cmdoutput": "ERROR: Invalid object name: %s" % k}
-            if objects[k.lower()][2] == "ro" and k != index_key:
+            if objects[k.lower()][2] == "ro" and k.lower() != index_key:
                 return {"cmdrc": "0xc", "cmdoutput": "ERROR: Object %s is read-only" % k}
         if apply:
             with self.lock:
@@ -311,7 +323,8 @@ class Store:
         m = re.match(r"^getconfig -g (\S+)$", body)
         if m and m.group(1).lower() == "nokivinfo":
             return {"cmdoutput": "# nokivVersionInfo=%s\r\n# nokivType=%s\r\n" % (
-                self.script.get("nokiv_version", "1.50"), self.script.get("nokiv_type", "10"))}
+                self.script.get("nokiv_version", self.value("nokivInfo", "nokivVersionInfo", "1.50")),
+                self.script.get("nokiv_type", self.value("nokivInfo", "nokivType", "10")))}
         if m and self.group(m.group(1)) is not None and m.group(1) != "cfgSerial":
             return {"cmdoutput": self.display_form(self.group(m.group(1)))}
         m = re.match(r"^getconfig -f config -g (\S+)$", body)

@@ -29,6 +29,10 @@ void RemoteinifileTrimLeft(char *text);
 // The group names of a "getconfig -h" reply: 0, or 1 when a name does not fit
 // the 254-character name area.
 int RemoteParseGroupList(const char *list, std::vector<std::string> *groups);
+// 1 when a line of a group's reply begins (after blanks) with "ERROR:", the
+// controller's report of a group it cannot read; a value that holds the text
+// ("cfgEmailAlertCustomMsg=ERROR: disk full") is a setting: 0.
+int RemoteGroupReplyIsError(const char *output);
 // The number after "nokivVersionInfo=" up to the next carriage return: 0 with
 // *version set, 1 absent or malformed.
 int RemoteParseVersion(const char *output, double *version);

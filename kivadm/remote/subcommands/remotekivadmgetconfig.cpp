@@ -54,6 +54,17 @@ int RemoteParseGroupList(const char *list, std::vector<std::string> *groups)
     return 0;
 }
 
+int RemoteGroupReplyIsError(const char *output)
+{
+    for (const char *line = output; line != nullptr && *line != '\0';) {
+        line += strspn(line, " \t\r");
+        if (strncmp(line, "ERROR:", 6) == 0) return 1;
+        line = strchr(line, '\n');
+        if (line != nullptr) ++line;
+    }
+    return 0;
+}
+
 namespace {
 
 uint32_t getconfig(XmlHttpConnection **connection, const char *target)
@@ -107,7 +118,7 @@ uint32_t getconfig(XmlHttpConnection **connection, const char *target)
             KivadmError("The group %s is longer than a reply may be; nothing was saved.", group.c_str());
             return KIVADM_FAILED;
         }
-        if (strstr(area.data, "ERROR:") != nullptr) {
+        if (RemoteGroupReplyIsError(area.data)) {
             KivadmError("Warning: the group %s could not be read and is not in the file.", group.c_str());
             continue;
         }

@@ -97,7 +97,13 @@ TEST_F(StalledGroup, KilledSaveLeavesTheOldFileAndNoTemporaryFile)
     EXPECT_EQ(std::vector<std::string>{"backup.cfg"}, FolderEntries(files_));
 }
 
-TEST_F(RemoteFiles, SaveThroughALinkReplacesTheFileItNamesWhole)
+// The three groups of a small store: cfgSerial first, user index 3 last.
+class SmallStoreFiles : public RemoteFiles {
+protected:
+    std::string script() override { return "{\"groups\": " + SmallStoreGroups() + "}"; }
+};
+
+TEST_F(SmallStoreFiles, SaveThroughALinkReplacesTheFileItNamesWhole)
 {
     WriteWholeFile(file("real.cfg"), "[old]\nx=1\n");
     ASSERT_TRUE(linkToForeignFile());

@@ -1,5 +1,5 @@
 // Fuzz target of the remote handlers' parsers of controller text (group list,
-// record count, version, controller type, server word) and of the
+// group reply, record count, version, controller type, server word) and of the
 // configuration file reader.
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const char *s = text.c_str();
     std::vector<std::string> groups;
     RemoteParseGroupList(s, &groups);
+    RemoteGroupReplyIsError(s);
     uint32_t value = 0;
     RemoteParseRecordCount(s, &value);
     RemoteParseEndpointType(s, &value);

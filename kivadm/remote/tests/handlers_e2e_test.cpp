@@ -266,7 +266,13 @@ TEST_F(ResetRefused, FirstStatusEndsTheReset)
     EXPECT_EQ((std::vector<std::string>{"kivadm getconfig -g nokivInfo"}), commands());
 }
 
-TEST_F(Handlers, ConfigurationRoundTripLeavesTheStoreUnchanged)
+// Three small groups, so that every command sent can be checked.
+class SmallStore : public Handlers {
+protected:
+    std::string script() override { return "{\"groups\": " + SmallStoreGroups() + "}"; }
+};
+
+TEST_F(SmallStore, ConfigurationRoundTripLeavesTheStoreUnchanged)
 {
     std::string before = readFile(sim_.dir() + "/store.json");
     std::string file = path("saved.cfg");
@@ -340,6 +346,145 @@ TEST_F(Handlers, ConfigAppliesNothingUnlessEverySectionVerifies)
     EXPECT_NE(std::string::npos, r.err.find("Unable to open file."));
 }
 
+// The sections of a configuration file that name the group.
+size_t sectionCount(const std::string &file, const std::string &group)
+{
+    size_t n = 0;
+    for (size_t at = file.find("[" + group + "]\n"); at != std::string::npos;
+         at = file.find("[" + group + "]\n", at + 1)) {
+        if (at == 0 || file[at - 1] == '\n') ++n;
+    }
+    return n;
+}
+
+size_t startingWith(const std::vector<std::string> &commands, const std::string &head)
+{
+    size_t n = 0;
+    for (const std::string &c : commands) n += c.compare(0, head.size(), head) == 0;
+    return n;
+}
+
+// The service's own default store: every group and every index of an
+// unconfigured controller, saved, restored and saved again.
+TEST_F(Handlers, WholeDefaultConfigurationRoundTripsUnchanged)
+{
+    const std::string store = sim_.dir() + "/store.json";
+    const std::string before = readFile(store);
+    ProgramResult r = run({"getconfig", "-f", path("a.cfg")});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_EQ("KIV configuration saved to file successfully\n", r.out);
+    EXPECT_EQ("", r.err);
+    std::vector<std::string> sent = commands();
+    ASSERT_EQ(35u, sent.size());
+    EXPECT_EQ("kivadm getconfig -h", sent[0]);
+    EXPECT_EQ(34u, startingWith(sent, "kivadm getconfig -f config -g "));
+    const std::string saved = readFile(path("a.cfg"));
+
+    // Every index the controller has, and no section of a group it has none of.
+    const std::vector<std::pair<std::string, size_t>> sections = {
+        {"cfgActiveDirectory", 1}, {"cfgEmailAlert", 4},      {"cfgIpmiLan", 1},           {"cfgIpmiPef", 20},
+        {"cfgIpmiPet", 4},         {"cfgIpmiPetIPv6", 4},     {"cfgIpmiSerial", 1},        {"cfgIpmiSol", 1},
+        {"cfgIPv6LanNetworking", 1}, {"cfgIPv6URL", 1},       {"cfgLanNetworking", 1},     {"cfgLDAP", 1},
+        {"cfgLdapRoleGroup", 5},   {"cfgLogging", 1},         {"cfgNetTuning", 1},         {"cfgOobSnmp", 1},
+        {"cfgKivSecurity", 1},     {"cfgKivTuning", 1},       {"cfgKivVirtual", 1},        {"cfgRemoteHosts", 1},
+        {"cfgSensorRedundancy", 1}, {"cfgSerial", 1},         {"cfgServerInfo", 1},        {"cfgServerPower", 1},
+        {"cfgServerPowerSupply", 8}, {"cfgSessionManagement", 1}, {"cfgSmartCard", 1},     {"cfgStandardSchema", 5},
+        {"cfgUserAdmin", 16},      {"cfgUserDomain", 40},     {"cfgTapvolPartition", 0},   {"cfgTapvolSD", 1},
+        {"nokivInfo", 1},          {"ifcKivManagedNodeOs", 1},
+    };
+    size_t total = 0;
+    for (const auto &s : sections) {
+        EXPECT_EQ(s.second, sectionCount(saved, s.first)) << s.first;
+        total += s.second;
+    }
+    // Each kind of object in its form: writable, read-only commented, write-only masked.
+    for (const std::string &lines :
+         {std::string("[cfgUserAdmin]\n# cfgUserAdminIndex=2\ncfgUserAdminUserName=root\n"
+                      "# cfgUserAdminPassword=******** (Write-Only)\ncfgUserAdminEnable=1\n"),
+          std::string("# cfgIpmiPefIndex=20\n"), std::string("# cfgUserDomainIndex=40\n"),
+          std::string("# cfgNicMacAddress="), std::string("# cfgIpmiEncryptionKey=******** (Write-Only)\n"),
+          std::string("cfgServerPowerCapWatts=400 AC W\n"), std::string("cfgSerialConsoleQuitKey=^\\\n")}) {
+        EXPECT_NE(std::string::npos, saved.find(lines)) << lines;
+    }
+
+    r = run({"config", "-f", path("a.cfg")});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("KIV configuration from file completed successfully")) << r.out;
+    EXPECT_EQ("", r.err);
+    sent = commands();
+    ASSERT_EQ(1 + 2 * total, sent.size());
+    EXPECT_EQ("kivadm getconfig -g nokivinfo", sent[0]);
+    EXPECT_EQ(total, startingWith(sent, "kivadm config -f -c -g "));
+    EXPECT_EQ(total, startingWith(sent, "kivadm config -f -g "));
+    // The apply pass wrote the writable values back, index by index, and
+    // sent no read-only or masked object but the index.
+    const std::vector<std::string> applied(sent.begin() + 1 + static_cast<long>(total), sent.end());
+    auto appliedHolds = [&](const std::string &text) {
+        for (const std::string &c : applied) {
+            if (c.find(text) != std::string::npos) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(appliedHolds("kivadm config -f -g cfgUserAdmin\ncfgUserAdminIndex=2\ncfgUserAdminUserName=root\n"));
+    EXPECT_TRUE(appliedHolds("kivadm config -f -g cfgIpmiPef\ncfgIpmiPefIndex=20\ncfgIpmiPefEnable=0\n"));
+    EXPECT_TRUE(appliedHolds("\ncfgServerPowerCapWatts=400 AC W\n"));
+    for (const char *never : {"cfgNicMacAddress", "cfgIpmiPefName", "cfgServerPowerStatus", "Write-Only",
+                                     "cfgUserAdminPassword", "nokivVersionInfo"}) {
+        EXPECT_FALSE(appliedHolds(never)) << never;
+    }
+    EXPECT_EQ(before, readFile(store));
+
+    r = run({"getconfig", "-f", path("b.cfg")});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_EQ("KIV configuration saved to file successfully\n", r.out);
+    EXPECT_EQ(saved, readFile(path("b.cfg")));
+    EXPECT_EQ(before, readFile(store));
+    commands();
+}
+
+// Edits of a saved file, spelled in any case as the controller takes them
+// (an index line in another case uncommented: the reader keeps a commented
+// line only when it holds "Index"), reach the objects they name and show in
+// the next save.
+TEST_F(Handlers, EditsOfASavedFileReachTheirObjects)
+{
+    ProgramResult r = run({"getconfig", "-f", path("a.cfg")});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    const std::string saved = readFile(path("a.cfg"));
+    struct Edit {
+        std::string original;  // in the saved file
+        std::string edited;    // in the file applied
+        std::string shown;     // in the next save
+    };
+    const std::vector<Edit> edits = {
+        {"[cfgSerial]\ncfgSerialBaudRate=115200\n", "[CFGSERIAL]\ncfgserialbaudrate=57600\n",
+         "[cfgSerial]\ncfgSerialBaudRate=57600\n"},
+        {"# cfgUserAdminIndex=3\ncfgUserAdminUserName=\n", "CFGUSERADMININDEX=3\nCfgUserAdminUserName=operator\n",
+         "# cfgUserAdminIndex=3\ncfgUserAdminUserName=operator\n"},
+        {"# cfgIpmiPefIndex=20\ncfgIpmiPefEnable=0\n", "cfgipmipefindex=20\ncfgIpmiPefEnable=1\n",
+         "# cfgIpmiPefIndex=20\ncfgIpmiPefEnable=1\n"},
+        {"# cfgUserDomainIndex=40\ncfgUserDomainName=\n", "# cfgUserDomainIndex=40\nCFGUSERDOMAINNAME=corp.test\n",
+         "# cfgUserDomainIndex=40\ncfgUserDomainName=corp.test\n"},
+    };
+    std::string text = saved;
+    std::string expected = saved;
+    for (const Edit &e : edits) {
+        size_t at = text.find(e.original);
+        ASSERT_NE(std::string::npos, at) << e.original;
+        text.replace(at, e.original.size(), e.edited);
+        at = expected.find(e.original);
+        expected.replace(at, e.original.size(), e.shown);
+    }
+    writeFile(path("edited.cfg"), text);
+    r = run({"config", "-f", path("edited.cfg")});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("KIV configuration from file completed successfully")) << r.out;
+    r = run({"getconfig", "-f", path("b.cfg")});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_EQ(expected, readFile(path("b.cfg")));
+    commands();
+}
+
 class GroupFails : public Handlers {
 protected:
     std::string script() override
@@ -362,6 +507,39 @@ TEST_F(GroupFails, SavedFileSurvivesAFailedGetconfig)
     int entries = 0;
     for (const char *name : {"kept.cfg"}) entries += access(path(name).c_str(), F_OK) == 0;
     EXPECT_EQ(1, entries);
+}
+
+// A setting whose text holds "ERROR:" is saved like any other; a group the
+// controller answers with an error line is left out.
+class ValueHoldsErrorText : public Handlers {
+protected:
+    std::string script() override
+    {
+        return "{\"groups\": [{\"name\": \"cfgEmailAlert\", \"index\": \"cfgEmailAlertIndex\", \"records\": [["
+               "[\"cfgEmailAlertIndex\", \"1\", \"ro\"], [\"cfgEmailAlertCustomMsg\", \"ERROR: disk full\", \"rw\"]]]},"
+               "{\"name\": \"cfgSerial\", \"records\": [[[\"cfgSerialBaudRate\", \"115200\", \"rw\"]]]}],"
+               "\"commands\": [{\"match\": \"-g cfgSerial$\", \"cmdoutput\": \"[cfgSerial]\\n\\nERROR: not readable\"}]}";
+    }
+};
+
+TEST_F(ValueHoldsErrorText, IsSavedAndRestored)
+{
+    const std::string store = sim_.dir() + "/store.json";
+    const std::string before = readFile(store);
+    ProgramResult r = run({"getconfig", "-f", path("a.cfg")});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_EQ("KIV configuration saved to file successfully\n", r.out);
+    EXPECT_EQ(std::string::npos, r.err.find("cfgEmailAlert")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("cfgSerial")) << r.err;
+    EXPECT_EQ("[cfgEmailAlert]\n# cfgEmailAlertIndex=1\ncfgEmailAlertCustomMsg=ERROR: disk full\n\r\n",
+              readFile(path("a.cfg")));
+    r = run({"config", "-f", path("a.cfg")});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    std::vector<std::string> sent = commands();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ("kivadm config -f -g cfgEmailAlert\ncfgEmailAlertIndex=1\ncfgEmailAlertCustomMsg=ERROR: disk full\n",
+              sent.back());
+    EXPECT_EQ(before, readFile(store));
 }
 
 TEST_F(Handlers, LogsArePagedTenRecordsAtATime)

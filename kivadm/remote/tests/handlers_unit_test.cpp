@@ -68,6 +68,29 @@ TEST(GroupList, LinesAndMalformedLists)
     }
 }
 
+// A group's reply is the controller's error only when a line of it is one; a
+// value that holds the text stays a setting of the saved file.
+TEST(GroupReply, ErrorLinesAndValuesThatHoldTheText)
+{
+    struct {
+        std::string reply;
+        int error;
+    } cases[] = {
+        {"ERROR: Invalid group name: cfgNone", 1},
+        {"[cfgSerial]\ncfgSerialBaudRate=115200\n", 0},
+        {"[cfgEmailAlert]\ncfgEmailAlertCustomMsg=ERROR: disk full\n", 0},
+        {"[cfgEmailAlert]\n# cfgEmailAlertIndex=1\ncfgEmailAlertCustomMsg=see ERROR: x\n", 0},
+        {"[cfgSerial]\ncfgSerialBaudRate=115200\nERROR: Object cfgSerialBaud not readable\n", 1},
+        {"\r\n  ERROR: not readable", 1},
+        {"\tERROR:", 1},
+        {"ERROR", 0},
+        {"error: lower case is a value", 0},
+        {"", 0},
+        {"\n\n", 0},
+    };
+    for (const auto &c : cases) EXPECT_EQ(c.error, RemoteGroupReplyIsError(c.reply.c_str())) << c.reply;
+}
+
 TEST(ReplyParsers, MalformedInput)
 {
     struct {

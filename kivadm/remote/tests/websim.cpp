@@ -128,6 +128,21 @@ std::string WebSim::upload(const std::string &name, bool *exists) const
     return s.str();
 }
 
+std::string SmallStoreGroups()
+{
+    return "[{\"name\": \"cfgSerial\", \"records\": [["
+           "[\"cfgSerialBaudRate\", \"115200\", \"rw\"], [\"cfgSerialConsoleEnable\", \"1\", \"rw\"],"
+           "[\"cfgSerialHistorySize\", \"8192\", \"ro\"]]]},"
+           "{\"name\": \"cfgLanNetworking\", \"records\": [["
+           "[\"cfgNicEnable\", \"1\", \"rw\"], [\"cfgNicIpAddress\", \"192.168.0.120\", \"rw\"],"
+           "[\"cfgNicMacAddress\", \"00:11:22:33:44:55\", \"ro\"]]]},"
+           "{\"name\": \"cfgUserAdmin\", \"index\": \"cfgUserAdminIndex\", \"records\": ["
+           "[[\"cfgUserAdminIndex\", \"2\", \"ro\"], [\"cfgUserAdminUserName\", \"root\", \"rw\"],"
+           "[\"cfgUserAdminPassword\", \"\", \"wo\"], [\"cfgUserAdminEnable\", \"1\", \"rw\"]],"
+           "[[\"cfgUserAdminIndex\", \"3\", \"ro\"], [\"cfgUserAdminUserName\", \"operator\", \"rw\"],"
+           "[\"cfgUserAdminPassword\", \"\", \"wo\"], [\"cfgUserAdminEnable\", \"0\", \"rw\"]]]}]";
+}
+
 std::string JournalField(const std::string &line, const std::string &name)
 {
     std::string key = "\"" + name + "\": ";

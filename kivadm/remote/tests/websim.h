@@ -43,6 +43,12 @@ private:
     int stdinFd_ = -1;
 };
 
+// The "groups" value of a script that gives the service a small store of three
+// groups instead of its whole default one: cfgSerial, cfgLanNetworking and
+// cfgUserAdmin with the indexes 2 (root) and 3, a read-only object in each and
+// a write-only password.
+std::string SmallStoreGroups();
+
 // A JSON field of one journal line as text ("" when absent); strings only.
 std::string JournalField(const std::string &line, const std::string &name);
 
