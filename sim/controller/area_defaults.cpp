@@ -86,6 +86,7 @@ static const std::map<std::string, std::string>& seeds() {
       {"user.2.access.1", "14"},  // IPMI messaging on, administrator
       {"user.2.access.3", "14"},
       {"user.2.payload.1", hex({0x02, 0x00, 0x00, 0x00})},  // serial over LAN
+      {"tok.04.02", hex({0xFF, 0x01, 0x00, 0x00})},  // its controller privileges: administrator (1FFh)
       {"session.info", hex({0x00, 0x05, 0x01})},  // handle, possible, active
       // Channel access (byte 0 access settings, byte 1 privilege limit).
       {"chanacc.1.nv", hex({0x02, 0x04})},
