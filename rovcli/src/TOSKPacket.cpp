@@ -107,15 +107,25 @@ void VDiskRelease::parse(const uint8_t* header, const uint8_t*, size_t) {
   diskId_ = wire::getBe16(header + 10);
 }
 
+ReadResponse::ReadResponse(int diskId, uint32_t firstBlock, uint32_t blockCount, const uint8_t* data, size_t length)
+    : TOSKPacket(kReadResponse), diskId_(diskId) {
+  wire_.resize(kHeaderSize + 8 + length);
+  std::memcpy(wire_.data(), magic_.data(), 4);
+  wire::putBe32(&wire_[4], uint32_t(wire_.size()));
+  wire::putBe16(&wire_[8], uint16_t(type_));
+  wire::putBe16(&wire_[10], uint16_t(diskId));
+  wire::putBe32(&wire_[12], firstBlock);
+  wire::putBe32(&wire_[16], blockCount);
+  if (length) std::memcpy(&wire_[20], data, length);
+}
+
 std::vector<uint8_t> ReadResponse::writeBody() const {
-  wire::Builder b;
-  b.be32(firstBlock_).be32(blockCount_).bytes(data_.data(), data_.size());
-  return b.data();
+  return std::vector<uint8_t>(wire_.begin() + long(kHeaderSize), wire_.end());
 }
 
 std::array<uint8_t, kHeaderSize> ReadResponse::writeHeader() const {
-  auto h = TOSKPacket::writeHeader();
-  putDiskId(h, diskId_);
+  std::array<uint8_t, kHeaderSize> h{};
+  std::memcpy(h.data(), wire_.data(), kHeaderSize);
   return h;
 }
 
@@ -221,6 +231,10 @@ std::unique_ptr<TOSKPacket> PacketReceiver::decode(const uint8_t* message, size_
 
 void writePacket(AOutputStream& out, const TOSKPacket& packet) {
   // Header and body leave in one write, so one message is one piece on the wire.
+  if (const std::vector<uint8_t>* whole = packet.encoded()) {
+    out.write(whole->data(), int(whole->size()));
+    return;
+  }
   auto header = packet.writeHeader();
   std::vector<uint8_t> body = packet.writeBody();
   uint32_t n = packet.getBodyLength();
