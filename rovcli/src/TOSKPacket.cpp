@@ -1,5 +1,6 @@
 #include "rovcli/src/TOSKPacket.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <openssl/crypto.h>
@@ -108,24 +109,33 @@ void VDiskRelease::parse(const uint8_t* header, const uint8_t*, size_t) {
 }
 
 ReadResponse::ReadResponse(int diskId, uint32_t firstBlock, uint32_t blockCount, const uint8_t* data, size_t length)
-    : TOSKPacket(kReadResponse), diskId_(diskId) {
-  wire_.resize(kHeaderSize + 8 + length);
-  std::memcpy(wire_.data(), magic_.data(), 4);
-  wire::putBe32(&wire_[4], uint32_t(wire_.size()));
+    : ReadResponse(diskId, firstBlock, blockCount, length) {
+  if (length) std::memcpy(this->data(), data, length);
+}
+
+ReadResponse::ReadResponse(int diskId, uint32_t firstBlock, uint32_t blockCount, size_t length)
+    : TOSKPacket(kReadResponse), diskId_(diskId), wire_(new uint8_t[kHeaderSize + 8 + length]),
+      size_(kHeaderSize + 8 + length) {
+  std::memcpy(wire_.get(), magic_.data(), 4);
   wire::putBe16(&wire_[8], uint16_t(type_));
   wire::putBe16(&wire_[10], uint16_t(diskId));
   wire::putBe32(&wire_[12], firstBlock);
+  shorten(blockCount, length);
+}
+
+void ReadResponse::shorten(uint32_t blockCount, size_t length) {
+  size_ = std::min(size_, kHeaderSize + 8 + length);
+  wire::putBe32(&wire_[4], uint32_t(size_));
   wire::putBe32(&wire_[16], blockCount);
-  if (length) std::memcpy(&wire_[20], data, length);
 }
 
 std::vector<uint8_t> ReadResponse::writeBody() const {
-  return std::vector<uint8_t>(wire_.begin() + long(kHeaderSize), wire_.end());
+  return std::vector<uint8_t>(wire_.get() + kHeaderSize, wire_.get() + size_);
 }
 
 std::array<uint8_t, kHeaderSize> ReadResponse::writeHeader() const {
   std::array<uint8_t, kHeaderSize> h{};
-  std::memcpy(h.data(), wire_.data(), kHeaderSize);
+  std::memcpy(h.data(), wire_.get(), kHeaderSize);
   return h;
 }
 
@@ -231,8 +241,9 @@ std::unique_ptr<TOSKPacket> PacketReceiver::decode(const uint8_t* message, size_
 
 void writePacket(AOutputStream& out, const TOSKPacket& packet) {
   // Header and body leave in one write, so one message is one piece on the wire.
-  if (const std::vector<uint8_t>* whole = packet.encoded()) {
-    out.write(whole->data(), int(whole->size()));
+  TOSKPacket::Encoded whole = packet.encoded();
+  if (whole.data) {
+    out.write(whole.data, int(whole.size));
     return;
   }
   auto header = packet.writeHeader();
