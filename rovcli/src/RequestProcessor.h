@@ -13,7 +13,8 @@ class TOSKSession;
 
 class RequestProcessor : public PacketProcessor {
  public:
-  // The most one Read Response carries, whatever the controller allows.
+  // The most bytes one Read Response carries (at least one block), whatever
+  // the controller allows.
   static constexpr uint64_t kMaxSlice = 16u << 20;
 
   explicit RequestProcessor(TOSKSession& session) : session_(session) {}
