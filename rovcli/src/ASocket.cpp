@@ -38,12 +38,17 @@ int socketIndex() {
   return index;
 }
 
+// Set on a thread that keeps SIGPIPE blocked for its whole life.
+thread_local bool t_sigpipeBlocked = false;
+
 // TLS writes go through write(2): a peer that has gone would raise SIGPIPE.
 // Held around every TLS call, this blocks it on the calling thread and takes
-// a signal raised meanwhile off the thread's pending set.
+// a signal raised meanwhile off the thread's pending set. On a thread that
+// keeps it blocked anyway it does nothing.
 class SigpipeGuard {
  public:
-  SigpipeGuard() {
+  SigpipeGuard() : active_(!t_sigpipeBlocked) {
+    if (!active_) return;
     sigset_t pipe;
     sigemptyset(&pipe);
     sigaddset(&pipe, SIGPIPE);
@@ -53,6 +58,7 @@ class SigpipeGuard {
     pthread_sigmask(SIG_BLOCK, &pipe, &old_);
   }
   ~SigpipeGuard() {
+    if (!active_) return;
     if (!wasPending_) {
       sigset_t pending;
       sigpending(&pending);
@@ -68,6 +74,7 @@ class SigpipeGuard {
   }
 
  private:
+  bool active_;
   sigset_t old_;
   bool wasPending_ = false;
 };
@@ -79,6 +86,13 @@ bool isIpLiteral(const std::string& host) {
 }
 
 }  // namespace
+
+void keepSigpipeBlocked() {
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  if (pthread_sigmask(SIG_BLOCK, &pipe, nullptr) == 0) t_sigpipeBlocked = true;
+}
 
 void reportSslError(const char* what) {
   std::vector<std::string> lines;
@@ -253,6 +267,15 @@ int ASocket::recvSome(uint8_t* buffer, int count, bool waitAll) {
 }
 
 int ASocket::tlsIo(bool reading, uint8_t* buffer, int count) {
+  // A read with nothing left over from the last record waits for the
+  // descriptor first, outside the lock, so that an idle reader never holds
+  // up the writer, nor the writer wakes it for nothing.
+  if (reading && !readPending_.load(std::memory_order_relaxed)) {
+    if (interrupted_) return 0;
+    pollfd p{fd_.load(), POLLIN, 0};
+    if (p.fd == -1) return 0;
+    if (::poll(&p, 1, -1) < 0 && errno != EINTR) return -1;
+  }
   for (;;) {
     int kind;
     {
@@ -260,6 +283,7 @@ int ASocket::tlsIo(bool reading, uint8_t* buffer, int count) {
       SigpipeGuard guard;
       errno = 0;
       int n = reading ? SSL_read(ssl_, buffer, count) : SSL_write(ssl_, buffer, count);
+      if (reading) readPending_.store(SSL_has_pending(ssl_) == 1, std::memory_order_relaxed);
       if (n > 0) return n;
       kind = SSL_get_error(ssl_, n);
       bool eof = ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING;
@@ -408,6 +432,7 @@ int ASocket::startSsl(VerifyMode mode, bool legacyCiphers) {
   }
   if (r == 1) {
     handshakeDone_ = true;
+    readPending_ = SSL_has_pending(ssl_) == 1;
   } else if (certError_ != 0) {
     ERR_clear_error();
     SSL_free(ssl_);

@@ -108,9 +108,18 @@ class ASocket : public AOutputStream, public AInputStream {
   // library does not allow at the same time: every call on it holds this lock,
   // and waits for the descriptor happen outside it (non-blocking descriptor).
   std::mutex sslMutex_;
+  // Decrypted or undecrypted bytes left in the TLS connection after the last
+  // read (set by the reading thread under the lock).
+  std::atomic<bool> readPending_{false};
   VerifyMode mode_ = VerifyMode::Off;
   long certError_ = 0;
 };
+
+// Blocks SIGPIPE on the calling thread for the rest of its life, so that the
+// TLS calls made on it need no mask of their own around each call. A signal
+// raised meanwhile stays pending on this thread, never delivered, and goes
+// with it. The session's send and receive threads call it first.
+void keepSigpipeBlocked();
 
 // Appends the TLS error queue to "sslError.log" in the current folder (append
 // only, created 0600, never through a symbolic link, regular files only) and

@@ -39,10 +39,6 @@ const char* RequestProcessor::deviceStatusText(int code) {
   }
 }
 
-void RequestProcessor::freeBuffer() {
-  std::vector<uint8_t>().swap(buffer_);
-}
-
 void RequestProcessor::sendClientStatus(int diskId, int32_t status) {
   session_.sendRequest(std::make_unique<ClientStatusMessage>(diskId, status));
 }
@@ -116,13 +112,9 @@ void RequestProcessor::handleRead(ReadRequest& r) {
   if (!provider) throw RovError("No VMProvider has been set.");
   int32_t status = 0;
   try {
-    // Large reads go in slices, so the buffer stays bounded.
-    uint64_t sliceBlocks = std::max<uint64_t>(1, kMaxSlice / size);
-    uint64_t want = std::min(count, sliceBlocks) * size;
-    if (buffer_.size() < want) {
-      freeBuffer();
-      buffer_.resize(want);
-    }
+    // Each response is read in place, at most `most` blocks and never more
+    // than one slice, so the first leaves while the next is being read.
+    uint64_t chunk = std::min<uint64_t>(most, std::max<uint64_t>(1, kMaxSlice / size));
     uint64_t left = count;
     while (left > 0) {
       int fd = local->getDescriptor();
@@ -131,20 +123,23 @@ void RequestProcessor::handleRead(ReadRequest& r) {
         fd = provider->openDrive(local->getName(), local->isWritable(), false);
         local->setDescriptor(fd > 0 ? fd : 0);
       }
-      uint64_t slice = std::min(left, sliceBlocks);
-      int64_t n = provider->readDrive(*local, fd, block, slice, buffer_.data());
+      uint64_t k = std::min(left, chunk);
+      auto response = std::make_unique<ReadResponse>(remote->getId(), uint32_t(block), uint32_t(k), size_t(k * size));
+      int64_t n = provider->readDrive(*local, fd, block, k, response->data());
       if (n < 0) {
         trace(0, "%s ## READ FAILED: SENT STATUS <>0 ##\n", kTag);
         status = 2;
         break;
       }
-      uint64_t whole = uint64_t(n) / size;
+      uint64_t whole = std::min(uint64_t(n) / size, k);
       if (whole == 0) {
         // Nothing (or less than one block) came back: the loop would not move.
         status = 2;
         break;
       }
-      session_.sendResponseData(remote, local, block, most, buffer_.data(), whole * size);
+      // A remainder shorter than one block is not sent.
+      if (whole < k) response->shorten(uint32_t(whole), size_t(whole * size));
+      session_.sendRequest(std::move(response));
       block += whole;
       left -= whole;
     }

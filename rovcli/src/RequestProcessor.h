@@ -13,13 +13,12 @@ class TOSKSession;
 
 class RequestProcessor : public PacketProcessor {
  public:
-  // The largest read served in one piece; larger reads go in slices of it.
+  // The most bytes one Read Response carries (at least one block), whatever
+  // the controller allows.
   static constexpr uint64_t kMaxSlice = 16u << 20;
 
   explicit RequestProcessor(TOSKSession& session) : session_(session) {}
-  ~RequestProcessor() override { freeBuffer(); }
   void process(TOSKPacket& packet) override;
-  void freeBuffer();
   void sendClientStatus(int diskId, int32_t status);
   static const char* deviceStatusText(int code);
 
@@ -31,7 +30,6 @@ class RequestProcessor : public PacketProcessor {
   void handleDeviceStatus(int diskId, int code);
 
   TOSKSession& session_;
-  std::vector<uint8_t> buffer_;
 };
 
 }  // namespace rov

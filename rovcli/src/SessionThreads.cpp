@@ -23,7 +23,8 @@ void SendThread::send(TOSKPacket* packet) {
   }
   MonitorLock lock(monitor_);
   queue_.push_back(packet);
-  monitor_.signalAll();  // the sender and a draining stopper share the condition
+  // A drain waits for the queue to empty: a new message never ends its wait.
+  if (waiting_) monitor_.signalAll();
 }
 
 size_t SendThread::queued() {
@@ -38,6 +39,7 @@ void SendThread::stopThread() {
 }
 
 void SendThread::run() {
+  keepSigpipeBlocked();
   while (!stop_) {
     MonitorLock lock(monitor_);
     bool leave = false;
@@ -46,7 +48,9 @@ void SendThread::run() {
         leave = true;
         break;
       }
+      waiting_ = true;
       monitor_.wait();
+      waiting_ = false;
     }
     if (leave) break;
     std::unique_ptr<TOSKPacket> packet(queue_.front());
@@ -61,7 +65,7 @@ void SendThread::run() {
     packet.reset();
     MonitorLock after(monitor_);
     writing_ = false;
-    monitor_.signalAll();
+    if (drainers_ > 0) monitor_.signalAll();
   }
 }
 
@@ -69,11 +73,13 @@ bool SendThread::drain(std::chrono::milliseconds time) {
   if (!isStarted()) return true;
   auto deadline = std::chrono::steady_clock::now() + time;
   MonitorLock lock(monitor_);
+  ++drainers_;
   while ((!queue_.empty() || writing_) && !stop_) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
+    if (left.count() <= 0) break;
     monitor_.waitFor(left);
   }
+  --drainers_;
   return queue_.empty() && !writing_;
 }
 
@@ -85,6 +91,7 @@ ReceiveThread::~ReceiveThread() {
 }
 
 void ReceiveThread::run() {
+  keepSigpipeBlocked();
   receiver_ = std::make_unique<PacketReceiver>();
   while (!stop_) {
     try {

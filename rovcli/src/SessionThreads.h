@@ -49,7 +49,12 @@ class SendThread : public AThread {
   std::deque<TOSKPacket*> queue_;
   Monitor monitor_;
   SessionLink& session_;
-  bool writing_ = false;  // under the monitor
+  // Under the monitor: a message is being written; the thread waits for a
+  // message; how many drain calls wait. A queued message wakes the thread
+  // only when it waits, a written one only a drain that waits.
+  bool writing_ = false;
+  bool waiting_ = false;
+  int drainers_ = 0;
 };
 
 class ReceiveThread : public AThread {

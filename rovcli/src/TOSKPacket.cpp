@@ -1,5 +1,6 @@
 #include "rovcli/src/TOSKPacket.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <openssl/crypto.h>
@@ -107,15 +108,34 @@ void VDiskRelease::parse(const uint8_t* header, const uint8_t*, size_t) {
   diskId_ = wire::getBe16(header + 10);
 }
 
+ReadResponse::ReadResponse(int diskId, uint32_t firstBlock, uint32_t blockCount, const uint8_t* data, size_t length)
+    : ReadResponse(diskId, firstBlock, blockCount, length) {
+  if (length) std::memcpy(this->data(), data, length);
+}
+
+ReadResponse::ReadResponse(int diskId, uint32_t firstBlock, uint32_t blockCount, size_t length)
+    : TOSKPacket(kReadResponse), diskId_(diskId), wire_(new uint8_t[kHeaderSize + 8 + length]),
+      size_(kHeaderSize + 8 + length) {
+  std::memcpy(wire_.get(), magic_.data(), 4);
+  wire::putBe16(&wire_[8], uint16_t(type_));
+  wire::putBe16(&wire_[10], uint16_t(diskId));
+  wire::putBe32(&wire_[12], firstBlock);
+  shorten(blockCount, length);
+}
+
+void ReadResponse::shorten(uint32_t blockCount, size_t length) {
+  size_ = std::min(size_, kHeaderSize + 8 + length);
+  wire::putBe32(&wire_[4], uint32_t(size_));
+  wire::putBe32(&wire_[16], blockCount);
+}
+
 std::vector<uint8_t> ReadResponse::writeBody() const {
-  wire::Builder b;
-  b.be32(firstBlock_).be32(blockCount_).bytes(data_.data(), data_.size());
-  return b.data();
+  return std::vector<uint8_t>(wire_.get() + kHeaderSize, wire_.get() + size_);
 }
 
 std::array<uint8_t, kHeaderSize> ReadResponse::writeHeader() const {
-  auto h = TOSKPacket::writeHeader();
-  putDiskId(h, diskId_);
+  std::array<uint8_t, kHeaderSize> h{};
+  std::memcpy(h.data(), wire_.get(), kHeaderSize);
   return h;
 }
 
@@ -221,6 +241,11 @@ std::unique_ptr<TOSKPacket> PacketReceiver::decode(const uint8_t* message, size_
 
 void writePacket(AOutputStream& out, const TOSKPacket& packet) {
   // Header and body leave in one write, so one message is one piece on the wire.
+  TOSKPacket::Encoded whole = packet.encoded();
+  if (whole.data) {
+    out.write(whole.data, int(whole.size));
+    return;
+  }
   auto header = packet.writeHeader();
   std::vector<uint8_t> body = packet.writeBody();
   uint32_t n = packet.getBodyLength();

@@ -47,6 +47,13 @@ class TOSKPacket {
   virtual uint32_t getBodyLength() const { return getLength() - uint32_t(kHeaderSize); }
   virtual std::array<uint8_t, kHeaderSize> writeHeader() const;
   virtual void parseHeader(const uint8_t* header);
+  // The whole message as it goes on the wire, for a message kept that way
+  // (no data: it is built from writeHeader and writeBody when sent).
+  struct Encoded {
+    const uint8_t* data;
+    size_t size;
+  };
+  virtual Encoded encoded() const { return {nullptr, 0}; }
 
   int getType() const { return type_; }
   // Virtual-disk id carried in header bytes 10-11 (0 when the type has none).
@@ -152,22 +159,28 @@ class VDiskRelease : public TOSKPacket {
   int diskId_;
 };
 
+// Built whole at construction, header and body in one buffer: the blocks are
+// read into it (or copied once) and leave from there.
 class ReadResponse : public TOSKPacket {
  public:
-  ReadResponse(int diskId, uint32_t firstBlock, uint32_t blockCount, const uint8_t* data, size_t length)
-      : TOSKPacket(kReadResponse), diskId_(diskId), firstBlock_(firstBlock), blockCount_(blockCount),
-        data_(data, data + length) {}
+  ReadResponse(int diskId, uint32_t firstBlock, uint32_t blockCount, const uint8_t* data, size_t length);
+  // A response with room for `length` bytes of data, read into data() in place.
+  ReadResponse(int diskId, uint32_t firstBlock, uint32_t blockCount, size_t length);
+  uint8_t* data() { return wire_.get() + kHeaderSize + 8; }
+  // Keeps the first `length` bytes of the data, `blockCount` blocks.
+  void shorten(uint32_t blockCount, size_t length);
   std::string getName() const override { return "Read Response"; }
   std::vector<uint8_t> writeBody() const override;
-  uint32_t getLength() const override { return 20 + uint32_t(data_.size()); }
+  uint32_t getLength() const override { return uint32_t(size_); }
   std::array<uint8_t, kHeaderSize> writeHeader() const override;
+  Encoded encoded() const override { return {wire_.get(), size_}; }
   int getDiskId() const override { return diskId_; }
 
  private:
   int diskId_;
-  uint32_t firstBlock_;
-  uint32_t blockCount_;
-  std::vector<uint8_t> data_;
+  // Not cleared first: every byte is written before the message is queued.
+  std::unique_ptr<uint8_t[]> wire_;
+  size_t size_;
 };
 
 class Heartbeat : public TOSKPacket {

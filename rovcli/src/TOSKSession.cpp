@@ -240,7 +240,6 @@ void TOSKSession::stopSession() {
   try {
     haltThreads(true);
     closeLocalDevices();
-    processor_->freeBuffer();
   } catch (const RovError& e) {
     trace(0, "TOSKSession::stopSession %s\n", e.what());
   }

@@ -120,6 +120,17 @@ TEST(ToskEncode, ReadResponseAndClientStatus) {
   EXPECT_EQ(wireOf(ClientStatusMessage(0, 7)), "544f534b0000001004100000|00000007");
 }
 
+// A response read in place: the room is sized first, the data filled, a
+// short read cuts it to its whole blocks; the total and the count follow.
+TEST(ToskEncode, ReadResponseFilledInPlaceAndShortened) {
+  ReadResponse r(3, 9, 4, 8);  // room for four blocks of two bytes
+  for (int i = 0; i < 8; ++i) r.data()[i] = uint8_t(0xA0 + i);
+  EXPECT_EQ(wireOf(r), "544f534b0000001c03000003|0000000900000004a0a1a2a3a4a5a6a7");
+  r.shorten(2, 4);
+  EXPECT_EQ(r.getLength(), 24u);
+  EXPECT_EQ(wireOf(r), "544f534b0000001803000003|0000000900000002a0a1a2a3");
+}
+
 TEST(ToskEncode, UnusedDirectionsThrow) {
   try {
     VDiskWrite().writeBody();
