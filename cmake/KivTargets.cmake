@@ -94,6 +94,8 @@ function(kiv_add_fuzzer name)
              COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-fuzzer.sh
                      ${KIV_FUZZ_BIN_DIR}/${name} ${A_SECONDS}
                      ${CMAKE_BINARY_DIR}/fuzz-work/${name} "${seed}")
-    set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 600 LABELS fuzz)
+    # A fixed run of several seconds: started early, so that the suite's
+    # short tests fill the gaps instead of waiting for it at the end.
+    set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 600 LABELS fuzz COST ${A_SECONDS})
   endif()
 endfunction()
