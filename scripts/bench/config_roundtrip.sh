@@ -32,8 +32,29 @@ counted() {
   controller_writes=$(grep -cE '^typed QZHIPMSet' "$work/journal")
   pauses=$(grep -c '^sleep us=50000$' "$work/journal")
   writes=$(grep -c ' written$' "$work/trace")
+  # Requests that repeat an earlier identical one (the same call and request
+  # bytes), and the extended-configuration read sequences (a read from offset
+  # 0) per token and index read.
+  read -r repeats sequences tokens < <(python3 - "$work/journal" <<'PY'
+import re, sys
+seen, repeats, starts, tokens = set(), 0, 0, set()
+for line in open(sys.argv[1]):
+    if not line.startswith(("typed ", "raw ")):
+        continue
+    fields = [f for f in line.split() if not f.startswith(("status=", "ret=", "cc=", "recv=", "rsp="))]
+    request = " ".join(fields)
+    repeats += request in seen
+    seen.add(request)
+    m = re.search(r"QZHIPMGetKIVExtendedConfigParameter .*req=([0-9A-F]{4})([0-9A-F]{4})", line)
+    if m:
+        tokens.add(m.group(1))
+        starts += m.group(2) == "0000"
+print(repeats, starts, len(tokens))
+PY
+)
   return 0  # grep -c answers 1 for a count of 0
 }
+per() { python3 -c "import sys; a, b = map(int, sys.argv[1:]); print('%.2f' % (a / b) if b else '-')" "$1" "$2"; }
 
 "$ctl" reset || exit 1
 fail() { echo "config_roundtrip: $1 failed:" >&2; cat "$work/err" >&2; exit 1; }
@@ -47,11 +68,15 @@ printf 'getconfig -f wall time (ms)\t%s\t-\n' "$save_ms"
 printf 'getconfig -f controller requests\t%s\t-\n' "$requests"
 printf 'getconfig -f writes sent\t%s\t0\n' "$writes"
 printf 'getconfig -f 50 ms pauses\t%s\t0\n' "$pauses"
+printf 'getconfig -f token read sequences per token and index read (%s read)\t%s\t= 1.0\n' "$tokens" \
+  "$(per "$sequences" "$tokens")"
+printf 'getconfig -f requests repeating an earlier identical request\t%s\t-\n' "$repeats"
 
 counted config -f "$work/a.cfg" || fail "recorded config -f"
 printf 'config -f wall time (ms)\t%s\t-\n' "$restore_ms"
 printf 'config -f controller requests\t%s\t-\n' "$requests"
 printf 'config -f controller write requests\t%s\t-\n' "$controller_writes"
 printf 'config -f writes sent\t%s\t-\n' "$writes"
-printf 'config -f 50 ms pauses\t%s\t<= %s (writes sent)\n' "$pauses" "$writes"
+printf 'config -f requests repeating an earlier identical request\t%s\t-\n' "$repeats"
+printf 'config -f 50 ms pauses (goal: at most the writes sent)\t%s\t<= %s\n' "$pauses" "$writes"
 [ "$pauses" -le "$writes" ]
