@@ -519,7 +519,7 @@ bool removesLine(const std::string &line)
     for (char &c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
     size_t word = lower.find("password");
     size_t semicolon = line.find(';');
-    if (word != std::string::npos && !(!line.empty() && line[0] == '#') &&
+    if (word != std::string::npos && (line.empty() || line[0] != '#') &&
         (semicolon == std::string::npos || semicolon > word)) {
         return true;
     }

@@ -14,9 +14,9 @@
 #include "cli/localcmd.h"
 #include "common/kivadmprint.h"
 #include "common/progressline.h"
-#include "common/termtext.h"
 #include "common/strlib.h"
 #include "common/system.h"
+#include "common/termtext.h"
 #include "common/tracelog.h"
 #include "ipmi/kivtype.h"
 #include "objects/nvpair.h"
@@ -269,10 +269,14 @@ uint32_t tftpUpdate(KivadmExecutionContext *context, const char *address, const 
     uint32_t state = 4;
     char text[256];
     std::string shown;
+    // Ends the status line: cleared on a terminal, closed in a file or a pipe.
+    auto endStatusLine = [&shown]() {
+        KivadmProgressClearLine();
+        if (!KivadmStdoutIsTerminal() && !shown.empty()) KivadmPrint("%s", "");
+    };
     for (uint32_t polls = 0; isPolling(state); ++polls) {
         if (polls == kMaxTftpPolls) {
-            KivadmProgressClearLine();
-            if (!KivadmStdoutIsTerminal() && !shown.empty()) KivadmPrint("%s", "");
+            endStatusLine();
             KivadmError("The firmware update did not finish in the expected time.");
             return KIVADM_FAILED;
         }
@@ -294,8 +298,7 @@ uint32_t tftpUpdate(KivadmExecutionContext *context, const char *address, const 
         if (isPolling(state)) OSSleep(3000);
     }
     if (state == 5) {
-        KivadmProgressClearLine();
-        if (!KivadmStdoutIsTerminal() && !shown.empty()) KivadmPrint("%s", "");
+        endStatusLine();
         KivadmPrintNoNewline("%s",
                              "Firmware update completed successfully. The KIV is in the process of\nresetting. Your "
                              "connection will be lost. Please wait up to a minute before starting a new session.");

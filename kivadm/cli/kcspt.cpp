@@ -16,11 +16,11 @@
 #include "common/progressline.h"
 #include "common/strlib.h"
 #include "common/system.h"
+#include "common/termtext.h"
 #include "common/textcommand.h"
 #include "common/tracelog.h"
 #include "ipmi/kivmw.h"
 #include "ipmi/kivtype.h"
-#include "common/termtext.h"
 
 namespace {
 
@@ -132,13 +132,16 @@ int writeReceived(const char *path, const std::vector<uint8_t> &data, const char
     return rc;
 }
 
+// The controller's answer on standard output.
+void showAnswer(const char *answer) { KivadmPrint("%s", KivadmControllerTextForStdout(answer).c_str()); }
+
 // The answer of a handler's command: 0 to go on, else the handler's status
 // (a refusal's text printed).
 uint32_t judge(uint32_t status, const char *answer)
 {
     if (status != 0) return status;
     if (refused(answer)) {
-        KivadmPrint("%s", KivadmControllerTextForStdout(answer).c_str());
+        showAnswer(answer);
         return KIVADM_FAILED;
     }
     return KIVADM_SUCCESS;
@@ -156,7 +159,7 @@ uint32_t forward(const char *command, char *answer)
         KivadmError("%s", kOldFirmware);
         return KIVADM_FAILED;
     }
-    KivadmPrint("%s", KivadmControllerTextForStdout(answer).c_str());
+    showAnswer(answer);
     return refused(answer) ? KIVADM_FAILED : KIVADM_SUCCESS;
 }
 
@@ -253,7 +256,7 @@ KIVADM_HANDLER(KcsPtSslcsrgen)
     if (status) {
         KivadmTextCommandFormat(command, b.command.size(), KIVADM_TEXT_COMMAND_MAX, "sslcsrgen -s%s", typeWords);
         uint32_t rc = judge(exchange(command, answer), answer);
-        if (rc == KIVADM_SUCCESS && answer[0] != '\0') KivadmPrint("%s", KivadmControllerTextForStdout(answer).c_str());
+        if (rc == KIVADM_SUCCESS && answer[0] != '\0') showAnswer(answer);
         return rc;
     }
     if (generate) {
@@ -264,7 +267,7 @@ KIVADM_HANDLER(KcsPtSslcsrgen)
         eraseWaitingLine();
         if ((rc = judge(rc, answer)) != KIVADM_SUCCESS) return rc;
         if (!fetch) {
-            if (answer[0] != '\0') KivadmPrint("%s", KivadmControllerTextForStdout(answer).c_str());
+            if (answer[0] != '\0') showAnswer(answer);
             return KIVADM_SUCCESS;
         }
     }
@@ -398,6 +401,6 @@ KIVADM_HANDLER(KcsPtSslcertdownload)
     if (writeReceived(text(o.table[0]), b.file, "Unable to open specified certificate file for writing",
                       "Unable to write to specified file") != 0)
         return KIVADM_FAILED;
-    if (answer[0] != '\0') KivadmPrint("%s", KivadmControllerTextForStdout(answer).c_str());
+    if (answer[0] != '\0') showAnswer(answer);
     return KIVADM_SUCCESS;
 }

@@ -3,7 +3,6 @@
 
 #include <strings.h>
 
-#include <cctype>
 #include <cstring>
 
 const char *const kivadmWriteOnlyObjects[] = {
@@ -12,24 +11,11 @@ const char *const kivadmWriteOnlyObjects[] = {
     nullptr,
 };
 
-namespace {
-
-bool holdsNoCase(const char *text, const char *word)
-{
-    size_t n = strlen(word);
-    for (const char *p = text; *p != '\0'; ++p) {
-        if (strncasecmp(p, word, n) == 0) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 bool KivadmConfigIsSecretObject(const char *name)
 {
     if (name == nullptr) return false;
     for (const char *const *object = kivadmWriteOnlyObjects; *object != nullptr; ++object) {
         if (strcasecmp(*object, name) == 0) return true;
     }
-    return holdsNoCase(name, "password");
+    return strcasestr(name, "password") != nullptr;
 }

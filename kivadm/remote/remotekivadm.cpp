@@ -14,11 +14,11 @@
 #include "common/progressline.h"
 #include "common/strlib.h"
 #include "common/system.h"
+#include "common/termtext.h"
 #include "common/tracelog.h"
 #include "remote/kivadmxt.h"
 #include "remote/remotecommands.h"
 #include "remote/transport/xmlhttp.h"
-#include "common/termtext.h"
 
 const char *remoteEndpoint = nullptr;
 

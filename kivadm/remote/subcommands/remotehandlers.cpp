@@ -9,8 +9,8 @@
 #include "common/kivadmprint.h"
 #include "common/progressline.h"
 #include "common/system.h"
-#include "common/tracelog.h"
 #include "common/termtext.h"
+#include "common/tracelog.h"
 
 const char *const kRemoteSyntaxText = "The syntax of the command specified is not correct.";
 const char *const kRemoteNeedsParameters = "Subcommand requires parameters";
@@ -46,7 +46,7 @@ uint32_t RemoteSend(XmlHttpConnection **connection, const char *command, RemoteA
 void RemoteOutputOrFirmwareError(const char *output, uint32_t status)
 {
     if (output != nullptr && output[0] != '\0') {
-        KivadmPrint("%s", KivadmControllerTextForStdout(output).c_str());
+        RemotePrintOutput(output);
     } else {
         KivadmError("Firmware failed request rc = %08x", status);
     }

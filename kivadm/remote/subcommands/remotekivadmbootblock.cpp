@@ -7,9 +7,9 @@
 #include "cli/kivadm.h"
 #include "common/kivadmprint.h"
 #include "common/system.h"
+#include "common/termtext.h"
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"
-#include "common/termtext.h"
 
 struct BootblockOptions {
     struct arg_file *update;
@@ -47,7 +47,7 @@ uint32_t sendBootblock(XmlHttpConnection **connection, const char *command, cons
     if (area.data[0] == '\0') {
         KivadmError("%s", failed);
     } else {
-        KivadmPrint("%s", KivadmControllerTextForStdout(area.data).c_str());
+        RemotePrintOutput(area.data);
     }
     return KIVADM_FAILED;
 }

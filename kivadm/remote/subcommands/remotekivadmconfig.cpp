@@ -69,17 +69,24 @@ FILE *openBounded(const char *path)
     return file;
 }
 
+// The file read whole within those limits by one of the two readers.
+int readBounded(const char *path, IniFile **out, int (*reader)(FILE *, const char *, IniFile **))
+{
+    if (strlen(path) > INIFILE_MAX_PATH) return INIFILE_ERR_OPEN;
+    FILE *file = openBounded(path);
+    if (file == nullptr) return INIFILE_ERR_OPEN;
+    int status = reader(file, path, out);
+    fclose(file);
+    return status;
+}
+
 }  // namespace
 
 int RemoteKivadmIniFileOpen(const char *path, IniFile **out)
 {
     if (out != nullptr) *out = nullptr;
-    if (path == nullptr || out == nullptr || strlen(path) > INIFILE_MAX_PATH) return INIFILE_ERR_OPEN;
-    FILE *file = openBounded(path);
-    if (file == nullptr) return INIFILE_ERR_OPEN;
-    int status = RemoteKivadmIniFileRead(file, path, out);
-    fclose(file);
-    return status;
+    if (path == nullptr || out == nullptr) return INIFILE_ERR_OPEN;
+    return readBounded(path, out, RemoteKivadmIniFileRead);
 }
 
 int RemoteKivadmIniFileRead(FILE *file, const char *path, IniFile **out)
@@ -233,13 +240,7 @@ uint32_t config(XmlHttpConnection **connection, const ConfigOptions &o, IniFile 
     if (RemoteParseVersion(area.data, &version) != 0) version = 0;
     const char *path = o.file->filename[0];
     // Either reader takes the file read whole within the local reader's limits.
-    FILE *file = strlen(path) <= INIFILE_MAX_PATH ? openBounded(path) : nullptr;
-    int rc = INIFILE_ERR_OPEN;
-    if (file != nullptr) {
-        rc = useIniFileOpen(remoteEndpoint, version) ? inifileRead(file, path, ini)
-                                                     : RemoteKivadmIniFileRead(file, path, ini);
-        fclose(file);
-    }
+    int rc = readBounded(path, ini, useIniFileOpen(remoteEndpoint, version) ? inifileRead : RemoteKivadmIniFileRead);
     if (rc != 0 || *ini == nullptr) {
         KivadmError("Unable to open file.");
         return KIVADM_FILE_ERROR;

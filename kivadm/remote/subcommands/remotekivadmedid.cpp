@@ -5,9 +5,9 @@
 #include "cli/kivadm.h"
 #include "common/kivadmprint.h"
 #include "common/system.h"
+#include "common/termtext.h"
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"
-#include "common/termtext.h"
 
 struct EdidOptions {
     struct arg_str *action;
@@ -63,7 +63,7 @@ uint32_t edid(XmlHttpConnection **connection, const EdidOptions &o)
     if (area.data[0] == '\0') {
         KivadmError("EDID update failed.");
     } else {
-        KivadmPrint("%s", KivadmControllerTextForStdout(area.data).c_str());
+        RemotePrintOutput(area.data);
     }
     return KIVADM_FAILED;
 }

@@ -10,12 +10,12 @@
 
 #include "cli/kivadm.h"
 #include "common/kivadmprint.h"
-#include "common/wholefile.h"
 #include "common/progressline.h"
+#include "common/termtext.h"
+#include "common/wholefile.h"
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"
 #include "remote/subcommands/remotekivadmconfig.h"
-#include "common/termtext.h"
 
 enum : uint32_t { GROUP_NAME_AREA = 255 };
 

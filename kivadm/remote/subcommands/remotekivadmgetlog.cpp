@@ -8,11 +8,11 @@
 #include "cli/kivadm.h"
 #include "common/kivadmprint.h"
 #include "common/system.h"
+#include "common/termtext.h"
 #include "common/tracelog.h"
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"
 #include "remote/subcommands/remotekivadmgetlog.h"
-#include "common/termtext.h"
 
 struct GetkivlogOptions {
     struct arg_lit *count;

@@ -69,14 +69,22 @@ int waitReady(int fd, bool read, uint32_t timeoutMs)
     }
 }
 
+// Now on the monotonic clock, in ms.
+uint64_t clockMs(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1000u + static_cast<uint64_t>(t.tv_nsec) / 1000000u;
+}
+
 // Waits as waitReady does, for at most ms milliseconds (the exchange's
 // deadline is kept to the millisecond).
 int waitReadyMs(int fd, bool read, uint32_t ms)
 {
-    const uint64_t end = SSLSocketClockMs() + ms;
+    const uint64_t end = clockMs() + ms;
     for (;;) {
         struct pollfd p = {fd, static_cast<short>(read ? POLLIN : POLLOUT), 0};
-        const uint64_t now = SSLSocketClockMs();
+        const uint64_t now = clockMs();
         const int wait = now >= end ? 0 : static_cast<int>(end - now);
         int n = poll(&p, 1, wait);
         if (n < 0 && errno == EINTR) continue;
@@ -105,17 +113,10 @@ private:
 
 }  // namespace
 
-uint64_t SSLSocketClockMs(void)
-{
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<uint64_t>(t.tv_sec) * 1000u + static_cast<uint64_t>(t.tv_nsec) / 1000000u;
-}
-
 void SSLSocketSetDeadline(SslSocket *socket, uint32_t fromNowMs)
 {
     if (socket == nullptr) return;
-    socket->deadlineMs = fromNowMs == 0 ? 0 : SSLSocketClockMs() + fromNowMs;
+    socket->deadlineMs = fromNowMs == 0 ? 0 : clockMs() + fromNowMs;
 }
 
 int LoadSSLLibraryFrom(const char *const *names)
@@ -419,7 +420,7 @@ uint32_t SSLSocketRead(SslSocket *socket, void *buffer, uint32_t length, uint32_
     while (total < length) {
         uint32_t wait = timeoutMs;
         if (socket->deadlineMs != 0) {
-            const uint64_t now = SSLSocketClockMs();
+            const uint64_t now = clockMs();
             if (now >= socket->deadlineMs) {
                 TRACE_ERROR("SSLSocketRead: no whole reply within the exchange's time, %u bytes read\n", total);
                 return total;

@@ -35,8 +35,6 @@ struct SslSocket {
     // read waits beyond it, however the peer paces its bytes.
     uint64_t deadlineMs;
 };
-// Now on the monotonic clock, in ms.
-uint64_t SSLSocketClockMs(void);
 // Sets (or, with 0, clears) the deadline of the exchange under way.
 void SSLSocketSetDeadline(SslSocket *socket, uint32_t fromNowMs);
 
