@@ -19,6 +19,12 @@ namespace {
 const double kBtuPerWatt = 3.413;
 const uint16_t kNoCap = 0xFFFF;
 
+// No cap set: an ordinary state, shown as an empty view.
+AccessorStatus noCapView(char* buffer, uint16_t length) {
+  if (length) buffer[0] = '\0';
+  return ACCESSOR_SUCCESS;
+}
+
 template <typename T>
 AccessorStatus readValue(KivIpmiStatus (*KivIpmi::*slot)(KivIpmi*, T*), uint32_t* out) {
   T value = 0;
@@ -196,11 +202,7 @@ AccessorStatus PowerGetCapBtu(char* buffer, uint16_t length) {
   uint32_t cap = 0;
   AccessorStatus rc = readCap(&cap, ACC_SITE);
   if (rc) return rc;
-  // No cap set: an ordinary state, shown as an empty view.
-  if (cap == kNoCap) {
-    if (length) buffer[0] = '\0';
-    return ACCESSOR_SUCCESS;
-  }
+  if (cap == kNoCap) return noCapView(buffer, length);
   if (length) std::snprintf(buffer, length, "%d Btu/hr", int(Watt2Btu(float(cap))));
   return ACCESSOR_SUCCESS;
 }
@@ -210,10 +212,7 @@ AccessorStatus PowerGetCapPercent(char* buffer, uint16_t length) {
   uint32_t cap = 0, min = 0, max = 0;
   AccessorStatus rc = readCap(&cap, ACC_SITE);
   if (rc) return rc;
-  if (cap == kNoCap) {
-    if (length) buffer[0] = '\0';
-    return ACCESSOR_SUCCESS;
-  }
+  if (cap == kNoCap) return noCapView(buffer, length);
   int32_t percent = 0;
   if (cap != 0) {
     rc = readRange(&min, &max, ACC_SITE);

@@ -95,6 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(f);
   }
   at += imageLength;
+  // Each input starts as a new run: no image copy held from an earlier one.
+  (void)LoadImageFile(nullptr);
   size_t kordiLength = 0;
   if (size - at >= 2) {
     kordiLength = std::min<size_t>(size_t(data[at] | data[at + 1] << 8), size - at - 2);

@@ -610,10 +610,10 @@ int spadm_cmd_config(int argc, char* argv[]) {
       break;
     } else {
       // The record the fetch would have built: the static dictionary's.
-      uint32_t id = 0;
-      if (spcmpGetColumnIdByName(entry->objects, object.c_str(), &id) == 0)
+      // As findObject: an empty name finds no record.
+      if (!object.empty())
         for (const SpcmpObjectEntry* so = entry->objects; so && so->id && !rec; ++so)
-          if (so->id == id) rec = so;
+          if (so->name && std::strcmp(so->name, object.c_str()) == 0) rec = so;
     }
     if (!rec) {
       setMsg("ERROR: specified object name \"%s\" is not valid", object.c_str());

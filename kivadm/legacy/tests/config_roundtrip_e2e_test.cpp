@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "../../cli/tests/run_program.h"
+#include "common/testing/temp_dir.h"
 #include "sim_peer.h"
 
 using simpeer::field;
@@ -26,24 +26,6 @@ namespace {
 
 const std::string kKivadm = std::string(KIV_BIN_DIR) + "/kivadm";
 const std::string kSleeprec = std::string(KIV_SIM_DIR) + "/sleeprec/libkivsleeprec.so";
-
-// A folder under $TMPDIR (default /tmp), removed with the object.
-class Scratch {
- public:
-  Scratch() {
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/kl53XXXXXX";
-    if (mkdtemp(&tmpl[0])) path_ = tmpl;
-  }
-  ~Scratch() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 struct Road {
   const char* name;
@@ -84,7 +66,7 @@ class RoundTrip : public ::testing::TestWithParam<Road> {
   std::string dump() { return sim_->control("DUMP"); }
   std::string file(const std::string& name) const { return files_.path() + "/" + name; }
 
-  Scratch files_;
+  kivtest::TempDir files_{"kl53"};
   simpeer::TempFolder tls_;
   std::unique_ptr<SimController> sim_;
   std::string host_;
