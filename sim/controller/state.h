@@ -51,7 +51,10 @@ struct Fault {
 
   std::string toText() const;
   static bool fromText(const std::string& text, Fault& out);
-  bool operator==(const Fault& o) const { return toText() == o.toText(); }
+  bool operator==(const Fault& o) const {
+    return road == o.road && netfn == o.netfn && cmd == o.cmd && data0 == o.data0 && kind == o.kind &&
+           value == o.value && count == o.count;
+  }
 };
 
 // The key/value map of a state. It reads like a std::map; every change goes

@@ -81,33 +81,24 @@ std::string blockFilePath(const std::string& state) { return state + ".blocks"; 
 
 namespace {
 
-// What identifies one saved version of a state file: the mark its writer put
-// into the lock file, and the file itself (a file replaced or removed by hand
-// is read again).
-struct Version {
-  std::string mark;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  long mtimeSec = 0, mtimeNsec = 0;
-  bool operator==(const Version& o) const {
-    return mark == o.mark && dev == o.dev && ino == o.ino && size == o.size && mtimeSec == o.mtimeSec &&
-           mtimeNsec == o.mtimeNsec;
-  }
-};
-
-bool versionOf(int lockFd, const std::string& path, Version& v) {
+// The identity of the state file itself, into `v`.
+bool fileOf(const std::string& path, StateVersion& v) {
   struct stat st;
-  if (lockFd < 0 || stat(path.c_str(), &st) != 0) return false;
-  char buf[64];
-  ssize_t n = pread(lockFd, buf, sizeof buf, 0);
-  if (n <= 0) return false;
-  v.mark.assign(buf, size_t(n));
+  if (stat(path.c_str(), &st) != 0) return false;
   v.dev = st.st_dev;
   v.ino = st.st_ino;
   v.size = st.st_size;
   v.mtimeSec = long(st.st_mtim.tv_sec);
   v.mtimeNsec = long(st.st_mtim.tv_nsec);
+  return true;
+}
+
+bool versionOf(int lockFd, const std::string& path, StateVersion& v) {
+  if (lockFd < 0 || !fileOf(path, v)) return false;
+  char buf[64];
+  ssize_t n = pread(lockFd, buf, sizeof buf, 0);
+  if (n <= 0) return false;
+  v.mark.assign(buf, size_t(n));
   return true;
 }
 
@@ -125,7 +116,7 @@ std::string newMark() {
 // The state this process last saw, per state file.
 struct Kept {
   bool valid = false;
-  Version version;
+  StateVersion version;
   State state;
 };
 std::mutex g_keptMu;
@@ -142,13 +133,12 @@ Session::Session(const std::string& path) : path_(path) {
     while (flock(lockFd_, LOCK_EX) != 0 && errno == EINTR) {
     }
   }
-  Version now;
-  bool known = versionOf(lockFd_, path, now);
+  known_ = versionOf(lockFd_, path, loaded_);
   bool taken = false;
-  if (known) {
+  if (known_) {
     std::lock_guard<std::mutex> g(g_keptMu);
     auto it = kept().find(path);
-    if (it != kept().end() && it->second.valid && it->second.version == now) {
+    if (it != kept().end() && it->second.valid && it->second.version == loaded_) {
       state_ = std::move(it->second.state);
       it->second.valid = false;
       taken = true;
@@ -179,8 +169,8 @@ void Session::reset() {
 
 Session::~Session() {
   bool changed = mustSave_ || state_.kv.stamp() != loadedStamp_ || state_.faults != loadedFaults_;
-  Version saved;
-  bool keep = true;
+  // Unchanged, the file is still the version taken (the lock was held since).
+  bool keep = known_;
   if (changed) {
     std::string tmp = path_ + ".tmp";
     {
@@ -189,16 +179,16 @@ Session::~Session() {
       ok_ = bool(out);
     }
     if (ok_) ok_ = std::rename(tmp.c_str(), path_.c_str()) == 0;
-    std::string mark = newMark();
+    loaded_.mark = newMark();
+    const std::string& mark = loaded_.mark;
     keep = ok_ && lockFd_ >= 0 && ftruncate(lockFd_, 0) == 0 &&
-           pwrite(lockFd_, mark.data(), mark.size(), 0) == ssize_t(mark.size());
+           pwrite(lockFd_, mark.data(), mark.size(), 0) == ssize_t(mark.size()) && fileOf(path_, loaded_);
   }
-  keep = keep && versionOf(lockFd_, path_, saved);
   {
     std::lock_guard<std::mutex> g(g_keptMu);
     Kept& k = kept()[path_];
     k.valid = keep;
-    k.version = saved;
+    k.version = keep ? std::move(loaded_) : StateVersion();
     k.state = keep ? std::move(state_) : State();
   }
   if (lockFd_ >= 0) {

@@ -13,6 +13,8 @@
 
 #include "state.h"
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -29,6 +31,21 @@ std::string folderOf(const void* addr);
 void journalAppend(const std::string& state, const std::string& line);
 std::string journalRead(const std::string& state);
 void journalClear(const std::string& state);
+
+// What identifies one saved version of a state file: the mark its writer put
+// into the lock file, and the file itself (a file replaced or removed by hand
+// is read again).
+struct StateVersion {
+  std::string mark;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  long mtimeSec = 0, mtimeNsec = 0;
+  bool operator==(const StateVersion& o) const {
+    return mark == o.mark && dev == o.dev && ino == o.ino && size == o.size && mtimeSec == o.mtimeSec &&
+           mtimeNsec == o.mtimeNsec;
+  }
+};
 
 class Session {
  public:
@@ -52,6 +69,8 @@ class Session {
   bool ok_ = true;
   bool mustSave_ = false;      // no file yet, unreadable, or reset
   uint64_t loadedStamp_ = 0;   // kv stamp when taken
+  bool known_ = false;         // loaded_ read (a state file and a mark)
+  StateVersion loaded_;        // the file's version when taken, then as saved
   std::vector<Fault> loadedFaults_;
 };
 
