@@ -29,9 +29,14 @@ inline std::string makeTempDir(const std::string& prefix) {
 // followed).
 inline void removeTree(const std::string& path) {
   if (path.empty()) return;
+  // A file that cannot be removed does not stop the walk.
   nftw(
-      path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p) == 0 ? 0 : 0; }, 16,
-      FTW_DEPTH | FTW_PHYS);
+      path.c_str(),
+      [](const char* p, const struct stat*, int, struct FTW*) {
+        (void)::remove(p);
+        return 0;
+      },
+      16, FTW_DEPTH | FTW_PHYS);
 }
 
 // "<root>/<name>" in a buffer mkdtemp and mkstemp may fill in (the name ends

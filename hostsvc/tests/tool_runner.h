@@ -34,19 +34,9 @@ inline void WriteFile(const std::string& path, const std::string& text) {
 }
 
 // A temporary folder removed at the end of the test.
-class TempDir {
+class TempDir : public kivtest::TempDir {
  public:
-  TempDir() {
-    kivtest::TempTemplate tmpl("hostsvc-test-XXXXXX");
-    char* d = mkdtemp(tmpl);
-    path_ = d ? d : "";
-  }
-  ~TempDir() { kivtest::removeTree(path_); }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
+  TempDir() : kivtest::TempDir("hostsvc-test-") {}
 };
 
 struct RunResult {
