@@ -89,8 +89,9 @@ TEST_F(LocalFiles, KilledSaveLeavesTheOldFileAndNoTemporaryFile)
     const std::string old = "[cfgSerial]\ncfgSerialBaudRate=9600\n";
     WriteWholeFile(file("backup.cfg"), old);
     ASSERT_EQ(0, ctl("fault typed 06 46 - stop 0 1"));
-    std::vector<std::string> argv = {std::string(KIV_BIN_DIR) + "/kivadm", "getconfig", "-f", file("backup.cfg"),
-                                     "-g", "cfgUserAdmin"};
+    // A local instance of its own: no other run's pid file ends it early.
+    std::vector<std::string> argv = LocalInstanceCommand(
+        {std::string(KIV_BIN_DIR) + "/kivadm", "getconfig", "-f", file("backup.cfg"), "-g", "cfgUserAdmin"});
     pid_t pid = StartProgram(argv, env(), dir_ + "/kivadm.out");
     ASSERT_GT(pid, 0);
     int raw = 0;

@@ -187,12 +187,17 @@ bool LocalInstancesArePrivate()
     return allowed;
 }
 
+std::vector<std::string> LocalInstanceCommand(const std::vector<std::string> &argv)
+{
+    return LocalInstancesArePrivate() ? inPrivateNamespace(argv) : argv;
+}
+
 ProgramResult RunLocalInstance(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env,
                                bool onTerminal)
 {
     if (LocalInstancesArePrivate()) {
-        return onTerminal ? RunProgramOnTerminal(inPrivateNamespace(argv), env)
-                          : RunProgram(inPrivateNamespace(argv), env);
+        return onTerminal ? RunProgramOnTerminal(LocalInstanceCommand(argv), env)
+                          : RunProgram(LocalInstanceCommand(argv), env);
     }
     // Without a namespace of its own, other test runs on this machine may
     // hold the pid file for a while.

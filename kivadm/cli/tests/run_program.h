@@ -40,6 +40,10 @@ ProgramResult RunLocalInstance(const std::vector<std::string> &argv, const std::
                                bool onTerminal = false);
 // Whether RunLocalInstance gives each run a namespace of its own.
 bool LocalInstancesArePrivate();
+// The command line that runs argv as such a private local instance (argv
+// itself where the machine allows no namespace); the program keeps the
+// process of its start, so a caller of StartProgram may stop and wait for it.
+std::vector<std::string> LocalInstanceCommand(const std::vector<std::string> &argv);
 
 // Runs the built kivadm in local mode against the simulated controller whose
 // state file is statePath (stand-in host IPMI library on the library path,
