@@ -114,16 +114,25 @@ std::string newMark() {
 }
 
 // The state this process last saw, per state file.
+std::mutex g_keptMu;
 struct Kept {
   bool valid = false;
   StateVersion version;
   State state;
 };
-std::mutex g_keptMu;
-std::map<std::string, Kept>& kept() {
-  static auto* m = new std::map<std::string, Kept>;  // outlives the unload of a stand-in
-  return *m;
-}
+// Freed with the library that holds it (a stand-in's unload or the end of the
+// process); a session that ends later, from another library's exit code, reads
+// and saves the file without keeping it.
+bool g_keptGone = false;
+struct KeptStates {
+  std::map<std::string, Kept> byPath;
+  ~KeptStates() {
+    std::lock_guard<std::mutex> g(g_keptMu);
+    byPath.clear();
+    g_keptGone = true;
+  }
+};
+KeptStates g_kept;
 
 }  // namespace
 
@@ -137,11 +146,13 @@ Session::Session(const std::string& path) : path_(path) {
   bool taken = false;
   if (known_) {
     std::lock_guard<std::mutex> g(g_keptMu);
-    auto it = kept().find(path);
-    if (it != kept().end() && it->second.valid && it->second.version == loaded_) {
-      state_ = std::move(it->second.state);
-      it->second.valid = false;
-      taken = true;
+    if (!g_keptGone) {
+      auto it = g_kept.byPath.find(path);
+      if (it != g_kept.byPath.end() && it->second.valid && it->second.version == loaded_) {
+        state_ = std::move(it->second.state);
+        it->second.valid = false;
+        taken = true;
+      }
     }
   }
   if (!taken) {
@@ -184,9 +195,8 @@ Session::~Session() {
     keep = ok_ && lockFd_ >= 0 && ftruncate(lockFd_, 0) == 0 &&
            pwrite(lockFd_, mark.data(), mark.size(), 0) == ssize_t(mark.size()) && fileOf(path_, loaded_);
   }
-  {
-    std::lock_guard<std::mutex> g(g_keptMu);
-    Kept& k = kept()[path_];
+  if (std::lock_guard<std::mutex> g(g_keptMu); !g_keptGone) {
+    Kept& k = g_kept.byPath[path_];
     k.valid = keep;
     k.version = keep ? std::move(loaded_) : StateVersion();
     k.state = keep ? std::move(state_) : State();

@@ -8,6 +8,10 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -165,4 +169,47 @@ TEST_F(StandIn, UnreleasedBlocksAreCountedAtUnload) {
   EXPECT_NE(j.find("free refused: not a block of this library"), std::string::npos) << j;
   EXPECT_NE(j.find("unload unreleased=1"), std::string::npos) << j;
   std::free(kept);
+}
+
+namespace {
+
+// Bytes the process holds from the heap (the sanitizer's count in a
+// sanitizer build, whose allocator the C library's figures do not see).
+size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+}  // namespace
+
+// A caller that loads the library, asks and unloads it again and again holds
+// no more heap for it: what the stand-in keeps goes with its unload.
+TEST_F(StandIn, RepeatedLoadUseAndUnloadKeepsTheHeapFlat) {
+  dlclose(lib_);
+  lib_ = nullptr;
+  auto cycle = [&] {
+    lib_ = dlopen(KIV_SIM_DIR "/qzhipm/libqzhipm.so.9", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib_, nullptr) << dlerror();
+    uint32_t status = 99;
+    uint8_t* b = sym<TypedRead4>("QZHIPMGetDeviceID")(0x20, 0, &status, 320);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(b[12], 0x0F);  // the default state's build, so the state was loaded
+    sym<Free>("QZHIPMIFreeGeneric")(b);
+    dlclose(lib_);
+    lib_ = nullptr;
+    EXPECT_EQ(dlopen(KIV_SIM_DIR "/qzhipm/libqzhipm.so.9", RTLD_NOW | RTLD_NOLOAD), nullptr) << "still loaded";
+  };
+  for (int i = 0; i < 3; ++i) cycle();  // the loader's and the C library's first-use caches
+  const size_t before = heapInUse();
+  const int kCycles = 40;
+  for (int i = 0; i < kCycles; ++i) cycle();
+  const size_t after = heapInUse();
+  // One kept state is many kilobytes; the loader's own bookkeeping is not.
+  EXPECT_LT(after > before ? after - before : 0, size_t(kCycles) * 256)
+      << "heap grew from " << before << " to " << after << " bytes over " << kCycles << " cycles";
+  EXPECT_EQ(kivsim::journalRead(state_).find("unreadable"), std::string::npos);
 }
