@@ -24,6 +24,10 @@ BIN = os.environ.get("DUNACLI_BIN", os.path.join(SOURCE, "build", "bin", "dunacl
 # are journaled (its polls still wait, woken by what they wait for).
 SLEEP_RECORDER = os.environ.get("DUNACLI_SLEEP_RECORDER", "")
 TOKEN = "Tok3nABCDEF12345"
+# Carried into every run's otherwise fresh environment: a sanitizer build of
+# the program reads its options from these (the order of a preloaded recorder
+# before the sanitizer's runtime among them).
+SANITIZER_OPTIONS = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS")
 
 
 def floppy_image():
@@ -205,7 +209,14 @@ class Controller(unittest.TestCase):
         """TMPDIR is the test's own folder unless tmpdir says otherwise (None:
         unset). real_pauses: the run waits its fixed pauses (a case about what
         happens meanwhile, such as the media connecting before the menu)."""
+        r = Run(args, self.dir, self.environment(extra_env, tmpdir, real_pauses), tty=tty)
+        self.runs.append(r)
+        return r
+
+    def environment(self, extra_env=None, tmpdir=..., real_pauses=False):
+        """The environment of one run (see launch)."""
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TMPDIR": self.tmp, "LANG": "C"}
+        env.update({name: os.environ[name] for name in SANITIZER_OPTIONS if name in os.environ})
         if SLEEP_RECORDER and not real_pauses:
             env["LD_PRELOAD"] = SLEEP_RECORDER
             env["KIV_SIM_STATE"] = os.path.join(self.dir, "pauses", "state")
@@ -214,9 +225,7 @@ class Controller(unittest.TestCase):
             del env["TMPDIR"]
         elif tmpdir is not ...:
             env["TMPDIR"] = tmpdir
-        r = Run(args, self.dir, env, tty=tty)
-        self.runs.append(r)
-        return r
+        return env
 
     def base_args(self, *more, user="admin", password="pw"):
         return ["-r", "127.0.0.1:%d" % self.web.port, "-u", user, "-p", password] + list(more)
@@ -588,6 +597,32 @@ class CommandLineTests(Controller):
                 r = self.launch(args)
                 self.assertEqual(r.wait(), status, r.text())
                 self.assertIn(text, r.text())
+
+    def test_runs_keep_the_sanitizer_options(self):
+        given = {name: os.environ.get(name) for name in SANITIZER_OPTIONS}
+        self.assertTrue(SLEEP_RECORDER, "the suite names the sleep recorder")
+        for real_pauses in (False, True):
+            with self.subTest(real_pauses=real_pauses):
+                env = self.environment(real_pauses=real_pauses)
+                self.assertEqual(env.get("LD_PRELOAD"), None if real_pauses else SLEEP_RECORDER)
+                for name in SANITIZER_OPTIONS:
+                    self.assertEqual(env.get(name), given[name], name)
+                # A sanitizer build stops before main when its options are lost.
+                r = self.launch(["-v"], real_pauses=real_pauses)
+                self.assertEqual(r.wait(), 0, r.text())
+                self.assertIn("Virtual Media Command Line Interface Version 2.9\n", r.text())
+        probe = {name: "probe_%s=1" % name.lower() for name in SANITIZER_OPTIONS}
+        saved = {name: os.environ.pop(name, None) for name in SANITIZER_OPTIONS}
+        try:
+            os.environ.update(probe)
+            env = self.environment()
+        finally:
+            for name, value in saved.items():
+                if value is None:
+                    os.environ.pop(name, None)
+                else:
+                    os.environ[name] = value
+        self.assertEqual({name: env.get(name) for name in SANITIZER_OPTIONS}, probe)
 
     def test_run_without_media(self):
         shutil.copy(self.certs["ca.pem"], os.path.join(self.dir, "ca.pem"))
