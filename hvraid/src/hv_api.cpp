@@ -196,6 +196,13 @@ uint16_t HV_API_GetRescanCount(uint8_t clear) {
 
 namespace hv {
 
+HV_STATUS readAdapterInfo(uint8_t adapter, AdapterFacts* f) {
+  _Adapter_Info info;
+  HV_STATUS st = HV_Adapter_GetInfo(adapter, &f->count, &info);
+  if (st == HV_OK) std::memcpy(f->info, &info, sizeof info);
+  return st;
+}
+
 void rescanFromWatcher(HV_RESCAN_NOTIFY* n) {
   HV_ADAPTER_MANAGEMENT* reg = registryObject();
   if (!reg || !live(loadGlobal())) return;

@@ -363,10 +363,9 @@ bool DeviceList::add(uint16_t id, const char* path) {
 namespace hv {
 
 uint32_t entriesPerPage(uint8_t adapter, uint32_t entry, uint32_t whenFixed) {
-  _Adapter_Info info[1];
-  uint8_t n = 0;
-  if (HV_Adapter_GetInfo(adapter, &n, info) != HV_OK || n != 1) return whenFixed;
-  uint32_t page = uint32_t(wire::getLe16(reinterpret_cast<uint8_t*>(info) + 106)) * 1024;
+  AdapterFacts f;
+  if (readAdapterInfo(adapter, &f) != HV_OK || f.count != 1) return whenFixed;
+  uint32_t page = uint32_t(wire::getLe16(f.info + 106)) * 1024;
   if (page == 0) return whenFixed;
   return page > 16 + entry ? (page - 16) / entry : 1;
 }

@@ -31,10 +31,9 @@ constexpr uint8_t kNotTaken = 0x02 | 0x04 | 0x08 | 0x40 | 0x80;
 extern "C" {
 
 uint8_t GetRaidMode(uint8_t adapter, uint8_t redundant, uint32_t disks) {
-  uint8_t count = 0;
-  _Adapter_Info info;
-  if (HV_Adapter_GetInfo(adapter, &count, &info) != HV_OK) return 0xFF;
-  uint16_t word = wire::getLe16(reinterpret_cast<const uint8_t*>(&info) + 94);
+  hv::AdapterFacts f;
+  if (hv::readAdapterInfo(adapter, &f) != HV_OK) return 0xFF;
+  const uint16_t word = raidWord(f);
   std::vector<Candidate> rows;
   for (const Candidate& c : kCandidates)
     if (word & (1u << c.bit)) rows.push_back(c);
@@ -48,11 +47,8 @@ uint8_t GetRaidMode(uint8_t adapter, uint8_t redundant, uint32_t disks) {
 
 HV_STATUS HDisFreeDisk(uint8_t adapter, uint16_t disk, uint16_t* vd) {
   hv::AdapterFacts f;
-  uint8_t count = 0;
-  _Adapter_Info info;
-  HV_STATUS st = HV_Adapter_GetInfo(adapter, &count, &info);
+  HV_STATUS st = hv::readAdapterInfo(adapter, &f);
   if (st != HV_OK) return st;
-  std::memcpy(f.info, &info, sizeof info);
   if (wire::getLe16(f.info + 68) <= 0x6300 || maxVds(f) == 0) return HV_OK;
   uint16_t used = 0;
   bool found = false;
@@ -77,11 +73,8 @@ HV_STATUS HV_LD_DG_QuickCreate(uint8_t adapter, uint8_t redundant) {
     return HV_ERR_MISSING;
   }
   hv::AdapterFacts f;
-  uint8_t count = 0;
-  _Adapter_Info info;
-  HV_STATUS st = HV_Adapter_GetInfo(adapter, &count, &info);
+  HV_STATUS st = hv::readAdapterInfo(adapter, &f);
   if (st != HV_OK) return st;
-  std::memcpy(f.info, &info, sizeof info);
   unsigned limit = f.info[84] < kMaxMembers ? f.info[84] : kMaxMembers;
 
   // Every free disk, in the order listed, up to the limit.

@@ -107,6 +107,9 @@ struct AdapterFacts {
   uint16_t maxBlock = 0;
 };
 bool adapterFacts(uint8_t adapter, AdapterFacts* facts);
+// One adapter's public information record (HV_Adapter_GetInfo) into
+// facts->info, with its count (1 when read) in facts->count; its status.
+HV_STATUS readAdapterInfo(uint8_t adapter, AdapterFacts* facts);
 
 // The common start of a list function with the adapter-number check: 187
 // before initialisation, 4 without a list, 13 for a number without adapter;

@@ -1,6 +1,7 @@
 #include "accessors/syscore.h"
 
 #include "common/tracelog.h"
+#include "oem/kivoem.h"
 
 #include <cstdlib>
 
@@ -19,6 +20,8 @@ AccessorStatus FwcoreInitStatusMap(KivIpmiStatus status) {
   }
 }
 
+void FwcoreAddSlotFillers(void) { KivIpmiAddSlotFiller(fillOemOperations); }
+
 AccessorStatus FwcoreInit(void) {
   g_pKivIpmi = static_cast<KivIpmi*>(std::calloc(1, sizeof(KivIpmi)));
   if (!g_pKivIpmi) {
@@ -30,6 +33,7 @@ AccessorStatus FwcoreInit(void) {
     TRACE_ASSERT();
     return ACCESSOR_NO_MEMORY;
   }
+  FwcoreAddSlotFillers();
   AccessorStatus rc = FwcoreInitStatusMap(KivIpmiInit(g_pKivIpmi, g_pInitBlock));
   if (rc != ACCESSOR_SUCCESS) TRACE_ASSERT();
   // After a failure the table stays allocated (its slots null) until FwcoreUninit

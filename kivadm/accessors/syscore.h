@@ -4,8 +4,9 @@
 #include "accessors/accessor_status.h"
 #include "ipmi/kivipmi.h"
 
-// The one controller interface table; null before FwcoreInit and after FwcoreUninit.
-extern KivIpmi* g_pKivIpmi;
+// Registers the OEM layer's slot filler with the controller interface (before
+// any KivIpmiInit; FwcoreInit does it).
+void FwcoreAddSlotFillers(void);
 
 // Allocates the table and the 80-byte block and has the interface filled:
 // 0, 12 (memory), 23 (library not loadable), 2, 11 or 1 (FwcoreInitStatusMap).

@@ -9,9 +9,6 @@
 #include "ipmi/kivmw.h"
 #include "ipmi/kivtype.h"
 
-uint8_t file_flag = 0;
-uint8_t file_flag_getconfig = 0;
-
 const KivadmConfigGroupEntry kivadmConfigGroupTable[KIVADM_CONFIG_GROUP_ROWS + 1] = {
     {"cfgActiveDirectory", nullptr, nullptr, nullptr, 0, 0x0FFF},
     {"cfgEmailAlert", "AlertID", "AlertID", "", 4, 0x0FFF},

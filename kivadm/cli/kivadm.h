@@ -79,6 +79,10 @@ extern const KivadmCommandEntry *pCommandTableTemp;
     "NOTE: The specified subcommand is not supported in the interface that is \ncurrently being used."
 
 uint32_t LocalKivadmMain(int argc, char *argv[]);
+// The printer of the remote usage text that LocalKivadmMain shows after the
+// local one for a command line without a subcommand; the program's entry
+// sets it (null: none shown).
+void KivadmSetRemoteUsage(void (*printUsage)(void));
 uint32_t KivadmMain(int argc, char *argv[], KivAuthContext *caller, uint32_t interfaceWord);
 
 uint32_t KivadmGetExecutionContext(KivadmExecutionContext **context, uint32_t interfaceWord);

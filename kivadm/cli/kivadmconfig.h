@@ -9,6 +9,7 @@
 
 #include "cli/kivadm.h"
 #include "common/inifile.h"
+#include "objects/provider/tapvol_providers.h"  // file_flag, file_flag_getconfig
 
 // One row of kivadmConfigGroupTable; a row whose group name is null ends it.
 struct KivadmConfigGroupEntry {
@@ -62,10 +63,6 @@ enum : uint32_t {
 
 extern const KivadmConfigGroupEntry kivadmConfigGroupTable[KIVADM_CONFIG_GROUP_ROWS + 1];
 extern const KivadmConfigMappingEntry kivadmConfigMappingTable[KIVADM_CONFIG_MAPPING_ROWS + 1];
-
-// Process-wide flags that the SD media providers read.
-extern uint8_t file_flag;            // 1 while config applies a configuration file section
-extern uint8_t file_flag_getconfig;  // 1 while getconfig writes a configuration file
 
 // Lookups over the two tables.
 const char *KivadmObjTableGetClassNameFromGroupName(const char *group);

@@ -16,13 +16,14 @@
 #include "ipmi/kivmw.h"
 #include "ipmi/kivtype.h"
 #include "objects/map.h"
-#include "remote/remotekivadm.h"
 
 const KivadmCommandEntry *pCommandTableTemp = kivadmCommandTable;
 
 namespace {
 
 const char kVersion[] = "9.1.0";
+
+void (*g_remoteUsage)(void) = nullptr;
 
 const char kNoLocalConfigText[] =
     "KIVADM is unable to process the requested subcommand because there is no\n"
@@ -348,6 +349,8 @@ uint32_t KivadmMain(int argc, char *argv[], KivAuthContext *caller, uint32_t int
     return status;
 }
 
+void KivadmSetRemoteUsage(void (*printUsage)(void)) { g_remoteUsage = printUsage; }
+
 uint32_t LocalKivadmMain(int argc, char *argv[])
 {
     if (!OSIsAdmin()) {
@@ -369,7 +372,7 @@ uint32_t LocalKivadmMain(int argc, char *argv[])
             printRule('-');
             KivadmPrint("");
         }
-        RemoteKivadmUsage();
+        if (g_remoteUsage != nullptr) g_remoteUsage();
         KivadmPrint("");
         printRule('-');
         KivadmPrint("");

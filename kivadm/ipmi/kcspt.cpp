@@ -394,11 +394,3 @@ KivIpmiStatus KcsPtSetDebug(void) {
   debug_flag = 1;
   return KIV_IPMI_SUCCESS;
 }
-
-void fillPassThroughOperations(KivIpmi* t) {
-  t->KcsPtKivCheckMw = KcsPtKivCheckMw;
-  t->KcsPtKivProcessCmd = KcsPtKivProcessCmd;
-  t->KcsPtKivTransferFile = KcsPtKivTransferFile;
-  t->KcsPtKivReceiveFile = KcsPtKivReceiveFile;
-  t->KcsPtSetDebug = KcsPtSetDebug;
-}

@@ -55,8 +55,5 @@ KivIpmiStatus KcsPtKivReceiveFile(KivIpmi* table, uint8_t* file, uint8_t type, u
 // Slot 303: every later exchange is dumped (header fields only); 0.
 KivIpmiStatus KcsPtSetDebug(void);
 
-// Puts slots 299 to 303 into the table.
-void fillPassThroughOperations(KivIpmi* table);
-
 // The byte dump of one exchange: kind 1 request, 2 response.
 void KivPrintDebugInfo(const uint8_t* bytes, uint32_t count, uint32_t kind);

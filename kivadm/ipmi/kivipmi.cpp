@@ -1,6 +1,6 @@
-// The controller interface table: start, release, status and completion-code
-// texts, readiness test and controller kind, channel numbers, and the
-// placeholders of the slots whose operations are not built yet.
+// The controller interface table: start, release and the filling of its
+// slots, status and completion-code texts, readiness test and controller
+// kind, channel numbers.
 #include "ipmi/kivipmi.h"
 
 #include "common/kiv_iana.h"
@@ -15,8 +15,6 @@
 #include "ipmi/sol.h"
 #include "ipmi/system.h"
 #include "ipmi/user.h"
-#include "oem/kivoem.h"
-#include "oem/kivpowersd.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -89,173 +87,35 @@ const char* getIpmiCompletionCodeStr(uint8_t code) {
   return "Unknown Completion Code";
 }
 
-// ---------------------------------------------------------------- placeholders
+// ---------------------------------------------------------------- slots
 
 namespace {
 
-#define KIV_SLOT_NAME(n, name, args) #name,
-#define KIV_SLOT_NAME_NONE(n) nullptr,
-const char* const kSlotNames[KIV_IPMI_SLOT_COUNT] = {
-    KIV_IPMI_SLOT_LIST(KIV_SLOT_NAME, KIV_SLOT_NAME_NONE, KIV_SLOT_NAME_NONE)};
-#undef KIV_SLOT_NAME
-#undef KIV_SLOT_NAME_NONE
-
-// The failing operation of a slot whose area is not built yet.
-template <size_t Slot, typename Fn>
-struct KivPlaceholder;
-template <size_t Slot, typename... Args>
-struct KivPlaceholder<Slot, KivIpmiStatus (*)(Args...)> {
-  static KivIpmiStatus call(Args...) {
-    KIV_IPMI_CLOSE(kSlotNames[Slot], KIV_IPMI_FUNCTION_FAILED);
-    return KIV_IPMI_FUNCTION_FAILED;
-  }
-};
-template <size_t Slot, typename Fn>
-Fn placeholderOf(Fn) {
-  return &KivPlaceholder<Slot, Fn>::call;
-}
-
-void fillPlaceholders(KivIpmi* t) {
-#define KIV_FILL(n, name, args) t->name = placeholderOf<n>(t->name);
+// This layer's operations, one per KIV_SLOT row of the slot list.
+void fillOperations(KivIpmi* t) {
+#define KIV_FILL(n, name, args) t->name = name;
 #define KIV_FILL_NONE(n)
-  KIV_IPMI_SLOT_LIST(KIV_FILL, KIV_FILL_NONE, KIV_FILL_NONE)
+#define KIV_FILL_EXT(n, name, args)
+  KIV_IPMI_SLOT_LIST(KIV_FILL, KIV_FILL_EXT, KIV_FILL_NONE, KIV_FILL_NONE)
 #undef KIV_FILL
 #undef KIV_FILL_NONE
+#undef KIV_FILL_EXT
 }
 
-// The operations built so far; every other slot keeps its placeholder.
-void fillOperations(KivIpmi* t) {
-  t->getKivStatus = getKivStatus;
-  t->getKivSensorRedundancyPolicy = getKivSensorRedundancyPolicy;
-  t->setKivSensorRedundancyPolicy = setKivSensorRedundancyPolicy;
-  t->getKivSensorRedundancyCap = getKivSensorRedundancyCap;
-  t->getKivSensorRedundancyStatus = getKivSensorRedundancyStatus;
-  t->getNicSelection = getNicSelection;
-  t->getLOMStatus = getLOMStatus;
-  // system interface
-  t->getSysInfo = getSysInfo;
-  t->getBiosVersion = getBiosVersion;
-  t->getHostname = getHostname;
-  t->getOsName = getOsName;
-  t->getBmcInfo = getBmcInfo;
-  t->getWatchdogTimer = getWatchdogTimer;
-  t->getChassisStatus = getChassisStatus;
-  t->executeChassisCtrl = executeChassisCtrl;
-  t->getPetIpv6AlertDest = getPetIpv6AlertDest;
-  t->setPetIpv6AlertDest = setPetIpv6AlertDest;
-  // LAN channel
-  t->setLanChanState = setLanChanState;
-  t->getLanChanState = getLanChanState;
-  t->setLanChanPrivLimit = setLanChanPrivLimit;
-  t->getLanChanPrivLimit = getLanChanPrivLimit;
-  t->setNicGateway = setNicGateway;
-  t->getNicGateway = getNicGateway;
-  t->setNicIpAddr = setNicIpAddr;
-  t->getNicIpAddr = getNicIpAddr;
-  t->getNicMacAddr = getNicMacAddr;
-  t->setNicSubnetMask = setNicSubnetMask;
-  t->getNicSubnetMask = getNicSubnetMask;
-  t->setNicUseDhcpState = setNicUseDhcpState;
-  t->getNicUseDhcpState = getNicUseDhcpState;
-  t->setNicVlanState = setNicVlanState;
-  t->getNicVlanState = getNicVlanState;
-  t->setNicVlanID = setNicVlanID;
-  t->getNicVlanID = getNicVlanID;
-  t->setNicVlanPriority = setNicVlanPriority;
-  t->getNicVlanPriority = getNicVlanPriority;
-  t->setChanSecurityKey = setChanSecurityKey;
-  t->setSerialChanPrivLimit = setSerialChanPrivLimit;
-  t->getSerialChanPrivLimit = getSerialChanPrivLimit;
-  // serial channel
-  t->setSerialEchoCtrlState = setSerialEchoCtrlState;
-  t->getSerialEchoCtrlState = getSerialEchoCtrlState;
-  t->setSerialHandshakeState = setSerialHandshakeState;
-  t->getSerialHandshakeState = getSerialHandshakeState;
-  t->setSerialLineEditState = setSerialLineEditState;
-  t->getSerialLineEditState = getSerialLineEditState;
-  t->setSerialBaudRate = setSerialBaudRate;
-  t->getSerialBaudRate = getSerialBaudRate;
-  t->setSerialConnectMode = setSerialConnectMode;
-  t->getSerialConnectMode = getSerialConnectMode;
-  t->setSerialDelBkspState = setSerialDelBkspState;
-  t->getSerialDelBkspState = getSerialDelBkspState;
-  t->setSerialFlowCtrl = setSerialFlowCtrl;
-  t->getSerialFlowCtrl = getSerialFlowCtrl;
-  t->setSerialInputNewLineSeq = setSerialInputNewLineSeq;
-  t->getSerialInputNewLineSeq = getSerialInputNewLineSeq;
-  t->setSerialNewLineSeq = setSerialNewLineSeq;
-  t->getSerialNewLineSeq = getSerialNewLineSeq;
-  t->setSolState = setSolState;
-  t->getSolState = getSolState;
-  // serial over LAN
-  t->setSolAccumInterval = setSolAccumInterval;
-  t->getSolAccumInterval = getSolAccumInterval;
-  t->setSolBaudRate = setSolBaudRate;
-  t->getSolBaudRate = getSolBaudRate;
-  t->setSolMinReqPriv = setSolMinReqPriv;
-  t->getSolMinReqPriv = getSolMinReqPriv;
-  t->setSolSendThld = setSolSendThld;
-  t->getSolSendThld = getSolSendThld;
-  t->setUserIpmiLanState = setUserIpmiLanState;
-  t->getUserIpmiLanState = getUserIpmiLanState;
-  // SEL and SDR access
-  t->getNumbOfSdrEntries = getNumbOfSdrEntries;
-  t->getFirstSdrRecordNum = getFirstSdrRecordNum;
-  t->getSdr = getSdr;
-  t->getSelTime = getSelTime;
-  t->getNumbOfSelEntries = getNumbOfSelEntries;
-  t->getFirstSelRecordID = getFirstSelRecordID;
-  t->getSel = getSel;
-  t->clearSel = clearSel;
-  t->convertSelToString = convertSelToString;
-  // platform event filters and traps
-  t->setPetState = setPetState;
-  t->getPetState = getPetState;
-  t->getPefTblEntry = getPefTblEntry;
-  t->setPefTblEntryAction = setPefTblEntryAction;
-  t->getPefTblEntryAction = getPefTblEntryAction;
-  t->setPefTblEntryState = setPefTblEntryState;
-  t->getPefTblEntryState = getPefTblEntryState;
-  t->setPefAlertPolicyTblEntryState = setPefAlertPolicyTblEntryState;
-  t->getPefAlertPolicyTblEntryState = getPefAlertPolicyTblEntryState;
-  t->initiatePetAlertImmed = initiatePetAlertImmed;
-  t->setLanPetCommunityName = setLanPetCommunityName;
-  t->getLanPetCommunityName = getLanPetCommunityName;
-  t->setPetAlertDest = setPetAlertDest;
-  t->getPetAlertDest = getPetAlertDest;
-  // IPMI users
-  t->setUserIpmiLanPriv = setUserIpmiLanPriv;
-  t->getUserIpmiLanPriv = getUserIpmiLanPriv;
-  t->setUserIpmiSerialPriv = setUserIpmiSerialPriv;
-  t->getUserIpmiSerialPriv = getUserIpmiSerialPriv;
-  t->setUsername = setUsername;
-  t->getUsername = getUsername;
-  t->setPassword = setPassword;
-  t->validateUser = validateUser;
-  t->setUserState = setUserState;
-  t->getUserState = getUserState;
-  t->setUserIpmiSolState = setUserIpmiSolState;
-  t->getUserIpmiSolState = getUserIpmiSolState;
-  t->getMaxActiveSessions = getMaxActiveSessions;
-  t->getNumbActiveSessions = getNumbActiveSessions;
-  fillOemOperations(t);
-  fillPassThroughOperations(t);
-  fillPowerSdOperations(t);
-}
+KivIpmiSlotFiller g_slotFillers[KIV_IPMI_SLOT_FILLERS] = {};
 
 }  // namespace
 
-const char* KivIpmiSlotName(size_t slot) { return slot < KIV_IPMI_SLOT_COUNT ? kSlotNames[slot] : nullptr; }
-
-bool KivIpmiSlotIsPlaceholder(const KivIpmi* t, size_t slot) {
-  if (!t) return false;
-#define KIV_IS_PLACEHOLDER(n, name, args) \
-  if (slot == (n)) return t->name == placeholderOf<n>(t->name);
-#define KIV_IS_NONE(n)
-  KIV_IPMI_SLOT_LIST(KIV_IS_PLACEHOLDER, KIV_IS_NONE, KIV_IS_NONE)
-#undef KIV_IS_PLACEHOLDER
-#undef KIV_IS_NONE
-  return false;
+KivIpmiStatus KivIpmiAddSlotFiller(KivIpmiSlotFiller filler) {
+  if (!filler) return KIV_IPMI_INVALID_INPUT;
+  for (KivIpmiSlotFiller& slot : g_slotFillers) {
+    if (slot == filler) return KIV_IPMI_SUCCESS;
+    if (!slot) {
+      slot = filler;
+      return KIV_IPMI_SUCCESS;
+    }
+  }
+  return KIV_IPMI_INVALID_INPUT;
 }
 
 // ---------------------------------------------------------------- start and release
@@ -309,8 +169,10 @@ KivIpmiStatus KivIpmiInit(KivIpmi* table, const uint8_t* initBlock) {
     g_sdrIndexSel = 0;
     CSLFAttachInfo attach = {getFirstSDR, getNextSDR, nullptr};
     CSLFAttach(&attach);
-    fillPlaceholders(table);
     fillOperations(table);
+    for (KivIpmiSlotFiller filler : g_slotFillers) {
+      if (filler) filler(table);
+    }
     uint32_t ready = 0;
     rc = getKivStatus(table, &ready);
   }

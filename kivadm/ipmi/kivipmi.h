@@ -1,7 +1,8 @@
 // The controller interface table KivIpmi: 304 slots of operations on the
 // controller, filled by KivIpmiInit and reached by every accessor through
 // g_pKivIpmi. Slot 289 holds the private block; slots 69, 151, 250, 256, 266
-// and 267 stay empty.
+// and 267 stay empty; the OEM extension operations are filled by the slot
+// fillers registered with KivIpmiAddSlotFiller.
 #pragma once
 
 #include "ipmi/kivtype.h"
@@ -189,7 +190,7 @@ struct KivIpmiPrivateData {
 #define KIV_IPMI_MEMBER_PRIVATE(n) KivIpmiPrivateData* pPrivateData;
 
 struct KivIpmi {
-  KIV_IPMI_SLOT_LIST(KIV_IPMI_MEMBER, KIV_IPMI_MEMBER_EMPTY, KIV_IPMI_MEMBER_PRIVATE)
+  KIV_IPMI_SLOT_LIST(KIV_IPMI_MEMBER, KIV_IPMI_MEMBER, KIV_IPMI_MEMBER_EMPTY, KIV_IPMI_MEMBER_PRIVATE)
 };
 
 #undef KIV_IPMI_MEMBER
@@ -201,12 +202,15 @@ static_assert(sizeof(KivIpmi) == KIV_IPMI_SLOT_COUNT * sizeof(void*), "KivIpmi h
 #define KIV_IPMI_CHECK(n, name, args) static_assert(offsetof(KivIpmi, name) == (n) * sizeof(void*), #name);
 #define KIV_IPMI_CHECK_EMPTY(n) static_assert(offsetof(KivIpmi, emptySlot##n) == (n) * sizeof(void*), "empty");
 #define KIV_IPMI_CHECK_PRIVATE(n) static_assert(offsetof(KivIpmi, pPrivateData) == (n) * sizeof(void*), "private");
-KIV_IPMI_SLOT_LIST(KIV_IPMI_CHECK, KIV_IPMI_CHECK_EMPTY, KIV_IPMI_CHECK_PRIVATE)
+KIV_IPMI_SLOT_LIST(KIV_IPMI_CHECK, KIV_IPMI_CHECK, KIV_IPMI_CHECK_EMPTY, KIV_IPMI_CHECK_PRIVATE)
 #undef KIV_IPMI_CHECK
 #undef KIV_IPMI_CHECK_EMPTY
 #undef KIV_IPMI_CHECK_PRIVATE
 
 // ---- globals of the controller interface ----
+// The program's one controller interface table (allocated and started by the
+// accessor layer's FwcoreInit); null before the start and after the release.
+extern KivIpmi* g_pKivIpmi;
 extern KivIpmiPrivateData* g_pPrivateData;
 extern uint16_t g_sdrIndexSel;
 extern uint16_t g_kivTypeCode;
@@ -214,6 +218,16 @@ extern uint32_t g_IpmiKivRSSA;
 extern uint8_t IPMI_KIV_IANA[3];
 
 // ---- start and release ----
+// A filler of the slots that the OEM extensions own (KIV_SLOT_EXT).
+typedef void (*KivIpmiSlotFiller)(KivIpmi* table);
+enum : size_t { KIV_IPMI_SLOT_FILLERS = 4 };
+// Registers a filler that KivIpmiInit runs after filling this layer's slots
+// and before its readiness test; the layer that starts the table registers
+// them before KivIpmiInit. A filler registered again is kept once. 0, or 4
+// for a null filler or when KIV_IPMI_SLOT_FILLERS are registered already.
+KivIpmiStatus KivIpmiAddSlotFiller(KivIpmiSlotFiller filler);
+// Zeroes the table, allocates its private block, loads the host IPMI library,
+// fills every slot and runs the readiness test.
 KivIpmiStatus KivIpmiInit(KivIpmi* table, const uint8_t* initBlock);
 KivIpmiStatus KivIpmiUninit(KivIpmi* table);
 
@@ -233,11 +247,6 @@ KivIpmiStatus getSerialChanNumb(KivIpmiPrivateData* priv, uint8_t* channel);
 KivIpmiStatus getPresentChanNumb(KivIpmiPrivateData* priv, uint8_t* channel);
 KivIpmiStatus getSystemChanNumb(KivIpmiPrivateData* priv, uint8_t* channel);
 
-// ---- slots not built yet ----
-// Every slot with an operation whose area is not built holds a placeholder
-// that answers 15 ("Function failed"). These name them.
-const char* KivIpmiSlotName(size_t slot);  // null for the empty and private slots
-bool KivIpmiSlotIsPlaceholder(const KivIpmi* table, size_t slot);
 
 // ---- direct requests (called by the accessors without a slot) ----
 KivIpmiStatus getChassisAssignedMACAddress(KivIpmi* table, uint8_t* mac6);

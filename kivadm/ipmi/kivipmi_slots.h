@@ -1,14 +1,17 @@
 // The 304 slots of the controller interface table KivIpmi, in slot order.
 //
-//   KIV_SLOT(n, name, (arguments))   operation n; the arguments begin with the table
-//   KIV_SLOT_EMPTY(n)                slot n stays null and is never called
-//   KIV_SLOT_PRIVATE(n)              slot n holds the KivIpmiPrivateData pointer
+//   KIV_SLOT(n, name, (arguments))      operation n of this layer, the function `name`;
+//                                       the arguments begin with the table
+//   KIV_SLOT_EXT(n, name, (arguments))  operation n of the OEM extensions, filled by the
+//                                       slot fillers registered with KivIpmiAddSlotFiller
+//   KIV_SLOT_EMPTY(n)                   slot n stays null and is never called
+//   KIV_SLOT_PRIVATE(n)                 slot n holds the KivIpmiPrivateData pointer
 //
 // Record types are those of the settings groups and IPMI records; they are
 // declared in kivipmi.h and defined by the areas that fill them.
 // (No include guard: this list is expanded several times.)
 
-#define KIV_IPMI_SLOT_LIST(KIV_SLOT, KIV_SLOT_EMPTY, KIV_SLOT_PRIVATE)                                       \
+#define KIV_IPMI_SLOT_LIST(KIV_SLOT, KIV_SLOT_EXT, KIV_SLOT_EMPTY, KIV_SLOT_PRIVATE)                         \
   KIV_SLOT(0, getSysInfo, (KivIpmi*, SysInfoRecord*))                                                     \
   KIV_SLOT(1, getBiosVersion, (KivIpmi*, uint32_t* encoding, char* text256))                              \
   KIV_SLOT(2, getHostname, (KivIpmi*, uint32_t* encoding, char* text256))                                 \
@@ -108,209 +111,209 @@
   KIV_SLOT(95, getSolMinReqPriv, (KivIpmi*, uint32_t*))                                                   \
   KIV_SLOT(96, setSolSendThld, (KivIpmi*, uint32_t threshold))                                            \
   KIV_SLOT(97, getSolSendThld, (KivIpmi*, uint8_t*))                                                      \
-  KIV_SLOT(98, setKivIpv6Group, (KivIpmi*, uint16_t mask, IPv6GroupRecord*))                              \
-  KIV_SLOT(99, getKivIpv6Group, (KivIpmi*, IPv6GroupRecord*))                                             \
-  KIV_SLOT(100, getKivIPv6ExtGroup, (KivIpmi*, IPv6ExtGroupRecord*))                                      \
-  KIV_SLOT(101, setKivIPv6ExtGroup, (KivIpmi*, uint16_t mask, IPv6ExtGroupRecord*))                       \
-  KIV_SLOT(102, setKivIPSecGroup, (KivIpmi*, uint8_t index, uint16_t mask, IPSecGroupRecord*))            \
-  KIV_SLOT(103, getKivIPSecGroup, (KivIpmi*, uint8_t index, IPSecGroupRecord*))                           \
-  KIV_SLOT(104, setKivIkeGroup, (KivIpmi*, uint8_t index, uint16_t mask, IkeGroupRecord*))                \
-  KIV_SLOT(105, getKivIkeGroup, (KivIpmi*, uint8_t index, IkeGroupRecord*))                               \
-  KIV_SLOT(106, getKivIPv6URLGroup, (KivIpmi*, IPv6URLGroupRecord*))                                      \
-  KIV_SLOT(107, setKivIPv6URLGroup, (KivIpmi*, uint16_t mask, IPv6URLGroupRecord*))                       \
-  KIV_SLOT(108, setKivNicLinkSetGroup, (KivIpmi*, uint16_t mask, NicLinkSetGroupRecord*))                 \
-  KIV_SLOT(109, getKivNicLinkSetGroup, (KivIpmi*, NicLinkSetGroupRecord*))                                \
-  KIV_SLOT(110, setKivNicTeamingGroup, (KivIpmi*, uint16_t mask, NicTeamingGroupRecord*))                 \
-  KIV_SLOT(111, getKivNicTeamingGroup, (KivIpmi*, NicTeamingGroupRecord*))                                \
-  KIV_SLOT(112, setKivLanTuneGroup, (KivIpmi*, uint16_t mask, LanTuneGroupRecord*))                       \
-  KIV_SLOT(113, getKivLanTuneGroup, (KivIpmi*, LanTuneGroupRecord*))                                      \
-  KIV_SLOT(114, setKivUserPriv, (KivIpmi*, uint8_t user, uint32_t privilege))                             \
-  KIV_SLOT(115, getKivUserPriv, (KivIpmi*, uint8_t user, uint32_t*))                                      \
-  KIV_SLOT(116, setKivSnmpGroup, (KivIpmi*, uint16_t mask, SnmpGroupRecord*))                             \
-  KIV_SLOT(117, getKivSnmpGroup, (KivIpmi*, SnmpGroupRecord*))                                            \
-  KIV_SLOT(118, setKivDnsDdnsGroup, (KivIpmi*, uint16_t mask, DnsDdnsGroupRecord*))                       \
-  KIV_SLOT(119, getKivDnsDdnsGroup, (KivIpmi*, DnsDdnsGroupRecord*))                                      \
-  KIV_SLOT(120, setKivAdCfg, (KivIpmi*, uint16_t mask, AdCfgRecord*))                                     \
-  KIV_SLOT(121, getKivAdCfg, (KivIpmi*, AdCfgRecord*))                                                    \
-  KIV_SLOT(122, setKivLDAPCfg, (KivIpmi*, uint16_t mask, LDAPCfgRecord*))                                 \
-  KIV_SLOT(123, getKivLDAPCfg, (KivIpmi*, LDAPCfgRecord*))                                                \
-  KIV_SLOT(124, setKivUdCfg, (KivIpmi*, uint8_t index, uint16_t mask, UdCfgRecord*))                      \
-  KIV_SLOT(125, getKivUdCfg, (KivIpmi*, uint8_t index, UdCfgRecord*))                                     \
-  KIV_SLOT(126, setKivSmartCardCfg, (KivIpmi*, uint16_t mask, SmartCardCfgRecord*))                       \
-  KIV_SLOT(127, getKivSmartCardCfg, (KivIpmi*, SmartCardCfgRecord*))                                      \
-  KIV_SLOT(128, setKivSsadCfg, (KivIpmi*, uint8_t index, uint16_t mask, SsadCfgRecord*))                  \
-  KIV_SLOT(129, getKivSsadCfg, (KivIpmi*, uint8_t index, SsadCfgRecord*))                                 \
-  KIV_SLOT(130, setKivLDAPRoleGroupCfg, (KivIpmi*, uint8_t index, uint16_t mask, LDAPRoleGroupCfgRecord*)) \
-  KIV_SLOT(131, getKivLDAPRoleGroupCfg, (KivIpmi*, uint8_t index, LDAPRoleGroupCfgRecord*))               \
-  KIV_SLOT(132, setKivEmailAlertCfg, (KivIpmi*, uint8_t index, uint16_t mask, EmailAlertCfgRecord*))      \
-  KIV_SLOT(133, getKivEmailAlertCfg, (KivIpmi*, uint8_t index, EmailAlertCfgRecord*))                     \
-  KIV_SLOT(134, setKivSslCfg, (KivIpmi*, uint16_t mask, SslCfgRecord*))                                   \
-  KIV_SLOT(135, getKivSslCfg, (KivIpmi*, SslCfgRecord*))                                                  \
-  KIV_SLOT(136, setKivSshCfg, (KivIpmi*, uint16_t mask, SshCfgRecord*))                                   \
-  KIV_SLOT(137, getKivSshCfg, (KivIpmi*, SshCfgRecord*))                                                  \
-  KIV_SLOT(138, setKivTelnetCfg, (KivIpmi*, uint16_t mask, TelnetCfgRecord*))                             \
-  KIV_SLOT(139, getKivTelnetCfg, (KivIpmi*, TelnetCfgRecord*))                                            \
-  KIV_SLOT(140, setKivWebServerCfg, (KivIpmi*, uint16_t mask, WebServerCfgRecord*))                       \
-  KIV_SLOT(141, getKivWebServerCfg, (KivIpmi*, WebServerCfgRecord*))                                      \
-  KIV_SLOT(142, setKivCrCfg, (KivIpmi*, uint16_t mask, CrCfgRecord*))                                     \
-  KIV_SLOT(143, getKivCrCfg, (KivIpmi*, CrCfgRecord*))                                                    \
-  KIV_SLOT(144, KivSetKivPostConsRedDisable, (KivIpmi*, uint16_t mask, ConsredDisableRecord*))            \
-  KIV_SLOT(145, KivGetKivPostConsRedDisable, (KivIpmi*, ConsredDisableRecord*))                           \
-  KIV_SLOT(146, KivSetKivLocalConsredDisable, (KivIpmi*, uint16_t mask, ConsredDisableRecord*))           \
-  KIV_SLOT(147, KivGetKivLocalConsredDisable, (KivIpmi*, ConsredDisableRecord*))                          \
-  KIV_SLOT(148, setKivVmCfg, (KivIpmi*, uint16_t mask, VmCfgRecord*))                                     \
-  KIV_SLOT(149, getKivVmCfg, (KivIpmi*, VmCfgRecord*))                                                    \
+  KIV_SLOT_EXT(98, setKivIpv6Group, (KivIpmi*, uint16_t mask, IPv6GroupRecord*))                           \
+  KIV_SLOT_EXT(99, getKivIpv6Group, (KivIpmi*, IPv6GroupRecord*))                                          \
+  KIV_SLOT_EXT(100, getKivIPv6ExtGroup, (KivIpmi*, IPv6ExtGroupRecord*))                                   \
+  KIV_SLOT_EXT(101, setKivIPv6ExtGroup, (KivIpmi*, uint16_t mask, IPv6ExtGroupRecord*))                    \
+  KIV_SLOT_EXT(102, setKivIPSecGroup, (KivIpmi*, uint8_t index, uint16_t mask, IPSecGroupRecord*))         \
+  KIV_SLOT_EXT(103, getKivIPSecGroup, (KivIpmi*, uint8_t index, IPSecGroupRecord*))                        \
+  KIV_SLOT_EXT(104, setKivIkeGroup, (KivIpmi*, uint8_t index, uint16_t mask, IkeGroupRecord*))             \
+  KIV_SLOT_EXT(105, getKivIkeGroup, (KivIpmi*, uint8_t index, IkeGroupRecord*))                            \
+  KIV_SLOT_EXT(106, getKivIPv6URLGroup, (KivIpmi*, IPv6URLGroupRecord*))                                   \
+  KIV_SLOT_EXT(107, setKivIPv6URLGroup, (KivIpmi*, uint16_t mask, IPv6URLGroupRecord*))                    \
+  KIV_SLOT_EXT(108, setKivNicLinkSetGroup, (KivIpmi*, uint16_t mask, NicLinkSetGroupRecord*))              \
+  KIV_SLOT_EXT(109, getKivNicLinkSetGroup, (KivIpmi*, NicLinkSetGroupRecord*))                             \
+  KIV_SLOT_EXT(110, setKivNicTeamingGroup, (KivIpmi*, uint16_t mask, NicTeamingGroupRecord*))              \
+  KIV_SLOT_EXT(111, getKivNicTeamingGroup, (KivIpmi*, NicTeamingGroupRecord*))                             \
+  KIV_SLOT_EXT(112, setKivLanTuneGroup, (KivIpmi*, uint16_t mask, LanTuneGroupRecord*))                    \
+  KIV_SLOT_EXT(113, getKivLanTuneGroup, (KivIpmi*, LanTuneGroupRecord*))                                   \
+  KIV_SLOT_EXT(114, setKivUserPriv, (KivIpmi*, uint8_t user, uint32_t privilege))                          \
+  KIV_SLOT_EXT(115, getKivUserPriv, (KivIpmi*, uint8_t user, uint32_t*))                                   \
+  KIV_SLOT_EXT(116, setKivSnmpGroup, (KivIpmi*, uint16_t mask, SnmpGroupRecord*))                          \
+  KIV_SLOT_EXT(117, getKivSnmpGroup, (KivIpmi*, SnmpGroupRecord*))                                         \
+  KIV_SLOT_EXT(118, setKivDnsDdnsGroup, (KivIpmi*, uint16_t mask, DnsDdnsGroupRecord*))                    \
+  KIV_SLOT_EXT(119, getKivDnsDdnsGroup, (KivIpmi*, DnsDdnsGroupRecord*))                                   \
+  KIV_SLOT_EXT(120, setKivAdCfg, (KivIpmi*, uint16_t mask, AdCfgRecord*))                                  \
+  KIV_SLOT_EXT(121, getKivAdCfg, (KivIpmi*, AdCfgRecord*))                                                 \
+  KIV_SLOT_EXT(122, setKivLDAPCfg, (KivIpmi*, uint16_t mask, LDAPCfgRecord*))                              \
+  KIV_SLOT_EXT(123, getKivLDAPCfg, (KivIpmi*, LDAPCfgRecord*))                                             \
+  KIV_SLOT_EXT(124, setKivUdCfg, (KivIpmi*, uint8_t index, uint16_t mask, UdCfgRecord*))                   \
+  KIV_SLOT_EXT(125, getKivUdCfg, (KivIpmi*, uint8_t index, UdCfgRecord*))                                  \
+  KIV_SLOT_EXT(126, setKivSmartCardCfg, (KivIpmi*, uint16_t mask, SmartCardCfgRecord*))                    \
+  KIV_SLOT_EXT(127, getKivSmartCardCfg, (KivIpmi*, SmartCardCfgRecord*))                                   \
+  KIV_SLOT_EXT(128, setKivSsadCfg, (KivIpmi*, uint8_t index, uint16_t mask, SsadCfgRecord*))               \
+  KIV_SLOT_EXT(129, getKivSsadCfg, (KivIpmi*, uint8_t index, SsadCfgRecord*))                              \
+  KIV_SLOT_EXT(130, setKivLDAPRoleGroupCfg, (KivIpmi*, uint8_t index, uint16_t mask, LDAPRoleGroupCfgRecord*)) \
+  KIV_SLOT_EXT(131, getKivLDAPRoleGroupCfg, (KivIpmi*, uint8_t index, LDAPRoleGroupCfgRecord*))            \
+  KIV_SLOT_EXT(132, setKivEmailAlertCfg, (KivIpmi*, uint8_t index, uint16_t mask, EmailAlertCfgRecord*))   \
+  KIV_SLOT_EXT(133, getKivEmailAlertCfg, (KivIpmi*, uint8_t index, EmailAlertCfgRecord*))                  \
+  KIV_SLOT_EXT(134, setKivSslCfg, (KivIpmi*, uint16_t mask, SslCfgRecord*))                                \
+  KIV_SLOT_EXT(135, getKivSslCfg, (KivIpmi*, SslCfgRecord*))                                               \
+  KIV_SLOT_EXT(136, setKivSshCfg, (KivIpmi*, uint16_t mask, SshCfgRecord*))                                \
+  KIV_SLOT_EXT(137, getKivSshCfg, (KivIpmi*, SshCfgRecord*))                                               \
+  KIV_SLOT_EXT(138, setKivTelnetCfg, (KivIpmi*, uint16_t mask, TelnetCfgRecord*))                          \
+  KIV_SLOT_EXT(139, getKivTelnetCfg, (KivIpmi*, TelnetCfgRecord*))                                         \
+  KIV_SLOT_EXT(140, setKivWebServerCfg, (KivIpmi*, uint16_t mask, WebServerCfgRecord*))                    \
+  KIV_SLOT_EXT(141, getKivWebServerCfg, (KivIpmi*, WebServerCfgRecord*))                                   \
+  KIV_SLOT_EXT(142, setKivCrCfg, (KivIpmi*, uint16_t mask, CrCfgRecord*))                                  \
+  KIV_SLOT_EXT(143, getKivCrCfg, (KivIpmi*, CrCfgRecord*))                                                 \
+  KIV_SLOT_EXT(144, KivSetKivPostConsRedDisable, (KivIpmi*, uint16_t mask, ConsredDisableRecord*))         \
+  KIV_SLOT_EXT(145, KivGetKivPostConsRedDisable, (KivIpmi*, ConsredDisableRecord*))                        \
+  KIV_SLOT_EXT(146, KivSetKivLocalConsredDisable, (KivIpmi*, uint16_t mask, ConsredDisableRecord*))        \
+  KIV_SLOT_EXT(147, KivGetKivLocalConsredDisable, (KivIpmi*, ConsredDisableRecord*))                       \
+  KIV_SLOT_EXT(148, setKivVmCfg, (KivIpmi*, uint16_t mask, VmCfgRecord*))                                  \
+  KIV_SLOT_EXT(149, getKivVmCfg, (KivIpmi*, VmCfgRecord*))                                                 \
   KIV_SLOT(150, getKivStatus, (KivIpmi*, uint32_t* readyWord))                                            \
   KIV_SLOT_EMPTY(151)                                                                                     \
-  KIV_SLOT(152, getKivInfo, (KivIpmi*, KivInfoRecord*))                                                   \
-  KIV_SLOT(153, getKivPostResult, (KivIpmi*, uint8_t* result251))                                         \
-  KIV_SLOT(154, setKivFwUpdate, (KivIpmi*, uint16_t mask, FwUpdateRecord*))                               \
-  KIV_SLOT(155, getKivFwUpdate, (KivIpmi*, FwUpdateRecord*))                                              \
-  KIV_SLOT(156, kivStartTftpFwUpdate, (KivIpmi*))                                                         \
-  KIV_SLOT(157, kivResetVmkeySize, (KivIpmi*))                                                            \
-  KIV_SLOT(158, setKivSerialShell, (KivIpmi*, uint16_t mask, SerialShellRecord*))                         \
-  KIV_SLOT(159, getKivSerialShell, (KivIpmi*, SerialShellRecord*))                                        \
-  KIV_SLOT(160, setKivMisc, (KivIpmi*, uint16_t mask, MiscRecord*))                                       \
-  KIV_SLOT(161, getKivMisc, (KivIpmi*, MiscRecord*))                                                      \
-  KIV_SLOT(162, setKivTimeZoneGroup, (KivIpmi*, uint16_t mask, TimeZoneGroupRecord*))                     \
-  KIV_SLOT(163, getKivTimeZoneGroup, (KivIpmi*, TimeZoneGroupRecord*))                                    \
-  KIV_SLOT(164, setKivOobSecurity, (KivIpmi*, uint16_t mask, OobSecurityRecord*))                         \
-  KIV_SLOT(165, getKivOobSecurity, (KivIpmi*, OobSecurityRecord*))                                        \
-  KIV_SLOT(166, getKivSessionInfo, (KivIpmi*, uint16_t* count, SessionInfoRecord*))                       \
-  KIV_SLOT(167, getKivCoredump, (KivIpmi*, FileTransferBuffer*))                                          \
-  KIV_SLOT(168, getKivlogRecordCount, (KivIpmi*, uint16_t*))                                              \
-  KIV_SLOT(169, getKivlogRecord, (KivIpmi*, uint16_t number, char* record1024))                           \
-  KIV_SLOT(170, getKivlog, (KivIpmi*, void* logCache))                                                    \
-  KIV_SLOT(171, getKivTracelogRecordCount, (KivIpmi*, uint16_t*))                                         \
-  KIV_SLOT(172, getKivTracelogRecord, (KivIpmi*, uint16_t number, char* record1024))                      \
-  KIV_SLOT(173, getKivTracelog, (KivIpmi*, void* logCache))                                               \
-  KIV_SLOT(174, kivGenerateCsr, (KivIpmi*))                                                               \
-  KIV_SLOT(175, getKivCsr, (KivIpmi*, FileTransferBuffer*))                                               \
-  KIV_SLOT(176, getKivCsrStatus, (KivIpmi*, uint32_t*))                                                   \
-  KIV_SLOT(177, getKivServerCert, (KivIpmi*, FileTransferBuffer*))                                        \
-  KIV_SLOT(178, getKivServerCertView, (KivIpmi*, FileTransferBuffer*))                                    \
-  KIV_SLOT(179, setKivServerCert, (KivIpmi*, FileTransferBuffer*))                                        \
-  KIV_SLOT(180, setKivServerKey, (KivIpmi*, FileTransferBuffer*))                                         \
-  KIV_SLOT(181, setKivUserCert, (KivIpmi*, uint8_t* userTransfer))                                        \
-  KIV_SLOT(182, setKivUserCaCert, (KivIpmi*, uint8_t* userTransfer))                                      \
-  KIV_SLOT(183, getKivUserCertView, (KivIpmi*, uint8_t* userTransfer))                                    \
-  KIV_SLOT(184, getKivUserCaCertView, (KivIpmi*, uint8_t* userTransfer))                                  \
-  KIV_SLOT(185, getKivCaCert, (KivIpmi*, FileTransferBuffer*))                                            \
-  KIV_SLOT(186, getKivCaCertView, (KivIpmi*, FileTransferBuffer*))                                        \
-  KIV_SLOT(187, setKivCaCert, (KivIpmi*, FileTransferBuffer*))                                            \
-  KIV_SLOT(188, setKrbKeytab, (KivIpmi*, FileTransferBuffer*))                                            \
-  KIV_SLOT(189, setKivPKSSH, (KivIpmi*, uint8_t user, uint16_t mask, PKSSHRecord*, uint32_t* status))     \
-  KIV_SLOT(190, getKivPKSSH, (KivIpmi*, uint8_t user, PKSSHRecord*, uint32_t* status))                    \
-  KIV_SLOT(191, kivHardReset, (KivIpmi*))                                                                 \
-  KIV_SLOT(192, kivSoftReset, (KivIpmi*))                                                                 \
-  KIV_SLOT(193, kivGracefulReset, (KivIpmi*))                                                             \
-  KIV_SLOT(194, kivResetCfgToDefault, (KivIpmi*))                                                         \
-  KIV_SLOT(195, kivClearKivlog, (KivIpmi*))                                                               \
-  KIV_SLOT(196, kivClearCoredump, (KivIpmi*))                                                             \
-  KIV_SLOT(197, kivStartFwupdatePhase1, (KivIpmi*))                                                       \
-  KIV_SLOT(198, kivStartFwUpdatePhase2, (KivIpmi*))                                                       \
-  KIV_SLOT(199, getKivFwUpdateStatus, (KivIpmi*, FwUpdateStatusRecord*))                                  \
-  KIV_SLOT(200, getKivFwUpdateRollback, (KivIpmi*, uint8_t data))                                         \
-  KIV_SLOT(201, kivTestEmailAlert, (KivIpmi*, uint8_t index))                                             \
-  KIV_SLOT(202, kivClrAsrScreen, (KivIpmi*))                                                              \
-  KIV_SLOT(203, kivVmDisconnect, (KivIpmi*))                                                              \
-  KIV_SLOT(204, getKivPowerGroupStatus, (KivIpmi*, uint8_t*))                                             \
-  KIV_SLOT(205, getKivPowerGroupAvailable, (KivIpmi*, uint16_t*))                                         \
-  KIV_SLOT(206, getKivPowerGroupConsumption, (KivIpmi*, uint16_t*))                                       \
-  KIV_SLOT(207, getKivPowerGroupMin, (KivIpmi*, uint16_t*))                                               \
-  KIV_SLOT(208, getKivPowerGroupMax, (KivIpmi*, uint16_t*))                                               \
-  KIV_SLOT(209, getKivPowerGroupCapWatts, (KivIpmi*, uint16_t*))                                          \
-  KIV_SLOT(210, getKivPowerGroupPeakPower, (KivIpmi*, uint16_t*))                                         \
-  KIV_SLOT(211, getKivPowerGroupPeakTime, (KivIpmi*, uint32_t*))                                          \
-  KIV_SLOT(212, getKivPowerGroupEnabled, (KivIpmi*, uint8_t*))                                            \
-  KIV_SLOT(213, clearKivPowerData, (KivIpmi*, uint8_t))                                                   \
-  KIV_SLOT(214, setKivPowerGroupCapWatts, (KivIpmi*, uint16_t))                                           \
-  KIV_SLOT(215, enableKivPowerGroupCap, (KivIpmi*, uint8_t))                                              \
-  KIV_SLOT(216, getKivPowerGetLastMinAvg, (KivIpmi*, uint16_t*))                                          \
-  KIV_SLOT(217, getKivPowerGetLastHourAvg, (KivIpmi*, uint16_t*))                                         \
-  KIV_SLOT(218, getKivPowerGetLastDayAvg, (KivIpmi*, uint16_t*))                                          \
-  KIV_SLOT(219, getKivPowerGetLastWeekAvg, (KivIpmi*, uint16_t*))                                         \
-  KIV_SLOT(220, getKivPowerGetLastHourMinPower, (KivIpmi*, uint16_t*))                                    \
-  KIV_SLOT(221, getKivPowerGetLastHourMinTime, (KivIpmi*, uint32_t*))                                     \
-  KIV_SLOT(222, getKivPowerGetLastHourMaxPower, (KivIpmi*, uint16_t*))                                    \
-  KIV_SLOT(223, getKivPowerGetLastHourMaxTime, (KivIpmi*, uint32_t*))                                     \
-  KIV_SLOT(224, getKivPowerGetLastDayMinPower, (KivIpmi*, uint16_t*))                                     \
-  KIV_SLOT(225, getKivPowerGetLastDayMinTime, (KivIpmi*, uint32_t*))                                      \
-  KIV_SLOT(226, getKivPowerGetLastDayMaxPower, (KivIpmi*, uint16_t*))                                     \
-  KIV_SLOT(227, getKivPowerGetLastDayMaxTime, (KivIpmi*, uint32_t*))                                      \
-  KIV_SLOT(228, getKivPowerGetLastWeekMinPower, (KivIpmi*, uint16_t*))                                    \
-  KIV_SLOT(229, getKivPowerGetLastWeekMinTime, (KivIpmi*, uint32_t*))                                     \
-  KIV_SLOT(230, getKivPowerGetLastWeekMaxPower, (KivIpmi*, uint16_t*))                                    \
-  KIV_SLOT(231, getKivPowerGetLastWeekMaxTime, (KivIpmi*, uint32_t*))                                     \
-  KIV_SLOT(232, getKivPowerGetInstHeadroom, (KivIpmi*, uint16_t*))                                        \
-  KIV_SLOT(233, getKivPowerGetPeakHeadroom, (KivIpmi*, uint16_t*))                                        \
-  KIV_SLOT(234, getKivPowerActualAmperage, (KivIpmi*, uint16_t*))                                         \
-  KIV_SLOT(235, getKivPowerCumulPower, (KivIpmi*, uint32_t*))                                             \
-  KIV_SLOT(236, getKivPowerCumulPowTimeStamp, (KivIpmi*, uint32_t*))                                      \
-  KIV_SLOT(237, getKivPowerPeakAmp, (KivIpmi*, uint16_t*))                                                \
-  KIV_SLOT(238, getKivPowerPeakAmpTimeStamp, (KivIpmi*, uint32_t*))                                       \
-  KIV_SLOT(239, setPowerPeakPowerClear, (KivIpmi*, uint8_t))                                              \
-  KIV_SLOT(240, setKivPowerCumulPowerClear, (KivIpmi*, uint8_t))                                          \
-  KIV_SLOT(241, getKivPciePowerAllocation, (KivIpmi*, uint16_t*))                                         \
-  KIV_SLOT(242, setKivPciePowerAllocation, (KivIpmi*, uint16_t))                                          \
-  KIV_SLOT(243, getKivPowerSupplyMaxInPower, (KivIpmi*, uint8_t supply, uint16_t*))                       \
-  KIV_SLOT(244, getKivPowerSupplyMaxOpPower, (KivIpmi*, uint8_t supply, uint16_t*))                       \
-  KIV_SLOT(245, getKivPowerSupplyFwVer, (KivIpmi*, uint8_t supply, char* version8))                       \
-  KIV_SLOT(246, getKivPowerSupplyStatus, (KivIpmi*, uint8_t supply, uint8_t*))                            \
-  KIV_SLOT(247, getKivPowerSupplyCurrDraw, (KivIpmi*, uint8_t supply, uint16_t*))                         \
-  KIV_SLOT(248, getKivPowerSupplyType, (KivIpmi*, uint8_t supply, uint16_t*))                             \
-  KIV_SLOT(249, getKivTapvolSDSize, (KivIpmi*, uint32_t*, uint32_t* status))                              \
+  KIV_SLOT_EXT(152, getKivInfo, (KivIpmi*, KivInfoRecord*))                                                \
+  KIV_SLOT_EXT(153, getKivPostResult, (KivIpmi*, uint8_t* result251))                                      \
+  KIV_SLOT_EXT(154, setKivFwUpdate, (KivIpmi*, uint16_t mask, FwUpdateRecord*))                            \
+  KIV_SLOT_EXT(155, getKivFwUpdate, (KivIpmi*, FwUpdateRecord*))                                           \
+  KIV_SLOT_EXT(156, kivStartTftpFwUpdate, (KivIpmi*))                                                      \
+  KIV_SLOT_EXT(157, kivResetVmkeySize, (KivIpmi*))                                                         \
+  KIV_SLOT_EXT(158, setKivSerialShell, (KivIpmi*, uint16_t mask, SerialShellRecord*))                      \
+  KIV_SLOT_EXT(159, getKivSerialShell, (KivIpmi*, SerialShellRecord*))                                     \
+  KIV_SLOT_EXT(160, setKivMisc, (KivIpmi*, uint16_t mask, MiscRecord*))                                    \
+  KIV_SLOT_EXT(161, getKivMisc, (KivIpmi*, MiscRecord*))                                                   \
+  KIV_SLOT_EXT(162, setKivTimeZoneGroup, (KivIpmi*, uint16_t mask, TimeZoneGroupRecord*))                  \
+  KIV_SLOT_EXT(163, getKivTimeZoneGroup, (KivIpmi*, TimeZoneGroupRecord*))                                 \
+  KIV_SLOT_EXT(164, setKivOobSecurity, (KivIpmi*, uint16_t mask, OobSecurityRecord*))                      \
+  KIV_SLOT_EXT(165, getKivOobSecurity, (KivIpmi*, OobSecurityRecord*))                                     \
+  KIV_SLOT_EXT(166, getKivSessionInfo, (KivIpmi*, uint16_t* count, SessionInfoRecord*))                    \
+  KIV_SLOT_EXT(167, getKivCoredump, (KivIpmi*, FileTransferBuffer*))                                       \
+  KIV_SLOT_EXT(168, getKivlogRecordCount, (KivIpmi*, uint16_t*))                                           \
+  KIV_SLOT_EXT(169, getKivlogRecord, (KivIpmi*, uint16_t number, char* record1024))                        \
+  KIV_SLOT_EXT(170, getKivlog, (KivIpmi*, void* logCache))                                                 \
+  KIV_SLOT_EXT(171, getKivTracelogRecordCount, (KivIpmi*, uint16_t*))                                      \
+  KIV_SLOT_EXT(172, getKivTracelogRecord, (KivIpmi*, uint16_t number, char* record1024))                   \
+  KIV_SLOT_EXT(173, getKivTracelog, (KivIpmi*, void* logCache))                                            \
+  KIV_SLOT_EXT(174, kivGenerateCsr, (KivIpmi*))                                                            \
+  KIV_SLOT_EXT(175, getKivCsr, (KivIpmi*, FileTransferBuffer*))                                            \
+  KIV_SLOT_EXT(176, getKivCsrStatus, (KivIpmi*, uint32_t*))                                                \
+  KIV_SLOT_EXT(177, getKivServerCert, (KivIpmi*, FileTransferBuffer*))                                     \
+  KIV_SLOT_EXT(178, getKivServerCertView, (KivIpmi*, FileTransferBuffer*))                                 \
+  KIV_SLOT_EXT(179, setKivServerCert, (KivIpmi*, FileTransferBuffer*))                                     \
+  KIV_SLOT_EXT(180, setKivServerKey, (KivIpmi*, FileTransferBuffer*))                                      \
+  KIV_SLOT_EXT(181, setKivUserCert, (KivIpmi*, uint8_t* userTransfer))                                     \
+  KIV_SLOT_EXT(182, setKivUserCaCert, (KivIpmi*, uint8_t* userTransfer))                                   \
+  KIV_SLOT_EXT(183, getKivUserCertView, (KivIpmi*, uint8_t* userTransfer))                                 \
+  KIV_SLOT_EXT(184, getKivUserCaCertView, (KivIpmi*, uint8_t* userTransfer))                               \
+  KIV_SLOT_EXT(185, getKivCaCert, (KivIpmi*, FileTransferBuffer*))                                         \
+  KIV_SLOT_EXT(186, getKivCaCertView, (KivIpmi*, FileTransferBuffer*))                                     \
+  KIV_SLOT_EXT(187, setKivCaCert, (KivIpmi*, FileTransferBuffer*))                                         \
+  KIV_SLOT_EXT(188, setKrbKeytab, (KivIpmi*, FileTransferBuffer*))                                         \
+  KIV_SLOT_EXT(189, setKivPKSSH, (KivIpmi*, uint8_t user, uint16_t mask, PKSSHRecord*, uint32_t* status))  \
+  KIV_SLOT_EXT(190, getKivPKSSH, (KivIpmi*, uint8_t user, PKSSHRecord*, uint32_t* status))                 \
+  KIV_SLOT_EXT(191, kivHardReset, (KivIpmi*))                                                              \
+  KIV_SLOT_EXT(192, kivSoftReset, (KivIpmi*))                                                              \
+  KIV_SLOT_EXT(193, kivGracefulReset, (KivIpmi*))                                                          \
+  KIV_SLOT_EXT(194, kivResetCfgToDefault, (KivIpmi*))                                                      \
+  KIV_SLOT_EXT(195, kivClearKivlog, (KivIpmi*))                                                            \
+  KIV_SLOT_EXT(196, kivClearCoredump, (KivIpmi*))                                                          \
+  KIV_SLOT_EXT(197, kivStartFwupdatePhase1, (KivIpmi*))                                                    \
+  KIV_SLOT_EXT(198, kivStartFwUpdatePhase2, (KivIpmi*))                                                    \
+  KIV_SLOT_EXT(199, getKivFwUpdateStatus, (KivIpmi*, FwUpdateStatusRecord*))                               \
+  KIV_SLOT_EXT(200, getKivFwUpdateRollback, (KivIpmi*, uint8_t data))                                      \
+  KIV_SLOT_EXT(201, kivTestEmailAlert, (KivIpmi*, uint8_t index))                                          \
+  KIV_SLOT_EXT(202, kivClrAsrScreen, (KivIpmi*))                                                           \
+  KIV_SLOT_EXT(203, kivVmDisconnect, (KivIpmi*))                                                           \
+  KIV_SLOT_EXT(204, getKivPowerGroupStatus, (KivIpmi*, uint8_t*))                                          \
+  KIV_SLOT_EXT(205, getKivPowerGroupAvailable, (KivIpmi*, uint16_t*))                                      \
+  KIV_SLOT_EXT(206, getKivPowerGroupConsumption, (KivIpmi*, uint16_t*))                                    \
+  KIV_SLOT_EXT(207, getKivPowerGroupMin, (KivIpmi*, uint16_t*))                                            \
+  KIV_SLOT_EXT(208, getKivPowerGroupMax, (KivIpmi*, uint16_t*))                                            \
+  KIV_SLOT_EXT(209, getKivPowerGroupCapWatts, (KivIpmi*, uint16_t*))                                       \
+  KIV_SLOT_EXT(210, getKivPowerGroupPeakPower, (KivIpmi*, uint16_t*))                                      \
+  KIV_SLOT_EXT(211, getKivPowerGroupPeakTime, (KivIpmi*, uint32_t*))                                       \
+  KIV_SLOT_EXT(212, getKivPowerGroupEnabled, (KivIpmi*, uint8_t*))                                         \
+  KIV_SLOT_EXT(213, clearKivPowerData, (KivIpmi*, uint8_t))                                                \
+  KIV_SLOT_EXT(214, setKivPowerGroupCapWatts, (KivIpmi*, uint16_t))                                        \
+  KIV_SLOT_EXT(215, enableKivPowerGroupCap, (KivIpmi*, uint8_t))                                           \
+  KIV_SLOT_EXT(216, getKivPowerGetLastMinAvg, (KivIpmi*, uint16_t*))                                       \
+  KIV_SLOT_EXT(217, getKivPowerGetLastHourAvg, (KivIpmi*, uint16_t*))                                      \
+  KIV_SLOT_EXT(218, getKivPowerGetLastDayAvg, (KivIpmi*, uint16_t*))                                       \
+  KIV_SLOT_EXT(219, getKivPowerGetLastWeekAvg, (KivIpmi*, uint16_t*))                                      \
+  KIV_SLOT_EXT(220, getKivPowerGetLastHourMinPower, (KivIpmi*, uint16_t*))                                 \
+  KIV_SLOT_EXT(221, getKivPowerGetLastHourMinTime, (KivIpmi*, uint32_t*))                                  \
+  KIV_SLOT_EXT(222, getKivPowerGetLastHourMaxPower, (KivIpmi*, uint16_t*))                                 \
+  KIV_SLOT_EXT(223, getKivPowerGetLastHourMaxTime, (KivIpmi*, uint32_t*))                                  \
+  KIV_SLOT_EXT(224, getKivPowerGetLastDayMinPower, (KivIpmi*, uint16_t*))                                  \
+  KIV_SLOT_EXT(225, getKivPowerGetLastDayMinTime, (KivIpmi*, uint32_t*))                                   \
+  KIV_SLOT_EXT(226, getKivPowerGetLastDayMaxPower, (KivIpmi*, uint16_t*))                                  \
+  KIV_SLOT_EXT(227, getKivPowerGetLastDayMaxTime, (KivIpmi*, uint32_t*))                                   \
+  KIV_SLOT_EXT(228, getKivPowerGetLastWeekMinPower, (KivIpmi*, uint16_t*))                                 \
+  KIV_SLOT_EXT(229, getKivPowerGetLastWeekMinTime, (KivIpmi*, uint32_t*))                                  \
+  KIV_SLOT_EXT(230, getKivPowerGetLastWeekMaxPower, (KivIpmi*, uint16_t*))                                 \
+  KIV_SLOT_EXT(231, getKivPowerGetLastWeekMaxTime, (KivIpmi*, uint32_t*))                                  \
+  KIV_SLOT_EXT(232, getKivPowerGetInstHeadroom, (KivIpmi*, uint16_t*))                                     \
+  KIV_SLOT_EXT(233, getKivPowerGetPeakHeadroom, (KivIpmi*, uint16_t*))                                     \
+  KIV_SLOT_EXT(234, getKivPowerActualAmperage, (KivIpmi*, uint16_t*))                                      \
+  KIV_SLOT_EXT(235, getKivPowerCumulPower, (KivIpmi*, uint32_t*))                                          \
+  KIV_SLOT_EXT(236, getKivPowerCumulPowTimeStamp, (KivIpmi*, uint32_t*))                                   \
+  KIV_SLOT_EXT(237, getKivPowerPeakAmp, (KivIpmi*, uint16_t*))                                             \
+  KIV_SLOT_EXT(238, getKivPowerPeakAmpTimeStamp, (KivIpmi*, uint32_t*))                                    \
+  KIV_SLOT_EXT(239, setPowerPeakPowerClear, (KivIpmi*, uint8_t))                                           \
+  KIV_SLOT_EXT(240, setKivPowerCumulPowerClear, (KivIpmi*, uint8_t))                                       \
+  KIV_SLOT_EXT(241, getKivPciePowerAllocation, (KivIpmi*, uint16_t*))                                      \
+  KIV_SLOT_EXT(242, setKivPciePowerAllocation, (KivIpmi*, uint16_t))                                       \
+  KIV_SLOT_EXT(243, getKivPowerSupplyMaxInPower, (KivIpmi*, uint8_t supply, uint16_t*))                    \
+  KIV_SLOT_EXT(244, getKivPowerSupplyMaxOpPower, (KivIpmi*, uint8_t supply, uint16_t*))                    \
+  KIV_SLOT_EXT(245, getKivPowerSupplyFwVer, (KivIpmi*, uint8_t supply, char* version8))                    \
+  KIV_SLOT_EXT(246, getKivPowerSupplyStatus, (KivIpmi*, uint8_t supply, uint8_t*))                         \
+  KIV_SLOT_EXT(247, getKivPowerSupplyCurrDraw, (KivIpmi*, uint8_t supply, uint16_t*))                      \
+  KIV_SLOT_EXT(248, getKivPowerSupplyType, (KivIpmi*, uint8_t supply, uint16_t*))                          \
+  KIV_SLOT_EXT(249, getKivTapvolSDSize, (KivIpmi*, uint32_t*, uint32_t* status))                           \
   KIV_SLOT_EMPTY(250)                                                                                     \
-  KIV_SLOT(251, getKivTapvolSDAvailableSize, (KivIpmi*, uint32_t*, uint32_t* status))                     \
-  KIV_SLOT(252, getKivTapvolSDHealth, (KivIpmi*, uint32_t*, uint32_t* status))                            \
-  KIV_SLOT(253, getKivTapvolSDType, (KivIpmi*, uint32_t*, uint32_t* status))                              \
-  KIV_SLOT(254, getKivTapvolSDEnabled, (KivIpmi*, uint32_t*, uint32_t* status))                           \
-  KIV_SLOT(255, setKivTapvolSDEnable, (KivIpmi*, uint32_t* request, uint32_t* status))                    \
+  KIV_SLOT_EXT(251, getKivTapvolSDAvailableSize, (KivIpmi*, uint32_t*, uint32_t* status))                  \
+  KIV_SLOT_EXT(252, getKivTapvolSDHealth, (KivIpmi*, uint32_t*, uint32_t* status))                         \
+  KIV_SLOT_EXT(253, getKivTapvolSDType, (KivIpmi*, uint32_t*, uint32_t* status))                           \
+  KIV_SLOT_EXT(254, getKivTapvolSDEnabled, (KivIpmi*, uint32_t*, uint32_t* status))                        \
+  KIV_SLOT_EXT(255, setKivTapvolSDEnable, (KivIpmi*, uint32_t* request, uint32_t* status))                 \
   KIV_SLOT_EMPTY(256)                                                                                     \
-  KIV_SLOT(257, getKivTapvolSDWriteProtect, (KivIpmi*, uint32_t*, uint32_t* status))                      \
-  KIV_SLOT(258, getKivTapvolSDBootPartition, (KivIpmi*, uint32_t* partition, uint8_t* label8, uint32_t* status)) \
-  KIV_SLOT(259, setKivTapvolSDBootPartition,                                                              \
+  KIV_SLOT_EXT(257, getKivTapvolSDWriteProtect, (KivIpmi*, uint32_t*, uint32_t* status))                   \
+  KIV_SLOT_EXT(258, getKivTapvolSDBootPartition, (KivIpmi*, uint32_t* partition, uint8_t* label8, uint32_t* status)) \
+  KIV_SLOT_EXT(259, setKivTapvolSDBootPartition,                                                           \
            (KivIpmi*, uint32_t* partition, const uint8_t* label6, uint32_t* status))                      \
-  KIV_SLOT(260, getKivTapvolSDStatus, (KivIpmi*, TapvolStatusEntry*, uint32_t* status))                   \
-  KIV_SLOT(261, getKivTapvolSDInitialized, (KivIpmi*, uint32_t*, uint32_t* status))                       \
-  KIV_SLOT(262, getKivTapvolSDPresent, (KivIpmi*, uint32_t*, uint32_t* status))                           \
-  KIV_SLOT(263, getTapvolPartitionSize, (KivIpmi*, uint8_t partition, uint32_t*, uint32_t* status))       \
-  KIV_SLOT(264, getTapvolPartitionEmulationType, (KivIpmi*, uint8_t partition, uint32_t*, uint32_t* status)) \
-  KIV_SLOT(265, getTapvolPartitionOSVolLabel, (KivIpmi*, uint8_t partition, char* label6, uint32_t* status)) \
+  KIV_SLOT_EXT(260, getKivTapvolSDStatus, (KivIpmi*, TapvolStatusEntry*, uint32_t* status))                \
+  KIV_SLOT_EXT(261, getKivTapvolSDInitialized, (KivIpmi*, uint32_t*, uint32_t* status))                    \
+  KIV_SLOT_EXT(262, getKivTapvolSDPresent, (KivIpmi*, uint32_t*, uint32_t* status))                        \
+  KIV_SLOT_EXT(263, getTapvolPartitionSize, (KivIpmi*, uint8_t partition, uint32_t*, uint32_t* status))    \
+  KIV_SLOT_EXT(264, getTapvolPartitionEmulationType, (KivIpmi*, uint8_t partition, uint32_t*, uint32_t* status)) \
+  KIV_SLOT_EXT(265, getTapvolPartitionOSVolLabel, (KivIpmi*, uint8_t partition, char* label6, uint32_t* status)) \
   KIV_SLOT_EMPTY(266)                                                                                     \
   KIV_SLOT_EMPTY(267)                                                                                     \
-  KIV_SLOT(268, getTapvolPartitionFormatType, (KivIpmi*, uint8_t partition, uint32_t*, uint32_t* status)) \
-  KIV_SLOT(269, getTapvolPartitionAccessType, (KivIpmi*, uint8_t partition, uint32_t*, uint32_t* status)) \
-  KIV_SLOT(270, setTapvolPartitionAccessType, (KivIpmi*, uint32_t access, uint16_t* mask, uint32_t* status)) \
-  KIV_SLOT(271, getTapvolPartitionAttachState, (KivIpmi*, uint8_t partition, uint32_t*, uint32_t* status)) \
-  KIV_SLOT(272, setTapvolPartitionAttach, (KivIpmi*, uint16_t mask, uint32_t* status))                    \
-  KIV_SLOT(273, setTapvolPartitionDetach, (KivIpmi*, uint16_t mask, uint32_t* status))                    \
-  KIV_SLOT(274, getKivTapvolPartitionStatus, (KivIpmi*, TapvolStatusEntry* entries16, uint32_t* status))  \
-  KIV_SLOT(275, getKivTapvolPartitionStatusIndex,                                                         \
+  KIV_SLOT_EXT(268, getTapvolPartitionFormatType, (KivIpmi*, uint8_t partition, uint32_t*, uint32_t* status)) \
+  KIV_SLOT_EXT(269, getTapvolPartitionAccessType, (KivIpmi*, uint8_t partition, uint32_t*, uint32_t* status)) \
+  KIV_SLOT_EXT(270, setTapvolPartitionAccessType, (KivIpmi*, uint32_t access, uint16_t* mask, uint32_t* status)) \
+  KIV_SLOT_EXT(271, getTapvolPartitionAttachState, (KivIpmi*, uint8_t partition, uint32_t*, uint32_t* status)) \
+  KIV_SLOT_EXT(272, setTapvolPartitionAttach, (KivIpmi*, uint16_t mask, uint32_t* status))                 \
+  KIV_SLOT_EXT(273, setTapvolPartitionDetach, (KivIpmi*, uint16_t mask, uint32_t* status))                 \
+  KIV_SLOT_EXT(274, getKivTapvolPartitionStatus, (KivIpmi*, TapvolStatusEntry* entries16, uint32_t* status)) \
+  KIV_SLOT_EXT(275, getKivTapvolPartitionStatusIndex,                                                      \
            (KivIpmi*, TapvolStatusEntry*, uint8_t partition, uint32_t* status))                           \
-  KIV_SLOT(276, getKivTapvolPartitionIndexInfo, (KivIpmi*, uint16_t* presence, uint32_t* status))         \
-  KIV_SLOT(277, TapvolPartitionCreate,                                                                    \
+  KIV_SLOT_EXT(276, getKivTapvolPartitionIndexInfo, (KivIpmi*, uint16_t* presence, uint32_t* status))      \
+  KIV_SLOT_EXT(277, TapvolPartitionCreate,                                                                 \
            (KivIpmi*, uint8_t partition, const char* label6, uint8_t emulation, uint8_t format,           \
             uint8_t access, uint32_t sizeMb, uint32_t* status))                                           \
-  KIV_SLOT(278, TapvolPartitionDelete, (KivIpmi*, uint16_t mask, uint32_t* status))                       \
-  KIV_SLOT(279, getKivVMediaSharingGroup, (KivIpmi*, VMediaSharingGroupRecord*))                          \
-  KIV_SLOT(280, setKivVMediaSharingGroup, (KivIpmi*, uint16_t mask, VMediaSharingGroupRecord*))           \
-  KIV_SLOT(281, getKivRemoteSysLogGroup, (KivIpmi*, RemoteSysLogGroupRecord*))                            \
-  KIV_SLOT(282, setKivRemoteSysLogGroup, (KivIpmi*, uint16_t mask, RemoteSysLogGroupRecord*))             \
+  KIV_SLOT_EXT(278, TapvolPartitionDelete, (KivIpmi*, uint16_t mask, uint32_t* status))                    \
+  KIV_SLOT_EXT(279, getKivVMediaSharingGroup, (KivIpmi*, VMediaSharingGroupRecord*))                       \
+  KIV_SLOT_EXT(280, setKivVMediaSharingGroup, (KivIpmi*, uint16_t mask, VMediaSharingGroupRecord*))        \
+  KIV_SLOT_EXT(281, getKivRemoteSysLogGroup, (KivIpmi*, RemoteSysLogGroupRecord*))                         \
+  KIV_SLOT_EXT(282, setKivRemoteSysLogGroup, (KivIpmi*, uint16_t mask, RemoteSysLogGroupRecord*))          \
   KIV_SLOT(283, getPetIpv6AlertDest, (KivIpmi*, uint8_t destination, char* address40))                    \
   KIV_SLOT(284, setPetIpv6AlertDest, (KivIpmi*, uint8_t destination, const char* address))                \
-  KIV_SLOT(285, KivSetKivPostConfigDisable, (KivIpmi*, uint16_t mask, CfgDisableRecord*))                 \
-  KIV_SLOT(286, KivGetKivPostConfigDisable, (KivIpmi*, CfgDisableRecord*))                                \
-  KIV_SLOT(287, KivSetKivLocalConfigDisable, (KivIpmi*, uint16_t mask, CfgDisableRecord*))                \
-  KIV_SLOT(288, KivGetKivLocalConfigDisable, (KivIpmi*, CfgDisableRecord*))                               \
+  KIV_SLOT_EXT(285, KivSetKivPostConfigDisable, (KivIpmi*, uint16_t mask, CfgDisableRecord*))              \
+  KIV_SLOT_EXT(286, KivGetKivPostConfigDisable, (KivIpmi*, CfgDisableRecord*))                             \
+  KIV_SLOT_EXT(287, KivSetKivLocalConfigDisable, (KivIpmi*, uint16_t mask, CfgDisableRecord*))             \
+  KIV_SLOT_EXT(288, KivGetKivLocalConfigDisable, (KivIpmi*, CfgDisableRecord*))                            \
   KIV_SLOT_PRIVATE(289)                                                                                   \
-  KIV_SLOT(290, setKivAdSrvLookUp, (KivIpmi*, uint16_t mask, AdSrvLookUpRecord*))                         \
-  KIV_SLOT(291, getKivAdSrvLookUp, (KivIpmi*, AdSrvLookUpRecord*))                                        \
+  KIV_SLOT_EXT(290, setKivAdSrvLookUp, (KivIpmi*, uint16_t mask, AdSrvLookUpRecord*))                      \
+  KIV_SLOT_EXT(291, getKivAdSrvLookUp, (KivIpmi*, AdSrvLookUpRecord*))                                     \
   KIV_SLOT(292, getKivSensorRedundancyPolicy, (KivIpmi*, uint8_t redundancy, uint8_t* policy))            \
   KIV_SLOT(293, setKivSensorRedundancyPolicy, (KivIpmi*, uint8_t redundancy, uint8_t policy))             \
   KIV_SLOT(294, getKivSensorRedundancyCap, (KivIpmi*, uint8_t redundancy, uint8_t* caps))                 \
   KIV_SLOT(295, getKivSensorRedundancyStatus, (KivIpmi*, uint8_t redundancy, uint8_t* state))             \
-  KIV_SLOT(296, setKivSessionClose, (KivIpmi*, uint8_t selector, SessionCloseRecord*, uint32_t* cc))      \
+  KIV_SLOT_EXT(296, setKivSessionClose, (KivIpmi*, uint8_t selector, SessionCloseRecord*, uint32_t* cc))   \
   KIV_SLOT(297, getNicSelection, (KivIpmi*, uint8_t*))                                                    \
   KIV_SLOT(298, getLOMStatus, (KivIpmi*, uint8_t* selectorAndResult))                                     \
   KIV_SLOT(299, KcsPtKivCheckMw, (KivIpmi*, uint32_t* availability))                                      \

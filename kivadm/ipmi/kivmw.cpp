@@ -2,8 +2,8 @@
 // through the program's controller interface table.
 #include "ipmi/kivmw.h"
 
-#include "accessors/syscore.h"
 #include "common/tracelog.h"
+#include "ipmi/kivipmi.h"
 
 namespace {
 

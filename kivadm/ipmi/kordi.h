@@ -24,8 +24,8 @@ enum : uint32_t {
   KORDI_STATUS_NO_OBJECT = 0x10CB,
 };
 
-// Entry points whose argument lists come with the areas that call them are
-// kept as KordiUntypedFn until then; they are looked up and never called.
+// Entry points of the library that no operation calls: looked up with the
+// others, never called, so their argument lists are not declared.
 typedef void (*KordiUntypedFn)(void);
 
 struct KordiEntryTable {

@@ -248,31 +248,8 @@ bool xmlParseHexWord(const char* text, uint32_t* value) {
 
 int xmlTcpConvertSpecialCharacters(const char* text, char* out, int outSize) {
   if (!text || !out || outSize <= 0) return LIBKIV_INVALID_PARAMETER;
-  int n = 0;
-  for (const char* p = text; *p; ++p) {
-    const char* entity = nullptr;
-    switch (*p) {
-      case '"': entity = "&quot;"; break;
-      case '&': entity = "&amp;"; break;
-      case '\'': entity = "&apos;"; break;
-      case '<': entity = "&lt;"; break;
-      case '>': entity = "&gt;"; break;
-      default: break;
-    }
-    const int add = entity ? static_cast<int>(std::strlen(entity)) : 1;
-    if (n + add >= outSize) {
-      out[0] = '\0';
-      return LIBKIV_INVALID_PARAMETER;
-    }
-    if (entity) {
-      std::memcpy(out + n, entity, static_cast<size_t>(add));
-    } else {
-      out[n] = *p;
-    }
-    n += add;
-  }
-  out[n] = '\0';
-  return 0;
+  // The result only has to fit, terminator included.
+  return kivxml::EncodeEntities(text, out, static_cast<size_t>(outSize), 0) ? 0 : LIBKIV_INVALID_PARAMETER;
 }
 
 int xmlTcpCleanupSpecialCharacters(const char* text, char* out, int outSize) {

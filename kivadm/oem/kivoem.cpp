@@ -4,6 +4,7 @@
 #include "oem/kivcerts.h"
 #include "oem/kivextgroups.h"
 #include "oem/kivlogcache.h"
+#include "oem/kivpowersd.h"
 #include "oem/kivsshsessions.h"
 
 void fillOemOperations(KivIpmi* t) {
@@ -12,4 +13,5 @@ void fillOemOperations(KivIpmi* t) {
   fillLogCacheOperations(t);
   fillCertificateOperations(t);
   fillSshSessionOperations(t);
+  fillPowerSdOperations(t);
 }

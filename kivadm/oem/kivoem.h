@@ -1,5 +1,6 @@
 // The slots of the controller interface table that the OEM extension
-// operations fill.
+// operations fill (every KIV_SLOT_EXT row of the slot list): the filler that
+// the start of the table registers with KivIpmiAddSlotFiller.
 #pragma once
 
 #include "ipmi/kivipmi.h"

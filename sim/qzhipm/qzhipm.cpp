@@ -561,23 +561,22 @@ uint32_t QZHIPMSetKIVExtendedConfigParameter(uint8_t zero, uint8_t channel, uint
   return kivsim::runTyped(session, entry, req, secret ? 4 + 5 : SIZE_MAX).status;
 }
 
-// ---- entry points whose areas come later: they answer C1h ----
+// ---- entry points no caller uses: they answer C1h ----
 //
-// Each is declared without its argument list until its area is simulated: no
-// caller uses them yet. Reads give no block, writes the C1h status, the two
-// counts an empty repository.
-#define KIVSIM_PENDING_READ(name) \
+// Each is declared without its argument list. Reads give no block, writes
+// the C1h status, the two counts an empty repository.
+#define KIVSIM_UNUSED_READ(name) \
   void* name(void) { notSimulated(#name); return nullptr; }
-#define KIVSIM_PENDING_WRITE(name) \
+#define KIVSIM_UNUSED_WRITE(name) \
   uint32_t name(void) { return notSimulated(#name); }
 
-KIVSIM_PENDING_READ(QZHIPMGetIPMIVersion)
-KIVSIM_PENDING_READ(QZHIPMGetSystemGUID)
-KIVSIM_PENDING_READ(QZHIPMGetPEFCapabilities)
-KIVSIM_PENDING_READ(QZHIPMGetOEMSOLConfigurationParameter)
-KIVSIM_PENDING_WRITE(QZHIPMSetOEMSOLConfigurationParameter)
-KIVSIM_PENDING_WRITE(QZHIPMResetToDefaultConfig)
-KIVSIM_PENDING_WRITE(QZHIPMSetSELTime)
-KIVSIM_PENDING_WRITE(QZHIPMCommandRetry)
+KIVSIM_UNUSED_READ(QZHIPMGetIPMIVersion)
+KIVSIM_UNUSED_READ(QZHIPMGetSystemGUID)
+KIVSIM_UNUSED_READ(QZHIPMGetPEFCapabilities)
+KIVSIM_UNUSED_READ(QZHIPMGetOEMSOLConfigurationParameter)
+KIVSIM_UNUSED_WRITE(QZHIPMSetOEMSOLConfigurationParameter)
+KIVSIM_UNUSED_WRITE(QZHIPMResetToDefaultConfig)
+KIVSIM_UNUSED_WRITE(QZHIPMSetSELTime)
+KIVSIM_UNUSED_WRITE(QZHIPMCommandRetry)
 
 }  // extern "C"

@@ -315,7 +315,7 @@ TEST_F(KivadmConfig, WholeConfigurationRoundTripOnAFreshState) {
   }
 }
 
-// Each case failed before the round trip was mended.
+// Round trips through a saved configuration file and the reads they rest on.
 TEST_F(KivadmConfig, RoundTripFaults) {
   const std::string file = sim_->dir() + "/case.cfg";
   auto write = [&](const std::string& text) { std::ofstream(file, std::ios::trunc) << text; };
@@ -329,41 +329,41 @@ TEST_F(KivadmConfig, RoundTripFaults) {
     std::string notShown;   // nowhere in the output ("" for no check)
     std::vector<std::pair<std::string, std::string>> held;  // simulator keys afterwards
   } cases[] = {
-      {"1: the filters the default controller lacks are left out", {}, "", {"getconfig", "-f", "@", "-g", "cfgIpmiPef"},
+      {"the filters the default controller lacks are left out", {}, "", {"getconfig", "-f", "@", "-g", "cfgIpmiPef"},
        0, "saved to file successfully", "does not exist", {}},
-      {"1: indexes above the modular kind's range are left out", {"set id.type_code 81"}, "",
+      {"indexes above the modular kind's range are left out", {"set id.type_code 81"}, "",
        {"getconfig", "-f", "@", "-g", "cfgIpmiPef"}, 0, "saved to file successfully", "Invalid index value", {}},
-      {"2: an empty TFTP address is accepted and not written", {}, "[cfgRemoteHosts]\ncfgRhostsFwUpdateIpAddr=\n",
+      {"an empty TFTP address is accepted and not written", {}, "[cfgRemoteHosts]\ncfgRhostsFwUpdateIpAddr=\n",
        {"config", "-f", "@"}, 0, "completed successfully", "Invalid value", {}},
-      {"2: the seeded quit key is one the class takes", {}, "", {"getconfig", "-g", "cfgSerial", "-o",
+      {"the seeded quit key is one the class takes", {}, "", {"getconfig", "-g", "cfgSerial", "-o",
        "cfgSerialConsoleQuitKey"}, 0, "^\\\n", "~.", {}},
-      {"3: unchanged cap views keep the cap (the percent view once moved it to 402 W)", {},
+      {"unchanged cap views keep the cap (the percent view once moved it to 402 W)", {},
        "[cfgServerPower]\ncfgServerPowerCapWatts=400 AC W\ncfgServerPowerCapBtuhr=1365 Btu/hr\n"
        "cfgServerPowerCapPercent=56\n",
        {"getconfig", "-g", "cfgServerPower", "-o", "cfgServerPowerCapWatts"}, 0, "400 AC W\n", "", {}},
-      {"3: an edited watt value survives the stale views", {},
+      {"an edited watt value survives the stale views", {},
        "[cfgServerPower]\ncfgServerPowerCapWatts=450\ncfgServerPowerCapBtuhr=1365 Btu/hr\ncfgServerPowerCapPercent=56\n",
        {"getconfig", "-g", "cfgServerPower", "-o", "cfgServerPowerCapWatts"}, 0, "450 AC W", "", {}},
-      {"3: unchanged boot objects arm no override", {},
+      {"unchanged boot objects arm no override", {},
        "[cfgServerInfo]\ncfgServerBootOnce=1\ncfgServerFirstBootDevice=No-Override\n", {"config", "-f", "@"}, 0,
        "completed successfully", "", {{"boot.flags", "0000000000"}}},
-      {"4: no cap is an ordinary state", {"set power.cap FFFF"}, "", {"getconfig", "-g", "cfgServerPower"}, 0,
+      {"no cap is an ordinary state", {"set power.cap FFFF"}, "", {"getconfig", "-g", "cfgServerPower"}, 0,
        "cfgServerPowerCapBtuhr=\ncfgServerPowerCapPercent=\n", "Failed", {}},
-      {"4: no cap is saved, and its empty views are left alone", {"set power.cap FFFF"},
+      {"no cap is saved, and its empty views are left alone", {"set power.cap FFFF"},
        "[cfgServerPower]\ncfgServerPowerCapWatts=65535 AC W\ncfgServerPowerCapBtuhr=\ncfgServerPowerCapPercent=\n",
        {"getconfig", "-f", "@", "-g", "cfgServerPower"}, 0, "saved to file successfully", "Failed",
        {{"power.cap", "FFFF"}}},
-      {"5: a refused text-command read is a failure",
+      {"a refused text-command read is a failure",
        {"middleware on", "mw-reply 'kivadm getconfig -g cfgLogging -o cfgLoggingSELOEMEventFilterEnable' 'ERROR: Invalid object\\r\\n'"},
        "", {"getconfig", "-g", "cfgLogging", "-o", "cfgLoggingSELOEMEventFilterEnable"}, 1, "",
        "Invalid object", {}},
-      {"9: unset IPv6 addresses carry no prefix", {}, "", {"getconfig", "-g", "cfgIPv6LanNetworking"}, 0,
+      {"unset IPv6 addresses carry no prefix", {}, "", {"getconfig", "-g", "cfgIPv6LanNetworking"}, 0,
        "# cfgIPv6Address2=\n", "=/0", {}},
-      {"10: a save into a pipe carries no line clearing", {}, "", {"getconfig", "-f", "@", "-g", "cfgSerial"}, 0,
+      {"a save into a pipe carries no line clearing", {}, "", {"getconfig", "-f", "@", "-g", "cfgSerial"}, 0,
        "KIV configuration saved to file successfully\n", "\r", {}},
-      {"11: the link speed reads back as seeded", {}, "", {"getconfig", "-g", "cfgNetTuning"}, 0,
+      {"the link speed reads back as seeded", {}, "", {"getconfig", "-g", "cfgNetTuning"}, 0,
        "cfgNetTuningNic100MB=0\n", "", {{"tok.02.00", "010100000101"}}},
-      {"11: the PCIe placeholder is not saved", {"set id.type_code 81", "middleware off"}, "",
+      {"the PCIe placeholder is not saved", {"set id.type_code 81", "middleware off"}, "",
        {"getconfig", "-f", "@", "-g", "cfgServerPower"}, 0, "saved to file successfully",
        "cfgServerPowerPCIeAllocation", {}},
   };
@@ -392,7 +392,7 @@ TEST_F(KivadmConfig, RoundTripFaults) {
     for (const auto& kv : c.held) EXPECT_EQ(sim("get " + kv.first), kv.second) << kv.first;
     std::remove(file.c_str());
   }
-  // 5: the refused read fails a save too, which never claims success.
+  // The refused read fails a save too, which never claims success.
   ASSERT_EQ(sim("reset"), "");
   ASSERT_EQ(sim("middleware on"), "");
   ASSERT_EQ(sim("mw-reply 'kivadm getconfig -g cfgLogging -o cfgLoggingSELOEMEventFilterEnable' "
@@ -402,14 +402,14 @@ TEST_F(KivadmConfig, RoundTripFaults) {
   EXPECT_EQ(r.out.find("saved to file successfully"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("Failed to get object value."), std::string::npos) << r.err;
   EXPECT_EQ(ReadWholeFile(file).find("ERROR"), std::string::npos);
-  // 10: on a terminal the group being saved shows, cleared before the result.
+  // On a terminal the group being saved shows, cleared before the result.
   ASSERT_EQ(sim("reset"), "");
   const std::string clear = "\r" + std::string(77, ' ') + "\r";
   r = RunLocalKivadm(sim_->state(), {"getconfig", "-f", file, "-g", "cfgSerial"}, {}, /*onTerminal=*/true);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out, clear + "[cfgSerial]" + clear + "KIV configuration saved to file successfully\n");
   EXPECT_EQ(ReadWholeFile(file).find('\r'), std::string::npos);
-  // 12: a pause after each key that sent a write, none in the validation
+  // A pause after each key that sent a write, none in the validation
   // pass or for a key that sent nothing (a read-only line, an empty address).
   ASSERT_EQ(sim("reset"), "");
   write("[nokivInfo]\n# nokivName=KIV\n[cfgRemoteHosts]\ncfgRhostsFwUpdateIpAddr=\n[cfgSerial]\ncfgSerialBaudRate=115200\n");

@@ -83,40 +83,53 @@ const std::set<size_t> kEmptySlots = {69, 151, 250, 256, 266, 267};
 
 }  // namespace
 
-TEST_F(Controller, StartFillsEverySlotAndListsThePlaceholdersLeft) {
+TEST_F(Controller, StartFillsEverySlot) {
+  ASSERT_EQ(kBuiltSlots.size() + kEmptySlots.size() + 1, KIV_IPMI_SLOT_COUNT);
   start();
   void* slots[KIV_IPMI_SLOT_COUNT];
   std::memcpy(slots, g_pKivIpmi, sizeof slots);
-  std::string left;
-  size_t placeholders = 0;
   for (size_t i = 0; i < KIV_IPMI_SLOT_COUNT; ++i) {
     if (kEmptySlots.count(i)) {
       EXPECT_EQ(slots[i], nullptr) << i;
-      EXPECT_EQ(KivIpmiSlotName(i), nullptr);
-      continue;
-    }
-    if (i == 289) {
+    } else if (i == 289) {
       EXPECT_EQ(slots[i], static_cast<void*>(g_pPrivateData));
-      continue;
-    }
-    EXPECT_NE(slots[i], nullptr) << i;
-    ASSERT_NE(KivIpmiSlotName(i), nullptr) << i;
-    bool placeholder = KivIpmiSlotIsPlaceholder(g_pKivIpmi, i);
-    EXPECT_EQ(placeholder, kBuiltSlots.count(i) == 0) << i << " " << KivIpmiSlotName(i);
-    if (placeholder) {
-      ++placeholders;
-      left += std::to_string(i) + ":" + KivIpmiSlotName(i) + " ";
+    } else {
+      EXPECT_NE(slots[i], nullptr) << i;
     }
   }
-  EXPECT_EQ(placeholders, KIV_IPMI_SLOT_COUNT - kEmptySlots.size() - 1 - kBuiltSlots.size());
-  std::printf("placeholders still left (%zu): %s\n", placeholders, left.c_str());
-  EXPECT_STREQ(KivIpmiSlotName(303), "KcsPtSetDebug");
   EXPECT_EQ(g_pKivIpmi->pPrivateData->lanChannel, 1);
   EXPECT_EQ(FwcoreUninit(), 0u);
   EXPECT_EQ(g_pKivIpmi, nullptr);
   std::string j = journal();
   EXPECT_EQ(countLines(j, "unload unreleased=0"), 1u) << j;
   EXPECT_EQ(countLines(j, "cache "), 0u) << "no cache was attached, none detached";
+}
+
+namespace {
+// What a registered filler saw when it ran.
+struct FillerView {
+  int calls = 0;
+  bool ownSlotsFilled = false;
+  uint16_t typeCode = 0xFFFF;
+} g_fillerView;
+void recordingFiller(KivIpmi* t) {
+  ++g_fillerView.calls;
+  g_fillerView.ownSlotsFilled = t->getKivStatus != nullptr && t->KcsPtSetDebug != nullptr;
+  g_fillerView.typeCode = g_kivTypeCode;
+}
+}  // namespace
+
+TEST_F(Controller, RegisteredFillersRunOnceBeforeTheReadinessTest) {
+  EXPECT_EQ(KivIpmiAddSlotFiller(nullptr), 4u);
+  EXPECT_EQ(KivIpmiAddSlotFiller(recordingFiller), 0u);
+  EXPECT_EQ(KivIpmiAddSlotFiller(recordingFiller), 0u);  // kept once
+  start();
+  EXPECT_EQ(g_fillerView.calls, 1);
+  EXPECT_TRUE(g_fillerView.ownSlotsFilled);
+  EXPECT_EQ(g_fillerView.typeCode, 0u) << "the readiness test had not run yet";
+  EXPECT_EQ(g_kivTypeCode, 0x01u) << "then it ran";
+  EXPECT_NE(g_pKivIpmi->getKivIpv6Group, nullptr) << "the OEM layer's filler ran as well";
+  EXPECT_EQ(FwcoreUninit(), 0u);
 }
 
 TEST_F(Controller, ControllerKindForEachTypeCode) {
@@ -141,7 +154,7 @@ TEST_F(Controller, ReadinessWithoutAnswerStillStarts) {
   EXPECT_EQ(getKivType(), 0u);
   EXPECT_EQ(getSpecificKivType(), 0u);
   EXPECT_EQ(g_IpmiKivRSSA, 0x26u);
-  EXPECT_FALSE(KivIpmiSlotIsPlaceholder(g_pKivIpmi, 150));
+  EXPECT_NE(g_pKivIpmi->getKivStatus, nullptr);
   uint32_t word = 0;
   EXPECT_EQ(g_pKivIpmi->getKivStatus(g_pKivIpmi, &word), 11u);
   EXPECT_EQ(word, 0x0Fu);

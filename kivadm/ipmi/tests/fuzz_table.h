@@ -15,6 +15,7 @@ class FuzzTable {
   // Feeds the answers and starts the table; started() tells whether it did.
   FuzzTable(const uint8_t* answers, size_t size) {
     kivfuzz_kordi_feed(answers, size);
+    FwcoreAddSlotFillers();
     started_ = KivIpmiInit(&table_, nullptr) == KIV_IPMI_SUCCESS;
     if (started_) g_pKivIpmi = &table_;
   }

@@ -33,10 +33,6 @@ namespace fs = std::filesystem;
 
 using legtest::Outcome;
 
-// The file transfers are built when a put of a missing file is refused for
-// that reason rather than answered with the placeholder's 512.
-bool transfersBuilt() { return okivSpcmpPutFile(3, "/nonexistent/kl43/file", "probe") != LIBKIV_UNKNOWN_FAILURE; }
-
 class Road : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -180,7 +176,6 @@ TEST_F(Road, LocalUpdateWaitsForTheReset) {
 }
 
 TEST_F(Road, PutImageLocally) {
-  if (!transfersBuilt()) GTEST_SKIP() << "the library's file transfers are not built in this tree";
   const std::string image = (work_ / "firmimg.bin").string();
   std::ofstream(image) << "LOCAL-IMAGE";
   Outcome r = local({"fwupdate", "-p", "-u", "-f", image});
@@ -411,7 +406,6 @@ TEST_F(Road, CertificateCommandsRefusedRemotely) {
 }
 
 TEST_F(Road, CertificateCommandsLocally) {
-  if (!transfersBuilt()) GTEST_SKIP() << "the library's file transfers are not built in this tree";
   const std::string cert = (work_ / "cert").string();
   std::ofstream(cert) << "-----BEGIN CERTIFICATE-----\nlocal\n-----END CERTIFICATE-----\n";
   Outcome r = local({"sslcertupload", "-t", "1", "-f", cert});

@@ -2,9 +2,11 @@
 // providers' records and their thin named registration entries.
 #include "objects/classes/oem_classes.h"
 #include "objects/classes/oem_entries.h"
-#include "objects/classes/pending_operations.h"
 #include "objects/classes/provider_tables.h"
 #include "objects/provider/base_provider.h"
+#include "objects/provider/cert_providers.h"
+#include "objects/provider/kiv_providers.h"
+#include "objects/provider/tapvol_providers.h"
 #include "objects/provider/indexed_provider.h"
 #include "objects/provider/validators.h"
 #include "objects/provider/ipmilan.h"
@@ -67,7 +69,7 @@ const OemProviderDefinition csrProvider = {
      MeCsrPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeGetProperty, MeSetProperty, MeCsrInvokeMethod}};
 const OemProviderDefinition csrDataProvider = {
     "OEM_ORVO_CSRData",
-    {"", oemCsrDataPropertyTable, nullptr, nullptr, PROVIDER_CAPABILITY,
+    {"", nullptr, oemCsrDataPropertyTable, nullptr, PROVIDER_CAPABILITY,
      MeCsrDataPropertyValidate, MeGetInstance, nullptr, nullptr, MeModifyInstance, nullptr, nullptr, MeCSRDataGetProperty, MeCSRDataSetProperty, MeCsrDataInvokeMethod}};
 const OemProviderDefinition certProvider = {
     "OEM_ORVO_Certificate",

@@ -3,7 +3,30 @@
 // and the service ports that must not collide.
 #include "objects/classes/provider_tables.h"
 
-#include "objects/classes/pending_accessors.h"
+#include "accessors/alerting.h"
+#include "accessors/bmc.h"
+#include "accessors/certs.h"
+#include "accessors/csrdata.h"
+#include "accessors/directory.h"
+#include "accessors/dns.h"
+#include "accessors/group_accessors.h"
+#include "accessors/ipmi_lan.h"
+#include "accessors/ipmi_serial.h"
+#include "accessors/ipsec.h"
+#include "accessors/ipv6.h"
+#include "accessors/kiv.h"
+#include "accessors/kmsprofile.h"
+#include "accessors/nic.h"
+#include "accessors/pef.h"
+#include "accessors/pet.h"
+#include "accessors/power.h"
+#include "accessors/sec.h"
+#include "accessors/serverinfo.h"
+#include "accessors/sol.h"
+#include "accessors/system.h"
+#include "accessors/teaming.h"
+#include "accessors/user.h"
+#include "accessors/watchdog.h"
 
 const ProviderPropertyRow oemSystemPropertyTable[] = {
     {"Description", SystemGetDescription, nullptr},
@@ -200,7 +223,8 @@ const ProviderPropertyRow oemCsrPropertyTable[] = {
     {nullptr, nullptr, nullptr},
 };
 
-const ProviderPropertyRow oemCsrDataPropertyTable[] = {
+// The accessors take the data set index (from the object path) first.
+const IndexedPropertyRow oemCsrDataPropertyTable[] = {
     {"cfgKivSecCsrIndex", CsrDataGetIndex, nullptr},
     {"cfgKivSecCsrKeySize", CsrDataGetKeySize, CsrDataSetKeySize},
     {"cfgKivSecCsrCommonName", CsrDataGetCommonName, CsrDataSetCommonName},

@@ -24,7 +24,7 @@ extern const ProviderPropertyRow oemDnsPropertyTable[];
 extern const ProviderPropertyRow oemSnmpPropertyTable[];
 extern const IndexedPropertyRow meAlertPropertyTable[];
 extern const ProviderPropertyRow oemCsrPropertyTable[];
-extern const ProviderPropertyRow oemCsrDataPropertyTable[];
+extern const IndexedPropertyRow oemCsrDataPropertyTable[];
 extern const ProviderPropertyRow oemSshPropertyTable[];
 extern const ProviderPropertyRow oemTelnetPropertyTable[];
 extern const ProviderPropertyRow oemWebServerPropertyTable[];

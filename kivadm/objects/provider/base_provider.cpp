@@ -57,6 +57,23 @@ bool recordUsable(const ProviderRecord *record)
     return true;
 }
 
+// The instance operations walk the record's property names: those of its
+// plain table, else those of its indexed one (a class whose own property
+// operations take the index from the path).
+bool recordHasNames(const ProviderRecord *record)
+{
+    if (record == nullptr || (record->propertyTable == nullptr && record->indexedTable == nullptr)) {
+        TRACE_ASSERT();
+        return false;
+    }
+    return true;
+}
+
+const char *propertyName(const ProviderRecord *record, size_t n)
+{
+    return record->propertyTable != nullptr ? record->propertyTable[n].name : record->indexedTable[n].name;
+}
+
 // The refusal of an operation no base class offers: 2 without the right, else 7.
 CIM_STATUS refuse(const ProviderRecord *record, uint8_t right)
 {
@@ -119,9 +136,9 @@ CIM_STATUS MeSetProperty(ProviderRecord *record, const char *path, const char *p
 
 CIM_STATUS MeGetInstance(ProviderRecord *record, const char *path, const char *filter, Instance *instance)
 {
-    if (!recordUsable(record)) return CIM_STATUS_FAILED;
+    if (!recordHasNames(record)) return CIM_STATUS_FAILED;
     if (!MeHasRight(record, ME_RIGHT_READ)) return CIM_STATUS_ACCESS_DENIED;
-    if (record->propertyTable->name == nullptr) return CIM_STATUS_FAILED;
+    if (propertyName(record, 0) == nullptr) return CIM_STATUS_FAILED;
     if (record->GetProperty == nullptr) {
         TRACE_ASSERT();
         return CIM_STATUS_NOT_SUPPORTED;
@@ -129,12 +146,13 @@ CIM_STATUS MeGetInstance(ProviderRecord *record, const char *path, const char *f
     const ObjMgrProviderInterface *om = ObjMgrGetProviderInterface();
     CIM_STATUS result = CIM_STATUS_FAILED;
     char value[ME_WORK_BUFFER_SIZE];
-    for (const ProviderPropertyRow *row = record->propertyTable; row->name != nullptr; ++row) {
-        if (filter != nullptr && !filterNames(filter, row->name)) continue;
+    for (size_t n = 0; propertyName(record, n) != nullptr; ++n) {
+        const char *name = propertyName(record, n);
+        if (filter != nullptr && !filterNames(filter, name)) continue;
         memset(value, 0, sizeof value);
-        CIM_STATUS status = record->GetProperty(record, path, row->name, sizeof value, value);
+        CIM_STATUS status = record->GetProperty(record, path, name, sizeof value, value);
         if (status != CIM_STATUS_SUCCESS) return status;
-        status = om->InstanceAddProperty(instance, row->name, value);
+        status = om->InstanceAddProperty(instance, name, value);
         if (status != CIM_STATUS_SUCCESS) return status;
         result = CIM_STATUS_SUCCESS;
     }
@@ -143,9 +161,9 @@ CIM_STATUS MeGetInstance(ProviderRecord *record, const char *path, const char *f
 
 CIM_STATUS MeModifyInstance(ProviderRecord *record, const char *path, const char *pairs)
 {
-    if (!recordUsable(record)) return CIM_STATUS_FAILED;
+    if (!recordHasNames(record)) return CIM_STATUS_FAILED;
     if (!MeHasRight(record, ME_RIGHT_WRITE)) return CIM_STATUS_ACCESS_DENIED;
-    if (record->propertyTable->name == nullptr) return CIM_STATUS_FAILED;
+    if (propertyName(record, 0) == nullptr) return CIM_STATUS_FAILED;
     if (pairs == nullptr) {
         TRACE_ASSERT();
         return CIM_STATUS_INVALID_PARAMETER;
@@ -153,16 +171,17 @@ CIM_STATUS MeModifyInstance(ProviderRecord *record, const char *path, const char
     CIM_STATUS result = CIM_STATUS_FAILED;
     char value[ME_WORK_BUFFER_SIZE];
     // Writes follow the table's order, whatever the list's order.
-    for (const ProviderPropertyRow *row = record->propertyTable; row->name != nullptr; ++row) {
-        if (!listNames(pairs, row->name)) continue;
-        if (NvPairListGetValue(pairs, row->name, sizeof value, value) != NVPAIR_OK) {
+    for (size_t n = 0; propertyName(record, n) != nullptr; ++n) {
+        const char *name = propertyName(record, n);
+        if (!listNames(pairs, name)) continue;
+        if (NvPairListGetValue(pairs, name, sizeof value, value) != NVPAIR_OK) {
             return CIM_STATUS_INVALID_PARAMETER;
         }
         if (record->SetProperty == nullptr) {
             TRACE_ASSERT();
             return CIM_STATUS_NOT_SUPPORTED;
         }
-        const CIM_STATUS status = record->SetProperty(record, path, row->name, value);
+        const CIM_STATUS status = record->SetProperty(record, path, name, value);
         if (status != CIM_STATUS_SUCCESS) return status;
         result = CIM_STATUS_SUCCESS;
     }

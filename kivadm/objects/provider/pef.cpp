@@ -63,6 +63,28 @@ uint32_t ipmiNumber(PefState *state, uint8_t display)
 
 bool usable(const ProviderRecord *record) { return record != nullptr && record->rights != nullptr; }
 
+// The start of both property operations: the arguments (argumentsGiven: the
+// operation's own are there), the right, and the filter the path names. 0 with
+// its displayed number in *display and the controller's in *ipmi.
+CIM_STATUS filterOfPath(PefState *state, ProviderRecord *record, const char *path, bool argumentsGiven,
+                        uint32_t right, uint8_t *display, uint32_t *ipmi)
+{
+    if (!usable(record) || path == nullptr || !argumentsGiven) {
+        TRACE_ASSERT();
+        return CIM_STATUS_INVALID_PARAMETER;
+    }
+    if (!MeHasRight(record, right)) return CIM_STATUS_ACCESS_DENIED;
+    const CIM_STATUS status = MePefStateLookup(state, path, display);
+    if (status != CIM_STATUS_SUCCESS) {
+        TRACE_DEBUG("ERROR: Invalid object path: %s\n", path);
+        return status;
+    }
+    *ipmi = ipmiNumber(state, *display);
+    TRACE_DEBUG("ipmiIndex = %u\n", *ipmi);
+    TRACE_DEBUG("max PEF index = %u\n", state->maxIndex);
+    return *ipmi == 0 ? CIM_STATUS_NOT_FOUND : CIM_STATUS_SUCCESS;
+}
+
 // The filter an instance is built from or written to.
 struct Target {
     PefState *state;
@@ -149,20 +171,11 @@ CIM_STATUS MePefStateLookup(PefState *state, const char *path, uint8_t *index)
 CIM_STATUS MePefStateGetProperty(PefState *state, ProviderRecord *record, const char *path, const char *property,
                                  uint16_t size, char *buffer)
 {
-    if (!usable(record) || path == nullptr || property == nullptr || buffer == nullptr || size == 0) {
-        TRACE_ASSERT();
-        return CIM_STATUS_INVALID_PARAMETER;
-    }
-    if (!MeHasRight(record, ME_RIGHT_READ)) return CIM_STATUS_ACCESS_DENIED;
     uint8_t display = 0;
-    const CIM_STATUS status = MePefStateLookup(state, path, &display);
-    if (status != CIM_STATUS_SUCCESS) {
-        TRACE_DEBUG("ERROR: Invalid object path: %s\n", path);
-        return status;
-    }
-    const uint32_t ipmi = ipmiNumber(state, display);
-    TRACE_DEBUG("max PEF index = %u\n", state->maxIndex);
-    if (ipmi == 0) return CIM_STATUS_NOT_FOUND;
+    uint32_t ipmi = 0;
+    const CIM_STATUS status = filterOfPath(state, record, path, property != nullptr && buffer != nullptr && size != 0,
+                                           ME_RIGHT_READ, &display, &ipmi);
+    if (status != CIM_STATUS_SUCCESS) return status;
     if (StrEqual(property, "FilterIndex")) {
         snprintf(buffer, size, "%u", display);
         return CIM_STATUS_SUCCESS;
@@ -211,24 +224,11 @@ CIM_STATUS MePefStateGetProperty(PefState *state, ProviderRecord *record, const 
 CIM_STATUS MePefStateSetProperty(PefState *state, ProviderRecord *record, const char *path, const char *property,
                                  const char *value)
 {
-    if (!usable(record) || path == nullptr || property == nullptr || value == nullptr) {
-        TRACE_ASSERT();
-        return CIM_STATUS_INVALID_PARAMETER;
-    }
-    if (!MeHasRight(record, ME_RIGHT_WRITE)) return CIM_STATUS_ACCESS_DENIED;
     uint8_t display = 0;
-    const CIM_STATUS status = MePefStateLookup(state, path, &display);
-    if (status != CIM_STATUS_SUCCESS) {
-        TRACE_DEBUG("ERROR: Invalid object path: %s\n", path);
-        return status;
-    }
-    const uint32_t ipmi = ipmiNumber(state, display);
-    if (ipmi == 0) {
-        TRACE_DEBUG("max PEF index = %u\n", state->maxIndex);
-        return CIM_STATUS_NOT_FOUND;
-    }
-    TRACE_DEBUG("ipmiIndex = %u\n", ipmi);
-    TRACE_DEBUG("max PEF index = %u\n", state->maxIndex);
+    uint32_t ipmi = 0;
+    const CIM_STATUS status =
+        filterOfPath(state, record, path, property != nullptr && value != nullptr, ME_RIGHT_WRITE, &display, &ipmi);
+    if (status != CIM_STATUS_SUCCESS) return status;
     if (StrEqual(property, "FilterIndex")) return CIM_STATUS_NOT_SUPPORTED;
     uint32_t field = 0;
     if (StrEqual(property, "EnableAlerts")) {

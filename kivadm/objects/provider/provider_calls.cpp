@@ -9,22 +9,9 @@
 #include "accessors/system.h"
 #include "accessors/tapvol.h"
 #include "accessors/vm.h"
+#include "objects/classes/provider_tables.h"
 
 namespace {
-
-// The CSR data rows: the accessors take the data set index first.
-const IndexedPropertyRow kCsrDataRows[] = {
-    {"cfgKivSecCsrIndex", CsrDataGetIndex, nullptr},
-    {"cfgKivSecCsrKeySize", CsrDataGetKeySize, CsrDataSetKeySize},
-    {"cfgKivSecCsrCommonName", CsrDataGetCommonName, CsrDataSetCommonName},
-    {"cfgKivSecCsrOrgName", CsrDataGetOrgName, CsrDataSetOrgName},
-    {"cfgKivSecCsrOrgUnit", CsrDataGetOrgUnit, CsrDataSetOrgUnit},
-    {"cfgKivSecCsrLocality", CsrDataGetLocality, CsrDataSetLocality},
-    {"cfgKivSecCsrStateName", CsrDataGetStateName, CsrDataSetStateName},
-    {"cfgKivSecCsrCountryCode", CsrDataGetCountryCode, CsrDataSetCountryCode},
-    {"cfgKivSecCsrEmail", CsrDataGetEmailAddress, CsrDataSetEmailAddress},
-    {nullptr, nullptr, nullptr},
-};
 
 // The SD card rows (value text and the card's status word).
 const MeTapvolCardRow kTapvolCardRows[] = {
@@ -67,7 +54,7 @@ MeProviderCalls bound()
     calls.pkSshKeyTextUpload = PKSSHKeyTextUpload;
     calls.pkSshKeyView = PKSSHKeyView;
     calls.pkSshKeyDelete = PKSSHKeyDelete;
-    calls.csrDataRows = kCsrDataRows;
+    calls.csrDataRows = oemCsrDataPropertyTable;
 
     calls.kivReset = KivReset;
     calls.kivResetConfiguration = KivResetConfiguration;

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/kivadmconfig.h"
 #include "common/strlib.h"
 #include "common/tracelog.h"
 #include "objects/nvpair.h"

@@ -22,6 +22,11 @@ enum : uint32_t {
     ME_RIGHT_VIRTUAL_MEDIA = 0x40,
 };
 
+// Process-wide flags of the configuration file commands that silence the
+// status rule's error lines (the front end sets them).
+extern uint8_t file_flag;            // 1 while config applies a configuration file section
+extern uint8_t file_flag_getconfig;  // 1 while getconfig writes a configuration file
+
 // The Tapvol status rule. The word's low 16 bits are the card controller's
 // status (0 and 2: no error), its high 16 bits the SD status (0 success, 26
 // pending, which counts as success). Returns 0 on success, else failure; a

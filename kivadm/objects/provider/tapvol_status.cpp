@@ -1,8 +1,10 @@
 // The Tapvol status rule and its two message tables.
-#include "cli/kivadmconfig.h"
 #include "common/kivadmprint.h"
 #include "common/tracelog.h"
 #include "objects/provider/tapvol_providers.h"
+
+uint8_t file_flag = 0;
+uint8_t file_flag_getconfig = 0;
 
 namespace {
 

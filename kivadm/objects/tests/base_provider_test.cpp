@@ -238,8 +238,8 @@ TEST_F(BaseProviderTest, Methods)
 {
     char out[16];
     uint32_t methodStatus = 99;
-    // The console methods need the write right; their accessor is not built yet, so the
-    // method status is its failure.
+    // The console methods need the write right; without a controller their accessor
+    // fails, so the method status is its failure.
     EXPECT_EQ(MeInvokeMethod(&record, "OEM_ORVO_ConsoleRedirection", "Post_vKVM_disable", "1", sizeof out, out,
                              &methodStatus),
               CIM_STATUS_SUCCESS);

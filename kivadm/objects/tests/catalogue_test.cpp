@@ -334,7 +334,7 @@ TEST(CatalogueTest, ClientRoadsThroughTheCatalogue)
          CIM_STATUS_NOT_SUPPORTED},
         {"RemoteImage password read",
          client->GetProperty(session, "OEM_ORVO_RemoteImage", "Password", sizeof out, out), CIM_STATUS_NOT_SUPPORTED},
-        // The setter is reached; its accessor is not built yet, so it fails.
+        // The setter is reached; without a controller its accessor fails.
         {"RemoteImage password write", client->SetProperty(session, "OEM_ORVO_RemoteImage", "Password", "pw"),
          CIM_STATUS_FAILED},
         {"LDAP bind password read",

@@ -438,29 +438,10 @@ int xmlHttpConvertSpecialCharacters(const char *text, char *out, uint32_t outSiz
 {
     if (text == nullptr || out == nullptr || outSize == 0) return 1;
     memset(out, 0, outSize);
-    size_t length = strlen(text);
-    if (length > outSize) return 1;
-    size_t used = 0;
-    for (size_t i = 0; i < length; ++i) {
-        if (outSize - used < 7) {
-            memset(out, 0, outSize);
-            return 1;
-        }
-        const char *entity = nullptr;
-        switch (text[i]) {
-        case '"': entity = "&quot;"; break;
-        case '&': entity = "&amp;"; break;
-        case '\'': entity = "&apos;"; break;
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        default: break;
-        }
-        if (entity != nullptr) {
-            memcpy(out + used, entity, strlen(entity));
-            used += strlen(entity);
-        } else {
-            out[used++] = text[i];
-        }
+    // Room for the longest entity and the terminator before every character.
+    if (!kivxml::EncodeEntities(text, out, outSize, XML_HTTP_ENCODE_ROOM)) {
+        memset(out, 0, outSize);
+        return 1;
     }
     return 0;
 }

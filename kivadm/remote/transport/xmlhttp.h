@@ -16,6 +16,7 @@ enum : uint32_t {
     XML_HTTP_REPLY_AREA = 65536,
     XML_HTTP_HEADER_AREA = 4096,
     XML_HTTP_COMMAND_AREA = 2048,
+    XML_HTTP_ENCODE_ROOM = 7,  // room the encoder keeps before each character
     XML_HTTP_CHUNK_DATA = 49152,
     XML_HTTP_CHUNK_HEADER = 40,
     XML_HTTP_CHUNK_NAME = 32,

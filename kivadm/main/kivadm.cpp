@@ -1,4 +1,5 @@
-// Entry of kivadm.
+// Entry of kivadm: the remote mode (or the legacy shell) first, then the
+// local mode for a command line that names no remote controller.
 #include <cstring>
 
 #include "cli/kivadm.h"
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     TraceLogSetLevel(0);
+    KivadmSetRemoteUsage(RemoteKivadmUsage);
     int localMode = 0;
     uint32_t status = static_cast<uint32_t>(RemoteKivadmMain(argc, argv, &localMode));
     if (localMode) {

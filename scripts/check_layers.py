@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""Fails when a kivadm source includes a header of a layer above its own.
+
+The layers, from the top: main, legacy, remote, cli, objects, accessors, oem,
+ipmi, common; each is a folder of kivadm. A source may include headers of its
+own layer and of the layers below it. Tests, fuzz targets and benchmarks (the
+tests/, fuzz/ and bench/ folders) reach across layers and are not checked.
+
+Usage: check_layers.py KIVADM_DIR
+"""
+import os
+import re
+import sys
+
+LAYERS = ["main", "legacy", "remote", "cli", "objects", "accessors", "oem", "ipmi", "common"]
+RANK = {name: i for i, name in enumerate(LAYERS)}
+SKIPPED = {"tests", "fuzz", "bench"}
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+def layer_of(relative):
+    first = relative.split("/", 1)[0]
+    return first if first in RANK else None
+
+
+def findings(root):
+    root = os.path.abspath(root)
+    for layer in LAYERS:
+        top = os.path.join(root, layer)
+        for folder, subfolders, files in os.walk(top):
+            subfolders[:] = sorted(d for d in subfolders if d not in SKIPPED)
+            for name in sorted(files):
+                if not name.endswith((".cpp", ".h", ".c")):
+                    continue
+                path = os.path.join(folder, name)
+                with open(path, encoding="utf-8", errors="replace") as source:
+                    for number, line in enumerate(source, 1):
+                        match = INCLUDE.match(line)
+                        if not match:
+                            continue
+                        target = match.group(1)
+                        beside = os.path.normpath(os.path.join(folder, target))
+                        if os.path.exists(beside) and beside.startswith(root + os.sep):
+                            target = os.path.relpath(beside, root)
+                        included = layer_of(target)
+                        if included is not None and RANK[included] < RANK[layer]:
+                            yield "%s:%d: layer %s includes \"%s\" of layer %s above it" % (
+                                os.path.relpath(path, root), number, layer, match.group(1), included)
+
+
+def main(argv):
+    if len(argv) != 2 or not os.path.isdir(argv[1]):
+        sys.stderr.write("usage: check_layers.py KIVADM_DIR\n")
+        return 2
+    found = list(findings(argv[1]))
+    for line in found:
+        print(line)
+    if found:
+        print("%d include(s) from a lower layer to a higher one" % len(found))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
