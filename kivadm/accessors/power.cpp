@@ -134,6 +134,17 @@ AccessorStatus commandService() {
 int32_t Watt2Btu(float watts) { return int32_t(double(watts) * kBtuPerWatt + 0.5); }
 int32_t Btu2Watt(float btu) { return int32_t(double(btu) / kBtuPerWatt + 0.5); }
 
+int32_t PowerCapPercentOf(uint32_t cap, uint32_t min, uint32_t max) {
+  if (cap == 0 || max == min) return 0;
+  long double share = (static_cast<long double>(cap) - min) / (static_cast<long double>(max) - min) * 100 + 0.5L;
+  return int32_t(uint32_t(static_cast<uint64_t>(static_cast<int64_t>(share))));
+}
+
+long double PowerCapFromPercent(unsigned long percent, uint32_t min, uint32_t max) {
+  long double cap = (static_cast<long double>(max) - min) * (static_cast<long double>(percent) / 100) + min;
+  return std::trunc(cap);
+}
+
 void PowerWattsText(char* buffer, uint16_t length, uint32_t watts) {
   if (length) std::snprintf(buffer, length, "%d AC W | %d Btu/hr", int(watts), int(Watt2Btu(float(watts))));
 }
@@ -213,16 +224,11 @@ AccessorStatus PowerGetCapPercent(char* buffer, uint16_t length) {
   AccessorStatus rc = readCap(&cap, ACC_SITE);
   if (rc) return rc;
   if (cap == kNoCap) return noCapView(buffer, length);
-  int32_t percent = 0;
   if (cap != 0) {
     rc = readRange(&min, &max, ACC_SITE);
     if (rc) return rc;
-    if (max != min) {
-      long double share = (static_cast<long double>(cap) - min) / (static_cast<long double>(max) - min) * 100 + 0.5L;
-      percent = int32_t(uint32_t(static_cast<uint64_t>(static_cast<int64_t>(share))));
-    }
   }
-  if (length) std::snprintf(buffer, length, "%d", int(percent));
+  if (length) std::snprintf(buffer, length, "%d", int(PowerCapPercentOf(cap, min, max)));
   return ACCESSOR_SUCCESS;
 }
 
@@ -242,8 +248,7 @@ AccessorStatus PowerSetCapPercent(const char* value) {
   uint32_t min = 0, max = 0;
   AccessorStatus rc = readRange(&min, &max, ACC_SITE);
   if (rc) return rc;
-  long double cap = (static_cast<long double>(max) - min) * (static_cast<long double>(percent) / 100) + min;
-  return setCap(std::trunc(cap), ACC_SITE);
+  return setCap(PowerCapFromPercent(percent, min, max), ACC_SITE);
 }
 
 AccessorStatus PowerGetPCIeAllocation(char* buffer, uint16_t length) {

@@ -10,6 +10,10 @@
 // w x 3.413 + 0.5 and b / 3.413 + 0.5, truncated toward zero.
 int32_t Watt2Btu(float watts);
 int32_t Btu2Watt(float btu);
+// The percent view of a cap in the range min to max (0 for a cap of 0 or an
+// empty range), and the cap of a percent view (truncated toward zero).
+int32_t PowerCapPercentOf(uint32_t cap, uint32_t min, uint32_t max);
+long double PowerCapFromPercent(unsigned long percent, uint32_t min, uint32_t max);
 
 AccessorStatus PowerStatus(char* buffer, uint16_t length);
 AccessorStatus PowerAvailable(char* buffer, uint16_t length);

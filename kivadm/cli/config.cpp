@@ -70,11 +70,13 @@ uint32_t KivadmConfigSetObjectValue(KivadmExecutionContext *context, const char 
     return KivadmConfigSetObjectValueEx(context, group, object, index, value, validateOnly, nullptr);
 }
 
-uint32_t KivadmConfigSetObjectValueEx(KivadmExecutionContext *context, const char *group, const char *object,
-                                      uint16_t index, const char *value, int validateOnly, uint32_t *turnedToZero)
+namespace {
+
+// The group, object and index checks of a single object: 0 and the table
+// rows, else the status (reported).
+uint32_t checkAddress(KivadmExecutionContext *context, const char *group, const char *object, uint16_t index,
+                      const KivadmConfigGroupEntry **entryOut, const KivadmConfigMappingEntry **rowOut)
 {
-    if (turnedToZero != nullptr) *turnedToZero = 0;
-    if (context == nullptr || value == nullptr) return KIVADM_INVALID_SYNTAX;
     const KivadmConfigGroupEntry *entry = KivadmConfigFindGroup(group);
     if (entry == nullptr) {
         KivadmError("%s", kInvalidGroupText);
@@ -111,111 +113,248 @@ uint32_t KivadmConfigSetObjectValueEx(KivadmExecutionContext *context, const cha
             return KIVADM_INVALID_SYNTAX;
         }
     }
-    const char *g = entry->groupName;
-    const char *o = row->objectName;
-    int on = 0;
-    if (is(g, "cfgEmailAlert") && is(o, "cfgEmailAlertAddress") && value[0] == '@') {
-        KivadmError("The Destination Email Address is invalid.");
+    *entryOut = entry;
+    *rowOut = row;
+    return 0;
+}
+
+// The object whose duplicate value is a duplicate user.
+const char *const kUserNameObject = "cfgUserAdminUserName";
+
+// The validate-only result of a value the class checks.
+uint32_t validationResult(KivadmExecutionContext *context, const char *group, const KivadmConfigMappingEntry *row,
+                          const char *value)
+{
+    CIM_STATUS status = context->clientInterface->ValidateProperty(row->className, row->propertyName, value);
+    switch (status) {
+    case 0:
+        return 0;
+    case 2:
+        reportUnlessFileMode(context, kPrivilegeText);
+        return KIVADM_NO_PRIVILEGE;
+    case 4:
+        return KIVADM_INVALID_OBJECT;
+    default:
+        if (status == 11 && is(row->objectName, kUserNameObject)) {
+            reportUnlessFileMode(context, kDuplicateUserText);
+            return KIVADM_DUPLICATE;
+        }
+        TraceLogMessage(16, "validation of %s.%s refused, status %u\n", group, row->objectName, status);
         return KIVADM_INVALID_SYNTAX;
     }
-    if (is(g, "cfgUserAdmin") && index == 1) {
-        reportUnlessFileMode(context, "Modifying the user configuration at index 1 is not allowed.");
-        return KIVADM_NOT_ALLOWED;
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint32_t kNoRule = 0xFFFFFFFFu;  // a row that does not apply in this mode
+
+// When a cross-object rule refuses: the value's first character, the index,
+// a switch read from the controller (on, or off), or always; a switch that is
+// only read must be readable.
+enum class RuleTest { ValueStartsWith, IndexIn, SwitchOn, SwitchOff, Readable, Always };
+// Who is told: always, only outside file mode, or nobody.
+enum class Told { Always, CommandLine, Nobody };
+
+struct CrossObjectRule {
+    const char *group;
+    const char *objects[3];  // none: every object of the group
+    RuleTest test;
+    const char *ruleClass;          // the switch's class
+    const char *ruleIndexProperty;  // the switch is read at the key's index
+    const char *ruleProperty;
+    uint16_t ruleSize;
+    const char *onlyForValue;  // the rule holds only for this value
+    unsigned low, high;        // index range, or the first character in low
+    const char *message;
+    Told told;
+    uint32_t status;      // the result on the command line
+    uint32_t fileStatus;  // the result in file mode (kNoRule: the rule is not applied)
+};
+
+const char *const kAutoConfigText = "The requested object is not allowed to be configured if Auto Config \nis enabled.";
+const char *const kDhcpText = "The requested object is not allowed to be configured if DHCP \nis enabled.";
+const char *const kDnsDhcpText =
+    "DHCP is required to be enabled on the NIC before DHCP can be \nenabled for DNS server or domain name objects.";
+const char *const kDnsServerText =
+    "The DNS server IP address is not allowed to be configured \nif DNS server DHCP (cfgDNSServersFromDHCP) is enabled.";
+const char *const kDomainText = "The DNS domain name is not allowed to be configured if \ndomain name DHCP "
+                                "(cfgDNSDomainNameFromDHCP) is enabled.";
+const char *const kIpv6DnsText = "The IPv6 DNS Server IP address is not allowed to be configured if\n IPv6 DNS Server "
+                                 "DHCP (cfgIPv6DNSServersFromDHCP6) is enabled";
+constexpr uint32_t kAllowed = KIVADM_NOT_ALLOWED;
+
+const CrossObjectRule kCrossObjectRules[] = {
+    {"cfgEmailAlert", {"cfgEmailAlertAddress"}, RuleTest::ValueStartsWith, nullptr, nullptr, nullptr, 0, nullptr, '@',
+     0, "The Destination Email Address is invalid.", Told::Always, KIVADM_INVALID_SYNTAX, KIVADM_INVALID_SYNTAX},
+    {"cfgUserAdmin", {}, RuleTest::IndexIn, nullptr, nullptr, nullptr, 0, nullptr, 1, 1,
+     "Modifying the user configuration at index 1 is not allowed.", Told::CommandLine, kAllowed, kAllowed},
+    {"cfgIpmiPef", {"cfgIpmiPefAction"}, RuleTest::IndexIn, nullptr, nullptr, nullptr, 0, nullptr, 20, 22,
+     "The specified object is READ ONLY for this index and cannot be modified", Told::Always,
+     KIVADM_ALREADY_REPORTED, kNoRule},
+    {"cfgIPv6LanNetworking", {"cfgIPv6Address1", "cfgIPv6Gateway", "cfgIPv6PrefixLength"}, RuleTest::SwitchOn,
+     "OEM_ORVO_IPv6LanNetworking", nullptr, "AutoConfig", 40, nullptr, 0, 0, kAutoConfigText, Told::CommandLine,
+     kAllowed, kAllowed},
+    {"cfgLanNetworking", {"cfgNicIpAddress", "cfgNicNetmask", "cfgNicGateway"}, RuleTest::SwitchOn, "OEM_ORVO_NIC",
+     nullptr, "DhcpEnabled", KIVADM_VALUE_SIZE, nullptr, 0, 0, kDhcpText, Told::CommandLine, kAllowed, kAllowed},
+    {"cfgLanNetworking", {"cfgDNSServersFromDHCP", "cfgDNSDomainNameFromDHCP"}, RuleTest::SwitchOff, "OEM_ORVO_NIC",
+     nullptr, "DhcpEnabled", KIVADM_VALUE_SIZE, "1", 0, 0, kDnsDhcpText, Told::CommandLine, kAllowed, kAllowed},
+    {"cfgLanNetworking", {"cfgDNSServer1", "cfgDNSServer2"}, RuleTest::SwitchOn, "OEM_ORVO_DNS", nullptr,
+     "DhcpEnabled", KIVADM_VALUE_SIZE, nullptr, 0, 0, kDnsServerText, Told::CommandLine, kAllowed, kAllowed},
+    {"cfgLanNetworking", {"cfgDNSDomainName"}, RuleTest::SwitchOn, "OEM_ORVO_DNS", nullptr, "DomainNameDhcp",
+     KIVADM_VALUE_SIZE, nullptr, 0, 0, kDomainText, Told::CommandLine, kAllowed, kAllowed},
+    {"cfgIpmiPef", {"cfgIpmiPefAction"}, RuleTest::Readable, "OEM_ORVO_PEF", "FilterIndex", "FilterKeyValue",
+     KIVADM_VALUE_SIZE, nullptr, 0, 0, nullptr, Told::Nobody, 0, 0},
+    {"cfgIPv6LanNetworking", {"cfgIPv6DNSServer1", "cfgIPv6DNSServer2"}, RuleTest::SwitchOn,
+     "OEM_ORVO_IPv6LanNetworking", nullptr, "AutoDns", KIVADM_VALUE_SIZE, nullptr, 0, 0, kIpv6DnsText,
+     Told::CommandLine, kAllowed, kAllowed},
+    // Never written: a file passes it over, the command line is told so.
+    {"cfgSensorRedundancy", {"cfgSensorRedundancyPolicy"}, RuleTest::Always, nullptr, nullptr, nullptr, 0, nullptr, 0,
+     0, nullptr, Told::Nobody, KIVADM_NOT_SUPPORTED, 0},
+};
+
+bool namesObject(const char *const (&objects)[3], const char *object)
+{
+    if (objects[0] == nullptr) return true;
+    for (const char *name : objects) {
+        if (name != nullptr && is(name, object)) return true;
     }
-    if (is(g, "cfgIpmiPef") && is(o, "cfgIpmiPefAction") && index >= 20 && index <= 22 && !fileMode(context)) {
-        KivadmError("The specified object is READ ONLY for this index and cannot be modified");
-        return KIVADM_ALREADY_REPORTED;
+    return false;
+}
+
+// Whether the rule refuses the value: 1 refused, 0 not, -1 its switch was unreadable (reported).
+int ruleRefuses(KivadmExecutionContext *context, const CrossObjectRule &rule, uint16_t index, const char *value)
+{
+    if (rule.onlyForValue != nullptr && !StrEqual(value, rule.onlyForValue)) return 0;
+    switch (rule.test) {
+    case RuleTest::ValueStartsWith:
+        return static_cast<unsigned char>(value[0]) == rule.low ? 1 : 0;
+    case RuleTest::IndexIn:
+        return index >= rule.low && index <= rule.high ? 1 : 0;
+    case RuleTest::Always:
+        return 1;
+    default:
+        break;
     }
-    if (is(g, "cfgIPv6LanNetworking") &&
-        (is(o, "cfgIPv6Address1") || is(o, "cfgIPv6Gateway") || is(o, "cfgIPv6PrefixLength"))) {
-        if (readRule(context, "OEM_ORVO_IPv6LanNetworking", "AutoConfig", 40, &on) != 0) return KIVADM_FAILED;
-        if (on) {
-            reportUnlessFileMode(context,
-                                 "The requested object is not allowed to be configured if Auto Config \nis enabled.");
-            return KIVADM_NOT_ALLOWED;
-        }
+    char path[64];
+    KivadmConfigObjectPath(path, sizeof path, rule.ruleClass, rule.ruleIndexProperty, index);
+    int on = 0;
+    if (readRule(context, path, rule.ruleProperty, rule.ruleSize, &on) != 0) return -1;
+    if (rule.test == RuleTest::Readable) return 0;
+    return (rule.test == RuleTest::SwitchOn) == (on != 0) ? 1 : 0;
+}
+
+// How a write's object-manager status is reported, in row order; the first
+// row that matches decides. A zeroed row takes the status back to 0 and
+// marks the key as not applied.
+enum class Zeroed { Never, FileOption, FileMode };
+enum class Say { Error, Print, CommandLine, IndexText, Nothing };
+
+struct WriteOutcome {
+    CIM_STATUS status;  // kNoRule: any status
+    const char *group;
+    const char *objects[4];  // none: every object
+    const char *className;   // with the property that does not count
+    const char *exceptProperty;
+    bool commandLineOnly;
+    Zeroed zeroed;
+    Say say;
+    const char *message;
+    uint32_t result;
+};
+
+const WriteOutcome kWriteOutcomes[] = {
+    {1000, nullptr, {}, nullptr, nullptr, false, Zeroed::Never, Say::Nothing, nullptr, KIVADM_ALREADY_REPORTED},
+    {2, nullptr, {}, nullptr, nullptr, false, Zeroed::Never, Say::Error, kPrivilegeText, KIVADM_NO_PRIVILEGE},
+    {7, nullptr, {}, "OEM_ORVO_User", "UserName", true, Zeroed::Never, Say::Error,
+     "The specified value is not allowed to be configured if the user name \nor password is blank.", kAllowed},
+    {1, nullptr, {"cfgServerFirstBootDevice"}, nullptr, nullptr, false, Zeroed::Never, Say::Error,
+     "Failed to set the object value.", KIVADM_ALREADY_REPORTED},
+    {0, nullptr, {}, nullptr, nullptr, false, Zeroed::Never, Say::Nothing, nullptr, 0},
+    {1, nullptr, {"cfgSerialSshEnable", "cfgSerialTelnetEnable", "cfgSerialConsoleEnable", "cfgIpmiLanEnable"},
+     nullptr, nullptr, false, Zeroed::Never, Say::Print,
+     "The specified object value cannot be configured if local configuration is disabled or smart card logon is "
+     "enabled. If smart card logon is enabled, serial, SSH, telnet and IPMIoverLAN is disabled by force and cannot "
+     "be enabled.",
+     KIVADM_FAILED},
+    {4, nullptr, {}, nullptr, nullptr, false, Zeroed::Never, Say::Error, "The specified object value is not valid.",
+     KIVADM_INVALID_SYNTAX},
+    {6, nullptr, {}, nullptr, nullptr, false, Zeroed::Never, Say::IndexText, nullptr, KIVADM_NOT_FOUND},
+    {11, nullptr, {kUserNameObject}, nullptr, nullptr, false, Zeroed::Never, Say::CommandLine,
+     kDuplicateUserText, KIVADM_DUPLICATE},
+    {11, nullptr, {}, nullptr, nullptr, false, Zeroed::Never, Say::Error,
+     "Another object exists with the specified value. Duplicate values are\nnot allowed for the requested object.",
+     KIVADM_DUPLICATE},
+    {26, nullptr, {}, nullptr, nullptr, false, Zeroed::FileOption, Say::Error,
+     "Unable to perform the requested operation. Make sure SD card is inserted.", KIVADM_NOT_FOUND},
+    {507, nullptr, {}, nullptr, nullptr, false, Zeroed::Never, Say::Error,
+     "Resource currently in use by another process. Please retry again later.", KIVADM_IN_USE},
+    {kNoRule, "cfgUserAdmin", {}, nullptr, nullptr, false, Zeroed::FileMode, Say::Nothing, nullptr, KIVADM_FAILED},
+};
+
+bool outcomeMatches(const KivadmExecutionContext *context, const WriteOutcome &w, CIM_STATUS status,
+                    const char *group, const KivadmConfigMappingEntry *row)
+{
+    if (w.status != kNoRule && w.status != status) return false;
+    if (w.group != nullptr && !is(w.group, group)) return false;
+    if (w.objects[0] != nullptr) {
+        bool named = false;
+        for (const char *name : w.objects) named = named || (name != nullptr && is(name, row->objectName));
+        if (!named) return false;
     }
-    if (is(g, "cfgLanNetworking") && (is(o, "cfgNicIpAddress") || is(o, "cfgNicNetmask") || is(o, "cfgNicGateway"))) {
-        if (readRule(context, "OEM_ORVO_NIC", "DhcpEnabled", KIVADM_VALUE_SIZE, &on) != 0) return KIVADM_FAILED;
-        if (on) {
-            reportUnlessFileMode(context, "The requested object is not allowed to be configured if DHCP \nis enabled.");
-            return KIVADM_NOT_ALLOWED;
-        }
+    if (w.className != nullptr &&
+        (!StrEqual(row->className, w.className) || StrEqual(row->propertyName, w.exceptProperty))) {
+        return false;
     }
-    if (is(g, "cfgLanNetworking") && (is(o, "cfgDNSServersFromDHCP") || is(o, "cfgDNSDomainNameFromDHCP")) &&
-        StrEqual(value, "1")) {
-        if (readRule(context, "OEM_ORVO_NIC", "DhcpEnabled", KIVADM_VALUE_SIZE, &on) != 0) return KIVADM_FAILED;
-        if (!on) {
-            reportUnlessFileMode(context,
-                                 "DHCP is required to be enabled on the NIC before DHCP can be \nenabled for DNS "
-                                 "server or domain name objects.");
-            return KIVADM_NOT_ALLOWED;
-        }
+    if (w.commandLineOnly && fileMode(context)) return false;
+    return w.zeroed != Zeroed::FileMode || fileMode(context);
+}
+
+void sayOutcome(const KivadmExecutionContext *context, const WriteOutcome &w, uint16_t index)
+{
+    if (w.say == Say::Error) KivadmError("%s", w.message);
+    if (w.say == Say::Print) KivadmPrint("%s", w.message);
+    if (w.say == Say::CommandLine) reportUnlessFileMode(context, w.message);
+    if (w.say == Say::IndexText && static_cast<uint16_t>(index - 1u) <= 253) {
+        KivadmError("The specified object at index %u does not exist.", index);
+    } else if (w.say == Say::IndexText) {
+        KivadmError("The specified object is not recognized by Nokiv.");
     }
-    if (is(g, "cfgLanNetworking") && (is(o, "cfgDNSServer1") || is(o, "cfgDNSServer2"))) {
-        if (readRule(context, "OEM_ORVO_DNS", "DhcpEnabled", KIVADM_VALUE_SIZE, &on) != 0) return KIVADM_FAILED;
-        if (on) {
-            reportUnlessFileMode(context,
-                                 "The DNS server IP address is not allowed to be configured \nif DNS server DHCP "
-                                 "(cfgDNSServersFromDHCP) is enabled.");
-            return KIVADM_NOT_ALLOWED;
-        }
-    }
-    if (is(g, "cfgLanNetworking") && is(o, "cfgDNSDomainName")) {
-        if (readRule(context, "OEM_ORVO_DNS", "DomainNameDhcp", KIVADM_VALUE_SIZE, &on) != 0) return KIVADM_FAILED;
-        if (on) {
-            reportUnlessFileMode(context,
-                                 "The DNS domain name is not allowed to be configured if \ndomain name DHCP "
-                                 "(cfgDNSDomainNameFromDHCP) is enabled.");
-            return KIVADM_NOT_ALLOWED;
-        }
-    }
-    if (is(g, "cfgIpmiPef") && is(o, "cfgIpmiPefAction")) {
-        char path[64];
-        KivadmConfigObjectPath(path, sizeof path, "OEM_ORVO_PEF", "FilterIndex", index);
-        if (readRule(context, path, "FilterKeyValue", KIVADM_VALUE_SIZE, &on) != 0) return KIVADM_FAILED;
-    }
-    if (is(g, "cfgIPv6LanNetworking") && (is(o, "cfgIPv6DNSServer1") || is(o, "cfgIPv6DNSServer2"))) {
-        if (readRule(context, "OEM_ORVO_IPv6LanNetworking", "AutoDns", KIVADM_VALUE_SIZE, &on) != 0) {
-            return KIVADM_FAILED;
-        }
-        if (on) {
-            reportUnlessFileMode(context,
-                                 "The IPv6 DNS Server IP address is not allowed to be configured if\n IPv6 DNS Server "
-                                 "DHCP (cfgIPv6DNSServersFromDHCP6) is enabled");
-            return KIVADM_NOT_ALLOWED;
-        }
-    }
-    if (is(g, "cfgSensorRedundancy") && is(o, "cfgSensorRedundancyPolicy")) {
-        // Never written: a file passes it over, the command line is told so.
-        return fileMode(context) ? 0u : static_cast<uint32_t>(KIVADM_NOT_SUPPORTED);
+}
+
+}  // namespace
+
+uint32_t KivadmConfigSetObjectValueEx(KivadmExecutionContext *context, const char *group, const char *object,
+                                      uint16_t index, const char *value, int validateOnly, uint32_t *turnedToZero)
+{
+    if (turnedToZero != nullptr) *turnedToZero = 0;
+    if (context == nullptr || value == nullptr) return KIVADM_INVALID_SYNTAX;
+    const KivadmConfigGroupEntry *entry = nullptr;
+    const KivadmConfigMappingEntry *row = nullptr;
+    uint32_t checked = checkAddress(context, group, object, index, &entry, &row);
+    if (checked != 0) return checked;
+    const char *g = entry->groupName;
+    for (const CrossObjectRule &rule : kCrossObjectRules) {
+        if (!is(rule.group, g) || !namesObject(rule.objects, row->objectName)) continue;
+        const uint32_t result = fileMode(context) ? rule.fileStatus : rule.status;
+        if (result == kNoRule) continue;
+        const int refused = ruleRefuses(context, rule, index, value);
+        if (refused < 0) return KIVADM_FAILED;
+        if (refused == 0) continue;
+        if (rule.told == Told::Always) KivadmError("%s", rule.message);
+        if (rule.told == Told::CommandLine) reportUnlessFileMode(context, rule.message);
+        return result;
     }
     char path[256];
-    KivadmConfigObjectPath(path, sizeof path, row->className, indexed ? entry->indexProperty : nullptr, index);
+    KivadmConfigObjectPath(path, sizeof path, row->className, entry->keyProperty != nullptr ? entry->indexProperty
+                                                                                              : nullptr, index);
     if (context->clientInterface->GetPropertyQualifier(row->className, row->propertyName, "Read") != nullptr) {
         if (file_flag == 1) return 0;
         KivadmError("The specified object is READ ONLY and cannot be modified.");
         return KIVADM_INVALID_SYNTAX;
     }
-    if (validateOnly) {
-        CIM_STATUS status = context->clientInterface->ValidateProperty(row->className, row->propertyName, value);
-        switch (status) {
-        case 0:
-            return 0;
-        case 2:
-            reportUnlessFileMode(context, kPrivilegeText);
-            return KIVADM_NO_PRIVILEGE;
-        case 4:
-            return KIVADM_INVALID_OBJECT;
-        default:
-            if (status == 11 && is(o, "cfgUserAdminUserName")) {
-                reportUnlessFileMode(context, kDuplicateUserText);
-                return KIVADM_DUPLICATE;
-            }
-            TraceLogMessage(16, "validation of %s.%s refused, status %u\n", g, o, status);
-            return KIVADM_INVALID_SYNTAX;
-        }
-    }
+    if (validateOnly) return validationResult(context, g, row, value);
     // While a file is applied the SD card and partition writes answer 0 even
     // when the card refuses them; the refusal they keep marks the key as not applied.
     MeTapvolTakeFileModeRefusal();
@@ -223,70 +362,20 @@ uint32_t KivadmConfigSetObjectValueEx(KivadmExecutionContext *context, const cha
     CIM_STATUS status = context->clientInterface->SetProperty(context->session, path, row->propertyName, value);
     const uint32_t refusedWord = MeTapvolTakeFileModeRefusal();
     if (status == 0 && refusedWord != 0) {
-        TraceLogMessage(16, "write of %s.%s refused by the SD card, status word 0x%08x\n", g, o, refusedWord);
+        TraceLogMessage(16, "write of %s.%s refused by the SD card, status word 0x%08x\n", g, row->objectName,
+                        refusedWord);
         if (turnedToZero != nullptr) *turnedToZero = KIVADM_FAILED;
         return 0;
     }
-    if (status == 1000) return KIVADM_ALREADY_REPORTED;
-    if (status == 2) {
-        KivadmError("%s", kPrivilegeText);
-        return KIVADM_NO_PRIVILEGE;
+    for (const WriteOutcome &w : kWriteOutcomes) {
+        if (!outcomeMatches(context, w, status, g, row)) continue;
+        const bool zeroed = (w.zeroed == Zeroed::FileOption && g_fileOptionGiven) || w.zeroed == Zeroed::FileMode;
+        if (zeroed && turnedToZero != nullptr) *turnedToZero = status;
+        if (zeroed) return 0;
+        sayOutcome(context, w, index);
+        return w.result;
     }
-    if (status == 7 && StrEqual(row->className, "OEM_ORVO_User") && !StrEqual(row->propertyName, "UserName") &&
-        !fileMode(context)) {
-        KivadmError("The specified value is not allowed to be configured if the user name \nor password is blank.");
-        return KIVADM_NOT_ALLOWED;
-    }
-    if (status == 1 && is(o, "cfgServerFirstBootDevice")) {
-        KivadmError("Failed to set the object value.");
-        return KIVADM_ALREADY_REPORTED;
-    }
-    if (status == 0) return 0;
-    if (status == 1 && (is(o, "cfgSerialSshEnable") || is(o, "cfgSerialTelnetEnable") ||
-                        is(o, "cfgSerialConsoleEnable") || is(o, "cfgIpmiLanEnable"))) {
-        KivadmPrint("The specified object value cannot be configured if local configuration is disabled or smart "
-                    "card logon is enabled. If smart card logon is enabled, serial, SSH, telnet and IPMIoverLAN is "
-                    "disabled by force and cannot be enabled.");
-        return KIVADM_FAILED;
-    }
-    if (status == 4) {
-        KivadmError("The specified object value is not valid.");
-        return KIVADM_INVALID_SYNTAX;
-    }
-    if (status == 6) {
-        if (static_cast<uint16_t>(index - 1u) <= 253) {
-            KivadmError("The specified object at index %u does not exist.", index);
-        } else {
-            KivadmError("The specified object is not recognized by Nokiv.");
-        }
-        return KIVADM_NOT_FOUND;
-    }
-    if (status == 11) {
-        if (is(o, "cfgUserAdminUserName")) {
-            reportUnlessFileMode(context, kDuplicateUserText);
-        } else {
-            KivadmError("Another object exists with the specified value. Duplicate values are\nnot allowed for the "
-                        "requested object.");
-        }
-        return KIVADM_DUPLICATE;
-    }
-    if (status == 26) {
-        if (g_fileOptionGiven) {
-            if (turnedToZero != nullptr) *turnedToZero = status;
-            return 0;
-        }
-        KivadmError("Unable to perform the requested operation. Make sure SD card is inserted.");
-        return KIVADM_NOT_FOUND;
-    }
-    if (status == 507) {
-        KivadmError("Resource currently in use by another process. Please retry again later.");
-        return KIVADM_IN_USE;
-    }
-    if (is(g, "cfgUserAdmin") && fileMode(context)) {
-        if (turnedToZero != nullptr) *turnedToZero = status;
-        return 0;
-    }
-    TRACE_ERROR("write of %s.%s failed, status %u\n", g, o, status);
+    TRACE_ERROR("write of %s.%s failed, status %u\n", g, row->objectName, status);
     return KIVADM_FAILED;
 }
 

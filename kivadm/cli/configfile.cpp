@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/configinternal.h"
+#include "cli/configviews.h"
 #include "cli/kivadmconfig.h"
 #include "cli/secrets.h"
 #include "common/boundedtext.h"
@@ -24,6 +25,8 @@
 #include "common/system.h"
 #include "common/tracelog.h"
 #include "common/wholefile.h"
+#include "ipmi/kivmw.h"
+#include "ipmi/kordi.h"
 
 namespace {
 
@@ -198,6 +201,23 @@ uint16_t KivadmConfigGetIndex(KivadmExecutionContext *context, const char *group
     return firstFree != 0 ? firstFree : KIVADM_INDEX_NONE;
 }
 
+int KivadmConfigReadValue(KivadmExecutionContext *context, const char *group, const char *object, uint16_t index,
+                          std::string *value)
+{
+    const char *className = KivadmGetConfigGetClassName(group, object);
+    const char *property = KivadmGetConfigGetPropertyName(group, object);
+    if (className == nullptr || property == nullptr) return 0;
+    char path[256];
+    KivadmConfigObjectPath(path, sizeof path, className, index != 0 ? KivadmGetConfigGetIndexName(group) : nullptr,
+                           index);
+    std::string buffer(KIVADM_VALUE_SIZE, '\0');
+    if (context->clientInterface->GetProperty(context->session, path, property, KIVADM_VALUE_SIZE, &buffer[0]) != 0) {
+        return 0;
+    }
+    *value = buffer.c_str();
+    return 1;
+}
+
 namespace {
 
 struct Unapplied {
@@ -257,29 +277,11 @@ const ActingObject *findActingObject(const char *group, const char *object)
     return nullptr;
 }
 
-// The value the controller reports for one object: 1 read, 0 not readable.
-int readCurrentValue(KivadmExecutionContext *context, const char *group, const char *object, uint16_t index,
-                     std::string *value)
-{
-    const char *className = KivadmGetConfigGetClassName(group, object);
-    const char *property = KivadmGetConfigGetPropertyName(group, object);
-    if (className == nullptr || property == nullptr) return 0;
-    char path[256];
-    KivadmConfigObjectPath(path, sizeof path, className, index != 0 ? KivadmGetConfigGetIndexName(group) : nullptr,
-                           index);
-    std::string buffer(KIVADM_VALUE_SIZE, '\0');
-    if (context->clientInterface->GetProperty(context->session, path, property, KIVADM_VALUE_SIZE, &buffer[0]) != 0) {
-        return 0;
-    }
-    *value = buffer.c_str();
-    return 1;
-}
-
 bool holdsValue(KivadmExecutionContext *context, const char *group, const char *object, uint16_t index,
                 const char *value)
 {
     std::string held;
-    return readCurrentValue(context, group, object, index, &held) != 0 && StrEqualNoCase(held.c_str(), value);
+    return KivadmConfigReadValue(context, group, object, index, &held) != 0 && StrEqualNoCase(held.c_str(), value);
 }
 
 // What the controller held for the section's acting objects before any of
@@ -297,7 +299,7 @@ std::vector<HeldValue> heldValues(KivadmExecutionContext *context, IniSection *s
     for (IniKey *key = section->firstKey; key != nullptr; key = key->next) {
         if (findActingObject(group, inifileGetKeyName(key)) == nullptr) continue;
         HeldValue h{key, false, ""};
-        h.known = readCurrentValue(context, group, inifileGetKeyName(key), index, &h.value) != 0;
+        h.known = KivadmConfigReadValue(context, group, inifileGetKeyName(key), index, &h.value) != 0;
         held.push_back(h);
     }
     return held;
@@ -320,6 +322,74 @@ const char *unwrittenReason(const char *group, const char *name, const char *val
         if (h.key == key && h.known && StrEqualNoCase(h.value.c_str(), value)) return "the value the controller holds";
     }
     return "";
+}
+
+// A key's value as a message shows it: a write-only object's as "********".
+std::string shownValue(KivadmExecutionContext *context, const char *group, IniKey *key)
+{
+    const char *name = inifileGetKeyName(key);
+    const char *className = KivadmGetConfigGetClassName(group, name);
+    const char *property = KivadmGetConfigGetPropertyName(group, name);
+    bool writeOnly = KivadmConfigIsSecretObject(name) ||
+                     (className != nullptr &&
+                      context->clientInterface->GetPropertyQualifier(className, property, "Write") != nullptr);
+    return writeOnly ? "********" : inifileGetKeyValue(key);
+}
+
+// What became of one key: go on with the next, go on and try it again after
+// the rest of its section (a rule refused it for the current setting of
+// another object), or stop the section with a status.
+struct KeyResult {
+    enum { Next, Again, Stop } what;
+    uint32_t status;
+};
+
+// The write requests this process has sent to the controller.
+unsigned long writeRequestsSent() { return kordiWriteRequestsSent() + KivMwCommandsSent(); }
+
+// Applies (or validates) one key as `name` = `value`; messages name the key's
+// own line. `retry` is set for the second try of a refused key.
+KeyResult applyKey(KivadmExecutionContext *context, const char *group, uint16_t index, IniKey *key,
+                   const char *name, const char *value, int validateOnly, bool retry)
+{
+    TRACE_DEBUG("%s key %s.%s at index %u\n", validateOnly ? "validating" : "applying", group, name, index);
+    uint32_t turnedToZero = 0;
+    const unsigned long writesBefore = KivadmConfigWritesSent();
+    const unsigned long requestsBefore = writeRequestsSent();
+    uint32_t status = KivadmConfigSetObjectValueEx(context, group, name, index, value, validateOnly, &turnedToZero);
+    const bool wrote = KivadmConfigWritesSent() != writesBefore;
+    if (status == 0 && turnedToZero != 0) {
+        noteUnapplied(key, group, turnedToZero);
+    } else if (status == KIVADM_NOT_ALLOWED && holdsValue(context, group, name, index, value)) {
+        // A rule refused a value the controller already holds: nothing is lost.
+        TRACE_DEBUG("key %s.%s at index %u refused by a rule; the controller holds its value\n", group, name, index);
+    } else if (status == KIVADM_NOT_ALLOWED && !validateOnly && !retry) {
+        return {KeyResult::Again, status};
+    } else if (status == KIVADM_NO_PRIVILEGE || status == KIVADM_NOT_ALLOWED || status == KIVADM_DUPLICATE) {
+        noteUnapplied(key, group, status);
+    } else if (status == KIVADM_FAILED) {
+        KivadmConfigClearProgress();
+        KivadmError("Failed to set the object value. \nPossible reason may be that Local Configuration using "
+                    "KIVADM is disabled.\nGroup: %s, Object: %s, Value: \"%s\", Line [%d]",
+                    group, inifileGetKeyName(key), shownValue(context, group, key).c_str(),
+                    inifileGetKeyLineNumber(key));
+        return {KeyResult::Stop, KIVADM_FAILED};
+    } else if (status == KIVADM_INVALID_OBJECT) {
+        KivadmConfigClearProgress();
+        KivadmConfigReportInvalid(context, group, key);
+        return {KeyResult::Stop, KIVADM_INVALID_OBJECT};
+    } else if (status != 0) {
+        KivadmConfigClearProgress();
+        KivadmError("Failed to configure object. Group: %s, Object = %s\nGroup: %s, Object: %s, Value: \"%s\", "
+                    "Line [%d]",
+                    group, name, group, inifileGetKeyName(key), shownValue(context, group, key).c_str(),
+                    inifileGetKeyLineNumber(key));
+        return {KeyResult::Stop, KIVADM_FAILED};
+    }
+    if (wrote) TRACE_DEBUG("key %s.%s at index %u written\n", group, name, index);
+    // The controller is given time after a write request; a key that sent none needs no pause.
+    if (writeRequestsSent() != requestsBefore) OSSleep(50);
+    return {KeyResult::Next, 0};
 }
 
 uint32_t sectionBody(KivadmExecutionContext *context, IniSection *section, int validateOnly)
@@ -350,8 +420,13 @@ uint32_t sectionBody(KivadmExecutionContext *context, IniSection *section, int v
             return 0;
         }
     }
+    // The cap views are applied as one cap, at the place of the first of them.
+    KivadmConfigCap cap;
+    uint32_t capStatus = KivadmConfigChooseCap(context, section, validateOnly, &cap);
+    if (capStatus != 0) return capStatus;
     const std::vector<HeldValue> held =
         validateOnly ? std::vector<HeldValue>() : heldValues(context, section, group, index);
+    std::vector<IniKey *> again;
     for (IniKey *key = section->firstKey; key != nullptr; key = key->next) {
         const char *name = inifileGetKeyName(key);
         const char *value = inifileGetKeyValue(key);
@@ -361,54 +436,50 @@ uint32_t sectionBody(KivadmExecutionContext *context, IniSection *section, int v
             KivadmProgressShow(validateOnly ? "Validating: [%s] %s" : "Configuring: [%s] %s", group, name);
         }
         if (StrEqualNoCase(name, "cfgSSADRoleGroupIndex")) continue;
-        const char *reason = unwrittenReason(group, name, value, held, key);
-        if (reason[0] != '\0') {
-            TRACE_DEBUG("key %s.%s at index %u not written: %s\n", group, name, index, reason);
-            continue;
+        std::string capText;
+        const bool capView = std::find(cap.viewKeys.begin(), cap.viewKeys.end(), key) != cap.viewKeys.end();
+        if (capView) {
+            if (key != cap.viewKeys.front() || !cap.write) {
+                TRACE_DEBUG("key %s.%s at index %u not written: %s\n", group, name, index,
+                            cap.write ? "the cap is written once" : "the cap the controller holds");
+                continue;
+            }
+            capText = std::to_string(cap.watts);
+            name = KivadmConfigCapWattsObject();
+            value = capText.c_str();
+        } else {
+            const char *reason = unwrittenReason(group, name, value, held, key);
+            if (reason[0] != '\0') {
+                TRACE_DEBUG("key %s.%s at index %u not written: %s\n", group, name, index, reason);
+                continue;
+            }
+            if (validateOnly) {
+                uint32_t checked = KivadmConfigCheckBootDevice(context, group, key);
+                if (checked != 0) return checked;
+            }
         }
-        TRACE_DEBUG("%s key %s.%s at index %u\n", validateOnly ? "validating" : "applying", group, name, index);
-        uint32_t turnedToZero = 0;
-        const unsigned long writesBefore = KivadmConfigWritesSent();
-        uint32_t status =
-            KivadmConfigSetObjectValueEx(context, group, name, index, value, validateOnly, &turnedToZero);
-        const bool wrote = KivadmConfigWritesSent() != writesBefore;
-        if (status == 0 && turnedToZero != 0) {
-            noteUnapplied(key, group, turnedToZero);
-        } else if (status == KIVADM_NOT_ALLOWED && holdsValue(context, group, name, index, value)) {
-            // A rule refused a value the controller already holds: nothing is lost.
-            TRACE_DEBUG("key %s.%s at index %u refused by a rule; the controller holds its value\n", group, name,
-                        index);
-        } else if (status == KIVADM_NO_PRIVILEGE || status == KIVADM_NOT_ALLOWED || status == KIVADM_DUPLICATE) {
-            noteUnapplied(key, group, status);
-        } else if (status == KIVADM_FAILED) {
-            KivadmError("Failed to set the object value. \nPossible reason may be that Local Configuration using "
-                        "KIVADM is disabled.");
-            return KIVADM_FAILED;
-        } else if (status == KIVADM_INVALID_OBJECT) {
-            const char *className = KivadmGetConfigGetClassName(group, name);
-            const char *property = KivadmGetConfigGetPropertyName(group, name);
-            bool writeOnly = KivadmConfigIsSecretObject(name) ||
-                             (className != nullptr &&
-                              context->clientInterface->GetPropertyQualifier(className, property, "Write") != nullptr);
-            KivadmConfigClearProgress();
-            KivadmError("Invalid value in config file. \nGroup: %s, Object: %s, Value: \"%s\", Line [%d]", group,
-                        name, writeOnly ? "********" : value, inifileGetKeyLineNumber(key));
-            return KIVADM_INVALID_OBJECT;
-        } else if (status != 0) {
-            KivadmConfigClearProgress();
-            KivadmError("Failed to configure object. Group: %s, Object = %s", group, name);
-            return KIVADM_FAILED;
-        }
-        // The controller is given time after a write; a key that sent none needs no pause.
-        if (wrote) {
-            TRACE_DEBUG("key %s.%s at index %u written\n", group, name, index);
-            OSSleep(50);
-        }
+        KeyResult result = applyKey(context, group, index, capView ? cap.key : key, name, value, validateOnly, false);
+        if (result.what == KeyResult::Stop) return result.status;
+        if (result.what == KeyResult::Again) again.push_back(key);
+    }
+    // Keys a rule refused for another object's setting, once more now that
+    // the rest of the section is written; those refused again are listed.
+    for (IniKey *key : again) {
+        TRACE_DEBUG("key %s.%s at index %u tried again\n", group, inifileGetKeyName(key), index);
+        KeyResult result = applyKey(context, group, index, key, inifileGetKeyName(key), inifileGetKeyValue(key),
+                                    validateOnly, true);
+        if (result.what == KeyResult::Stop) return result.status;
     }
     return 0;
 }
 
 }  // namespace
+
+void KivadmConfigReportInvalid(KivadmExecutionContext *context, const char *group, IniKey *key)
+{
+    KivadmError("Invalid value in config file. \nGroup: %s, Object: %s, Value: \"%s\", Line [%d]", group,
+                inifileGetKeyName(key), shownValue(context, group, key).c_str(), inifileGetKeyLineNumber(key));
+}
 
 uint32_t KivadmConfigSection(KivadmExecutionContext *context, IniSection *section, int validateOnly)
 {

@@ -592,7 +592,8 @@ uint32_t KivadmGetConfigIPAddress(KivadmExecutionContext *context, const char *g
         KivadmError("%s", kGetFailedText);
         return 0;
     }
-    return StrEqual(value.c_str(), "::") ? 1 : 0;
+    // An empty address is as unset as "::".
+    return KivadmConfigAddressShowsPrefix(value.c_str()) ? 0 : 1;
 }
 
 // Option table of getconfig, in its fixed order.

@@ -139,7 +139,49 @@ const KordiField* fieldOf(const char* name) {
   return nullptr;
 }
 
+// Write requests sent through the typed entry points in this process.
+unsigned long g_writeRequests = 0;
+
+// A typed write entry point behind a counter: the library's function is kept
+// in `library` and the record points at `call`.
+template <auto Field>
+struct CountedWrite;
+template <typename R, typename... A, R (*KordiEntryTable::*Field)(A...)>
+struct CountedWrite<Field> {
+  static R (*library)(A...);
+  static R call(A... args) {
+    ++g_writeRequests;
+    return library(args...);
+  }
+  static void wrap(KordiEntryTable* kordi) {
+    library = kordi->*Field;
+    if (library) kordi->*Field = &call;
+  }
+};
+template <typename R, typename... A, R (*KordiEntryTable::*Field)(A...)>
+R (*CountedWrite<Field>::library)(A...) = nullptr;
+
+// The typed entry points that ask the controller to change something.
+void countWrites(KordiEntryTable* kordi) {
+  CountedWrite<&KordiEntryTable::QZHIPMClearSEL>::wrap(kordi);
+  CountedWrite<&KordiEntryTable::QZHIPMChassisControl>::wrap(kordi);
+  CountedWrite<&KordiEntryTable::QZHIPMSetSerialConfigurationParameter>::wrap(kordi);
+  CountedWrite<&KordiEntryTable::QZHIPMSetLANConfigurationParameter>::wrap(kordi);
+  CountedWrite<&KordiEntryTable::QZHIPMSetUserName>::wrap(kordi);
+  CountedWrite<&KordiEntryTable::QZHIPMSetUserPassword>::wrap(kordi);
+  CountedWrite<&KordiEntryTable::QZHIPMSetUserAccessInfo>::wrap(kordi);
+  CountedWrite<&KordiEntryTable::QZHIPMSetChannelAccessInfo>::wrap(kordi);
+  CountedWrite<&KordiEntryTable::QZHIPMSetPEFConfiguration>::wrap(kordi);
+  CountedWrite<&KordiEntryTable::QZHIPMSetSOLConfigurationParameter>::wrap(kordi);
+  CountedWrite<&KordiEntryTable::QZHIPMSetKIVExtendedConfigParameter>::wrap(kordi);
+  CountedWrite<&KordiEntryTable::QZHIPMSetSystemInfoParameter>::wrap(kordi);
+  CountedWrite<&KordiEntryTable::QZHIPMSetChannelSecurityKeys>::wrap(kordi);
+  CountedWrite<&KordiEntryTable::QZHIPMSetUserPayloadAccessData>::wrap(kordi);
+}
+
 }  // namespace
+
+unsigned long kordiWriteRequestsSent() { return g_writeRequests; }
 
 KivIpmiStatus loadKordi(KordiEntryTable* kordi) {
   if (!kordi) return KIV_IPMI_INVALID_INPUT;
@@ -159,6 +201,7 @@ KivIpmiStatus loadKordi(KordiEntryTable* kordi) {
     }
     std::memcpy(reinterpret_cast<uint8_t*>(kordi) + field->offset, &sym, sizeof sym);
   }
+  countWrites(kordi);
   return KIV_IPMI_SUCCESS;
 }
 

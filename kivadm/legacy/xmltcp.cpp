@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "common/termtext.h"
 #include "common/xmlentities.h"
 #include "legacy/libkiv.h"
 #include "legacy/oscommon.h"
@@ -47,8 +48,11 @@ std::unique_ptr<char[]> allocText(size_t n) {
   return p;
 }
 
+// The login wait is shown on a terminal only.
+bool showsProgress() { return libkivOutputEnabled() && KivadmStdoutIsTerminal(); }
+
 void wipeProgressLine() {
-  if (!libkivOutputEnabled()) return;
+  if (!showsProgress()) return;
   std::fputs("\r", stdout);
   for (int i = 0; i < 73; ++i) std::fputc(' ', stdout);
   std::fputs("\r", stdout);
@@ -429,7 +433,7 @@ int xmlTcpLogin(int family, const char* user, const char* password, char* sidOut
   if (hasState < 0) return LIBKIV_LOGIN_FAILED;
   if (hasState == 0 || state == 0) return 0;
   for (int polls = 0; polls < XML_LOGIN_MAX_POLLS; ++polls) {
-    if (libkivOutputEnabled()) {
+    if (showsProgress()) {
       std::fputs(".", stdout);
       std::fflush(stdout);
     }
@@ -481,7 +485,7 @@ int xmlTcpInit() {
     return LIBKIV_INVALID_PARAMETER;
   }
   if (!bSidValid) std::memset(szLocalSid, 0, sizeof szLocalSid);
-  if (libkivOutputEnabled()) {
+  if (showsProgress()) {
     std::fputs("User authentication in progress. Please wait...", stdout);
     std::fflush(stdout);
   }

@@ -213,6 +213,11 @@ int spadm_msg(int level, const char* text);
 // spadm_msg for a text the firmware sent: on a terminal its control
 // characters are shown visibly (common/termtext.h); the log gets it as sent.
 int spadm_fw_msg(int level, const char* text);
+// A progress text or line clearing that a later text overwrites: shown on a
+// terminal only, never logged, so output sent into a file or a pipe holds
+// only results.
+int spadm_progress(const char* text);
+int spadm_progressf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int check_msg_level(const char* text, uint32_t* mask);
 int send_rec_cmd(const char* command, char* reply, int* fwStatus);
 int spadm_cmdcat(int argc, char* const argv[], char* out);

@@ -33,7 +33,7 @@ void setMsg(const char* format, const char* a = "", const char* b = "") {
   std::snprintf(cfgMsg, sizeof cfgMsg, format, a, b);
 }
 
-void clearLine() { spadm_msg(SPADM_MSG_OUT, SPADM_CLEAR_LINE); }
+void clearLine() { spadm_progress(SPADM_CLEAR_LINE); }
 
 const SpcmpGroupEntry* findGroup(const char* name) {
   for (int i = 0; name && i < numGroups; ++i)
@@ -384,7 +384,7 @@ int validateFile(IniFile* ini, const char* progress, bool withRecord) {
   for (IniSection* s = inifileGetSection(ini, 0); s; s = s->next) {
     for (IniKey* k = inifileGetKey(s, 0); k; k = k->next) {
       clearLine();
-      spadm_msgf(SPADM_MSG_OUT, progress, inifileGetSectionName(s), inifileGetKeyName(k));
+      spadm_progressf(progress, inifileGetSectionName(s), inifileGetKeyName(k));
       SpcmpObjectEntry rec;
       int st = configVerifyObject(inifileGetSectionName(s), inifileGetKeyName(k), inifileGetKeyValue(k),
                                   withRecord ? &rec : nullptr);
@@ -429,7 +429,7 @@ int configIniFile(const char* path, bool removeSecrets) {
       for (IniKey* k = inifileGetKey(s, 0); k && st == 0; k = k->next) {
         const char* name = inifileGetKeyName(k);
         clearLine();
-        spadm_msgf(SPADM_MSG_OUT, "Configuring: [%s] %s", group, name);
+        spadm_progressf("Configuring: [%s] %s", group, name);
         if (index > 0 && !fresh) {
           bool entryKey = false;
           for (const char* e : kEntryKeys) entryKey = entryKey || std::strcmp(e, name) == 0;

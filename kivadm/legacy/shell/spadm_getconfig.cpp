@@ -67,7 +67,7 @@ int getconfigDisplayGroup(const char* groupName, int index) {
 
 int getconfigGenerateIniFile(const char* path) {
   if (!path) {
-    spadm_msg(SPADM_MSG_OUT, SPADM_CLEAR_LINE);
+    spadm_progress(SPADM_CLEAR_LINE);
     return 39;
   }
   const SpcmpGroupEntry* groups = nullptr;
@@ -79,7 +79,7 @@ int getconfigGenerateIniFile(const char* path) {
     getconfigGetGroupListFree(groups, groupCount);
     return st;
   }
-  spadm_msg(SPADM_MSG_OUT, "Generating configuration file, please wait...\n");
+  spadm_progress("Generating configuration file, please wait...\n");
   const bool xml = spadmIsXmlGeneration();
   bool stopped = false;
   std::string notReadable;
@@ -127,8 +127,8 @@ int getconfigGenerateIniFile(const char* path) {
         stopped = true;
         break;
       }
-      spadm_msg(SPADM_MSG_OUT, SPADM_CLEAR_LINE);
-      spadm_msgf(SPADM_MSG_OUT, "\r[%s]", g.name);
+      spadm_progress(SPADM_CLEAR_LINE);
+      spadm_progressf("\r[%s]", g.name);
       for (int i = 0; i < count; ++i) {
         const SpcmpObjectEntry& o = list[i];
         if (!o.name[0] || !(o.attributes & OBJ_ATTR_SHOWN) || std::strcmp(o.name, "UNKNOWN") == 0) continue;
@@ -153,11 +153,11 @@ int getconfigGenerateIniFile(const char* path) {
       getconfigGetGroupObjectsFree(list, count);
     }
   }
-  spadm_msg(SPADM_MSG_OUT, SPADM_CLEAR_LINE);
+  spadm_progress(SPADM_CLEAR_LINE);
   getconfigGetGroupListFree(groups, groupCount);
   if (!stopped) {
     int ss = inifileSave(ini, path);
-    spadm_msg(SPADM_MSG_OUT, SPADM_CLEAR_LINE);
+    spadm_progress(SPADM_CLEAR_LINE);
     if (ss != 0) {
       spadm_msgf(SPADM_MSG_OUT, "ERROR saving INI file!, status = %d\n", ss);
       st = ss;
@@ -170,7 +170,7 @@ int getconfigGenerateIniFile(const char* path) {
                  "%s NOTE: written as comments, values the file cannot hold unchanged: %s\n", g_hdr,
                  notReadable.c_str());
   }
-  spadm_msg(SPADM_MSG_OUT, SPADM_CLEAR_LINE);
+  spadm_progress(SPADM_CLEAR_LINE);
   inifileClose(ini);
   getcfgMsg[0] = '\0';
   return st;

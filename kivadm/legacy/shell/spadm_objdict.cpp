@@ -425,7 +425,7 @@ int xmlGroupObjects(const char* groupName, int index, SpcmpObjectEntry** list, i
   int fw = 0;
   int st = send_rec_cmd(command, reply, &fw);
   if (st != 0 || fw != 0) {
-    spadm_msg(SPADM_MSG_OUT, SPADM_CLEAR_LINE);
+    spadm_progress(SPADM_CLEAR_LINE);
     g_spadmFetchFirmwareStatus = st == 0;
     return spadm_tp_err_msg(st != 0 ? st : fw);
   }
@@ -473,12 +473,12 @@ int staticGroupObjects(const char* groupName, int index, SpcmpObjectEntry** list
                                                SPADM_REPLY_SIZE, &fw)
                    : LIBKIV_UNKNOWN_FAILURE;
   if (st != 0) {
-    spadm_msg(SPADM_MSG_OUT, SPADM_CLEAR_LINE);
+    spadm_progress(SPADM_CLEAR_LINE);
     if (!g_spadmGeneratingConfigFile) spadm_tp_err_msg(st);
     return 14;
   }
   if (fw != 0) {
-    spadm_msg(SPADM_MSG_OUT, SPADM_CLEAR_LINE);
+    spadm_progress(SPADM_CLEAR_LINE);
     g_spadmFetchFirmwareStatus = true;
     return spadm_tp_err_msg(fw);
   }

@@ -69,6 +69,22 @@ int spadm_msgf(int level, const char* format, ...) {
   return spadm_msg(level, line);
 }
 
+int spadm_progress(const char* text) {
+  if (!text || !(g_verbo & SPADM_MSG_OUT) || !KivadmStdoutIsTerminal()) return 0;
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+  return 0;
+}
+
+int spadm_progressf(const char* format, ...) {
+  char line[1024];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(line, sizeof line, format, ap);
+  va_end(ap);
+  return spadm_progress(line);
+}
+
 int check_msg_level(const char* text, uint32_t* mask) {
   if (!text || !mask || !*text) return SPADM_ERROR;
   char* end = nullptr;

@@ -328,8 +328,8 @@ TEST_F(SecretLines, RemovedInPlaceBesideTheFile) {
   const int lines[] = {3, 5};
   testing::internal::CaptureStdout();
   EXPECT_EQ(0, configRemovePasswordsFromFile(path_.c_str(), lines, 2));
-  EXPECT_EQ(std::string(SPADM_CLEAR_LINE) + "Configuration file validated successfully",
-            testing::internal::GetCapturedStdout());
+  // Captured output is no terminal: no line clearing.
+  EXPECT_EQ("Configuration file validated successfully", testing::internal::GetCapturedStdout());
   EXPECT_STREQ("2 lines removed from config file\n", cfgMsg);
   EXPECT_EQ("[cfgUserAdmin]\n#cfgUserAdminIndex=2\ncfgUserAdminType=0\n", read(path_));
   struct stat st;

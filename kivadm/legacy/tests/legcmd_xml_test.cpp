@@ -67,14 +67,8 @@ class XmlRoad : public ::testing::Test {
     w.insert(w.end(), rest.begin(), rest.end());
     Outcome r = legtest::runWords(kivadmxtExecute, w, (work_ / "stdin").string(), input);
     EXPECT_EQ(0u, libkivInitializeCount()) << "session left open";
-    // The transport's login progress line and its clearing come first.
-    const std::string login = "User authentication in progress. Please wait...";
-    EXPECT_EQ(0u, r.out.find(login)) << r.out;
-    if (r.out.rfind(login, 0) == 0) {
-      size_t at = login.size();
-      while (at < r.out.size() && (r.out[at] == '\r' || r.out[at] == ' ')) ++at;
-      r.out = r.out.substr(at);
-    }
+    // Captured output is no terminal: the transport's login progress line is not shown.
+    EXPECT_EQ(std::string::npos, r.out.find("User authentication in progress.")) << r.out;
     return r;
   }
   std::vector<std::string> commands() {

@@ -78,9 +78,8 @@ TEST_F(ShellProgram, XmlGenerationAndUserNames) {
   ProgramResult r = RunProgram({kKivadm, "-r", xml.addr(), "-u", "admin", "-p", "x", "getniccfg"});
   EXPECT_EQ(255, r.status);
   // Nothing serves HTTPS there: the XML transport's connect fails.
-  EXPECT_EQ("User authentication in progress. Please wait...\r" + std::string(73, ' ') +
-                "\rA connection to the KIV controller could not be established\n",
-            r.out);
+  // Output into a pipe: no login progress line.
+  EXPECT_EQ("A connection to the KIV controller could not be established\n", r.out);
   r = kivadm({"-u", "admin", "getniccfg"});  // the later -u replaces root
   EXPECT_EQ(255, r.status);
   EXPECT_EQ("ERROR: User authentication failed\n", r.out);

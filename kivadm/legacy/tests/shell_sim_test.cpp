@@ -207,9 +207,8 @@ TEST_F(ShellSim, Probe) {
   // The XML generation without an HTTPS front: the library's text.
   Result r = run({"kivadm", "-r", x, "-u", "anyone", "-p", "p", "getniccfg"});
   EXPECT_EQ(255, r.status);
-  EXPECT_EQ("User authentication in progress. Please wait...\r" + std::string(73, ' ') +
-                "\rA connection to the KIV controller could not be established\n",
-            r.out);
+  // Output into a pipe: no login progress line.
+  EXPECT_EQ("A connection to the KIV controller could not be established\n", r.out);
 }
 
 // ---------------------------------------------------------------- dispatch

@@ -526,13 +526,14 @@ TEST_F(Shell, StaticGroupObjects) {
   EXPECT_STREQ("ERROR: group \"nosuch\" is not found", getcfgMsg);
   EXPECT_EQ(39, getconfigGetGroupObjects("cfgMonitor", 0, &list, 0, &n));
   s.objectFw[{3, 0}] = 254;
-  EXPECT_EQ(std::string(SPADM_CLEAR_LINE) + "kivadm test: ERROR - Firmware: [0x000000fe] SPCMP: invalid group\n",
+  // Captured output is no terminal: no line clearing before the error.
+  EXPECT_EQ("kivadm test: ERROR - Firmware: [0x000000fe] SPCMP: invalid group\n",
             out([&] { EXPECT_EQ(254, getconfigGetGroupObjects("cfgMonitor", 0, &list, 64, &n)); }));
   s.lib = 521;
   EXPECT_NE(std::string::npos,
             out([&] { EXPECT_EQ(14, getconfigGetGroupObjects("cfgMonitor", 0, &list, 64, &n)); }).find("ERROR - "));
   g_spadmGeneratingConfigFile = true;
-  EXPECT_EQ(SPADM_CLEAR_LINE, out([&] { EXPECT_EQ(14, getconfigGetGroupObjects("cfgMonitor", 0, &list, 64, &n)); }));
+  EXPECT_EQ("", out([&] { EXPECT_EQ(14, getconfigGetGroupObjects("cfgMonitor", 0, &list, 64, &n)); }));
   g_spadmGeneratingConfigFile = false;
   EXPECT_EQ("get 3.0.0", s.calls.back());
 }

@@ -63,7 +63,8 @@ const std::string kWipe = "\r" + std::string(73, ' ') + "\r";
 TEST_F(XmlShell, PassThroughAndHelp) {
   ProgramResult r = kivadm({"getniccfg"});
   EXPECT_EQ(0, r.status) << r.out;
-  EXPECT_EQ(kProgress + kWipe + kWipe + "NIC Enabled=1\nIP Address=192.168.0.120\nSubnet Mask=255.255.255.0\n", r.out);
+  // Output into a pipe: no login progress line and no clearing.
+  EXPECT_EQ("NIC Enabled=1\nIP Address=192.168.0.120\nSubnet Mask=255.255.255.0\n", r.out);
   EXPECT_EQ(1u, http("/cgi/login_rkivadm").size());
   EXPECT_EQ(1u, http("/cgi/logout_rkivadm").size());
   // The card was detected over the transport before the command ran.
@@ -87,14 +88,15 @@ TEST_F(XmlShell, ConfigurationCommands) {
   EXPECT_EQ("19200", sim_->object(14, 2, 0));
   r = kivadm({"getconfig", "-g", "cfgSerial"});
   EXPECT_EQ(0, r.status) << r.out;
-  EXPECT_NE(std::string::npos, r.out.find("\rcfgSerialBaudRate=19200\ncfgSerialConsoleEnable=FALSE\n")) << r.out;
+  EXPECT_EQ(0u, r.out.find("cfgSerialBaudRate=19200\ncfgSerialConsoleEnable=FALSE\n")) << r.out;
 }
 
 TEST_F(XmlShell, LoginStatePolling) {
   sim_->control("XMLSTATE 2");
   ProgramResult r = kivadm({"getniccfg"});
   EXPECT_EQ(0, r.status) << r.out;
-  EXPECT_NE(std::string::npos, r.out.find(kProgress + "..")) << r.out;
+  EXPECT_EQ(std::string::npos, r.out.find(kProgress)) << r.out;
+  EXPECT_EQ(std::string::npos, r.out.find(kWipe)) << r.out;
   EXPECT_NE(std::string::npos, r.out.find("IP Address=192.168.0.120\n"));
   EXPECT_EQ(2u, http("/cgi/postlogin_rr").size());
   // 10 s and 5 s before the first poll, 5 s and 5 s before the next.
