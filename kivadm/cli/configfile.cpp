@@ -336,6 +336,15 @@ std::string shownValue(KivadmExecutionContext *context, const char *group, IniKe
     return writeOnly ? "********" : inifileGetKeyValue(key);
 }
 
+// Whether the object's class takes the value (a rule may still refuse it).
+bool classAccepts(KivadmExecutionContext *context, const char *group, const char *name, const char *value)
+{
+    const char *className = KivadmGetConfigGetClassName(group, name);
+    const char *property = KivadmGetConfigGetPropertyName(group, name);
+    return className == nullptr || property == nullptr ||
+           context->clientInterface->ValidateProperty(className, property, value) != 4;
+}
+
 // What became of one key: go on with the next, go on and try it again after
 // the rest of its section (a rule refused it for the current setting of
 // another object), or stop the section with a status.
@@ -345,7 +354,7 @@ struct KeyResult {
 };
 
 // The write requests this process has sent to the controller.
-unsigned long writeRequestsSent() { return kordiWriteRequestsSent() + KivMwCommandsSent(); }
+unsigned long writeRequestsSent() { return kordiWriteRequestsSent(); }
 
 // Applies (or validates) one key as `name` = `value`; messages name the key's
 // own line. `retry` is set for the second try of a refused key.
@@ -363,6 +372,11 @@ KeyResult applyKey(KivadmExecutionContext *context, const char *group, uint16_t 
     } else if (status == KIVADM_NOT_ALLOWED && holdsValue(context, group, name, index, value)) {
         // A rule refused a value the controller already holds: nothing is lost.
         TRACE_DEBUG("key %s.%s at index %u refused by a rule; the controller holds its value\n", group, name, index);
+    } else if (status == KIVADM_NOT_ALLOWED && validateOnly && !classAccepts(context, group, name, value)) {
+        // Refused for now, tried again in the write pass: its value is checked here.
+        KivadmConfigClearProgress();
+        KivadmConfigReportInvalid(context, group, key);
+        return {KeyResult::Stop, KIVADM_INVALID_OBJECT};
     } else if (status == KIVADM_NOT_ALLOWED && !validateOnly && !retry) {
         return {KeyResult::Again, status};
     } else if (status == KIVADM_NO_PRIVILEGE || status == KIVADM_NOT_ALLOWED || status == KIVADM_DUPLICATE) {

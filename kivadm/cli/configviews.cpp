@@ -23,13 +23,12 @@ enum class CapUnit { Watts, Btu, Percent };
 struct CapViewRow {
     const char *object;
     CapUnit unit;
-    const char *unitText;
 };
 const char *const kCapGroup = "cfgServerPower";
 const CapViewRow kCapViews[] = {
-    {"cfgServerPowerCapWatts", CapUnit::Watts, "W"},
-    {"cfgServerPowerCapBtuhr", CapUnit::Btu, "Btu/hr"},
-    {"cfgServerPowerCapPercent", CapUnit::Percent, "%"},
+    {"cfgServerPowerCapWatts", CapUnit::Watts},
+    {"cfgServerPowerCapBtuhr", CapUnit::Btu},
+    {"cfgServerPowerCapPercent", CapUnit::Percent},
 };
 const char *const kCapMinObject = "cfgServerMinPowerCapacity";
 const char *const kCapMaxObject = "cfgServerMaxPowerCapacity";
@@ -179,12 +178,11 @@ uint32_t KivadmConfigChooseCap(KivadmExecutionContext *context, IniSection *sect
             std::string list;
             for (const CapView &v : views) {
                 char part[160];
-                snprintf(part, sizeof part, "%s%s=%ld %s (line %d, %ld W)", list.empty() ? "" : ", ", v.row->object,
-                         v.number, v.row->unitText, inifileGetKeyLineNumber(v.key), capOf(v, range));
+                snprintf(part, sizeof part, "%s%s Line [%d] %ld W", list.empty() ? "" : ", ", v.row->object,
+                         inifileGetKeyLineNumber(v.key), capOf(v, range));
                 list += part;
             }
-            KivadmError("The power cap views give different caps: %s. Leave one view or make them agree.",
-                        list.c_str());
+            KivadmError("The power cap views give different caps: %s; nothing was applied.", list.c_str());
             return KIVADM_INVALID_OBJECT;
         }
     }

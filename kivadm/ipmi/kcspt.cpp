@@ -367,6 +367,8 @@ KivIpmiStatus KcsPtKivCheckMw(KivIpmi* t, uint32_t* availability) {
 }
 
 KivIpmiStatus KcsPtKivProcessCmd(KivIpmi* t, const char* command, char* reply, uint32_t replyCapacity) {
+  // A text command may change the controller: counted as one write request.
+  kordiNoteWriteRequest();
   KivIpmiStatus rc = processCmd(t, command, reply, replyCapacity);
   if (rc != KIV_IPMI_SUCCESS)
     TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: \nKivExt::KcsPtProcessCmd return code: %u -- \n", KIV_FILE,

@@ -40,6 +40,8 @@ bool rawSend(KivIpmi* table, RawExchange& x, uint8_t netfn, uint8_t cmd, const u
   w.bytes(data, count);
   TraceHexDump(TRACE_LEVEL_DEBUG, "Request data:\n", x.req.ReqRspBuffer, x.req.ReqDataLen);
   KordiEntryTable* k = table->pPrivateData->kordi;
+  // Set System Boot Options and Set System Info Parameters change the controller.
+  if ((netfn == 0x00 && cmd == 0x08) || (netfn == 0x06 && cmd == 0x58)) kordiNoteWriteRequest();
   x.ret = k->QZHIPMCommand(&x.req, &x.rsp);
   x.received = kordiReceived(x.rsp);
   if (x.ret == 1) TraceHexDump(TRACE_LEVEL_DEBUG, "Response data:\n", x.rsp.ReqRspBuffer, x.received);

@@ -24,15 +24,8 @@ uint32_t KivMwSetDebug(void) {
   return g_pKivIpmi->KcsPtSetDebug();
 }
 
-namespace {
-unsigned long g_commandsSent = 0;
-}
-
-unsigned long KivMwCommandsSent(void) { return g_commandsSent; }
-
 uint32_t KivMwProcessCmd(const char* command, char* reply) {
   if (!haveTable()) return KIV_IPMI_INVALID_INPUT;
-  ++g_commandsSent;
   return g_pKivIpmi->KcsPtKivProcessCmd(g_pKivIpmi, command, reply, KIV_MW_REPLY_BUFFER_SIZE);
 }
 

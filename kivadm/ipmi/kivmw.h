@@ -20,8 +20,6 @@ enum : uint32_t { KIV_MW_REPLY_BUFFER_SIZE = 65536 };
 // KcsPtCommandStatus: 0, 11, 192 (busy), 255 (failed), other controller codes;
 // 4 for a missing argument.
 uint32_t KivMwProcessCmd(const char* command, char* reply);
-// Text commands handed to the middleware in this process.
-unsigned long KivMwCommandsSent(void);
 // Sends `length` bytes (at most 65,535; a longer file is refused with 4 and
 // nothing is sent) as a file of `fileType` (its low byte). `unused` is not
 // written. 0, 11, or the controller's status.

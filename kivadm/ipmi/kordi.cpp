@@ -150,7 +150,7 @@ template <typename R, typename... A, R (*KordiEntryTable::*Field)(A...)>
 struct CountedWrite<Field> {
   static R (*library)(A...);
   static R call(A... args) {
-    ++g_writeRequests;
+    kordiNoteWriteRequest();
     return library(args...);
   }
   static void wrap(KordiEntryTable* kordi) {
@@ -182,6 +182,8 @@ void countWrites(KordiEntryTable* kordi) {
 }  // namespace
 
 unsigned long kordiWriteRequestsSent() { return g_writeRequests; }
+
+void kordiNoteWriteRequest() { ++g_writeRequests; }
 
 KivIpmiStatus loadKordi(KordiEntryTable* kordi) {
   if (!kordi) return KIV_IPMI_INVALID_INPUT;

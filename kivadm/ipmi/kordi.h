@@ -118,9 +118,11 @@ static_assert(sizeof(KordiEntryTable) == 55 * sizeof(void*), "handle and 54 entr
 // Opens the library and resolves the 54 names: 0, 3 (not loadable), 4 (null
 // record) or 5 (a name missing; the library is closed again).
 KivIpmiStatus loadKordi(KordiEntryTable* kordi);
-// Write requests sent through the typed entry points of a loaded record in
-// this process (the record's write entry points count each call).
+// Write requests sent to the controller in this process: each call of a
+// typed write entry point of a loaded record, each raw request its sender
+// notes as a write, each middleware text command.
 unsigned long kordiWriteRequestsSent();
+void kordiNoteWriteRequest();
 // Closes the library if it is open; the handle becomes null.
 void unloadKordi(KordiEntryTable* kordi);
 

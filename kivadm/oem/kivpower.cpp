@@ -24,6 +24,7 @@ struct PowerRequest {
   uint8_t data[13];
   uint8_t count;     // request data bytes (the instance byte, if any, comes after)
   uint32_t rspLen;   // expected response length
+  bool write = false;  // the request changes the controller
 };
 
 KivIpmiStatus powerStart(KivIpmi* t, const char* op, bool argsOk) {
@@ -41,7 +42,7 @@ bool powerExchange(KivIpmi* t, PowerExchange& x, const PowerRequest& r, bool wit
   uint8_t data[sizeof r.data + 1];
   std::memcpy(data, r.data, r.count);
   if (withInstance) data[r.count] = instance;
-  kivRawSend(t, x, r.netfn, r.cmd, data, r.count + (withInstance ? 1u : 0u), r.rspLen);
+  kivRawSend(t, x, r.netfn, r.cmd, data, r.count + (withInstance ? 1u : 0u), r.rspLen, r.write);
   return x.delivered() && x.received >= 3 && x.cc() == 0 && x.received >= 3 + need;
 }
 
@@ -248,7 +249,7 @@ KivIpmiStatus setKivPowerGroupCapWatts(KivIpmi* t, uint16_t cap) {
   const char op[] = "setKivPowerGroupCapWatts";
   KivIpmiStatus rc = powerStart(t, op, true);
   if (rc == KIV_IPMI_SUCCESS && cap != 0) {
-    PowerRequest r = {0x06, 0x58, {0xEA, uint8_t(cap), uint8_t(cap >> 8)}, 13, 5};
+    PowerRequest r = {0x06, 0x58, {0xEA, uint8_t(cap), uint8_t(cap >> 8)}, 13, 5, true};
     PowerExchange x;
     if (powerExchange(t, x, r, false, 0, 0)) {
       traceBytes(x, nullptr, false);
@@ -264,7 +265,7 @@ KivIpmiStatus enableKivPowerGroupCap(KivIpmi* t, uint8_t on) {
   const char op[] = "enableKivPowerGroupCap";
   KivIpmiStatus rc = powerStart(t, op, true);
   if (rc == KIV_IPMI_SUCCESS) {
-    PowerRequest r = {0x30, 0xBA, {0x00, on}, 2, 4};
+    PowerRequest r = {0x30, 0xBA, {0x00, on}, 2, 4, true};
     PowerExchange x;
     if (powerExchange(t, x, r, false, 0, 0)) {
       traceBytes(x, kTitle, false);
@@ -281,7 +282,7 @@ KivIpmiStatus enableKivPowerGroupCap(KivIpmi* t, uint8_t on) {
 KivIpmiStatus clearReadings(KivIpmi* t, const char* op, uint8_t type, uint8_t on) {
   KivIpmiStatus rc = powerStart(t, op, true);
   if (rc == KIV_IPMI_SUCCESS && on == 1) {
-    PowerRequest r = {0x30, 0x9D, {0x0A}, 1, 4};
+    PowerRequest r = {0x30, 0x9D, {0x0A}, 1, 4, true};
     PowerExchange x;
     bool ok = false;
     for (unsigned i = 1; i <= 8 && !ok; ++i) {

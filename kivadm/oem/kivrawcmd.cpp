@@ -21,13 +21,14 @@ KivIpmiStatus kivRawStart(KivIpmi* t, bool argsOk) {
 }
 
 void kivRawSend(KivIpmi* t, KivRawExchange& x, uint8_t netfn, uint8_t cmd, const uint8_t* data, uint32_t count,
-                uint32_t rspLen) {
+                uint32_t rspLen, bool write) {
   if (count > KORDI_BUFFER_SIZE - 2) count = KORDI_BUFFER_SIZE - 2;
   kordiPrepare(x.req, x.rsp, netfn, cmd, count, rspLen);
   x.ret = 0;
   x.received = 0;
   wire::Writer w(x.req.ReqRspBuffer + 2, KORDI_BUFFER_SIZE - 2);
   w.bytes(data, count);
+  if (write) kordiNoteWriteRequest();
   x.ret = t->pPrivateData->kordi->QZHIPMCommand(&x.req, &x.rsp);
   x.received = kordiReceived(x.rsp);
 }

@@ -29,6 +29,7 @@ struct KivRawExchange {
 };
 
 // Fills the request (netfn, command, `count` data bytes, the expected
-// response length), calls QZHIPMCommand and bounds the received length.
+// response length), calls QZHIPMCommand and bounds the received length. A
+// request that changes the controller is a `write` (counted by the binding).
 void kivRawSend(KivIpmi* t, KivRawExchange& x, uint8_t netfn, uint8_t cmd, const uint8_t* data, uint32_t count,
-                uint32_t rspLen);
+                uint32_t rspLen, bool write);

@@ -70,6 +70,17 @@ void traceBytes(const char* title, const uint8_t* p, uint32_t n) {
   for (uint32_t i = 0; i < n; ++i) TRACE_DEBUG(" %02x\n", p[i]);
 }
 
+// The sub-commands that change the card.
+bool changesCard(uint8_t sub) {
+  switch (sub) {
+    case SD_CARD_ENABLE: case SD_PART_ATTACH: case SD_PART_DETACH: case SD_BOOT_SET: case SD_PART_CREATE:
+    case SD_PART_ACCESS: case SD_PART_DELETE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // One TapvolSDCommand exchange. `data` starts with the sub-command byte;
 // `need` is how many reply bytes (after the completion code) the operation
 // reads. A delivered reply with a non-zero completion code is the card's
@@ -83,7 +94,7 @@ SdOutcome sdSend(KivIpmi* t, KivRawExchange& x, const uint8_t* data, uint32_t co
     std::memcpy(shown + 2, data, n);
     traceBytes(requestTitle, shown, 2 + n);
   }
-  kivRawSend(t, x, SD_NETFN, SD_COMMAND, data, count, rspLen);
+  kivRawSend(t, x, SD_NETFN, SD_COMMAND, data, count, rspLen, changesCard(data[0]));
   bool delivered = x.delivered() && x.received >= 3;
   if (delivered && x.cc() == 0 && x.received < 3 + need) {
     TRACE_DEBUG("Short reply: %u bytes, %u expected\n", x.received, 3 + need);

@@ -35,10 +35,25 @@ counted() {
   # Requests that repeat an earlier identical one (the same call and request
   # bytes), and the extended-configuration read sequences (a read from offset
   # 0) per token and index read.
-  read -r repeats sequences tokens < <(python3 - "$work/journal" <<'PY'
+  # A 50 ms pause with no write request since the previous pause followed a
+  # key that sent none. Write requests: the typed writes, the raw Set System
+  # Boot Options and Set System Info Parameters, the OEM cap switch setting,
+  # reading clears and SD card changes, and the middleware's config commands.
+  read -r repeats sequences tokens idle < <(python3 - "$work/journal" <<'PY'
 import re, sys
 seen, repeats, starts, tokens = set(), 0, 0, set()
+write = re.compile(r"^typed QZHIPM(Set|ChassisControl|ClearSEL)"
+                   r"|^raw .*netfn=(00 cmd=08|06 cmd=58|30 cmd=9D) "
+                   r"|^raw .*netfn=30 cmd=BA .*req=00"
+                   r"|^raw .*netfn=30 cmd=A4 .*req=(01|12|13|14|20|22|23)"
+                   r"|^raw .*netfn=30 cmd=D2 .*req=[0-9A-F]{12}" + "kivadm config".encode().hex().upper())
+wrote, idle = False, 0
 for line in open(sys.argv[1]):
+    if line.strip() == "sleep us=50000":
+        idle += not wrote
+        wrote = False
+        continue
+    wrote = wrote or bool(write.search(line))
     if not line.startswith(("typed ", "raw ")):
         continue
     fields = [f for f in line.split() if not f.startswith(("status=", "ret=", "cc=", "recv=", "rsp="))]
@@ -49,7 +64,7 @@ for line in open(sys.argv[1]):
     if m:
         tokens.add(m.group(1))
         starts += m.group(2) == "0000"
-print(repeats, starts, len(tokens))
+print(repeats, starts, len(tokens), idle)
 PY
 )
   return 0  # grep -c answers 1 for a count of 0
@@ -79,4 +94,5 @@ printf 'config -f controller write requests\t%s\t-\n' "$controller_writes"
 printf 'config -f writes sent\t%s\t-\n' "$writes"
 printf 'config -f requests repeating an earlier identical request\t%s\t-\n' "$repeats"
 printf 'config -f 50 ms pauses (goal: at most the writes sent)\t%s\t<= %s\n' "$pauses" "$writes"
-[ "$pauses" -le "$writes" ]
+printf 'config -f pauses after a key that sent no write request\t%s\t0\n' "$idle"
+[ "$pauses" -le "$writes" ] && [ "$idle" -eq 0 ]

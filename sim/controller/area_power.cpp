@@ -102,7 +102,8 @@ void setParam(State& s, const Request& req, Response& rsp) {
   if (req.data.empty() || req.data[0] != 0xEA) return passOn(s, req, rsp);
   if (req.data.size() != 13) { rsp.cc = 0xC7; return; }
   uint32_t cap = uint32_t(req.data[1] | (req.data[2] << 8));
-  if (cap < capMin(s) || cap > capMax(s)) { rsp.cc = 0xC9; return; }
+  // FFFFh removes the cap; any other cap must lie in the range.
+  if (cap != 0xFFFF && (cap < capMin(s) || cap > capMax(s))) { rsp.cc = 0xC9; return; }
   s.setU("power.cap", cap);
 }
 
