@@ -54,6 +54,13 @@ int showAndLog(int level, const char* text, bool fromFirmware) {
   }
   return 0;
 }
+
+// A message of at most 1023 characters formatted from its arguments.
+std::string formatted(const char* format, va_list ap) {
+  char line[1024];
+  std::vsnprintf(line, sizeof line, format, ap);
+  return line;
+}
 }  // namespace
 
 int spadm_msg(int level, const char* text) { return showAndLog(level, text, false); }
@@ -61,12 +68,11 @@ int spadm_msg(int level, const char* text) { return showAndLog(level, text, fals
 int spadm_fw_msg(int level, const char* text) { return showAndLog(level, text, true); }
 
 int spadm_msgf(int level, const char* format, ...) {
-  char line[1024];
   va_list ap;
   va_start(ap, format);
-  std::vsnprintf(line, sizeof line, format, ap);
+  const std::string line = formatted(format, ap);
   va_end(ap);
-  return spadm_msg(level, line);
+  return spadm_msg(level, line.c_str());
 }
 
 int spadm_progress(const char* text) {
@@ -77,12 +83,11 @@ int spadm_progress(const char* text) {
 }
 
 int spadm_progressf(const char* format, ...) {
-  char line[1024];
   va_list ap;
   va_start(ap, format);
-  std::vsnprintf(line, sizeof line, format, ap);
+  const std::string line = formatted(format, ap);
   va_end(ap);
-  return spadm_progress(line);
+  return spadm_progress(line.c_str());
 }
 
 int check_msg_level(const char* text, uint32_t* mask) {

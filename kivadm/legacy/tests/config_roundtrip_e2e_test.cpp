@@ -1,7 +1,8 @@
 // The whole configuration of an older controller saved and put back with
 // the real kivadm program: getconfig -f, config -f of the same file, a
 // second getconfig -f, against the simulated controller in its fresh state,
-// over the message protocol (TCP) and over the XML generation's HTTPS.
+// over the message protocol (TCP) and over the XML generation's HTTPS; and
+// the shell's progress texts, shown on a terminal only.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ namespace {
 
 const std::string kKivadm = std::string(KIV_BIN_DIR) + "/kivadm";
 const std::string kSleeprec = std::string(KIV_SIM_DIR) + "/sleeprec/libkivsleeprec.so";
+const std::string kClear = "\r" + std::string(79, ' ') + "\r";
 
 struct Road {
   const char* name;
@@ -51,7 +53,10 @@ class RoundTrip : public ::testing::TestWithParam<Road> {
       host_ += ":" + port.substr(0, port.find('\n'));
     }
   }
-  ProgramResult kivadm(const std::vector<std::string>& words) {
+  ProgramResult kivadm(const std::vector<std::string>& words) { return run(words, false); }
+  // The same with standard output on a terminal.
+  ProgramResult kivadmOnTerminal(const std::vector<std::string>& words) { return run(words, true); }
+  ProgramResult run(const std::vector<std::string>& words, bool onTerminal) {
     std::vector<std::string> argv = {kKivadm, "-r", host_, "-u", "root", "-p", "pw"};
     argv.insert(argv.end(), words.begin(), words.end());
     std::map<std::string, std::string> env = {{"LD_PRELOAD", kSleeprec},
@@ -60,7 +65,7 @@ class RoundTrip : public ::testing::TestWithParam<Road> {
       env["SSL_CERT_FILE"] = tls_.path() + "/ca.pem";
       env["SSL_CERT_DIR"] = tls_.path();
     }
-    return RunProgram(argv, env);
+    return onTerminal ? RunProgramOnTerminal(argv, env) : RunProgram(argv, env);
   }
   // Every object the controller holds, one "group object index value" a line.
   std::string dump() { return sim_->control("DUMP"); }
@@ -184,6 +189,65 @@ TEST_P(RoundTrip, AnEmptyObjectNameWritesNothing) {
     EXPECT_NE(std::string::npos, r.out.find(c.message)) << r.out;
     EXPECT_TRUE(sim_->journal({"\"op\": \"write\""}).empty());
     EXPECT_TRUE(sim_->journal({"\"command\": \"setoid"}).empty());
+  }
+}
+
+// Progress texts and line clearing go to a terminal only: a save or restore
+// whose output goes into a pipe holds results only.
+TEST_P(RoundTrip, ProgressOnATerminalOnly) {
+  const std::string fresh = sim_->control("DUMP");
+  const std::string login = "User authentication in progress. Please wait...";
+  const struct {
+    const char* step;
+    std::vector<std::string> words;  // "@" stands for the saved file
+    bool onTerminal;
+    std::vector<std::string> shown;     // in standard output
+    std::vector<std::string> notShown;  // nowhere in standard output
+    const char* drift;                  // a serial setting changed before the run ("" for none)
+    int status;
+    bool failRead;  // the firmware fails the serial group's read
+  } steps[] = {
+      {"save into a pipe", {"getconfig", "-f", "@"}, false, {"Configuration file created successfully\n"},
+       {"\r", "Generating configuration file", login}, "", 0, false},
+      {"restore into a pipe", {"config", "-f", "@"}, false, {"Configuration completed\n"},
+       {"\r", "Validating", "Configuring", login}, "TRUE", 0, false},
+      {"check into a pipe", {"config", "-f", "@", "-c"}, false, {"Configuration file validated successfully"},
+       {"\r", "Validating", login}, "", 0, false},
+      {"a firmware error into a pipe", {"getconfig", "-g", "cfgSerial"}, false, {"ERROR - Firmware: [0x00000035]"},
+       {"\r", login}, "", 53, true},
+      {"save on a terminal", {"getconfig", "-f", "@"}, true,
+       {"Generating configuration file, please wait...\n", kClear + "\r[cfgSerial]",
+        kClear + "Configuration file created successfully\n"},
+       {}, "", 0, false},
+      {"restore on a terminal", {"config", "-f", "@"}, true,
+       {kClear + "Validating: [cfgSerial] ", kClear + "Configuring: [cfgSerial] ", "Configuration completed\n"}, {},
+       "TRUE", 0, false},
+  };
+  const std::string saved = file("progress.cfg");
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    if (s.drift[0] != '\0') sim_->setObject(14, 3, 0, s.drift);
+    if (s.failRead) {
+      // The message protocol's group read fails in the firmware (the XML front has no such fault).
+      if (xml_) continue;
+      sim_->fault("fwfail:14.0", -1);
+    }
+    std::vector<std::string> words = s.words;
+    for (std::string& w : words)
+      if (w == "@") w = saved;
+    ProgramResult r = s.onTerminal ? kivadmOnTerminal(words) : kivadm(words);
+    if (s.failRead) sim_->control("FAULT fwfail:14.0 0");
+    EXPECT_EQ(s.status, r.status) << r.out;
+    for (const std::string& t : s.shown) EXPECT_NE(std::string::npos, r.out.find(t)) << t << " in:\n" << r.out;
+    for (const std::string& t : s.notShown) EXPECT_EQ(std::string::npos, r.out.find(t)) << t << " in:\n" << r.out;
+    if (s.onTerminal && xml_) {
+      EXPECT_EQ(0u, r.out.find(login)) << r.out;
+    }
+    // Saved, restored and checked: the controller holds what it held at the start.
+    EXPECT_EQ(fresh, sim_->control("DUMP"));
+    const std::string text = ReadWholeFile(saved);
+    EXPECT_NE(std::string::npos, text.find("[cfgSerial]\n")) << text;
+    EXPECT_EQ(std::string::npos, text.find('\r'));
   }
 }
 
