@@ -158,33 +158,32 @@ TEST_F(KivadmRestore, PowerCapViewsDescribeOneCap) {
 // A key refused for another object's setting is tried again after the rest
 // of its section: autoconfiguration off and a static address in one run.
 TEST_F(KivadmRestore, KeysRefusedForAnotherObjectAreTriedAgain) {
-  // "2001:db8::5" as the IPv6 token stores it, with its prefix length 48 (30h).
-  const std::string address = "323030313A6462383A3A3500300018";
+  // The IPv6 token as the simulator stores it: enable and autoconfiguration
+  // flags, the address text, its prefix length, the link-local address; a
+  // fresh controller's has no address.
+  const std::string linkLocal =
+      "18666538303A3A3231653A633966663A666561613A62626363000000000000400000000000000000"
+      "00000000000000000000000000000000000000000000000000000000000000";
+  const std::string withAddress = "010B" + std::string("323030313A6462383A3A35") + "0030" + "00" + linkLocal;
+  const std::string withoutAddress = "0000004001" + linkLocal;
   runCases({
-      {"address before autoconfiguration", {},
+      {"address before autoconfiguration: one run", {},
        "[cfgIPv6LanNetworking]\ncfgIPv6Enable=1\ncfgIPv6Address1=2001:db8::5\ncfgIPv6Gateway=\n"
        "cfgIPv6PrefixLength=48\ncfgIPv6AutoConfig=0\n",
-       {{kApply, 0, {kDone}, {"not applied"}, {}}}},
+       {{kApply, 0, {kDone}, {"not applied"}, {{"tok.20.00", withAddress}}}}},
       {"refused again: listed, exit 0", {},
        "[cfgIPv6LanNetworking]\ncfgIPv6Address1=2001:db8::6\ncfgIPv6AutoConfig=1\n",
        {{kApply, 0,
          {"Not applied: Group: cfgIPv6LanNetworking, Object: cfgIPv6Address1, Line [2]",
           "1 keys were not applied"},
          {},
-         {}}}},
+         {{"tok.20.00", withoutAddress}}}}},
       {"its value is checked in the validation pass", {},
        "[cfgSerial]\ncfgSerialBaudRate=19200\n[cfgIPv6LanNetworking]\ncfgIPv6Address1=2001:db8::5/48\n"
        "cfgIPv6AutoConfig=0\n",
-       {{kApply, 5, {"Object: cfgIPv6Address1, Value: \"2001:db8::5/48\", Line [4]"}, {}, {{"tok.11.00", ""}}}}},
+       {{kApply, 5, {"Object: cfgIPv6Address1, Value: \"2001:db8::5/48\", Line [4]"}, {},
+         {{"tok.11.00", ""}, {"tok.20.00", withoutAddress}}}}},
   });
-  // After the first case the token holds the address: checked on its own state.
-  ASSERT_EQ(sim("reset"), "");
-  const std::string file = sim_->dir() + "/v6.cfg";
-  WriteWholeFile(file, "[cfgIPv6LanNetworking]\ncfgIPv6Enable=1\ncfgIPv6Address1=2001:db8::5\n"
-                       "cfgIPv6PrefixLength=48\ncfgIPv6AutoConfig=0\n");
-  ProgramResult r = RunLocalKivadm(sim_->state(), {"config", "-f", file});
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_NE(stored("tok.20.00").find(address), std::string::npos) << stored("tok.20.00");
 }
 
 // Values only the controller would refuse stop the file in the validation
