@@ -25,7 +25,6 @@
 #include "common/system.h"
 #include "common/tracelog.h"
 #include "common/wholefile.h"
-#include "ipmi/kivmw.h"
 #include "ipmi/kordi.h"
 
 namespace {
@@ -353,9 +352,6 @@ struct KeyResult {
     uint32_t status;
 };
 
-// The write requests this process has sent to the controller.
-unsigned long writeRequestsSent() { return kordiWriteRequestsSent(); }
-
 // Applies (or validates) one key as `name` = `value`; messages name the key's
 // own line. `retry` is set for the second try of a refused key.
 KeyResult applyKey(KivadmExecutionContext *context, const char *group, uint16_t index, IniKey *key,
@@ -364,7 +360,7 @@ KeyResult applyKey(KivadmExecutionContext *context, const char *group, uint16_t 
     TRACE_DEBUG("%s key %s.%s at index %u\n", validateOnly ? "validating" : "applying", group, name, index);
     uint32_t turnedToZero = 0;
     const unsigned long writesBefore = KivadmConfigWritesSent();
-    const unsigned long requestsBefore = writeRequestsSent();
+    const unsigned long requestsBefore = kordiWriteRequestsSent();
     uint32_t status = KivadmConfigSetObjectValueEx(context, group, name, index, value, validateOnly, &turnedToZero);
     const bool wrote = KivadmConfigWritesSent() != writesBefore;
     if (status == 0 && turnedToZero != 0) {
@@ -402,7 +398,7 @@ KeyResult applyKey(KivadmExecutionContext *context, const char *group, uint16_t 
     }
     if (wrote) TRACE_DEBUG("key %s.%s at index %u written\n", group, name, index);
     // The controller is given time after a write request; a key that sent none needs no pause.
-    if (writeRequestsSent() != requestsBefore) OSSleep(50);
+    if (kordiWriteRequestsSent() != requestsBefore) OSSleep(50);
     return {KeyResult::Next, 0};
 }
 
