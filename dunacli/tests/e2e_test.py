@@ -380,6 +380,7 @@ class MediaTests(Controller):
                 r.send("1\n")
                 self.assertEqual(r.wait(), 0, r.text())
                 self.assert_reads("cd", self.iso, 2048, CD_READS)
+                self.assertTrue(self.web.journal, "the web server saw no request")
                 self.assertTrue(all(e["host"].startswith("[%s]:" % address) for e in self.web.journal))
                 with self.media.cond:
                     self.media.events.clear()

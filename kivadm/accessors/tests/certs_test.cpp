@@ -3,6 +3,7 @@
 // table (missing, directory, FIFO, link, sizes, /dev/full, a write cut short
 // by the file size limit, and open failures of an unprivileged user run
 // through setpriv), the CSR messages and the SSH key ranges.
+#include "common/testing/require.h"
 #include "accessors/certs.h"
 #include "common/byteorder.h"
 #include "common/tracelog.h"
@@ -247,7 +248,7 @@ TEST(CertsUnprivileged, OpenFailures) {
 }
 
 TEST_F(Certs, OpenFailuresOfAnUnprivilegedUser) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to switch users";
+  KIV_REQUIRE_ROOT("needs root to switch users");
   std::string unreadable = file("secret.key", 10);
   ASSERT_EQ(chmod(unreadable.c_str(), 0600), 0);
   std::string closed = dir_ + "/closed";

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/require.h"
 #include "cli/tests/run_program.h"
 #include "sim_state.h"
 
@@ -23,7 +24,7 @@ namespace {
 class KivadmConfig : public testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "the local mode needs root";
+    KIV_REQUIRE_ROOT("the local mode needs root");
     sim_ = std::make_unique<simtest::StateDir>();
     // The object-model command table: the command middleware off in this state.
     ASSERT_EQ(sim("middleware off"), "");
@@ -325,7 +326,7 @@ TEST_F(KivadmConfig, RoundTripFaults) {
     std::string fileText;            // written to the file before the run ("" for none)
     std::vector<std::string> args;   // "@" stands for the file
     int status;
-    std::string shown;      // in standard output
+    std::string shown;      // in standard output ("": standard output empty)
     std::string notShown;   // nowhere in the output ("" for no check)
     std::vector<std::pair<std::string, std::string>> held;  // simulator keys afterwards
   } cases[] = {
@@ -384,7 +385,8 @@ TEST_F(KivadmConfig, RoundTripFaults) {
       if (a == "@") a = file;
     ProgramResult r = run(args);
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
-    EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out << r.err;
+    if (c.shown.empty()) EXPECT_EQ(r.out, "") << r.err;
+    else EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out << r.err;
     if (!c.notShown.empty()) {
       EXPECT_EQ((r.out + r.err).find(c.notShown), std::string::npos) << r.out << r.err;
       EXPECT_EQ(ReadWholeFile(file).find(c.notShown), std::string::npos);
