@@ -134,7 +134,9 @@ TEST_F(ProviderE2E, UserAccountRules)
     EXPECT_NE(removed.find("cfgUserAdminIpmiLanPrivilege=15\n"), std::string::npos) << removed;
     EXPECT_NE(removed.find("cfgUserAdminIpmiSerialPrivilege=15\n"), std::string::npos) << removed;
     r = user("cfgUserAdminUserName", 2, "");
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.err, "ERROR: Failed to set the object value. \nPossible reason may be that Local Configuration using "
+                     "KIVADM is disabled.\n");
     EXPECT_NE(userSection(2).find("cfgUserAdminUserName=root\n"), std::string::npos);
 }
 
