@@ -253,7 +253,15 @@ std::string steadyLines(const std::string& text) {
 bool allZero(const std::string& hex) { return hex.find_first_not_of('0') == std::string::npos; }
 
 // Keys the simulator reads with a default of its own when they are not stored.
-const std::map<std::string, std::string> kImplicitDefaults = {{"sd.enabled", "1"}};
+const std::map<std::string, std::string> kImplicitDefaults = {{"sd.enabled", "1"}, {"power.cap_enabled", "0"}};
+// Key families the simulator reads as zero bytes when they are not stored
+// (event filters 3-20, alert policies 3-8, the IPv6 alert destinations).
+const char* const kZeroWhenAbsent[] = {"pef.filter.", "pef.policy.", "sysinfo.ipv6alert."};
+bool zeroWhenAbsent(const std::string& key) {
+  for (const char* prefix : kZeroWhenAbsent)
+    if (key.rfind(prefix, 0) == 0) return true;
+  return false;
+}
 
 // Save and restore of the whole configuration on a fresh state, for both kinds
 // and with the command middleware on and off: each step succeeds, a second save
@@ -298,7 +306,7 @@ TEST_F(KivadmConfig, WholeConfigurationRoundTripOnAFreshState) {
         continue;
       }
       // Written for the first time: it holds the default (the seed, else the
-      // simulator's implicit value, else zero).
+      // simulator's implicit value, else zero for a family read so).
       ProgramResult seeded =
           RunProgram({std::string(KIV_SIM_DIR) + "/kivsimctl", "--state", fresh.state(), "get", kv.first});
       auto implicit = kImplicitDefaults.find(kv.first);
@@ -307,6 +315,7 @@ TEST_F(KivadmConfig, WholeConfigurationRoundTripOnAFreshState) {
       } else if (implicit != kImplicitDefaults.end()) {
         EXPECT_EQ(kv.second, implicit->second) << kv.first;
       } else {
+        EXPECT_TRUE(zeroWhenAbsent(kv.first)) << kv.first << "=" << kv.second << ": no default of the simulator known";
         EXPECT_TRUE(allZero(kv.second)) << kv.first << "=" << kv.second << " is not the default";
       }
     }
