@@ -318,6 +318,7 @@ class MediaTests(Controller):
         self.assertIn("verifycert - Common Name on certificate: localhost", r.text())
         hosts = [e["host"] for e in self.web.journal]
         self.assertTrue(hosts[0].startswith("127.0.0.1:"), hosts)
+        self.assertGreater(len(hosts), 1, "no request went to the certificate's name")
         self.assertTrue(all(h.startswith("localhost:") for h in hosts[1:]), hosts)
 
     def test_verified_media_connection_refuses_another_certificate(self):
@@ -380,6 +381,7 @@ class MediaTests(Controller):
                 r.send("1\n")
                 self.assertEqual(r.wait(), 0, r.text())
                 self.assert_reads("cd", self.iso, 2048, CD_READS)
+                self.assertTrue(self.web.journal, "the web server saw no request")
                 self.assertTrue(all(e["host"].startswith("[%s]:" % address) for e in self.web.journal))
                 with self.media.cond:
                     self.media.events.clear()
@@ -574,6 +576,7 @@ class LoginTests(Controller):
         r.send("1\n")
         self.assertEqual(r.wait(), 0, r.text())
         hosts = [e["host"] for e in self.web.journal]
+        self.assertTrue(hosts, "the web server saw no request")
         self.assertTrue(all(h.startswith("127.0.0.1:") for h in hosts), hosts)
         self.assertNotIn("verifycert", r.text())
 

@@ -71,7 +71,7 @@ TEST_F(LifecycleTest, RequestHeldPastTheRescanWait) {
     HV_API_Finalize();
     return bad;
   });
-  if (failures < 0) GTEST_SKIP() << "no private mount and IPC namespaces here";
+  if (failures < 0) KIV_SKIP_UNLESS_REQUIRED("no private mount and IPC namespaces here (root is needed)");
   EXPECT_EQ(failures, 0);
 }
 

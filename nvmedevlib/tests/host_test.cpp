@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -327,7 +328,12 @@ TEST_F(Host, DiscoversEveryDriveWithItsRecord) {
 
   // Programs are started with fixed argument lists: no names on a command line.
   std::istringstream calls(ReadFile(esxi_ / "calls.log"));
-  for (std::string l; std::getline(calls, l);) EXPECT_TRUE(l == "lspci -p" || l == "lspci -d") << l;
+  std::set<std::string> ran;
+  for (std::string l; std::getline(calls, l);) {
+    EXPECT_TRUE(l == "lspci -p" || l == "lspci -d") << l;
+    ran.insert(l);
+  }
+  EXPECT_EQ(ran, (std::set<std::string>{"lspci -d", "lspci -p"})) << "both listings are read";
 }
 
 TEST_F(Host, DiscoveryEdgeCases) {

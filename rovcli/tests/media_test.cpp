@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 
+#include "common/testing/require.h"
 #include "common/byteorder.h"
 #include "rovcli/src/BootSector.h"
 #include "rovcli/src/Devices.h"
@@ -380,7 +381,7 @@ TEST(Provider, ReadAndWriteBeyondTwoGiB) {
 }
 
 TEST(Provider, LoopDeviceAsFloppyTypeDrive) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root for a loop device";
+  KIV_REQUIRE_ROOT("needs root for a loop device");
   rovtest::TempDir dir;
   std::string path = dir.file("usb.img");
   std::vector<uint8_t> img(8192 * 512, 0);
@@ -392,7 +393,7 @@ TEST(Provider, LoopDeviceAsFloppyTypeDrive) {
   char dev[64] = {0};
   if (!f || !fgets(dev, sizeof dev, f)) {
     if (f) pclose(f);
-    GTEST_SKIP() << "no loop device can be had here";
+    KIV_SKIP_UNLESS_REQUIRED("no loop device can be had here");
   }
   pclose(f);
   std::string loop = dev;

@@ -104,27 +104,28 @@ def unescape(text):
 
 
 def run_command(text):
-    """A firmware text command of the XML front: (status, output)."""
+    """A firmware text command of the XML front: (status, output, details of
+    an object written: group, object, index, value)."""
     import __main__ as sim
     m = re.match(r"^getoid -G(\d+) -O(\d+)(?: -i(\d+))?$", text)
     if m:
         g, o, i = int(m.group(1)), int(m.group(2)), int(m.group(3) or 0)
         st, value = CTRL.read_object(g, o, i)
         if st != 0:
-            return st, ""
+            return st, "", {}
         name, count, _key, objs = sim.DICTIONARY[g]
         obj = [x for x in objs if x[0] == o]
         oid, oname, kind, access, attr = obj[0] if obj else (o, "", "V", "ro", 0)
         return 0, "%x %x %x %x %x %x %s %s\r\n" % (g, i if count else 0, oid, sim.KIND_CODES.get(kind, 1), attr,
-                                                   3 if access == "rw" else 2, oname or "-", value)
+                                                   3 if access == "rw" else 2, oname or "-", value), {}
     m = re.match(r'^setoid -G(\d+) -O(\d+) (?:-i(\d+) )?(".*)$', text, re.S)
     if m:
         value = sim.quoted_value(m.group(4))
         if value is None:
-            return sim.ST_INVALID_ARGUMENT, ""
-        return CTRL.write_object(int(m.group(1)), int(m.group(2)), int(m.group(3) or 0), value), ""
-    st, out, _details = CTRL.command(text)
-    return st, out
+            return sim.ST_INVALID_ARGUMENT, "", {}
+        g, o, i = int(m.group(1)), int(m.group(2)), int(m.group(3) or 0)
+        return CTRL.write_object(g, o, i, value), "", {"group": g, "object": o, "index": i, "value": value}
+    return CTRL.command(text)
 
 
 class Recorder:
@@ -284,7 +285,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply("<RESP><RC>0x4</RC></RESP>")
             return
         command = unescape(m.group(1))
-        status, out = run_command(command)
+        status, out, details = run_command(command)
+        entry.update(details)
         entry.update(command=command, status=status)
         CTRL.log(**entry)
         rc = "0x%x" % status

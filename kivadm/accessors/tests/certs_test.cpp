@@ -3,6 +3,7 @@
 // table (missing, directory, FIFO, link, sizes, /dev/full, a write cut short
 // by the file size limit, and open failures of an unprivileged user run
 // through setpriv), the CSR messages and the SSH key ranges.
+#include "common/testing/require.h"
 #include "accessors/certs.h"
 #include "common/byteorder.h"
 #include "common/tracelog.h"
@@ -230,8 +231,9 @@ TEST_F(Certs, AWriteCutShortRemovesTheFile) {
   EXPECT_NE(access(path.c_str(), F_OK), 0) << "the partial file is removed";
 }
 
-// Run as an unprivileged user by OpenFailuresOfAnUnprivilegedUser.
-TEST(CertsUnprivileged, OpenFailures) {
+// Run as an unprivileged user by OpenFailuresOfAnUnprivilegedUser (disabled
+// in the suite's own run).
+TEST(CertsUnprivileged, DISABLED_OpenFailures) {
   const char* unreadable = std::getenv("KIV_CERT_UNREADABLE");
   const char* closedDir = std::getenv("KIV_CERT_CLOSED_DIR");
   if (!unreadable || !closedDir) GTEST_SKIP() << "run through setpriv by the test below";
@@ -247,7 +249,7 @@ TEST(CertsUnprivileged, OpenFailures) {
 }
 
 TEST_F(Certs, OpenFailuresOfAnUnprivilegedUser) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to switch users";
+  KIV_REQUIRE_ROOT("needs root to switch users");
   std::string unreadable = file("secret.key", 10);
   ASSERT_EQ(chmod(unreadable.c_str(), 0600), 0);
   std::string closed = dir_ + "/closed";
@@ -260,7 +262,7 @@ TEST_F(Certs, OpenFailuresOfAnUnprivilegedUser) {
   std::string cmd = "cp '" + std::string(self) + "' '" + copy + "' && chmod 755 '" + copy +
                     "' && KIV_CERT_UNREADABLE='" + unreadable + "' KIV_CERT_CLOSED_DIR='" + closed +
                     "' setpriv --reuid=65534 --regid=65534 --clear-groups '" + copy +
-                    "' --gtest_filter=CertsUnprivileged.OpenFailures >'" + dir_ + "/log' 2>&1";
+                    "' --gtest_filter=CertsUnprivileged.DISABLED_OpenFailures --gtest_also_run_disabled_tests >'" + dir_ + "/log' 2>&1";
   int rc = std::system(cmd.c_str());
   std::ifstream log(dir_ + "/log");
   std::string out((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/require.h"
 #include "cli/tests/run_program.h"
 #include "sim_state.h"
 
@@ -23,7 +24,7 @@ namespace {
 class KivadmConfig : public testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "the local mode needs root";
+    KIV_REQUIRE_ROOT("the local mode needs root");
     sim_ = std::make_unique<simtest::StateDir>();
     // The object-model command table: the command middleware off in this state.
     ASSERT_EQ(sim("middleware off"), "");
@@ -252,7 +253,15 @@ std::string steadyLines(const std::string& text) {
 bool allZero(const std::string& hex) { return hex.find_first_not_of('0') == std::string::npos; }
 
 // Keys the simulator reads with a default of its own when they are not stored.
-const std::map<std::string, std::string> kImplicitDefaults = {{"sd.enabled", "1"}};
+const std::map<std::string, std::string> kImplicitDefaults = {{"sd.enabled", "1"}, {"power.cap_enabled", "0"}};
+// Key families the simulator reads as zero bytes when they are not stored
+// (event filters 3-20, alert policies 3-8, the IPv6 alert destinations).
+const char* const kZeroWhenAbsent[] = {"pef.filter.", "pef.policy.", "sysinfo.ipv6alert."};
+bool zeroWhenAbsent(const std::string& key) {
+  for (const char* prefix : kZeroWhenAbsent)
+    if (key.rfind(prefix, 0) == 0) return true;
+  return false;
+}
 
 // Save and restore of the whole configuration on a fresh state, for both kinds
 // and with the command middleware on and off: each step succeeds, a second save
@@ -297,7 +306,7 @@ TEST_F(KivadmConfig, WholeConfigurationRoundTripOnAFreshState) {
         continue;
       }
       // Written for the first time: it holds the default (the seed, else the
-      // simulator's implicit value, else zero).
+      // simulator's implicit value, else zero for a family read so).
       ProgramResult seeded =
           RunProgram({std::string(KIV_SIM_DIR) + "/kivsimctl", "--state", fresh.state(), "get", kv.first});
       auto implicit = kImplicitDefaults.find(kv.first);
@@ -306,6 +315,7 @@ TEST_F(KivadmConfig, WholeConfigurationRoundTripOnAFreshState) {
       } else if (implicit != kImplicitDefaults.end()) {
         EXPECT_EQ(kv.second, implicit->second) << kv.first;
       } else {
+        EXPECT_TRUE(zeroWhenAbsent(kv.first)) << kv.first << "=" << kv.second << ": no default of the simulator known";
         EXPECT_TRUE(allZero(kv.second)) << kv.first << "=" << kv.second << " is not the default";
       }
     }
@@ -325,7 +335,7 @@ TEST_F(KivadmConfig, RoundTripFaults) {
     std::string fileText;            // written to the file before the run ("" for none)
     std::vector<std::string> args;   // "@" stands for the file
     int status;
-    std::string shown;      // in standard output
+    std::string shown;      // in standard output ("": standard output empty)
     std::string notShown;   // nowhere in the output ("" for no check)
     std::vector<std::pair<std::string, std::string>> held;  // simulator keys afterwards
   } cases[] = {
@@ -384,7 +394,8 @@ TEST_F(KivadmConfig, RoundTripFaults) {
       if (a == "@") a = file;
     ProgramResult r = run(args);
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
-    EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out << r.err;
+    if (c.shown.empty()) EXPECT_EQ(r.out, "") << r.err;
+    else EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out << r.err;
     if (!c.notShown.empty()) {
       EXPECT_EQ((r.out + r.err).find(c.notShown), std::string::npos) << r.out << r.err;
       EXPECT_EQ(ReadWholeFile(file).find(c.notShown), std::string::npos);

@@ -6,12 +6,14 @@
 #include "objects/map.h"
 #include "objects/omapi.h"
 #include "objects/tests/objmgr_session.h"
+#include "common/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -56,21 +58,34 @@ TEST_F(PolicyObjects, SetHereReadBackByANewProcess) {
   EXPECT_NE(client_->SetProperty(session_, "OEM_ORVO_IPSec.IPSecurityId=17", "RemotePrefix", "8"),
             CIM_STATUS_SUCCESS);
 
+  // The read-back case names a file in its variable and writes it, so a
+  // filter that matches no case is seen.
+  std::string ran = kivtest::tempRoot() + "/policy_read_back_XXXXXX";
+  int fd = mkstemp(&ran[0]);
+  ASSERT_GE(fd, 0);
+  close(fd);
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    setenv(kReadBackVariable, "1", 1);
-    execl("/proc/self/exe", "policy_read_back", "--gtest_filter=PolicyObjects.ReadBack", nullptr);
+    setenv(kReadBackVariable, ran.c_str(), 1);
+    execl("/proc/self/exe", "policy_read_back", "--gtest_filter=PolicyObjects.DISABLED_ReadBack",
+          "--gtest_also_run_disabled_tests", nullptr);
     _exit(127);
   }
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the read-back process failed";
+  std::ifstream in(ran);
+  std::string line;
+  std::getline(in, line);
+  unlink(ran.c_str());
+  EXPECT_EQ(line, "read back") << "the read-back case did not run";
 }
 
-// Runs only in the read-back process.
-TEST_F(PolicyObjects, ReadBack) {
+// Runs only in the read-back process (disabled in the test's own run).
+TEST_F(PolicyObjects, DISABLED_ReadBack) {
   if (!getenv(kReadBackVariable)) GTEST_SKIP() << "runs in the read-back process";
+  std::ofstream(getenv(kReadBackVariable)) << "read back\n";
   for (const Value& v : kValues) EXPECT_EQ(get(v.path, v.property), v.value) << v.path << " " << v.property;
   EXPECT_EQ(get("OEM_ORVO_IPSec.IPSecurityId=3", "IPSecurityId"), "3");
   EXPECT_EQ(get("OEM_ORVO_IPSec.IPSecurityId=2", "FilterPolicyName"), "") << "another policy untouched";

@@ -2,6 +2,7 @@
 // libqzhipm.so.9, a state of its own): directory, power, redundancy, boot
 // device, event log and PCIe allocation settings, each value set in one run
 // and read by the next.
+#include "common/testing/require.h"
 #include "common/testing/temp_dir.h"
 #include "cli/tests/run_program.h"
 
@@ -14,10 +15,13 @@
 
 namespace {
 
+const std::string kWriteRefused =
+    "ERROR: Failed to set the object value. \nPossible reason may be that Local Configuration using KIVADM is disabled.\n";
+
 class ServicesE2E : public testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "the local mode needs root";
+    KIV_REQUIRE_ROOT("the local mode needs root");
     kivtest::TempTemplate dir("kivadm_svc_XXXXXX");
     ASSERT_NE(mkdtemp(dir), nullptr);
     dir_ = dir;
@@ -99,7 +103,8 @@ TEST_F(ServicesE2E, PowerSuppliesAndRedundancyShowTheSimulatorsValues) {
   set("cfgServerPower", "cfgServerPowerCapWatts", "400");
   EXPECT_EQ(get("cfgServerPower", "cfgServerPowerCapWatts"), "400 AC W\n");
   r = run({"config", "-g", "cfgServerPower", "-o", "cfgServerPowerCapWatts", "70000"});
-  EXPECT_NE(r.status, 0) << "a cap beyond 16 bits is refused";
+  EXPECT_EQ(r.status, 1) << "a cap beyond 16 bits is refused";
+  EXPECT_EQ(r.err, kWriteRefused);
   EXPECT_EQ(get("cfgServerPower", "cfgServerPowerCapWatts"), "400 AC W\n");
 }
 
@@ -113,7 +118,10 @@ TEST_F(ServicesE2E, BootDeviceByNameSdAndPartitionLabel) {
   set("cfgServerInfo", "cfgServerFirstBootDevice", "BOOT01");
   EXPECT_EQ(get("cfgServerInfo", "cfgServerFirstBootDevice"), "BOOT01\n");
   ProgramResult r = run({"config", "-g", "cfgServerInfo", "-o", "cfgServerFirstBootDevice", "32"});
-  EXPECT_NE(r.status, 0);
+  // The boot device's own refusal: status 1000, seen as its low byte.
+  EXPECT_EQ(r.status, 1000 & 0xFF) << r.out << r.err;
+  EXPECT_EQ(r.err, "ERROR: Failed to set the object value.\n");
+  EXPECT_EQ(get("cfgServerInfo", "cfgServerFirstBootDevice"), "BOOT01\n");
   set("cfgServerInfo", "cfgServerFirstBootDevice", "PXE");
   EXPECT_EQ(get("cfgServerInfo", "cfgServerFirstBootDevice"), "PXE\n") << "a named device resets the card's choice";
 }
@@ -134,7 +142,8 @@ TEST_F(ServicesE2E, PcieAllocationOnAModularController) {
   ctl({"middleware", "off"});
   EXPECT_EQ(get("cfgServerPower", "cfgServerPowerPCIeAllocation"), "0 W AC\n");
   ProgramResult r = run({"config", "-g", "cfgServerPower", "-o", "cfgServerPowerPCIeAllocation", "30"});
-  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, kWriteRefused);
   EXPECT_FALSE(has(r.out, "successfully")) << r.out;
 }
 

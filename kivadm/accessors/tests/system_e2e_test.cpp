@@ -122,7 +122,7 @@ TEST_F(SystemEndToEnd, ActionsReachTheController) {
 
   // A test alert goes to the LAN channel's destination; destination 9 does not exist.
   ASSERT_EQ(KivTestTrap(1), ACCESSOR_SUCCESS);
-  EXPECT_NE(sim("get pef.alerts"), "");
+  EXPECT_EQ(sim("get pef.alerts"), "010100") << "one alert: channel 1, destination 1, alert string 0";
   EXPECT_EQ(KivTestTrap(9), ACCESSOR_INTERFACE_FAILED);
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/testing/require.h"
 #include "common/testing/temp_dir.h"
 #include "cli/tests/run_program.h"
 
@@ -18,7 +19,7 @@ class CertsE2E : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (geteuid() != 0) GTEST_SKIP() << "the local mode needs root";
+        KIV_REQUIRE_ROOT("the local mode needs root");
         kivtest::TempTemplate dir("kivadm_certs_e2e_XXXXXX");
         ASSERT_NE(mkdtemp(dir), nullptr);
         dir_ = dir;

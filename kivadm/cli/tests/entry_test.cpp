@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/testing/require.h"
 #include "common/testing/temp_dir.h"
 #include "run_program.h"
 
@@ -119,11 +120,27 @@ protected:
         (void)system(cmd.c_str());
     }
 
-    // Runs one program; a run that meets another local instance (another
-    // test suite on this machine, for up to 30 s) is tried again shortly after.
-    ProgramResult run(const std::string &program, std::vector<std::string> args)
+    // Runs one program. Where the machine allows it, the run has a mount
+    // namespace of its own (empty run-time folder and /var/tmp), holding the
+    // standalone marker only when marker is set, so no other run's pid file
+    // or marker meets it. Elsewhere the marker is made on the machine, and a
+    // run that meets another local instance (another test suite on this
+    // machine, for up to 30 s) is tried again shortly after.
+    ProgramResult run(const std::string &program, std::vector<std::string> args, bool marker = false)
     {
         args.insert(args.begin(), program);
+        if (LocalInstancesArePrivate()) {
+            std::vector<std::string> argv = {
+                "/bin/sh", "-c", std::string(marker ? "touch " + std::string(kMarker) + " && " : "") +
+                                     "exec \"$0\" \"$@\""};
+            argv.insert(argv.end(), args.begin(), args.end());
+            unlink(journal_.c_str());
+            return RunProgram(LocalInstanceCommand(argv), env_);
+        }
+        if (marker && !createdMarker_) {
+            EXPECT_EQ(system((std::string("touch ") + kMarker).c_str()), 0);
+            createdMarker_ = true;
+        }
         ProgramResult r;
         for (int attempt = 0; attempt < 300; ++attempt) {
             unlink(journal_.c_str());
@@ -133,12 +150,17 @@ protected:
         }
         return r;
     }
-    ProgramResult testBuild(std::vector<std::string> args) { return run(kTestBuild, std::move(args)); }
+    ProgramResult testBuild(std::vector<std::string> args, bool marker = false)
+    {
+        return run(kTestBuild, std::move(args), marker);
+    }
     std::string journal() const { return readFile(journal_); }
 
     void withoutMarker()
     {
-        if (markerWasThere_) GTEST_SKIP() << kMarker << " exists on this machine";
+        if (markerWasThere_ && !LocalInstancesArePrivate())
+            KIV_SKIP_UNLESS_REQUIRED(std::string(kMarker) + " exists on this machine and runs cannot have a /var/tmp "
+                                     "of their own");
     }
 
     std::string dir_;
@@ -193,7 +215,7 @@ TEST_F(EntryTest, BannerWithoutController)
 
 TEST_F(EntryTest, NonRootUser)
 {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to an unprivileged user";
+    KIV_REQUIRE_ROOT("needs root to switch to an unprivileged user");
     // A copy of the program in a world-readable folder that nobody can run.
     ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
     std::string copy = dir_ + "/kivadm";
@@ -303,6 +325,7 @@ TEST_F(EntryTest, HelpListsPerControllerKind)
 TEST_F(EntryTest, HelpThroughItsRow)
 {
     withoutMarker();
+    if (IsSkipped() || HasFatalFailure()) return;
     // Another case of the word runs the help row: two empty lines on each side, status 1.
     ProgramResult r = testBuild({"HELP"});
     EXPECT_EQ(r.status, 1);
@@ -374,6 +397,7 @@ TEST_F(EntryTest, UnsupportedRowsPrintTheNote)
 TEST_F(EntryTest, DispatchIgnoresCase)
 {
     withoutMarker();
+    if (IsSkipped() || HasFatalFailure()) return;
     ProgramResult r = testBuild({"GETCONFIG", "-g", "cfgLanNetworking"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.find("cfgNicEnable=\n"), 0u) << r.out;
@@ -423,6 +447,7 @@ TEST_F(EntryTest, VersionWords)
 TEST_F(EntryTest, TraceWithDashD)
 {
     withoutMarker();
+    if (IsSkipped() || HasFatalFailure()) return;
     ProgramResult r = testBuild({"-d", "help"});
     EXPECT_EQ(r.status, 1);
     const std::regex traceLine("[0-9]{8,} DEBUG: [a-z_]+\\.cpp \\[[0-9]+\\]: .*");
@@ -451,6 +476,7 @@ TEST_F(EntryTest, TraceWithDashD)
 TEST_F(EntryTest, SessionAndCallerRecord)
 {
     withoutMarker();
+    if (IsSkipped() || HasFatalFailure()) return;
     // clrsel fails against the double (it offers no methods), so the
     // connectivity check follows.
     ProgramResult r = testBuild({"clrsel"});
@@ -478,6 +504,7 @@ TEST_F(EntryTest, SessionAndCallerRecord)
 TEST_F(EntryTest, ConnectivityCheckAfterAFailingHandler)
 {
     withoutMarker();
+    if (IsSkipped() || HasFatalFailure()) return;
     const std::string importantNote =
         "===============================================================================\n"
         "IMPORTANT NOTE!\n"
@@ -501,10 +528,8 @@ TEST_F(EntryTest, ConnectivityCheckAfterAFailingHandler)
     EXPECT_EQ(r.err, clearFailed + "ERROR: Insufficient user privileges to perform operation.\n");
 
     // With the standalone marker there is no check at all.
-    ASSERT_EQ(system((std::string("touch ") + kMarker).c_str()), 0);
-    createdMarker_ = true;
     env_["KIVADM_DOUBLE_POWER_STATUS"] = "1";
-    r = testBuild({"clrsel"});
+    r = testBuild({"clrsel"}, true);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(journal().find("GetProperty"), std::string::npos);
@@ -512,7 +537,7 @@ TEST_F(EntryTest, ConnectivityCheckAfterAFailingHandler)
 
 TEST_F(EntryTest, SecondInstanceIsRefused)
 {
-    if (geteuid() != 0) GTEST_SKIP() << "the pid file lives in /var/run";
+    KIV_REQUIRE_ROOT("the pid file lives in /var/run");
     const std::string hold = dir_ + "/hold";
     ASSERT_EQ(mkdir(hold.c_str(), 0755), 0);
     std::map<std::string, std::string> holdEnv = env_;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/testing/require.h"
 #include "common/testing/temp_dir.h"
 #include "cli/tests/run_program.h"
 
@@ -19,7 +20,7 @@ class LocalConfigE2E : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (geteuid() != 0) GTEST_SKIP() << "the local mode needs root";
+        KIV_REQUIRE_ROOT("the local mode needs root");
         kivtest::TempTemplate dir("kivadm_lcfg_XXXXXX");
         ASSERT_NE(mkdtemp(dir), nullptr);
         dir_ = dir;
@@ -92,11 +93,17 @@ TEST_F(LocalConfigE2E, FileWrittenPrivateAndSuccessOnlyWhenWhole)
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Unable to open file " + dir_ + "/missing/config.txt for writing"), std::string::npos);
 
-    // A file the reader refuses is never applied.
-    std::ofstream(dir_ + "/long.txt") << "[cfgSerial]\ncfgSerialBaudRate=" << std::string(3000, '1') << "\n";
+    // A file the reader refuses is never applied: not even the good key
+    // before the line it refuses reaches the controller.
+    const ProgramResult baud = run({"getconfig", "-g", "cfgSerial", "-o", "cfgSerialBaudRate"});
+    ASSERT_EQ(baud.status, 0) << baud.err;
+    ASSERT_NE(baud.out, "57600\n");
+    std::ofstream(dir_ + "/long.txt") << "[cfgSerial]\ncfgSerialBaudRate=57600\ncfgSerialBaudRate="
+                                      << std::string(3000, '1') << "\n";
     r = run({"config", "-f", dir_ + "/long.txt"});
     EXPECT_EQ(r.status, 17);
-    EXPECT_NE(r.err.find("Line [2]"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Line [3]"), std::string::npos) << r.err;
+    EXPECT_EQ(run({"getconfig", "-g", "cfgSerial", "-o", "cfgSerialBaudRate"}).out, baud.out);
 }
 
 }  // namespace

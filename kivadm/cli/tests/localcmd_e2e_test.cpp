@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/require.h"
 #include "common/testing/temp_dir.h"
 #include "cli/tests/run_program.h"
 
@@ -24,7 +25,7 @@ class LocalCommandsE2E : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (geteuid() != 0) GTEST_SKIP() << "the local mode needs root";
+        KIV_REQUIRE_ROOT("the local mode needs root");
         kivtest::TempTemplate dir("kivadm_lcmd_XXXXXX");
         ASSERT_NE(mkdtemp(dir), nullptr);
         dir_ = dir;
@@ -239,10 +240,20 @@ TEST_F(LocalCommandsE2E, InformationAndTime)
     r = run({"getssninfo"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.find("SSNID Type              User             IP Address       Login Date/Time"), 0u) << r.out;
+    // A fresh controller holds two sessions, 257 (root) and 258 (alice).
+    EXPECT_NE(r.out.find("\n257 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n258 "), std::string::npos) << r.out;
+    r = run({"closessn", "-i", "258"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "Session 258 closed successfully\n") << r.err;
+    r = run({"getssninfo"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("\n258 "), std::string::npos) << "the closed session is gone\n" << r.out;
+    EXPECT_NE(r.out.find("\n257 "), std::string::npos) << "the other session stays\n" << r.out;
+    // A session the controller does not hold: the close fails.
     r = run({"closessn", "-i", "5"});
-    EXPECT_TRUE((r.status == 0 && r.out == "Session 5 closed successfully\n") ||
-                (r.status == 1 && r.out == "ERROR: Session 5 close failed\n"))
-        << r.status << r.out << r.err;
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(r.out + r.err, "ERROR: Session 5 close failed\n");
     r = run({"closessn", "-i", "65535"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "ERROR: Invalid Session ID.\n");
@@ -291,10 +302,12 @@ TEST_F(LocalCommandsE2E, VirtualMediaAndServerActions)
     r = run({"testtrap", "-i", "2"});
     EXPECT_EQ(r.err, "ERROR: Trap destination address must be configured.\n");
     ASSERT_EQ(run({"config", "-g", "cfgIpmiPet", "-i", "2", "-o", "cfgIpmiPetAlertDestIpAddr", "127.0.0.1"}).status, 0);
+    EXPECT_EQ(simOutput("get pef.alerts"), "") << "no alert before the test";
     r = run({"testtrap", "-i", "2"});
-    EXPECT_TRUE((r.status == 0 && r.out == "Test trap sent successfully\n") ||
-                (r.status == 1 && r.err.find("ERROR: Unable to send test trap.") == 0))
-        << r.status << r.out << r.err;
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "Test trap sent successfully\n") << r.err;
+    // The controller sent one alert: channel 1, destination 2, alert string 0.
+    EXPECT_EQ(simOutput("get pef.alerts"), "010200\n") << simOutput("journal");
 }
 
 TEST_F(LocalCommandsE2E, FirmwareUpdateStatusAndRollback)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/require.h"
 #include "cli/tests/run_program.h"
 
 namespace {
@@ -24,7 +25,7 @@ class LocalFiles : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (geteuid() != 0) GTEST_SKIP() << "the local mode needs root";
+        KIV_REQUIRE_ROOT("the local mode needs root");
         char dir[] = "/tmp/kivadm_lfiles_XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         dir_ = dir;

@@ -3,6 +3,7 @@
 // the library path that holds (or lacks) the stand-in libqzhipm.so.9.
 #pragma once
 
+#include "common/testing/require.h"
 #include "../../cli/tests/run_program.h"
 #include "temp_state_fixture.h"
 
@@ -17,14 +18,15 @@ class LocalKivadmTest : public TempStateTest {
   explicit LocalKivadmTest(const char* prefix) : TempStateTest(prefix) {}
 
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "the local mode needs root";
+    KIV_REQUIRE_ROOT("the local mode needs root");
     TempStateTest::SetUp();
   }
-  // One run of kivadm with args over this case's controller.
+  // One run of kivadm with args over this case's controller, as a private
+  // local instance (no other run's pid file meets it).
   ProgramResult runKivadm(const std::vector<std::string>& args, const std::string& libPath) {
     std::vector<std::string> argv = {std::string(KIV_BIN_DIR) + "/kivadm"};
     argv.insert(argv.end(), args.begin(), args.end());
-    return RunProgram(argv, {{"LD_LIBRARY_PATH", libPath}, {"KIV_SIM_STATE", state_}, {"LD_PRELOAD", ""}});
+    return RunLocalInstance(argv, {{"LD_LIBRARY_PATH", libPath}, {"KIV_SIM_STATE", state_}, {"LD_PRELOAD", ""}});
   }
 
   const std::string standIn_ = std::string(KIV_SIM_DIR) + "/qzhipm";

@@ -19,15 +19,12 @@ class KivadmPassThrough : public LocalKivadmTest {
     kivsim::Session s(state_);
     s.state().setU("id.middleware", on ? 1 : 0);
   }
-  // A local run can meet another suite's instance (the pid file is shared by
-  // every worktree on this machine): such a run is repeated.
+  // One local run (a private instance, so the single-instance lock refuses
+  // nothing here: a refusal in any form fails the case).
   ProgramResult run(const std::vector<std::string>& args) {
-    ProgramResult r;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-      r = runKivadm(args, standIn_);
-      if (r.status != 18) break;
-      usleep(200000);
-    }
+    ProgramResult r = runKivadm(args, standIn_);
+    EXPECT_EQ(r.out.find("One Instance of Local KIVADM"), std::string::npos) << r.out;
+    EXPECT_NE(r.status, 18) << r.out << r.err;
     return r;
   }
   static bool lists(const std::string& out, const std::string& row) {

@@ -107,12 +107,16 @@ TEST_P(RoundTrip, SaveRestoreSaveLeavesTheControllerAsItWas) {
   EXPECT_NE(std::string::npos, r.out.find("Configuration completed\n")) << r.out;
   EXPECT_EQ(fresh, dump());
   // Writes by number (message protocol) or by name (XML generation).
-  const auto writes = sim_->journal({xml_ ? "\"command\": \"setoid -g " : "\"op\": \"write\""});
+  // Either form's journal line names the group and object written.
+  auto writes = sim_->journal({xml_ ? "\"command\": \"setoid -g " : "\"op\": \"write\""});
   EXPECT_LT(100u, writes.size());
+  if (xml_) {
+    const auto byNumber = sim_->journal({"\"command\": \"setoid -G"});
+    writes.insert(writes.end(), byNumber.begin(), byNumber.end());
+  }
   for (const auto& w : writes) {
-    if (!xml_) {
-      EXPECT_EQ(0u, kUnnamed.count(field(w, "group") + "." + field(w, "object"))) << w;
-    }
+    EXPECT_NE("", field(w, "object")) << w;
+    EXPECT_EQ(0u, kUnnamed.count(field(w, "group") + "." + field(w, "object"))) << w;
     EXPECT_EQ("0", field(w, "status")) << w;
   }
 

@@ -107,7 +107,12 @@ TEST_P(ConfigSim, FileRoundTrip) {
   sim_->clear();
   ASSERT_EQ(0, run({"config", "-c", "-f", cfg}, &out)) << out;
   EXPECT_EQ(out.size() - 41, out.rfind("Configuration file validated successfully"));
-  for (const auto& w : written()) EXPECT_NE(std::string::npos, w.find(" check")) << w;  // judged only
+  // The XML generation judges each key on the controller (setoid -c); the
+  // message protocol judges them here and sends nothing.
+  const auto checked = written();
+  if (xml) EXPECT_LT(50u, checked.size());
+  else EXPECT_EQ(std::vector<std::string>{}, checked);
+  for (const auto& w : checked) EXPECT_NE(std::string::npos, w.find(" check")) << w;  // judged only
 
   sim_->clear();
   ASSERT_EQ(0, run({"config", "-f", cfg, "-p"}, &out)) << out;

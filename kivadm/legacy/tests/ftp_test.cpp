@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/require.h"
 #include "legacy/ftp.h"
 #include "legacy/libkiv.h"
 #include "legacy/transports.h"
@@ -32,10 +33,11 @@ class OverFtp : public ::testing::Test {
  protected:
   void SetUp() override {
     xfertest::stopLibrary();
+    KIV_REQUIRE_ROOT("the simulated FTP server needs root for port 21");
     sim_ = std::make_unique<SimController>("spcmp", "", std::vector<std::string>{"--files", files_.path(), "--ftp"});
     ASSERT_TRUE(sim_->ok()) << "simulator did not start";
     ftp_ = firstLine(sim_->control("FTPADDR"));
-    if (ftp_.rfind("ERR", 0) == 0) GTEST_SKIP() << "no simulated FTP server: " << ftp_;
+    ASSERT_NE(ftp_.rfind("ERR", 0), 0u) << "the simulated FTP server did not start: " << ftp_;
     // The in-band address is the FTP server's minus one in its last part.
     const size_t dot = ftp_.rfind('.');
     inband_ = ftp_.substr(0, dot + 1) + std::to_string(std::stoi(ftp_.substr(dot + 1)) - 1);

@@ -107,7 +107,11 @@ TEST_F(XmlShell, LoginStatePolling) {
 TEST_F(XmlShell, LoginPollsAreBounded) {
   sim_->control("XMLSTATE 100");
   ProgramResult r = kivadm({"getniccfg"});
-  EXPECT_NE(0, r.status);
+  // The last state is the login's status: the firmware's text for it.
+  EXPECT_EQ(255, r.status) << r.out << r.err;
+  EXPECT_NE(std::string::npos, r.out.find("\rFirmware: [0x00140008] Session has not yet been marked valid.\n"))
+      << r.out;
+  EXPECT_EQ("", r.err);
   EXPECT_EQ(24u, http("/cgi/postlogin_rr").size());
   EXPECT_EQ(48u, sleeps().size());
   EXPECT_TRUE(http("/cgi/bin").empty());

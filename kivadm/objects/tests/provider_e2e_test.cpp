@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/testing/require.h"
 #include "common/testing/temp_dir.h"
 #include "cli/tests/run_program.h"
 
@@ -18,7 +19,7 @@ class ProviderE2E : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (geteuid() != 0) GTEST_SKIP() << "the local mode needs root";
+        KIV_REQUIRE_ROOT("the local mode needs root");
         kivtest::TempTemplate dir("kivadm_prov_XXXXXX");
         ASSERT_NE(mkdtemp(dir), nullptr);
         dir_ = dir;
@@ -41,6 +42,14 @@ protected:
         std::vector<std::string> argv = {std::string(KIV_SIM_DIR) + "/kivsimctl"};
         argv.insert(argv.end(), args.begin(), args.end());
         return RunProgram(argv, {{"KIV_SIM_STATE", dir_ + "/controller.state"}}).status;
+    }
+    // The simulator tool's standard output (both streams).
+    std::string simOut(const std::vector<std::string> &args)
+    {
+        std::vector<std::string> argv = {std::string(KIV_SIM_DIR) + "/kivsimctl"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ProgramResult r = RunProgram(argv, {{"KIV_SIM_STATE", dir_ + "/controller.state"}});
+        return r.out + r.err;
     }
     // One run; a run that met another suite's local instance (18) is retried.
     ProgramResult run(const std::vector<std::string> &args) { return RunLocalKivadm(dir_ + "/controller.state", args); }
@@ -125,7 +134,9 @@ TEST_F(ProviderE2E, UserAccountRules)
     EXPECT_NE(removed.find("cfgUserAdminIpmiLanPrivilege=15\n"), std::string::npos) << removed;
     EXPECT_NE(removed.find("cfgUserAdminIpmiSerialPrivilege=15\n"), std::string::npos) << removed;
     r = user("cfgUserAdminUserName", 2, "");
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.err, "ERROR: Failed to set the object value. \nPossible reason may be that Local Configuration using "
+                     "KIVADM is disabled.\n");
     EXPECT_NE(userSection(2).find("cfgUserAdminUserName=root\n"), std::string::npos);
 }
 
@@ -245,6 +256,10 @@ TEST_F(ProviderE2E, ClassValidatorsRefuseBeforeAnyWrite)
         {{"-g", "cfgUserAdmin", "-o", "cfgUserAdminPassword", "-i", "2", ""}, 2},
     };
     const std::string before = settings();
+    // The write-only values are not in the settings: the controller's own
+    // record of the key and of user 2's password, and its journal of calls.
+    const std::string secretsBefore = simOut({"get", "key.1.1"}) + simOut({"get", "user.2.password"});
+    ASSERT_EQ(sim({"journal-clear"}), 0);
     for (const Case &c : cases) {
         std::vector<std::string> args = {"config"};
         args.insert(args.end(), c.args.begin(), c.args.end());
@@ -252,6 +267,10 @@ TEST_F(ProviderE2E, ClassValidatorsRefuseBeforeAnyWrite)
         EXPECT_EQ(r.status, c.status) << c.args[3] << "=" << c.args.back() << r.err;
         EXPECT_NE(r.err.find("The specified object value is not valid."), std::string::npos) << r.err;
     }
+    const std::string journal = simOut({"journal"});
+    EXPECT_NE(journal.find("load libqzhipm.so.9"), std::string::npos) << "the runs reached the controller\n" << journal;
+    EXPECT_EQ(journal.find("typed QZHIPMSet"), std::string::npos) << "a refused value was written\n" << journal;
+    EXPECT_EQ(simOut({"get", "key.1.1"}) + simOut({"get", "user.2.password"}), secretsBefore);
     const std::string after = settings();
     EXPECT_EQ(before, after);
 

@@ -158,7 +158,7 @@ TEST_F(TooManyGroups, CutListIsAFailureAndTheOldFileStays)
 {
     WriteWholeFile(file("backup.cfg"), "[old]\nx=1\n");
     ProgramResult r = run({"getconfig", "-f", file("backup.cfg")});
-    EXPECT_NE(0, r.status);
+    EXPECT_EQ(1, r.status) << r.out << r.err;
     EXPECT_EQ(std::string::npos, r.out.find("saved to file successfully"));
     EXPECT_NE(std::string::npos, r.err.find("list of configuration groups")) << r.out << r.err;
     EXPECT_EQ("[old]\nx=1\n", ReadWholeFile(file("backup.cfg")));

@@ -3,6 +3,8 @@
 // The fast build (kivadm_remote_fast) is the same program with the login
 // polling and reconnect waits shortened, for the cases that wait.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "../../cli/tests/run_program.h"
+#include "common/testing/require.h"
 #include "websim.h"
 
 namespace {
@@ -462,9 +465,23 @@ TEST_F(RemoteRun, LoginStatePolling)
     }
 }
 
+// Whether this machine has ::1 to bind to.
+bool HasIpv6Loopback()
+{
+    int fd = socket(AF_INET6, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    sockaddr_in6 a = {};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    bool ok = bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    close(fd);
+    return ok;
+}
+
 TEST_F(RemoteRun, Ipv6Loopback)
 {
-    if (!sim_.start("", {"--addr", "::1"})) GTEST_SKIP() << "no IPv6 loopback";
+    if (!HasIpv6Loopback()) KIV_SKIP_UNLESS_REQUIRED("no IPv6 loopback on this machine");
+    ASSERT_TRUE(sim_.start("", {"--addr", "::1"})) << "the simulator did not start on ::1";
     ProgramResult r = run(login({"getconfig", "-g", "cfgSerial"}));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, kSerial);
