@@ -13,6 +13,7 @@
 namespace {
 
 std::atomic<bool> g_recording{false};
+std::atomic<const uint8_t*> g_whileSet{nullptr};
 std::mutex g_mu;
 std::map<pthread_t, uint64_t>& sums() {
   static auto* m = new std::map<pthread_t, uint64_t>;
@@ -23,9 +24,10 @@ std::map<pthread_t, uint64_t>& sums() {
 
 namespace hvtest {
 
-void recordPauses(bool on) {
+void recordPauses(bool on, const uint8_t* whileSet) {
   std::lock_guard<std::mutex> g(g_mu);
   sums().clear();
+  g_whileSet = on ? whileSet : nullptr;
   g_recording = on;
 }
 
@@ -39,6 +41,12 @@ uint64_t pausedUs(pthread_t thread) {
 
 extern "C" int nanosleep(const struct timespec* req, struct timespec* rem) {
   if (!g_recording.load()) return int(syscall(SYS_nanosleep, req, rem));
+  if (const uint8_t* w = g_whileSet.load()) {
+    if (__atomic_load_n(w, __ATOMIC_SEQ_CST) == 0) {
+      g_recording = false;
+      return int(syscall(SYS_nanosleep, req, rem));
+    }
+  }
   if (!req || req->tv_sec < 0 || req->tv_nsec < 0 || req->tv_nsec > 999999999) {
     errno = EINVAL;
     return -1;

@@ -11,8 +11,11 @@
 
 namespace hvtest {
 
-// Starts recording (and clears the sums), or goes back to real waits.
-void recordPauses(bool on);
+// Starts recording (and clears the sums), or goes back to real waits. With
+// `whileSet`, recording ends by itself at the first pause asked for once that
+// byte reads 0, and that pause is waited for: a thread that runs on after the
+// awaited state adds nothing to its sum, however late the test looks.
+void recordPauses(bool on, const uint8_t* whileSet = nullptr);
 // Microseconds of pauses the thread asked for while recording was on.
 uint64_t pausedUs(pthread_t thread);
 

@@ -324,11 +324,13 @@ TEST_F(PlatformTest, NotifierClosesAnUnansweredRequestAfterThirtyRounds) {
   HV_RESCAN_NOTIFY* n = gAdapterManagement->getScaner(gAdapterManagement);
   uint8_t* rec = static_cast<uint8_t*>(n->memory->getMemory(n->memory));
   storeShared(&rec[0], 3);  // three participants; nobody else answers
-  // The watcher's one-second rounds are counted, not waited for.
-  hvtest::recordPauses(true);
   n->enable(n);
   storeShared(&rec[1], 1);
   storeShared(&rec[3], 1);
+  // The watcher's one-second rounds are counted, not waited for, from the
+  // request posted to the request closed: rounds on either side of it would
+  // pass in no time at all whenever this thread is held up.
+  hvtest::recordPauses(true, &rec[3]);
   auto start = std::chrono::steady_clock::now();
   while (loadShared(&rec[3]) && std::chrono::steady_clock::now() - start < std::chrono::seconds(40))
     std::this_thread::yield();
