@@ -29,15 +29,10 @@ constexpr uint32_t OPT_O = 8;
 constexpr uint32_t OPT_P = 16;
 constexpr uint32_t OPT_C = 32;
 
-// The config command's -f option was given in this run (status 26 reads it).
-bool g_fileOptionGiven = false;
-
-bool fileMode(const KivadmExecutionContext *context) { return context->outputFile != nullptr; }
-
-// Error text unless file mode leaves it out.
-void reportUnlessFileMode(const KivadmExecutionContext *context, const char *text)
+// Error text unless a configuration file is applied (file_flag), which leaves it out.
+void reportUnlessFileMode(const char *text)
 {
-    if (!fileMode(context)) KivadmError("%s", text);
+    if (file_flag == 0) KivadmError("%s", text);
 }
 
 // Reads a rule's property: 0 and the boolean in *on, else 1 (reported).
@@ -61,8 +56,6 @@ unsigned long g_writesSent = 0;
 }  // namespace
 
 unsigned long KivadmConfigWritesSent(void) { return g_writesSent; }
-
-void KivadmConfigNoteFileOption(bool given) { g_fileOptionGiven = given; }
 
 uint32_t KivadmConfigSetObjectValue(KivadmExecutionContext *context, const char *group, const char *object,
                                     uint16_t index, const char *value, int validateOnly)
@@ -130,13 +123,13 @@ uint32_t validationResult(KivadmExecutionContext *context, const char *group, co
     case 0:
         return 0;
     case 2:
-        reportUnlessFileMode(context, kPrivilegeText);
+        reportUnlessFileMode(kPrivilegeText);
         return KIVADM_NO_PRIVILEGE;
     case 4:
         return KIVADM_INVALID_OBJECT;
     default:
         if (status == 11 && is(row->objectName, kUserNameObject)) {
-            reportUnlessFileMode(context, kDuplicateUserText);
+            reportUnlessFileMode(kDuplicateUserText);
             return KIVADM_DUPLICATE;
         }
         TraceLogMessage(16, "validation of %s.%s refused, status %u\n", group, row->objectName, status);
@@ -247,7 +240,9 @@ int ruleRefuses(KivadmExecutionContext *context, const CrossObjectRule &rule, ui
 
 // How a write's object-manager status is reported, in row order; the first
 // row that matches decides. A zeroed row takes the status back to 0 and
-// marks the key as not applied.
+// marks the key as not applied. Rows are zeroed only while a file is applied
+// (file_flag): a FileOption row is reported otherwise, a FileMode row counts
+// only then.
 enum class Zeroed { Never, FileOption, FileMode };
 enum class Say { Error, Print, CommandLine, IndexText, Nothing };
 
@@ -293,8 +288,8 @@ const WriteOutcome kWriteOutcomes[] = {
     {kNoRule, "cfgUserAdmin", {}, nullptr, nullptr, false, Zeroed::FileMode, Say::Nothing, nullptr, KIVADM_FAILED},
 };
 
-bool outcomeMatches(const KivadmExecutionContext *context, const WriteOutcome &w, CIM_STATUS status,
-                    const char *group, const KivadmConfigMappingEntry *row)
+bool outcomeMatches(const WriteOutcome &w, CIM_STATUS status, const char *group,
+                    const KivadmConfigMappingEntry *row)
 {
     if (w.status != kNoRule && w.status != status) return false;
     if (w.group != nullptr && !is(w.group, group)) return false;
@@ -307,15 +302,15 @@ bool outcomeMatches(const KivadmExecutionContext *context, const WriteOutcome &w
         (!StrEqual(row->className, w.className) || StrEqual(row->propertyName, w.exceptProperty))) {
         return false;
     }
-    if (w.commandLineOnly && fileMode(context)) return false;
-    return w.zeroed != Zeroed::FileMode || fileMode(context);
+    if (w.commandLineOnly && file_flag == 1) return false;
+    return w.zeroed != Zeroed::FileMode || file_flag == 1;
 }
 
-void sayOutcome(const KivadmExecutionContext *context, const WriteOutcome &w, uint16_t index)
+void sayOutcome(const WriteOutcome &w, uint16_t index)
 {
     if (w.say == Say::Error) KivadmError("%s", w.message);
     if (w.say == Say::Print) KivadmPrint("%s", w.message);
-    if (w.say == Say::CommandLine) reportUnlessFileMode(context, w.message);
+    if (w.say == Say::CommandLine) reportUnlessFileMode(w.message);
     if (w.say == Say::IndexText && static_cast<uint16_t>(index - 1u) <= 253) {
         KivadmError("The specified object at index %u does not exist.", index);
     } else if (w.say == Say::IndexText) {
@@ -337,13 +332,13 @@ uint32_t KivadmConfigSetObjectValueEx(KivadmExecutionContext *context, const cha
     const char *g = entry->groupName;
     for (const CrossObjectRule &rule : kCrossObjectRules) {
         if (!is(rule.group, g) || !namesObject(rule.objects, row->objectName)) continue;
-        const uint32_t result = fileMode(context) ? rule.fileStatus : rule.status;
+        const uint32_t result = file_flag == 1 ? rule.fileStatus : rule.status;
         if (result == kNoRule) continue;
         const int refused = ruleRefuses(context, rule, index, value);
         if (refused < 0) return KIVADM_FAILED;
         if (refused == 0) continue;
         if (rule.told == Told::Always) KivadmError("%s", rule.message);
-        if (rule.told == Told::CommandLine) reportUnlessFileMode(context, rule.message);
+        if (rule.told == Told::CommandLine) reportUnlessFileMode(rule.message);
         return result;
     }
     char path[256];
@@ -368,11 +363,11 @@ uint32_t KivadmConfigSetObjectValueEx(KivadmExecutionContext *context, const cha
         return 0;
     }
     for (const WriteOutcome &w : kWriteOutcomes) {
-        if (!outcomeMatches(context, w, status, g, row)) continue;
-        const bool zeroed = (w.zeroed == Zeroed::FileOption && g_fileOptionGiven) || w.zeroed == Zeroed::FileMode;
+        if (!outcomeMatches(w, status, g, row)) continue;
+        const bool zeroed = w.zeroed != Zeroed::Never && file_flag == 1;
         if (zeroed && turnedToZero != nullptr) *turnedToZero = status;
         if (zeroed) return 0;
-        sayOutcome(context, w, index);
+        sayOutcome(w, index);
         return w.result;
     }
     TRACE_ERROR("write of %s.%s failed, status %u\n", g, row->objectName, status);
@@ -457,7 +452,6 @@ KIVADM_HANDLER(KivadmConfig)
             value = "-" + value;
         }
     }
-    KivadmConfigNoteFileOption((word & OPT_F) != 0);
     uint32_t status;
     if (word == 0) {
         KivadmError("No options were specified. The subcommand requires options to be used.");
@@ -512,7 +506,6 @@ KIVADM_HANDLER(KivadmConfig)
     } else {
         status = KIVADM_INVALID_SYNTAX;
     }
-    KivadmConfigNoteFileOption(false);
     KivadmConfigUninit(table);
     return status;
 }

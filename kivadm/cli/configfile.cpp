@@ -535,9 +535,6 @@ uint32_t KivadmConfigFromFile(KivadmExecutionContext *context, const char *path,
         if (removePasswords) KivadmConfigRemovePasswordsFromFile(path);
         return KIVADM_FILE_ERROR;
     }
-    FILE *savedOutput = context->outputFile;
-    // File mode: the output-file word only has to be non-null; nothing is written to it.
-    context->outputFile = stdout;
     g_unapplied.clear();
     uint32_t result = 0;
     for (int pass = 0; pass < (validateOnlyRun ? 1 : 2) && result == 0; ++pass) {
@@ -559,7 +556,6 @@ uint32_t KivadmConfigFromFile(KivadmExecutionContext *context, const char *path,
         }
     }
     g_recordUnapplied = false;
-    context->outputFile = savedOutput;
     if (result == 0) {
         KivadmConfigClearProgress();
         uint32_t failing = 0;

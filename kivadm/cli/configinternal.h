@@ -8,8 +8,6 @@
 // turned a refused write into 0 (*turnedToZero is then the write's status).
 uint32_t KivadmConfigSetObjectValueEx(KivadmExecutionContext *context, const char *group, const char *object,
                                       uint16_t index, const char *value, int validateOnly, uint32_t *turnedToZero);
-// Remembers whether the config command's -f option was given in this run.
-void KivadmConfigNoteFileOption(bool given);
 // How many object writes this process has sent (a file's keys pause after a write only).
 unsigned long KivadmConfigWritesSent(void);
 

@@ -42,7 +42,7 @@ enum : uint32_t { KIVADM_MASK_MODULAR = 0x10000000u };
 struct KivadmExecutionContext {
     const ObjMgrClientInterface *clientInterface;
     ObjMgrSession *session;
-    FILE *outputFile;          // getconfig -f target; non-null while config -f applies a file
+    FILE *outputFile;          // getconfig -f target
     uint32_t privilegeMask;
     uint32_t sessionId;
     uint32_t modeWord;
