@@ -27,6 +27,17 @@ const std::string kUser = "admin";
 const std::string kPassword = "kiv-test-pw";
 const std::string kUnable = "ERROR: Unable to connect to KIV at specified IP address.\n";
 const std::string kSerial = "cfgSerialBaudRate=115200\ncfgSerialConsoleEnable=1\n# cfgSerialHistorySize=8192\n";
+// The store of the tests that check these fixed texts: a cfgSerial group of
+// three objects and a short getsysinfo text.
+const std::string kPinnedStore =
+    R"("sysinfo": "KIV Information:\nFirmware Version = 9.10", "groups": [{"name": "cfgSerial", "records": )"
+    R"([[["cfgSerialBaudRate", "115200", "rw"], ["cfgSerialConsoleEnable", "1", "rw"], )"
+    R"(["cfgSerialHistorySize", "8192", "ro"]]]}])";
+// A script with that store added.
+std::string pinned(const std::string &script = "{}")
+{
+    return "{" + kPinnedStore + (script == "{}" ? "}" : "," + script.substr(1));
+}
 // What the login leaves on its line of a terminal; output into a pipe holds
 // the command's results alone.
 const std::string kClear = "\r" + std::string(77, ' ') + "\r";
@@ -70,7 +81,7 @@ protected:
 
 TEST_F(RemoteRun, GetconfigPrintsTheReplyOverOneKeepAliveConnection)
 {
-    ASSERT_TRUE(sim_.start());
+    ASSERT_TRUE(sim_.start(pinned()));
     ProgramResult r = run(login({"getconfig", "-g", "cfgSerial"}));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, kSerial);
@@ -171,7 +182,7 @@ TEST_F(RemoteRun, LoginFailures)
 
 TEST_F(RemoteRun, InteractiveLoginThroughAPipe)
 {
-    ASSERT_TRUE(sim_.start());
+    ASSERT_TRUE(sim_.start(pinned()));
     // The password prompt reads key by key: x, backspace and Enter end it.
     ProgramResult r = runWithInput({"-r", sim_.remote(), "-i", "getconfig", "-g", "cfgSerial"},
                                    kUser + "\n" + kPassword + "x\b\n");
@@ -209,7 +220,7 @@ TEST_F(RemoteRun, InteractiveLoginThroughAPipe)
 TEST_F(RemoteRun, DirectoryUserNamesShowTheWaitLine)
 {
     ASSERT_TRUE(
-        sim_.start(R"({"users": {"corp\\ann": "pw1", "ann@corp": "pw2", "corp/ann": "pw3", "ann": "pw4"}})"));
+        sim_.start(pinned(R"({"users": {"corp\\ann": "pw1", "ann@corp": "pw2", "corp/ann": "pw3", "ann": "pw4"}})")));
     const std::string wait = "User authentication in progress.  Please wait...";
     const struct {
         const char *user;
@@ -401,7 +412,7 @@ TEST_F(RemoteRun, NothingListening)
 
 TEST_F(RemoteRun, HttpsRefreshMovesTheSessionToTheNamedHost)
 {
-    ASSERT_TRUE(sim_.start(R"({"login": [{"refresh": true}, {}]})", {"--alt"}));
+    ASSERT_TRUE(sim_.start(pinned(R"({"login": [{"refresh": true}, {}]})"), {"--alt"}));
     ProgramResult r = run(login({"getconfig", "-g", "cfgSerial"}));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, kSerial);
@@ -444,14 +455,14 @@ TEST_F(RemoteRun, LoginStatePolling)
     };
     for (const auto &c : cases) {
         WebSim sim;
-        ASSERT_TRUE(sim.start(c.script));
+        ASSERT_TRUE(sim.start(pinned(c.script)));
         ProgramResult r = RunProgram({kFast, "-r", sim.remote(), "-u", kUser, "-p", kPassword, "getsysinfo"},
                                      {{"SSL_CERT_FILE", sim.caFile()}}, 60);
         EXPECT_EQ(r.status, c.status) << c.script;
         EXPECT_EQ(r.out, c.status == 0 ? "KIV Information:\nFirmware Version = 9.10\n" : "") << c.script;
         // The dots of the wait show on a terminal only, cleared by the login's end.
         WebSim again;
-        ASSERT_TRUE(again.start(c.script));
+        ASSERT_TRUE(again.start(pinned(c.script)));
         ProgramResult t = RunProgramOnTerminal({kFast, "-r", again.remote(), "-u", kUser, "-p", kPassword, "getsysinfo"},
                                         {{"SSL_CERT_FILE", again.caFile()}}, 60);
         EXPECT_EQ(t.status, c.status) << c.script;
@@ -481,7 +492,7 @@ bool HasIpv6Loopback()
 TEST_F(RemoteRun, Ipv6Loopback)
 {
     if (!HasIpv6Loopback()) KIV_SKIP_UNLESS_REQUIRED("no IPv6 loopback on this machine");
-    ASSERT_TRUE(sim_.start("", {"--addr", "::1"})) << "the simulator did not start on ::1";
+    ASSERT_TRUE(sim_.start(pinned(), {"--addr", "::1"})) << "the simulator did not start on ::1";
     ProgramResult r = run(login({"getconfig", "-g", "cfgSerial"}));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, kSerial);
@@ -493,7 +504,7 @@ TEST_F(RemoteRun, Ipv6Loopback)
 
 TEST_F(RemoteRun, OptionTable)
 {
-    ASSERT_TRUE(sim_.start());
+    ASSERT_TRUE(sim_.start(pinned(R"({"unknown": {"cmdrc": "0x0", "cmdoutput": ""}})")));
     const std::string remote = sim_.remote();
     const std::string port = std::to_string(sim_.port());
     const std::string longHost(255, 'h');
