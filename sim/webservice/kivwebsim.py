@@ -43,7 +43,8 @@ ignoring case), getsysinfo and getniccfg (the local simulated controller's
 texts with the store's own NIC values; script key "sysinfo" gives another
 getsysinfo text),
 "config -f [-c] -g <group>" sections (verified, then stored; object and index
-names matched ignoring case), "nokivInfo" (the store's version and type, or
+names matched ignoring case; the serial group's values checked against what
+the controller accepts, VALUE_RULES), "nokivInfo" (the store's version and type, or
 script keys nokiv_version, nokiv_type), the log commands getsel, getkivlog,
 gettracelog ("-i" count and "-c N -s S" pages, six records each by default; script keys "logs":
 {"getsel": 25}, "log_lines_per_record", "log_count_text"), PEM outputs of
@@ -172,6 +173,37 @@ DEFAULT_STORE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "defaul
 def load_default_groups():
     with open(DEFAULT_STORE) as f:
         return json.load(f)
+
+
+# What the controller accepts for the objects of its serial group (the
+# qualifiers of the classes behind them): a value map, a range, a boolean
+# ("1" or "0"), a longest length. Objects without a rule take any text.
+INVALID_VALUE = "ERROR: The specified object value is not valid."
+VALUE_RULES = {
+    "cfgserialbaudrate": ("enum", ("9600", "19200", "57600", "115200")),
+    "cfgserialconsoleenable": ("bool",),
+    "cfgserialconsolequitkey": ("maxlen", 16),
+    "cfgserialconsoleidletimeout": ("range", 0, 1920),
+    "cfgserialconsolenoauth": ("bool",),
+    "cfgserialconsolecommand": ("maxlen", 128),
+    "cfgserialhistorysize": ("range", 0, 8192),
+    "cfgserialcom2redirenable": ("bool",),
+    "cfgserialtelnetenable": ("bool",),
+    "cfgserialsshenable": ("bool",),
+}
+
+
+def value_accepted(name, value):
+    rule = VALUE_RULES.get(name.lower())
+    if rule is None:
+        return True
+    if rule[0] == "enum":
+        return value in rule[1]
+    if rule[0] == "bool":
+        return value in ("0", "1")
+    if rule[0] == "maxlen":
+        return len(value) <= rule[1]
+    return value.isdigit() and rule[1] <= int(value) <= rule[2]
 
 
 # The records of each log a fresh controller holds (script key "logs" sets
@@ -396,6 +428,8 @@ class Store:
                 return {"cmdrc": "0x5", "cmdoutput": "ERROR: Invalid object name: %s" % k}
             if objects[k.lower()][2] == "ro" and k.lower() != index_key:
                 return {"cmdrc": "0xc", "cmdoutput": "ERROR: Object %s is read-only" % k}
+            if not value_accepted(k, v):
+                return {"cmdrc": "0x2", "cmdoutput": INVALID_VALUE}
         if apply:
             with self.lock:
                 for k, v in pairs:
@@ -515,6 +549,8 @@ class Store:
             if o[0].lower() == opts["-o"].lower():
                 if o[2] == "ro":
                     return {"cmdrc": "0xc", "cmdoutput": "ERROR: Object %s is read-only" % o[0]}
+                if not value_accepted(o[0], value):
+                    return {"cmdrc": "0x2", "cmdoutput": INVALID_VALUE}
                 with self.lock:
                     o[1] = value
                     self.save()

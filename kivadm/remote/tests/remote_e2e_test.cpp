@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -596,6 +597,61 @@ TEST_F(RemoteRun, TraceNeverShowsSecrets)
     // The controller got the value itself.
     EXPECT_EQ(JournalField(exec, "command"),
               "kivadm config -g cfgUserAdmin -o cfgUserAdminPassword -i 2 NewSecret9");
+}
+
+// The service answers every command it takes from its one store, as the
+// controller does, and refuses what the controller refuses; a command it does
+// not know is an error, never an empty success.
+TEST_F(RemoteRun, TheServiceAnswersFromItsStoreAndRefusesWhatTheControllerRefuses)
+{
+    ASSERT_TRUE(sim_.start());
+    const struct {
+        std::vector<std::string> words;
+        int status;
+        std::string out;  // a part of the output
+    } cases[] = {
+        {{"getconfig", "-g", "cfgSerial"}, 0, "cfgSerialSshEnable=1\n"},
+        {{"getconfig", "-g", "cfgSerial", "-o", "cfgSerialHistorySize"}, 0, "8192\n"},
+        {{"getconfig", "-g", "cfgUserAdmin", "-i", "2", "-o", "cfgUserAdminUserName"}, 0, "root\n"},
+        {{"getconfig", "-g", "cfgUserAdmin", "-i", "2"}, 0, "cfgUserAdminUserName=root\n"},
+        {{"getconfig", "-g", "cfgUserAdmin", "-i", "99"}, 8, "ERROR: The specified object at index 99 does not exist."},
+        {{"getconfig", "-g", "cfgSerial", "-i", "1"}, 2,
+         "ERROR: The specified group is not indexed and does not support -i."},
+        {{"getconfig", "-g", "cfgUserAdmin", "-o", "cfgUserAdminUserName"}, 2,
+         "ERROR: The indexed group specified requires -i <index>."},
+        {{"getconfig", "-g", "cfgNoSuchGroup"}, 2, "ERROR: Invalid group name specified."},
+        {{"getconfig", "-g", "cfgSerial", "-o", "cfgNoSuchObject"}, 2, "ERROR: Invalid object name specified."},
+        {{"getsysinfo"}, 0, "Firmware Version        = 2.10\nFirmware Build          = 15\n"},
+        {{"getsysinfo"}, 0, "MAC Address             = 00:1e:c9:12:34:56\n"},
+        {{"getsysinfo"}, 0, "Link Local IP Address   = fe80::21e:c9ff:fe12:3456/64\n"},
+        {{"getniccfg"}, 0, "IP Address      = 192.168.0.120\n"},
+        {{"getniccfg"}, 0, "Speed           = 10Mb/s\nDuplex Mode     = Full Duplex\n"},
+        {{"getsel", "-i"}, 0, "Records: 6"},
+        {{"getkivlog"}, 0, "getkivlog record 6 line 1\n"},
+        {{"config", "-g", "cfgSerial", "-o", "cfgSerialBaudRate", "12345"}, 2,
+         "ERROR: The specified object value is not valid."},
+        {{"config", "-g", "cfgSerial", "-o", "cfgSerialHistorySize", "8193"}, 2,
+         "ERROR: The specified object value is not valid."},
+        {{"config", "-g", "cfgSerial", "-o", "cfgSerialSshEnable", "yes"}, 2,
+         "ERROR: The specified object value is not valid."},
+        {{"config", "-g", "nokivInfo", "-o", "nokivType", "3"}, 12, "ERROR: Object nokivType is read-only"},
+        {{"nosuchcommand"}, 2, "ERROR: Invalid subcommand specified."},
+        {{"config", "-g", "cfgSerial", "-o", "cfgSerialBaudRate", "57600"}, 0, "Object value modified successfully"},
+        {{"getconfig", "-g", "cfgSerial", "-o", "cfgSerialBaudRate"}, 0, "57600\n"},
+    };
+    for (const auto &c : cases) {
+        std::string shown;
+        for (const auto &w : c.words) shown += w + " ";
+        ProgramResult r = run(login(c.words));
+        EXPECT_EQ(r.status, c.status) << shown << r.out << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << shown << r.out;
+    }
+    // The write went to the store, the refused ones did not.
+    std::ifstream in(sim_.dir() + "/store.json");
+    std::stringstream store;
+    store << in.rdbuf();
+    EXPECT_NE(store.str().find("\"57600\""), std::string::npos);
+    EXPECT_EQ(store.str().find("\"12345\""), std::string::npos);
 }
 
 TEST_F(RemoteRun, TlsLibraryMissingAnEntryPoint)
