@@ -8,11 +8,25 @@
 #                 [LOCKS lock] [ENV VAR=value ...])     GoogleTest executable, one CTest test per case
 #   kiv_add_fuzzer(name SOURCES ... [LIBS ...]
 #                  [CORPUS dir] [SECONDS n])           libFuzzer target, run from CTest for n seconds
+#   kiv_write_if_changed(path content)                 writes a generated file only when its text changes
 #
 # In the fuzz tree (KIV_FUZZ=ON) only fuzzers are meant to be built; the other
 # helpers still declare their targets so that fuzzers may link libraries.
 
 add_custom_target(all_fuzzers)
+
+# A file configure generates (a linker version script, a note beside a binary)
+# keeps its time stamp while its text stays the same, so that configuring an
+# unchanged tree again relinks nothing.
+function(kiv_write_if_changed path content)
+  if(EXISTS ${path})
+    file(READ ${path} old)
+    if(old STREQUAL content)
+      return()
+    endif()
+  endif()
+  file(WRITE ${path} "${content}")
+endfunction()
 
 function(kiv_add_program name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
@@ -88,7 +102,7 @@ function(kiv_add_fuzzer name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KIV_FUZZ_DIR})
     add_dependencies(all_fuzzers ${name})
     # The seed folder beside the binary, for scripts/fuzz-coverage.sh.
-    file(WRITE ${KIV_FUZZ_DIR}/${name}.corpus "${seed}\n")
+    kiv_write_if_changed(${KIV_FUZZ_DIR}/${name}.corpus "${seed}\n")
   else()
     add_test(NAME fuzz.${name}
              COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-fuzzer.sh

@@ -160,7 +160,23 @@ bool upload(uint32_t half) {
   return true;
 }
 
+// One of the sequence's fixed waits. On a terminal (text output only) a wait
+// longer than 10 s is announced first, so that a silent pause is not taken
+// for a hang; files, pipes and the XML output stay as they are.
+void announceWait(unsigned seconds, const char* what) {
+  if (seconds > 10 && gNoXMLOptionFlag && isatty(STDOUT_FILENO)) {
+    std::printf("\nWaiting %u seconds for %s\n", seconds, what);
+    std::fflush(stdout);
+  }
+}
+
+void fixedWait(unsigned seconds, const char* what) {
+  announceWait(seconds, what);
+  sleep(seconds);
+}
+
 void waitForController(const char* format) {
+  announceWait(kRestartWaitSeconds, "the controller to restart with the new firmware");
   for (int left = kRestartWaitSeconds - 1; left >= 0; --left) {
     sleep(1);
     DebugPrintScreen(format, left);
@@ -180,10 +196,10 @@ int FlashFirmwareImage() {
   if (!attached) return -5;
 
   DebugPrint("Waiting 10 seconds to Virtual Media Attach to take place\n");
-  sleep(20);
+  fixedWait(20, "the virtual USB medium to attach");
   const char* const modprobe[] = {"modprobe", "sg", nullptr};
   RunProgram(modprobe);
-  sleep(20);
+  fixedWait(20, "the USB device to appear");
   std::string finder = std::string(ProgramFolder()) + "/finddev.sh";
   const char* const finddev[] = {finder.c_str(), "-q", kDeviceFile, nullptr};
   RunProgram(finddev);

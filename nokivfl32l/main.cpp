@@ -178,12 +178,18 @@ int updateRoad() {
     if (!gNoXMLOptionFlag) GenerateXMLVytNotFound();
     return kExitNoDevice;
   }
+  // An image that cannot be read or is not recognised says so in text mode,
+  // in the words of the flash step and of the result table.
   if (r == -2) {
     RecordAndReportError(6);
+    if (gNoXMLOptionFlag) std::printf("Firmware Update Failed\n%s\n", gXMLErrorMessages[6]);
+    std::fflush(stdout);
     return 6;
   }
   if (r == -3) {
     RecordAndReportError(5);
+    if (gNoXMLOptionFlag) std::printf("Firmware Update Failed\n%s\n", kFlashResults[2].text);
+    std::fflush(stdout);
     return 5;
   }
   if (gFlashGeneration != gImageGeneration || !(gImageModelSupported & (1u << (gFlashModelNumber % 32)))) {

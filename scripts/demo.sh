@@ -33,20 +33,51 @@ if [ "$(id -u)" -ne 0 ]; then
   kivadm
   exit 0
 fi
+# The demo's own simulated controller state, configuration files and folder
+# of the remote part: nothing of the test suite's runs.
+work=$(mktemp -d /tmp/kivdemo.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+export KIV_SIM_STATE=$work/controller.state
+# One step: its command, its output, its exit status.
+step() {
+  echo "\$ kivadm $*"
+  LD_LIBRARY_PATH="$sim/qzhipm" kivadm "$@"
+  echo "(exit status $?)"
+}
+# The write requests of the controller's journal, counted by request.
+writes_sent() {
+  "$sim/kivsimctl" journal | awk '$1 == "typed" && $2 ~ /^QZHIPMSet/ {print $2} $1 == "raw" {print "raw request"}' |
+    sort | uniq -c | sort -rn
+}
 if [ -f "$sim/qzhipm/libqzhipm.so.9" ]; then
   # A fresh controller each time; its journal shows what kivadm asked it.
   [ -x "$sim/kivsimctl" ] && "$sim/kivsimctl" reset >/dev/null && "$sim/kivsimctl" journal-clear
   echo "\$ LD_LIBRARY_PATH=$sim/qzhipm kivadm"
   LD_LIBRARY_PATH="$sim/qzhipm" kivadm
-  # A configuration read and write, the controller's information, its event
-  # and controller logs and the firmware update state through the object
-  # model (middleware off).
+  if [ -x "$sim/kivsimctl" ]; then
+    # The main job: save the whole configuration, change two values, restore
+    # the save; the controller holds the saved values again.
+    echo "# save, change, restore (local, through the object model):"
+    "$sim/kivsimctl" middleware off >/dev/null
+    step getconfig -f "$work/saved.cfg"
+    step config -g cfgSerial -o cfgSerialHistorySize 4096
+    step config -g cfgSerial -o cfgSerialBaudRate 57600
+    step getconfig -g cfgSerial -o cfgSerialHistorySize
+    step getconfig -g cfgSerial -o cfgSerialBaudRate
+    "$sim/kivsimctl" journal-clear
+    step config -f "$work/saved.cfg"
+    echo "# the writes the restore sent, by request:"
+    writes_sent
+    step getconfig -g cfgSerial -o cfgSerialHistorySize
+    step getconfig -g cfgSerial -o cfgSerialBaudRate
+    echo
+  fi
+  # The group as the controller now holds it, the controller's information,
+  # its event and controller logs and the firmware update state through the
+  # object model (middleware off).
   if [ -x "$sim/kivsimctl" ]; then
     "$sim/kivsimctl" middleware off >/dev/null
     for cmd in "getconfig -g cfgSerial" \
-               "config -g cfgSerial -o cfgSerialHistorySize 4096" \
-               "getconfig -g cfgSerial -o cfgSerialHistorySize" \
-               "config -g cfgSerial -o cfgSerialHistorySize 8192" \
                "getsysinfo" \
                "getsel -i" \
                "getsel" \

@@ -346,6 +346,39 @@ TEST(VersionStep, NoImageNoControllerAndTheDefaultName) {
   EXPECT_EQ(env.count("netfn=30 cmd=BD"), 0u) << "no feature request after three failed Get Device ID";
 }
 
+// In text mode an image the version step cannot use ends with its reason, in
+// the words of the flash step's failure and of the result table.
+TEST(VersionStep, TextModeSaysWhyTheImageIsRefused) {
+  struct Case {
+    const char* name;
+    bool write;
+    kivsim::ImageFault fault;
+    int status;
+    const char* image;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"missing", false, kivsim::ImageFault::None, 6, "0.0 BUILD 0", "Failed to load Data File"},
+      {"bad CRC", true, kivsim::ImageFault::Crc, 5, "2.20 BUILD 1", "Data File Not Recognized"},
+  };
+  for (const Case& c : cases) {
+    FlasherEnv env;
+    if (c.write) {
+      kivsim::ImagePlan plan = newerImage();
+      plan.fault = c.fault;
+      env.image("firmimg.vyt", plan);
+    }
+    RunResult r = env.run({"-noxml", "-i=firmimg.vyt"});
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.out, std::string("Nokiv6 Firmware Upgrade Utility\n\nChecking Firmware Version\n"
+                                 "\nNokiv6 Version (current) :\t2.10 BUILD 15"
+                                 "\nImage  Version           :\t") +
+                         c.image + "\nFirmware Update Failed\n" + c.reason + "\n")
+        << c.name;
+    EXPECT_EQ(env.count("ipmi "), 0u) << c.name << ": nothing flashed";
+  }
+}
+
 TEST(VersionStep, EqualVersionForcedFlashes) {
   FlasherEnv env;
   kivsim::ImagePlan same;

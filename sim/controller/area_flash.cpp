@@ -4,6 +4,7 @@
 // (flash_service.h). The uploaded image is kept block by block in the state,
 // reassembled and checked at Exit Flash; once the update completes the
 // controller reports the image's version and its USB medium is gone.
+#include "area_defaults.h"
 #include "areas.h"
 #include "flash_image.h"
 #include "flash_service.h"
@@ -14,7 +15,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -190,6 +193,13 @@ void applyUpdate(State& s) {
   }
   if (s.getU("flash.gone_after_update") == 1) s.setU("feat.down", 1);
   s.kv.erase("flash.pending");
+  // The time of the update, by the controller's clock (its SEL time), is what
+  // the firmware update settings report as the last update.
+  time_t now = time_t(std::strtoul(areaGet(s, "sel.time", "0").c_str(), nullptr, 16));
+  struct tm utc;
+  char when[32] = "";
+  if (gmtime_r(&now, &utc)) strftime(when, sizeof when, "%a %b %e %H:%M:%S %Y", &utc);
+  s.set("fw.last_update", when);
   s.setU("flash.updates", s.getU("flash.updates") + 1);
   s.setU("flash.mode", 0);
   s.setU("usb.attached", 0);

@@ -16,7 +16,7 @@ static void getChassisMac(State& s, const Request& req, Response& rsp) {
 
 static void getLomStatus(State& s, const Request& req, Response& rsp) {
   if (req.data.size() != 3) { rsp.cc = 0xC7; return; }
-  Bytes v = s.getBytes(req.data[0] == 0 ? "oem.lom.0" : "oem.lom.other");
+  Bytes v = s.getBytes(req.data[0] == 0 ? "oem.lom.0" : req.data[0] == 2 ? "oem.lom.2" : "oem.lom.other");
   v.resize(2);
   rsp.data = {v[0], v[1], 0x00};
 }

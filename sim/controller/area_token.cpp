@@ -11,6 +11,7 @@
 // One-shot length faults: "tok.fault.TT" = "header N" answers the next header
 // read of token TT with an N-byte block, "chunk M" the next chunk read with M
 // data bytes (0, or more than asked); the key is removed when it fires.
+#include "area_defaults.h"
 #include "areas.h"
 #include "cert_view.h"
 #include "csr_make.h"
@@ -77,7 +78,7 @@ const TokenSpec kTokens[] = {
     {0x1D, 0, 0, true, "1:b1=0 2:b1=0"},
     {0x1E, 0, 0, true, "1:b1=0 2:b1=0"},
     {0x20, 0, 0, true,
-     "1:b1=0 2:t40= 4:t40= 8:b1=64 10:b1=1 -:t40=fe80::21e:c9ff:feaa:bbcc -:t40= 80:b1=0 100:t40= 200:t40= "
+     "1:b1=0 2:t40= 4:t40= 8:b1=64 10:b1=1 -:t40=fe80::21e:c9ff:fe12:3456 -:t40= 80:b1=0 100:t40= 200:t40= "
      "-:r1 -:b1=0 -:b1=64 -:r12 -:b1=0 " EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS
      EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS},
     {0x21, 1, 16, true,
@@ -204,12 +205,13 @@ std::string text(const char* format, unsigned a, unsigned b = 0) {
   return buf;
 }
 
-// The stored field values of a token, seeded when there are none yet; a read
-// sees the identity facts of tokens 0Fh and 10h as they stand (a write keeps
-// them out of the store).
+// The stored field values of a token, seeded when there are none yet (from
+// the defaults table where it holds the token's index, else the field
+// defaults); a read sees the identity facts of tokens 0Fh and 10h as they
+// stand (a write keeps them out of the store).
 Values load(State& s, const TokenSpec& t, const std::vector<Field>& fields, uint8_t index, bool identity = true) {
   Values v;
-  if (!split(fields, s.getBytes(key(t.token, index)), v, false)) {
+  if (!split(fields, areaBytes(s, key(t.token, index)), v, false)) {
     v.clear();
     for (const auto& f : fields) v.push_back(defaultValue(f));
     s.setBytes(key(t.token, index), join(fields, v));  // seeded on first use
@@ -225,6 +227,7 @@ Values load(State& s, const TokenSpec& t, const std::vector<Field>& fields, uint
   } else if (t.token == 0x10) {
     put(0, text("%u.%02X", s.getU("id.fw_major") & 0x7F, s.getU("id.fw_minor")));
     put(1, text("%u", s.getU("id.fw_build")));
+    if (s.has("fw.last_update")) put(5, s.get("fw.last_update"));
   }
   return v;
 }

@@ -262,6 +262,9 @@ State defaultState() {
   // OEM requests.
   s.setBytes("oem.chassis_mac", {0x00, 0x1E, 0xC9, 0xAA, 0xBB, 0xCC});
   s.setBytes("oem.lom.0", {0x01, 0x00});  // selector 0: data bytes 1 and 2
+  // Selector 2: speed (low half) and duplex (high half) of the link, as the
+  // network tuning group holds them: 10 Mb/s, full duplex.
+  s.setBytes("oem.lom.2", {0x00, 0x10});
   s.setBytes("oem.lom.other", {0x00, 0x01});
   s.setU("oem.nic_selection", 0x02);
   return s;

@@ -11,9 +11,19 @@ Two services, written from the controller's side of the protocols:
 
 Everything listens on 127.0.0.1 (or ::1) with ports chosen by the system; TLS uses
 certificates made at test time with the openssl tool (make_certs).
+
+From a command line: peer.py --workdir DIR [--user U --password P]
+[--lifetime S] makes the certificates in DIR (ca.pem is the one a client
+trusts), serves the web application and the media service with a floppy
+script (unit ready, capacity, the first eight blocks read one by one, then an
+eject) and prints "READY https=<port>". Every event of the media service goes
+to DIR/journal.jsonl, one JSON object a line, read data as its SHA-256.
 """
 
+import argparse
+import hashlib
 import http.server
+import json
 import os
 import socket
 import ssl
@@ -432,3 +442,44 @@ class MediaService:
         except (OSError, ssl.SSLError):
             pass
         self.log(medium=medium, kind="closed")
+
+
+# ---------------------------------------------------------------- command line
+
+def main():
+    p = argparse.ArgumentParser(description="simulated older controller for dunacli")
+    p.add_argument("--workdir", required=True)
+    p.add_argument("--user", default="admin")
+    p.add_argument("--password", default="pw")
+    p.add_argument("--lifetime", type=float, default=120)
+    args = p.parse_args()
+    os.makedirs(args.workdir, exist_ok=True)
+    certs = make_certs(args.workdir)
+    steps = [("tur", cdb10(0x00), b""), ("capacity", cdb10(0x25), b"")] + \
+        [("read %d" % b, cdb10(0x28, lba=b, count=1), b"") for b in range(8)]
+    journal = open(os.path.join(args.workdir, "journal.jsonl"), "a")
+
+    class JournaledMedia(MediaService):
+        def log(self, **event):
+            shown = dict(event)
+            if isinstance(shown.get("data"), (bytes, bytearray)):
+                shown["data"] = hashlib.sha256(shown["data"]).hexdigest()
+            for k, v in list(shown.items()):
+                if isinstance(v, (bytes, bytearray)):
+                    shown[k] = v.hex()
+            journal.write(json.dumps(shown) + "\n")
+            journal.flush()
+            super().log(**event)
+
+    token = "Tok3nABCDEF12345"
+    media = JournaledMedia(token, certs, fd=MediumScript(steps, end="eject"))
+    web = WebApp(certs, user=args.user, password=args.password, cd_port=media.plain_port,
+                 secure_port=media.secure_port, token=token)
+    print("READY https=%d" % web.port, flush=True)
+    time.sleep(args.lifetime)
+    web.close()
+    media.close()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Demo of kivadm's remote mode: starts the simulated controller web service,
-# runs one remote getconfig against it (trusting the service's test CA only),
-# and stops it.  Usage: sim/webservice/demo.sh [BUILD_DIR]
+# saves its configuration, changes two values and restores the save remotely
+# (trusting the service's test CA only), shows a group, the information and
+# the log count, and stops it.  Usage: sim/webservice/demo.sh [BUILD_DIR]
 set -u
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,6 +27,40 @@ if [ -z "$addr" ] || [ -z "$port" ]; then
   echo "the simulated web service did not start"
   exit 1
 fi
-echo "\$ kivadm -r $addr:$port -u admin -p ******** getconfig -g cfgSerial"
-SSL_CERT_FILE=$work/ca.pem "$kivadm" -r "$addr:$port" -u admin -p kiv-test-pw getconfig -g cfgSerial
-echo "(exit status $?)"
+# One remote step: its command (the password masked), its output, its status.
+remote() {
+  echo "\$ kivadm -r $addr:$port -u admin -p ******** $*"
+  SSL_CERT_FILE=$work/ca.pem "$kivadm" -r "$addr:$port" -u admin -p kiv-test-pw "$@"
+  echo "(exit status $?)"
+}
+# The main job remotely: save, change two values, restore; the service's
+# journal shows which configuration sections the restore sent.
+echo "# save, change, restore (remote):"
+remote getconfig -f "$work/saved.cfg"
+remote config -g cfgSerial -o cfgSerialHistorySize 4096
+remote config -g cfgSerial -o cfgSerialBaudRate 57600
+remote getconfig -g cfgSerial -o cfgSerialHistorySize
+remote getconfig -g cfgSerial -o cfgSerialBaudRate
+lines=$(wc -l < "$work/journal.jsonl")
+remote config -f "$work/saved.cfg"
+echo "# what the restore sent: sections checked first (-c), then written; the cfgSerial write:"
+tail -n +"$((lines + 1))" "$work/journal.jsonl" | "$python" -c '
+import json, sys
+checked = written = 0
+serial = ""
+for line in sys.stdin:
+    command = json.loads(line).get("command") or ""
+    if command.startswith("kivadm config -f -c -g "):
+        checked += 1
+    elif command.startswith("kivadm config -f -g "):
+        written += 1
+        if command.split("\n", 1)[0].lower().endswith(" cfgserial"):
+            serial = command
+print("%d sections checked, %d written" % (checked, written))
+print(serial)
+'
+remote getconfig -g cfgSerial -o cfgSerialHistorySize
+remote getconfig -g cfgSerial -o cfgSerialBaudRate
+remote getconfig -g cfgSerial
+remote getsysinfo
+remote getsel -i

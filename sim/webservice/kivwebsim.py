@@ -37,16 +37,23 @@ Controller store (exec commands without a scripted cmdoutput/cmdrc): the
 configuration groups of default_store.json beside this script (every group
 and index of an unconfigured controller; script key "groups" gives a store of
 the test's own, same layout), kept in store.json in the work folder, answering
-"getconfig -h" (CR LF line ends), "getconfig -g <group>" and
-"getconfig -f config -g <group>" (group names matched ignoring case),
+"getconfig -h" (CR LF line ends), "getconfig -g <group> [-i <index>]
+[-o <object>]" and "getconfig -f config -g <group>" (group names matched
+ignoring case), getsysinfo and getniccfg (the local simulated controller's
+texts with the store's own NIC values; script key "sysinfo" gives another
+getsysinfo text),
 "config -f [-c] -g <group>" sections (verified, then stored; object and index
-names matched ignoring case), "nokivInfo" (the store's version and type, or
+names matched ignoring case; the serial group's values checked against what
+the controller accepts, VALUE_RULES), "nokivInfo" (the store's version and type, or
 script keys nokiv_version, nokiv_type), the log commands getsel, getkivlog,
-gettracelog ("-i" count and "-c N -s S" pages; script keys "logs":
+gettracelog ("-i" count and "-c N -s S" pages, six records each by default; script keys "logs":
 {"getsel": 25}, "log_lines_per_record", "log_count_text"), PEM outputs of
 sslcertdownload and sslcsrgen, the upload commands (which check that the
 file was put), and sslresetcfg (the connection is dropped, as the restarting
-web server does). Script key "commands": [{"match": regex, reply...}] gives
+web server does), and "config -g <group> -o <object> [-i <index>] <value>"
+(stored). Any other command is refused with "ERROR: Invalid subcommand
+specified." (CMDRC 0x2), never answered empty (script key "unknown" gives
+the reply to those instead). Script key "commands": [{"match": regex, reply...}] gives
 the reply of the first exec command the regex finds, before all of these.
 """
 
@@ -68,10 +75,14 @@ import time
 
 DEFAULT_USERS = {"admin": "kiv-test-pw"}
 
-DEFAULT_EXEC_OUTPUT = {
-    "getconfig -g cfgSerial": "cfgSerialBaudRate=115200\ncfgSerialConsoleEnable=1\n# cfgSerialHistorySize=8192",
-    "getsysinfo": "KIV Information:\nFirmware Version = 9.10",
-}
+# Texts of the controller's own error replies.
+INVALID_SUBCOMMAND = "ERROR: Invalid subcommand specified."
+INVALID_GROUP = "ERROR: Invalid group name specified."
+INVALID_OBJECT = "ERROR: Invalid object name specified."
+NEEDS_INDEX = "ERROR: The indexed group specified requires -i <index>."
+NOT_INDEXED = "ERROR: The specified group is not indexed and does not support -i."
+NO_SUCH_INDEX = "ERROR: The specified object at index %s does not exist."
+SYNTAX = "ERROR: The syntax of the command specified is not correct."
 
 ENTITIES = [("&quot;", '"'), ("&lt;", "<"), ("&gt;", ">"), ("&apos;", "'"), ("&amp;", "&")]
 
@@ -162,6 +173,156 @@ DEFAULT_STORE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "defaul
 def load_default_groups():
     with open(DEFAULT_STORE) as f:
         return json.load(f)
+
+
+# What the controller accepts for the objects of its serial group (the
+# qualifiers of the classes behind them): a value map, a range, a boolean
+# ("1" or "0"), a longest length. Objects without a rule take any text.
+INVALID_VALUE = "ERROR: The specified object value is not valid."
+VALUE_RULES = {
+    "cfgserialbaudrate": ("enum", ("9600", "19200", "57600", "115200")),
+    "cfgserialconsoleenable": ("bool",),
+    "cfgserialconsolequitkey": ("maxlen", 16),
+    "cfgserialconsoleidletimeout": ("range", 0, 1920),
+    "cfgserialconsolenoauth": ("bool",),
+    "cfgserialconsolecommand": ("maxlen", 128),
+    "cfgserialhistorysize": ("range", 0, 8192),
+    "cfgserialcom2redirenable": ("bool",),
+    "cfgserialtelnetenable": ("bool",),
+    "cfgserialsshenable": ("bool",),
+}
+
+
+def value_accepted(name, value):
+    rule = VALUE_RULES.get(name.lower())
+    if rule is None:
+        return True
+    if rule[0] == "enum":
+        return value in rule[1]
+    if rule[0] == "bool":
+        return value in ("0", "1")
+    if rule[0] == "maxlen":
+        return len(value) <= rule[1]
+    return value.isdigit() and rule[1] <= int(value) <= rule[2]
+
+
+# The records of each log a fresh controller holds (script key "logs" sets
+# other counts).
+DEFAULT_LOGS = {"getsel": 6, "getkivlog": 6, "gettracelog": 6}
+
+# The information texts of the controller this service stands for: the same
+# controller as the simulated local one (firmware 2.10 build 15), its own NIC
+# and address from the cfgLanNetworking group of the store.
+SYSINFO_TEXT = (
+    'KIV Information:\n'
+    'KIV Date/Time           = Wed Jan  3 19:16:48 2024\n'
+    'Firmware Version        = 2.10\n'
+    'Firmware Build          = 15\n'
+    'Last Firmware Update    = \n'
+    'Hardware Version        = rev 1\n'
+    'MAC Address             = %(mac)s\n'
+    '\n'
+    'Common settings:\n'
+    'Register DNS KIV Name   = 0\n'
+    'DNS KIV Name            = kiv-host\n'
+    'Current DNS Domain      = example.com\n'
+    'Domain Name from DHCP   = 0\n'
+    '\n'
+    'IPv4 settings:\n'
+    'Enabled                 = 1\n'
+    'Current IP Address      = %(ip)s\n'
+    'Current IP Gateway      = %(gateway)s\n'
+    'Current IP Netmask      = %(netmask)s\n'
+    'DHCP Enabled            = %(dhcp)s\n'
+    'Current DNS Server 1    = 192.0.2.53\n'
+    'Current DNS Server 2    = 192.0.2.54\n'
+    'DNS Servers from DHCP   = 0\n'
+    '\n'
+    'IPv6 settings:\n'
+    'Enabled                 = 0\n'
+    'Current IP Address 1    = \n'
+    'Current IP Gateway      = \n'
+    'Autoconfig              = 1\n'
+    'Link Local IP Address   = fe80::21e:c9ff:fe12:3456/64\n'
+    'Current IP Address 2    = \n'
+    'Current IP Address 3    = \n'
+    'Current IP Address 4    = \n'
+    'Current IP Address 5    = \n'
+    'Current IP Address 6    = \n'
+    'Current IP Address 7    = \n'
+    'Current IP Address 8    = \n'
+    'Current IP Address 9    = \n'
+    'Current IP Address 10   = \n'
+    'Current IP Address 11   = \n'
+    'Current IP Address 12   = \n'
+    'Current IP Address 13   = \n'
+    'Current IP Address 14   = \n'
+    'Current IP Address 15   = \n'
+    'DNS Servers from DHCPv6 = 0\n'
+    'Current DNS Server 1    = \n'
+    'Current DNS Server 2    = \n'
+    '\n'
+    'System Information:\n'
+    'System Model            = Rack server K2\n'
+    'System Revision         = II\n'
+    'System BIOS Version     = 2.4.3\n'
+    'System Tag              = ABC12\n'
+    'Numeric Tag Code        = 17324966\n'
+    'Host Name               = srv-lab-01\n'
+    'OS Name                 = Linux 6.1\n'
+    'Power Status            = ON\n'
+    '\n'
+    'Watchdog Information:\n'
+    'Recovery Action         = Reboot\n'
+    'Present countdown value = 30 seconds\n'
+    'Initial countdown value = 60 seconds\n'
+    '\n'
+    'Embedded NIC MAC Addresses:\n'
+    'NIC1 Ethernet           = 00:1E:C9:4A:10:20\n'
+    '        iSCSI           = 00:1E:C9:4A:10:21\n'
+    'NIC2 Ethernet           = 00:1E:C9:4A:10:22\n'
+    '        iSCSI           = 00:1E:C9:4A:10:23\n'
+    'NIC3 Ethernet           = 00:1E:C9:4A:10:24\n'
+    '        iSCSI           = N/A\n'
+    'NIC4 Ethernet           = 00:1E:C9:4A:10:26\n'
+    '        iSCSI           = N/A\n')
+
+NICCFG_TEXT = (
+    'IPv4 settings:\n'
+    'NIC Enabled     = 1\n'
+    'IPv4 Enabled    = 1\n'
+    'DHCP Enabled    = %(dhcp)s\n'
+    'IP Address      = %(ip)s\n'
+    'Subnet Mask     = %(netmask)s\n'
+    'Gateway         = %(gateway)s\n'
+    '\n'
+    'IPv6 settings:\n'
+    'IPv6 Enabled       = 0\n'
+    'DHCP6 Enabled      = 1\n'
+    'IP Address 1       = \n'
+    'Prefix Length      = 64\n'
+    'Gateway            = \n'
+    'Link Local Address = fe80::21e:c9ff:fe12:3456/64\n'
+    'IP Address 2       = \n'
+    'IP Address 3       = \n'
+    'IP Address 4       = \n'
+    'IP Address 5       = \n'
+    'IP Address 6       = \n'
+    'IP Address 7       = \n'
+    'IP Address 8       = \n'
+    'IP Address 9       = \n'
+    'IP Address 10      = \n'
+    'IP Address 11      = \n'
+    'IP Address 12      = \n'
+    'IP Address 13      = \n'
+    'IP Address 14      = \n'
+    'IP Address 15      = \n'
+    '\n'
+    'LOM Status:\n'
+    'NIC Selection   = Dedicated\n'
+    'Link Detected   = Yes\n'
+    'Speed           = 10Mb/s\n'
+    'Duplex Mode     = Full Duplex\n')
 
 
 PEM_CERT = ("-----BEGIN CERTIFICATE-----\nMIIBszCCAVmgAwIBAgIUSimulatedControllerCertificate\n"
@@ -267,6 +428,8 @@ class Store:
                 return {"cmdrc": "0x5", "cmdoutput": "ERROR: Invalid object name: %s" % k}
             if objects[k.lower()][2] == "ro" and k.lower() != index_key:
                 return {"cmdrc": "0xc", "cmdoutput": "ERROR: Object %s is read-only" % k}
+            if not value_accepted(k, v):
+                return {"cmdrc": "0x2", "cmdoutput": INVALID_VALUE}
         if apply:
             with self.lock:
                 for k, v in pairs:
@@ -277,7 +440,7 @@ class Store:
 
     def log_reply(self, words):
         log = words[0]
-        total = int(self.script.get("logs", {}).get(log, 0))
+        total = int(self.script.get("logs", DEFAULT_LOGS).get(log, 0))
         if "-i" in words:
             text = self.script.get("log_count_text")
             return {"cmdoutput": text if text is not None else "Records: %d" % total}
@@ -325,8 +488,12 @@ class Store:
             return {"cmdoutput": "# nokivVersionInfo=%s\r\n# nokivType=%s\r\n" % (
                 self.script.get("nokiv_version", self.value("nokivInfo", "nokivVersionInfo", "1.50")),
                 self.script.get("nokiv_type", self.value("nokivInfo", "nokivType", "10")))}
-        if m and self.group(m.group(1)) is not None and m.group(1) != "cfgSerial":
-            return {"cmdoutput": self.display_form(self.group(m.group(1)))}
+        if words[0] == "getconfig" and not body.startswith("getconfig -f "):
+            return self.getconfig(words[1:])
+        if body == "getsysinfo":
+            return {"cmdoutput": self.script.get("sysinfo", self.sysinfo())}
+        if body == "getniccfg":
+            return {"cmdoutput": self.niccfg()}
         m = re.match(r"^getconfig -f config -g (\S+)$", body)
         if m:
             g = self.group(m.group(1))
@@ -348,7 +515,102 @@ class Store:
                 if not os.path.exists(os.path.join(self.workdir, "uploads", name)):
                     return {"cmdrc": "0x8", "cmdoutput": "ERROR: No file was uploaded"}
                 return {"cmdoutput": text}
-        return {}
+        if words[0] == "config" and "-f" not in words:
+            return self.config_object(words[1:])
+        # What the controller does not know is refused, never answered empty
+        # (script key "unknown" gives another reply, for tests of command texts).
+        return dict(self.script.get("unknown", {"cmdrc": "0x2", "cmdoutput": INVALID_SUBCOMMAND}))
+
+    def config_object(self, words):
+        """config -g <group> -o <object> [-i <index>] <value>: one object written."""
+        opts = {}
+        rest = list(words)
+        while len(rest) >= 2 and rest[0] in ("-g", "-o", "-i") and rest[0] not in opts:
+            opts[rest[0]] = rest[1]
+            rest = rest[2:]
+        if "-g" not in opts or "-o" not in opts or len(rest) > 1:
+            return {"cmdrc": "0x2", "cmdoutput": SYNTAX}
+        value = rest[0] if rest else ""
+        g = self.group(opts["-g"])
+        if g is None:
+            return {"cmdrc": "0x2", "cmdoutput": INVALID_GROUP}
+        index_key = g.get("index")
+        if index_key and "-i" not in opts:
+            return {"cmdrc": "0x2", "cmdoutput": NEEDS_INDEX}
+        if not index_key and "-i" in opts:
+            return {"cmdrc": "0x2", "cmdoutput": NOT_INDEXED}
+        records = g["records"]
+        if index_key:
+            records = [r for r in records if any(o[0].lower() == index_key.lower() and o[1] == opts["-i"]
+                                                 for o in r)]
+            if not records:
+                return {"cmdrc": "0x8", "cmdoutput": NO_SUCH_INDEX % opts["-i"]}
+        for o in records[0] if records else []:
+            if o[0].lower() == opts["-o"].lower():
+                if o[2] == "ro":
+                    return {"cmdrc": "0xc", "cmdoutput": "ERROR: Object %s is read-only" % o[0]}
+                if not value_accepted(o[0], value):
+                    return {"cmdrc": "0x2", "cmdoutput": INVALID_VALUE}
+                with self.lock:
+                    o[1] = value
+                    self.save()
+                return {"cmdoutput": "Object value modified successfully"}
+        return {"cmdrc": "0x2", "cmdoutput": INVALID_OBJECT}
+
+    def getconfig(self, words):
+        """getconfig -g <group> [-i <index>] [-o <object>] from the store."""
+        opts = {}
+        rest = list(words)
+        while rest:
+            if rest[0] not in ("-g", "-i", "-o"):
+                # A form this store does not hold (-u, -v, -h with -g).
+                return dict(self.script.get("unknown", {"cmdrc": "0x2", "cmdoutput": INVALID_SUBCOMMAND}))
+            if len(rest) < 2 or rest[0] in opts:
+                return {"cmdrc": "0x2", "cmdoutput": SYNTAX}
+            opts[rest[0]] = rest[1]
+            rest = rest[2:]
+        if "-g" not in opts:
+            return {"cmdrc": "0x2", "cmdoutput": SYNTAX}
+        g = self.group(opts["-g"])
+        if g is None:
+            return {"cmdrc": "0x2", "cmdoutput": INVALID_GROUP}
+        index_key = g.get("index")
+        records = g["records"]
+        if "-i" in opts:
+            if not index_key:
+                return {"cmdrc": "0x2", "cmdoutput": NOT_INDEXED}
+            records = [r for r in records if any(o[0].lower() == index_key.lower() and o[1] == opts["-i"]
+                                                 for o in r)]
+            if not records:
+                return {"cmdrc": "0x8", "cmdoutput": NO_SUCH_INDEX % opts["-i"]}
+        elif index_key and "-o" in opts:
+            return {"cmdrc": "0x2", "cmdoutput": NEEDS_INDEX}
+        if "-o" in opts:
+            for name, value, kind in records[0] if records else []:
+                if name.lower() == opts["-o"].lower():
+                    shown = "******** (Write-Only)" if kind == "wo" else value
+                    return {"cmdoutput": shown if kind == "rw" else "# " + shown}
+            return {"cmdrc": "0x2", "cmdoutput": INVALID_OBJECT}
+        return {"cmdoutput": self.display_form({"records": records})}
+
+    def sysinfo(self):
+        """The getsysinfo text of the controller this store describes."""
+        return SYSINFO_TEXT % {
+            "mac": self.value("cfgLanNetworking", "cfgNicMacAddress", "00:1e:c9:12:34:56"),
+            "ip": self.value("cfgLanNetworking", "cfgNicIpAddress", "192.168.0.120"),
+            "gateway": self.value("cfgLanNetworking", "cfgNicGateway", "192.168.0.1"),
+            "netmask": self.value("cfgLanNetworking", "cfgNicNetmask", "255.255.255.0"),
+            "dhcp": self.value("cfgLanNetworking", "cfgNicUseDhcp", "0"),
+        }
+
+    def niccfg(self):
+        """The getniccfg text of the controller's own network interface."""
+        return NICCFG_TEXT % {
+            "dhcp": self.value("cfgLanNetworking", "cfgNicUseDhcp", "0"),
+            "ip": self.value("cfgLanNetworking", "cfgNicIpAddress", "192.168.0.120"),
+            "netmask": self.value("cfgLanNetworking", "cfgNicNetmask", "255.255.255.0"),
+            "gateway": self.value("cfgLanNetworking", "cfgNicGateway", "192.168.0.1"),
+        }
 
 
 class State:
@@ -547,9 +809,7 @@ class Handler(socketserver.BaseRequestHandler):
             return "<?xml version='1.0'?><SSNSTAT><RESP>%s</RESP></SSNSTAT>" % tags([
                 ("STATE", pick("state", "0x0" if sid in self.state.sessions else "0x2"))])
         if kind == "exec":
-            command = xml_decode(tag(text, "CMDINPUT") or "")
-            words = command.split(" ", 1)
-            known = DEFAULT_EXEC_OUTPUT.get(words[1] if len(words) > 1 else "", "")
+            known = ""
             valid = sid in self.state.sessions
             return "<?xml version='1.0'?><EXEC><RESP>%s</RESP></EXEC>" % tags([
                 ("RC", pick("rc", "0x0" if valid else "0x140003")), ("CMDRC", pick("cmdrc", "0x0")),

@@ -157,7 +157,7 @@ TEST_F(KivadmConfig, NetworkGroupsPrintComplete) {
                "cfgDNSKivName=kiv-host", "cfgDNSDomainName=example.com", "cfgDNSDomainNameFromDHCP=0",
                "cfgDNSRegisterKiv=0"});
   std::vector<std::string> v6 = {"cfgIPv6Enable=0", "cfgIPv6Address1=", "cfgIPv6Gateway=", "cfgIPv6PrefixLength=64",
-                                 "cfgIPv6AutoConfig=1", "# cfgIPv6LinkLocalAddress=fe80::21e:c9ff:feaa:bbcc/64",
+                                 "cfgIPv6AutoConfig=1", "# cfgIPv6LinkLocalAddress=fe80::21e:c9ff:fe12:3456/64",
                                  "cfgIPv6DNSServersFromDHCP6=0", "cfgIPv6DNSServer1=", "cfgIPv6DNSServer2="};
   for (int n = 2; n <= 15; ++n) v6.push_back("# cfgIPv6Address" + std::to_string(n) + "=");  // unset: no prefix
   expectLines(group("cfgIPv6LanNetworking"), v6);
@@ -212,7 +212,7 @@ TEST_F(KivadmConfig, NetworkSettingsAreReadBackByANewProcess) {
 TEST_F(KivadmConfig, GetniccfgAndSetniccfg) {
   ok({"setniccfg", "-s", "10.9.8.7", "255.255.255.0", "10.9.8.1"});
   expectLines(ok({"getniccfg"}), {"DHCP Enabled    = 0", "IP Address      = 10.9.8.7", "Subnet Mask     = 255.255.255.0",
-                                  "Gateway         = 10.9.8.1", "Link Local Address = fe80::21e:c9ff:feaa:bbcc/64",
+                                  "Gateway         = 10.9.8.1", "Link Local Address = fe80::21e:c9ff:fe12:3456/64",
                                   "NIC Selection   = Dedicated"});
   ok({"setniccfg", "-s6", "2001:db8::9", "64", "2001:db8::1"});
   ok({"setniccfg", "-d"});

@@ -162,7 +162,7 @@ TEST_F(KivadmRestore, KeysRefusedForAnotherObjectAreTriedAgain) {
   // flags, the address text, its prefix length, the link-local address; a
   // fresh controller's has no address.
   const std::string linkLocal =
-      "18666538303A3A3231653A633966663A666561613A62626363000000000000400000000000000000"
+      "18666538303A3A3231653A633966663A666531323A33343536000000000000400000000000000000"
       "00000000000000000000000000000000000000000000000000000000000000";
   const std::string withAddress = "010B" + std::string("323030313A6462383A3A35") + "0030" + "00" + linkLocal;
   const std::string withoutAddress = "0000004001" + linkLocal;

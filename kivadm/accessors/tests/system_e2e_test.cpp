@@ -187,7 +187,7 @@ TEST_F(SystemEndToEnd, Ipv6AndPolicySettingsLandInTheirTokens) {
   EXPECT_EQ(get(IPv6GetIPAddress), "2001:db8::7");
   EXPECT_EQ(get(IPv6GetPrefixLen), "48");
   EXPECT_EQ(get(IPv6GetDnsSr2Address), "2001:db8::53");
-  EXPECT_EQ(get(IPv6GetLinkAddress), "fe80::21e:c9ff:feaa:bbcc");
+  EXPECT_EQ(get(IPv6GetLinkAddress), "fe80::21e:c9ff:fe12:3456");
   EXPECT_EQ(get(IPv6GetLinkLocalPrefixLen), "64");
   EXPECT_EQ(get(IPv6GetExtAddr15), "");
   EXPECT_EQ(groupReads(), readsBefore + 1);

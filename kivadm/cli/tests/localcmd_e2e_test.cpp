@@ -494,6 +494,8 @@ TEST_F(ClientUpdateE2E, ModularKindRunsTheFlasherAgainstTheController)
     EXPECT_EQ(r.out.find("Uninitializing firmware update services. Please wait..."), std::string::npos) << r.out;
     r = run({"getsysinfo", "-d"});
     EXPECT_NE(r.out.find("Firmware Version        = 2.30\nFirmware Build          = 7\n"), std::string::npos) << r.out;
+    // The update's time by the controller's clock.
+    EXPECT_NE(r.out.find("Last Firmware Update    = Wed Jan  3 19:16:48 2024\n"), std::string::npos) << r.out;
 
     // A flasher that refuses the image ends the command with 1.
     std::string bad = "'" + kSim + "/kivfwimage' '" + images_ + "/firmimg.vyt' version=2.30.7 fault=crc";

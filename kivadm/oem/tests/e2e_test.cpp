@@ -75,7 +75,7 @@ TEST_F(Tokens, EveryGroupReadsTheSeededValues) {
   EXPECT_EQ(text(ad, 781), "dc1.example.com");
   EXPECT_EQ(ad[2323], 1);
   ASSERT_EQ(t()->getKivIPv6ExtGroup(t(), as<IPv6ExtGroupRecord>(v6)), 0u);
-  EXPECT_EQ(text(v6, 85), "fe80::21e:c9ff:feaa:bbcc");
+  EXPECT_EQ(text(v6, 85), "fe80::21e:c9ff:fe12:3456");
   ASSERT_EQ(t()->getKivInfo(t(), as<KivInfoRecord>(info)), 0u);
   EXPECT_EQ(text(info, 0), "KIV");
   ASSERT_EQ(t()->KivGetKivLocalConfigDisable(t(), as<CfgDisableRecord>(cfg)), 0u);

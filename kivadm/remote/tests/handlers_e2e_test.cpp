@@ -36,7 +36,12 @@ void writeFile(const std::string &path, const std::string &text)
 class Handlers : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(sim_.start(script())); }
-    virtual std::string script() { return "{\"logs\": {\"getsel\": 25, \"getkivlog\": 25, \"gettracelog\": 3}}"; }
+    // Commands the store does not hold are answered empty: these tests check the texts sent.
+    virtual std::string script()
+    {
+        return "{\"logs\": {\"getsel\": 25, \"getkivlog\": 25, \"gettracelog\": 3}, "
+               "\"unknown\": {\"cmdrc\": \"0x0\", \"cmdoutput\": \"\"}}";
+    }
 
     ProgramResult run(const std::vector<std::string> &command, const std::string &input = "")
     {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -27,6 +28,17 @@ const std::string kUser = "admin";
 const std::string kPassword = "kiv-test-pw";
 const std::string kUnable = "ERROR: Unable to connect to KIV at specified IP address.\n";
 const std::string kSerial = "cfgSerialBaudRate=115200\ncfgSerialConsoleEnable=1\n# cfgSerialHistorySize=8192\n";
+// The store of the tests that check these fixed texts: a cfgSerial group of
+// three objects and a short getsysinfo text.
+const std::string kPinnedStore =
+    R"("sysinfo": "KIV Information:\nFirmware Version = 9.10", "groups": [{"name": "cfgSerial", "records": )"
+    R"([[["cfgSerialBaudRate", "115200", "rw"], ["cfgSerialConsoleEnable", "1", "rw"], )"
+    R"(["cfgSerialHistorySize", "8192", "ro"]]]}])";
+// A script with that store added.
+std::string pinned(const std::string &script = "{}")
+{
+    return "{" + kPinnedStore + (script == "{}" ? "}" : "," + script.substr(1));
+}
 // What the login leaves on its line of a terminal; output into a pipe holds
 // the command's results alone.
 const std::string kClear = "\r" + std::string(77, ' ') + "\r";
@@ -70,7 +82,7 @@ protected:
 
 TEST_F(RemoteRun, GetconfigPrintsTheReplyOverOneKeepAliveConnection)
 {
-    ASSERT_TRUE(sim_.start());
+    ASSERT_TRUE(sim_.start(pinned()));
     ProgramResult r = run(login({"getconfig", "-g", "cfgSerial"}));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, kSerial);
@@ -171,7 +183,7 @@ TEST_F(RemoteRun, LoginFailures)
 
 TEST_F(RemoteRun, InteractiveLoginThroughAPipe)
 {
-    ASSERT_TRUE(sim_.start());
+    ASSERT_TRUE(sim_.start(pinned()));
     // The password prompt reads key by key: x, backspace and Enter end it.
     ProgramResult r = runWithInput({"-r", sim_.remote(), "-i", "getconfig", "-g", "cfgSerial"},
                                    kUser + "\n" + kPassword + "x\b\n");
@@ -209,7 +221,7 @@ TEST_F(RemoteRun, InteractiveLoginThroughAPipe)
 TEST_F(RemoteRun, DirectoryUserNamesShowTheWaitLine)
 {
     ASSERT_TRUE(
-        sim_.start(R"({"users": {"corp\\ann": "pw1", "ann@corp": "pw2", "corp/ann": "pw3", "ann": "pw4"}})"));
+        sim_.start(pinned(R"({"users": {"corp\\ann": "pw1", "ann@corp": "pw2", "corp/ann": "pw3", "ann": "pw4"}})")));
     const std::string wait = "User authentication in progress.  Please wait...";
     const struct {
         const char *user;
@@ -401,7 +413,7 @@ TEST_F(RemoteRun, NothingListening)
 
 TEST_F(RemoteRun, HttpsRefreshMovesTheSessionToTheNamedHost)
 {
-    ASSERT_TRUE(sim_.start(R"({"login": [{"refresh": true}, {}]})", {"--alt"}));
+    ASSERT_TRUE(sim_.start(pinned(R"({"login": [{"refresh": true}, {}]})"), {"--alt"}));
     ProgramResult r = run(login({"getconfig", "-g", "cfgSerial"}));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, kSerial);
@@ -444,14 +456,14 @@ TEST_F(RemoteRun, LoginStatePolling)
     };
     for (const auto &c : cases) {
         WebSim sim;
-        ASSERT_TRUE(sim.start(c.script));
+        ASSERT_TRUE(sim.start(pinned(c.script)));
         ProgramResult r = RunProgram({kFast, "-r", sim.remote(), "-u", kUser, "-p", kPassword, "getsysinfo"},
                                      {{"SSL_CERT_FILE", sim.caFile()}}, 60);
         EXPECT_EQ(r.status, c.status) << c.script;
         EXPECT_EQ(r.out, c.status == 0 ? "KIV Information:\nFirmware Version = 9.10\n" : "") << c.script;
         // The dots of the wait show on a terminal only, cleared by the login's end.
         WebSim again;
-        ASSERT_TRUE(again.start(c.script));
+        ASSERT_TRUE(again.start(pinned(c.script)));
         ProgramResult t = RunProgramOnTerminal({kFast, "-r", again.remote(), "-u", kUser, "-p", kPassword, "getsysinfo"},
                                         {{"SSL_CERT_FILE", again.caFile()}}, 60);
         EXPECT_EQ(t.status, c.status) << c.script;
@@ -481,7 +493,7 @@ bool HasIpv6Loopback()
 TEST_F(RemoteRun, Ipv6Loopback)
 {
     if (!HasIpv6Loopback()) KIV_SKIP_UNLESS_REQUIRED("no IPv6 loopback on this machine");
-    ASSERT_TRUE(sim_.start("", {"--addr", "::1"})) << "the simulator did not start on ::1";
+    ASSERT_TRUE(sim_.start(pinned(), {"--addr", "::1"})) << "the simulator did not start on ::1";
     ProgramResult r = run(login({"getconfig", "-g", "cfgSerial"}));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, kSerial);
@@ -493,7 +505,7 @@ TEST_F(RemoteRun, Ipv6Loopback)
 
 TEST_F(RemoteRun, OptionTable)
 {
-    ASSERT_TRUE(sim_.start());
+    ASSERT_TRUE(sim_.start(pinned(R"({"unknown": {"cmdrc": "0x0", "cmdoutput": ""}})")));
     const std::string remote = sim_.remote();
     const std::string port = std::to_string(sim_.port());
     const std::string longHost(255, 'h');
@@ -585,6 +597,61 @@ TEST_F(RemoteRun, TraceNeverShowsSecrets)
     // The controller got the value itself.
     EXPECT_EQ(JournalField(exec, "command"),
               "kivadm config -g cfgUserAdmin -o cfgUserAdminPassword -i 2 NewSecret9");
+}
+
+// The service answers every command it takes from its one store, as the
+// controller does, and refuses what the controller refuses; a command it does
+// not know is an error, never an empty success.
+TEST_F(RemoteRun, TheServiceAnswersFromItsStoreAndRefusesWhatTheControllerRefuses)
+{
+    ASSERT_TRUE(sim_.start());
+    const struct {
+        std::vector<std::string> words;
+        int status;
+        std::string out;  // a part of the output
+    } cases[] = {
+        {{"getconfig", "-g", "cfgSerial"}, 0, "cfgSerialSshEnable=1\n"},
+        {{"getconfig", "-g", "cfgSerial", "-o", "cfgSerialHistorySize"}, 0, "8192\n"},
+        {{"getconfig", "-g", "cfgUserAdmin", "-i", "2", "-o", "cfgUserAdminUserName"}, 0, "root\n"},
+        {{"getconfig", "-g", "cfgUserAdmin", "-i", "2"}, 0, "cfgUserAdminUserName=root\n"},
+        {{"getconfig", "-g", "cfgUserAdmin", "-i", "99"}, 8, "ERROR: The specified object at index 99 does not exist."},
+        {{"getconfig", "-g", "cfgSerial", "-i", "1"}, 2,
+         "ERROR: The specified group is not indexed and does not support -i."},
+        {{"getconfig", "-g", "cfgUserAdmin", "-o", "cfgUserAdminUserName"}, 2,
+         "ERROR: The indexed group specified requires -i <index>."},
+        {{"getconfig", "-g", "cfgNoSuchGroup"}, 2, "ERROR: Invalid group name specified."},
+        {{"getconfig", "-g", "cfgSerial", "-o", "cfgNoSuchObject"}, 2, "ERROR: Invalid object name specified."},
+        {{"getsysinfo"}, 0, "Firmware Version        = 2.10\nFirmware Build          = 15\n"},
+        {{"getsysinfo"}, 0, "MAC Address             = 00:1e:c9:12:34:56\n"},
+        {{"getsysinfo"}, 0, "Link Local IP Address   = fe80::21e:c9ff:fe12:3456/64\n"},
+        {{"getniccfg"}, 0, "IP Address      = 192.168.0.120\n"},
+        {{"getniccfg"}, 0, "Speed           = 10Mb/s\nDuplex Mode     = Full Duplex\n"},
+        {{"getsel", "-i"}, 0, "Records: 6"},
+        {{"getkivlog"}, 0, "getkivlog record 6 line 1\n"},
+        {{"config", "-g", "cfgSerial", "-o", "cfgSerialBaudRate", "12345"}, 2,
+         "ERROR: The specified object value is not valid."},
+        {{"config", "-g", "cfgSerial", "-o", "cfgSerialHistorySize", "8193"}, 2,
+         "ERROR: The specified object value is not valid."},
+        {{"config", "-g", "cfgSerial", "-o", "cfgSerialSshEnable", "yes"}, 2,
+         "ERROR: The specified object value is not valid."},
+        {{"config", "-g", "nokivInfo", "-o", "nokivType", "3"}, 12, "ERROR: Object nokivType is read-only"},
+        {{"nosuchcommand"}, 2, "ERROR: Invalid subcommand specified."},
+        {{"config", "-g", "cfgSerial", "-o", "cfgSerialBaudRate", "57600"}, 0, "Object value modified successfully"},
+        {{"getconfig", "-g", "cfgSerial", "-o", "cfgSerialBaudRate"}, 0, "57600\n"},
+    };
+    for (const auto &c : cases) {
+        std::string shown;
+        for (const auto &w : c.words) shown += w + " ";
+        ProgramResult r = run(login(c.words));
+        EXPECT_EQ(r.status, c.status) << shown << r.out << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << shown << r.out;
+    }
+    // The write went to the store, the refused ones did not.
+    std::ifstream in(sim_.dir() + "/store.json");
+    std::stringstream store;
+    store << in.rdbuf();
+    EXPECT_NE(store.str().find("\"57600\""), std::string::npos);
+    EXPECT_EQ(store.str().find("\"12345\""), std::string::npos);
 }
 
 TEST_F(RemoteRun, TlsLibraryMissingAnEntryPoint)

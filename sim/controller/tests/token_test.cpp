@@ -144,3 +144,22 @@ TEST(TokenStore, LengthFaultsFireOnce) {
   EXPECT_EQ(read(s, 0x0C, 0, 5, 16).data.size(), 21u);
   EXPECT_FALSE(s.has("tok.fault.0C"));
 }
+
+// A fresh controller answers from its defaults table where the table holds a
+// token's index: the administrator (user 2) has every controller privilege
+// (1FFh), the other users none.
+TEST(TokenStore, SeedsOfTheDefaultsTableAreWhatAFreshControllerReads) {
+  State s = defaultState();
+  EXPECT_EQ(payload(s, 0x04, 2), (Bytes{0xFF, 0x01, 0x00, 0x00}));
+  EXPECT_EQ(payload(s, 0x04, 3), (Bytes{0x00, 0x00, 0x00, 0x00}));
+}
+
+// The link-local address of the IPv6 settings (token 20h, field 20h) comes
+// from the controller NIC's MAC address 00:1e:c9:12:34:56.
+TEST(TokenStore, LinkLocalAddressFollowsTheNicAddress) {
+  State s = defaultState();
+  Bytes p = payload(s, 0x20, 0);
+  std::string text(p.begin(), p.end());
+  EXPECT_NE(text.find("fe80::21e:c9ff:fe12:3456"), std::string::npos);
+  EXPECT_EQ(text.find("feaa:bbcc"), std::string::npos);
+}

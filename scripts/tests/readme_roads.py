@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""Runs the README's roads: the fenced `sh` blocks under one heading of the
+section "Running each deliverable", as a new user would type them.
+
+Usage: readme_roads.py SOURCE BUILD HEADING   run the blocks of one heading
+       readme_roads.py SOURCE BUILD --list    print the headings
+
+The blocks of a heading run one after the other in one bash (errexit,
+pipefail) in a fresh folder that stands for the clone: `build` and the
+source folders are links to the real ones, so every relative path of the
+README holds. A command line that ends in "# prints: TEXT" must print TEXT
+(standard output or error) for the road to pass. Each road gets a simulated
+controller state of its own (KIV_SIM_STATE), and, as root, a private mount
+namespace with its own /run and /var/tmp, so that the local kivadm's pid
+file meets no other run. Whatever a road started in the background is
+stopped with its process group at the end.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+SECTION = "## Running each deliverable"
+PRINTS = re.compile(r"^(?P<cmd>.*\S)\s+# prints: (?P<text>.*)$")
+
+
+def roads(source):
+    """{heading: [block text, ...]} in README order."""
+    out = {}
+    order = []
+    inside = False
+    heading = None
+    block = None
+    with open(os.path.join(source, "README.md")) as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if block is not None:
+                if line.startswith("```"):
+                    out[heading].append("\n".join(block))
+                    block = None
+                else:
+                    block.append(line)
+                continue
+            if line.startswith("## "):
+                inside = line.startswith(SECTION)
+                heading = None
+                continue
+            if not inside:
+                continue
+            if line.startswith("### "):
+                heading = line[4:].strip()
+                out[heading] = []
+                order.append(heading)
+            elif line.startswith("```sh") and heading is not None:
+                block = []
+    return [(h, out[h]) for h in order]
+
+
+def script_of(blocks):
+    """The blocks as one bash script; "# prints:" lines check their output."""
+    lines = ["set -eo pipefail"]
+    n = 0
+    for block in blocks:
+        pending = []
+        for line in block.split("\n"):
+            pending.append(line)
+            if line.endswith("\\"):
+                continue
+            whole = "\n".join(pending)
+            pending = []
+            m = PRINTS.match(whole)
+            if not m:
+                lines.append(whole)
+                continue
+            n += 1
+            text = m.group("text").strip()
+            lines.append("echo '$ '%s" % shquote(m.group("cmd")))
+            lines.append("kiv_out_%d=$(%s 2>&1) || { printf '%%s\\n' \"$kiv_out_%d\"; "
+                         "echo 'README road: the command failed'; exit 1; }" % (n, m.group("cmd"), n))
+            lines.append("printf '%%s\\n' \"$kiv_out_%d\"" % n)
+            lines.append("case $kiv_out_%d in *%s*) ;; *) echo 'README road: expected the output to hold: '%s; "
+                         "exit 1 ;; esac" % (n, shquote(text), shquote(text)))
+    return "\n".join(lines) + "\n"
+
+
+def shquote(text):
+    return "'" + text.replace("'", "'\\''") + "'"
+
+
+def run(source, build, heading):
+    found = dict(roads(source))
+    if heading not in found:
+        print("no README road named %r" % heading)
+        return 1
+    if not found[heading]:
+        print("the README road %r has no sh block" % heading)
+        return 1
+    work = tempfile.mkdtemp(prefix="kivroad.")
+    try:
+        for name in os.listdir(source):
+            if name in ("build", ".git") or name.startswith("build-"):
+                continue
+            os.symlink(os.path.join(source, name), os.path.join(work, name))
+        os.symlink(os.path.abspath(build), os.path.join(work, "build"))
+        script = script_of(found[heading])
+        with open(os.path.join(work, ".road.sh"), "w") as f:
+            f.write(script)
+        env = dict(os.environ)
+        env["KIV_SIM_STATE"] = os.path.join(work, ".controller.state")
+        env["HOME"] = work
+        argv = ["bash", os.path.join(work, ".road.sh")]
+        if os.geteuid() == 0:
+            mounts = ("mount -t tmpfs -o mode=0755 kivrun /run && mount -t tmpfs -o mode=1777 kivtmp /var/tmp "
+                      "&& exec \"$0\" \"$@\"")
+            argv = ["unshare", "--mount", "--propagation", "private", "--", "sh", "-c", mounts] + argv
+        proc = subprocess.Popen(argv, cwd=work, env=env, start_new_session=True)
+        try:
+            status = proc.wait(timeout=240)
+        except subprocess.TimeoutExpired:
+            print("README road %r did not end within 240 s" % heading)
+            status = 1
+        try:
+            os.killpg(proc.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        if status != 0:
+            print("README road %r failed (exit status %d); its script:\n%s" % (heading, status, script))
+        return 0 if status == 0 else 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__)
+        return 2
+    source, build, what = sys.argv[1:]
+    if what == "--list":
+        for heading, _ in roads(source):
+            print(heading)
+        return 0
+    return run(source, build, what)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

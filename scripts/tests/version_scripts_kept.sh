@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Configures the tree twice in a folder of its own and checks that the second
+# run leaves the generated linker version scripts (and with them every link
+# that depends on them) untouched.
+set -eu
+source=$1
+work=$(mktemp -d /tmp/kivconf.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cmake -S "$source" -B "$work" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$work/first.log" 2>&1 || { cat "$work/first.log"; exit 1; }
+maps=$(find "$work" -name '*.map' | sort)
+[ -n "$maps" ] || { echo "no version scripts were generated"; exit 1; }
+before=$(for m in $maps; do stat -c '%n %Y.%y' "$m"; done)
+sleep 1.1
+cmake -S "$source" -B "$work" >"$work/second.log" 2>&1 || { cat "$work/second.log"; exit 1; }
+after=$(for m in $maps; do stat -c '%n %Y.%y' "$m"; done)
+if [ "$before" != "$after" ]; then
+  echo "configuring an unchanged tree rewrote version scripts:"
+  diff <(echo "$before") <(echo "$after") || true
+  exit 1
+fi
+echo "$(echo "$maps" | wc -l) version scripts kept their time stamps"
