@@ -109,7 +109,9 @@ class WebApp:
         cert, key = (certs["rogue.pem"], certs["rogue.key"]) if rogue else (certs["server.pem"], certs["server.key"])
         self.server.socket = server_context(cert, key).wrap_socket(self.server.socket, server_side=True)
         self.port = self.server.server_address[1]
-        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        # A short poll: a stop waits for the loop's next look.
+        self.thread = threading.Thread(target=self.server.serve_forever, kwargs={"poll_interval": 0.02},
+                                       daemon=True)
         self.thread.start()
 
     def close(self):

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -225,6 +226,42 @@ TEST_F(OverXml, ReplyTable) {
   int size = sizeof reply;
   EXPECT_EQ(564, xmlTcpSendMessage(3, "GET", "/cgi/postlogin_rr", xmlTcpLocalSid(), nullptr, 0, reply, &size));
   EXPECT_EQ(3u, http("/cgi/postlogin_rr").size());
+}
+
+// A reply sent as two TLS records, split after each of its bytes in turn,
+// reads as the reply sent whole.
+TEST_F(OverXml, RepliesSplitAtEveryByte) {
+  const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n<RC>0x5</RC><CMDOUTPUT>x&lt;</CMDOUTPUT>";
+  sim_->clear();
+  sim_->control("XMLRAWSPLIT " + hex(reply));
+  for (size_t k = 1; k < reply.size(); ++k) {
+    SCOPED_TRACE("split after byte " + std::to_string(k));
+    int fw = 0, st = 0;
+    const std::string out = command("getniccfg", &fw, &st);
+    EXPECT_EQ(0, st);
+    EXPECT_EQ(5, fw);
+    EXPECT_EQ("x<", out);
+  }
+  EXPECT_EQ(reply.size() - 1, http("/cgi/bin").size());
+}
+
+// A peer that paces its reply headers a byte at a time, each well within the
+// socket's time-out, is bounded by the exchange's deadline (1 s here; the
+// whole reply would take 8 s).
+TEST_F(OverXml, TrickledHeaderMeetsTheExchangeDeadline) {
+  const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n<RC>0x5</RC><CMDOUTPUT>x&lt;</CMDOUTPUT>";
+  sim_->clear();
+  sim_->control("XMLRAWTRICKLE 0.1 " + hex(reply));
+  xmlTcpSetExchangeDeadline(1000);
+  const auto start = std::chrono::steady_clock::now();
+  int fw = 0, st = 0;
+  command("getniccfg", &fw, &st);
+  const auto took = std::chrono::steady_clock::now() - start;
+  xmlTcpSetExchangeDeadline(0);
+  EXPECT_EQ(LIBKIV_SEND_FAILED, st);
+  EXPECT_GE(took, std::chrono::milliseconds(900));
+  EXPECT_LT(took, std::chrono::seconds(4));
+  EXPECT_EQ(1u, http("/cgi/bin").size());
 }
 
 TEST_F(OverXml, KeptAliveConnectionClosedByThePeer) {
