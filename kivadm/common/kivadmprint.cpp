@@ -4,8 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
+
+// Set while a listing buffers its output into a pipe or a file.
+bool g_buffered = false;
 
 // Formats prefix + message into a heap buffer bounded by its size and writes
 // the finished text as text (a '%' in it is never interpreted again).
@@ -23,11 +27,16 @@ void emit(FILE *stream, const char *prefix, bool newline, const char *format, va
             buffer[used] = '\0';
         }
     }
+    if (stream == stderr) {
+        fflush(stdout);  // what came before the message stays before it
+    }
     fputs(buffer, stream);
     if (newline) {
         fputc('\n', stream);
     }
-    fflush(stream);
+    if (stream != stdout || !g_buffered) {
+        fflush(stream);
+    }
     free(buffer);
 }
 
@@ -60,7 +69,19 @@ int KivadmError(const char *format, ...)
     return 1;
 }
 
-void KivadmFlushOutputBuffer(void) {}
+void KivadmFlushOutputBuffer(void) { fflush(stdout); }
+
+void KivadmOutputInit(void)
+{
+    static char area[65536];
+    if (!isatty(STDOUT_FILENO)) setvbuf(stdout, area, _IOFBF, sizeof area);
+}
+
+void KivadmBufferOutput(int on)
+{
+    fflush(stdout);
+    g_buffered = on != 0 && !isatty(STDOUT_FILENO);
+}
 
 uint32_t KivadmCIMStatus(uint32_t cimStatus)
 {
