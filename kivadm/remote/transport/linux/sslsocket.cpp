@@ -10,6 +10,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -101,7 +102,8 @@ void SSLSocketSetDeadline(SslSocket *socket, uint32_t fromNowMs)
     socket->deadlineMs = fromNowMs == 0 ? 0 : clockMs() + fromNowMs;
     const bool has = socket->deadlineMs != 0;
     if (had != has && socket->tcp != nullptr && socket->tcp->descriptor >= 0) {
-        setBlocking(socket->tcp->descriptor, !has);
+        int on = has ? 1 : 0;
+        ioctl(socket->tcp->descriptor, FIONBIO, &on);
     }
 }
 
@@ -365,17 +367,17 @@ uint32_t SSLSocketWrite(SslSocket *socket, const void *body, uint32_t length)
         return 0;
     }
     if (body == nullptr) length = 0;
-    char *area = static_cast<char *>(calloc(SSL_SOCKET_SEND_AREA, 1));
-    if (area == nullptr) return 0;
     size_t headerLength = 0;
     if (socket->header[0] != '\0') {
         headerLength = strlen(socket->header) + 2;
     }
     if (headerLength + length > SSL_SOCKET_SEND_AREA) {
         TRACE_ERROR("buffer length too large (%zu), MAX = %d bytes\n", headerLength + length, SSL_SOCKET_SEND_AREA);
-        free(area);
         return 0;
     }
+    // The request as one record: header block, blank line, body.
+    char *area = static_cast<char *>(malloc(headerLength + length + 1));
+    if (area == nullptr) return 0;
     if (headerLength != 0) {
         memcpy(area, socket->header, headerLength - 2);
         memcpy(area + headerLength - 2, "\r\n", 2);
@@ -471,7 +473,7 @@ int SSLSocketReadHttpHeaders(SslSocket *socket, char *buffer, uint32_t size)
         TRACE_ASSERT();
         return 0;
     }
-    memset(buffer, 0, size);
+    buffer[0] = '\0';
     // The bytes already received, then whole records, go into the buffer
     // until it holds the blank line; what came after the headers goes back
     // to the socket's area for the body.
@@ -490,11 +492,13 @@ int SSLSocketReadHttpHeaders(SslSocket *socket, char *buffer, uint32_t size)
                          count);
         }
         if (k == 0) {
+            buffer[count] = '\0';
             TRACE_ERROR("Failed to read data for HTTP headers (possible timeout or server closed socket)\n");
             return 0;
         }
         const uint32_t from = count >= 3 ? count - 3 : 0;
         count += k;
+        buffer[count] = '\0';
         const void *found = memmem(buffer + from, count - from, "\r\n\r\n", 4);
         if (found == nullptr) continue;
         const uint32_t end = static_cast<uint32_t>(static_cast<const char *>(found) - buffer) + 4;
@@ -506,7 +510,7 @@ int SSLSocketReadHttpHeaders(SslSocket *socket, char *buffer, uint32_t size)
             socket->receivedStart = 0;
             socket->receivedEnd = excess;
         }
-        memset(buffer + end, 0, excess);
+        memset(buffer + end, 0, excess + 1);
         if (socket->receivedStart == socket->receivedEnd) socket->receivedStart = socket->receivedEnd = 0;
         return 1;
     }
