@@ -6,6 +6,7 @@
 #include "common/byteorder.h"
 
 #include <fcntl.h>
+#include <zlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,11 +110,23 @@ uint32_t BeginCRC32() { return 0xFFFFFFFFu; }
 uint32_t DoCRC32(uint32_t reg, uint8_t byte) { return (reg >> 8) ^ CrcLookUpTable.v[(reg ^ byte) & 0xFF]; }
 uint32_t EndCRC32(uint32_t reg) { return ~reg; }
 
-uint32_t CalculateChksum(const uint8_t* data, size_t n) {
-  uint32_t reg = BeginCRC32();
-  for (size_t i = 0; i < n; ++i) reg = DoCRC32(reg, data[i]);
-  return EndCRC32(reg);
+namespace {
+
+// zlib's CRC-32 (the same register, polynomial and final complement as the
+// steps above), continued from crc over n bytes of any length.
+uint32_t crcOver(uint32_t crc, const uint8_t* data, size_t n) {
+  while (n > 0) {
+    const uInt part = n > 0x40000000u ? 0x40000000u : uInt(n);
+    crc = uint32_t(crc32(uLong(crc), data, part));
+    data += part;
+    n -= part;
+  }
+  return crc;
 }
+
+}  // namespace
+
+uint32_t CalculateChksum(const uint8_t* data, size_t n) { return crcOver(0, data, n); }
 
 int LoadImageFile(const char* path) {
   gImage.clear();
@@ -177,14 +190,14 @@ int CheckImageCopy(uint8_t* major, uint8_t* minor, uint8_t* build, uint32_t* mod
   *generation = gen;
   uint32_t stored = wire::getLe32(fmh + kFmhCrc);
 
-  uint32_t reg = BeginCRC32();
-  const uint8_t* last = gImage.data() + (size - kBlockSize);
-  for (const uint8_t* p = gImage.data(); p < gImage.data() + size; ++p) {
-    size_t i = size_t(p - last);
-    if (p >= last && (i == kFmhChecksum || (i >= kFmhCrc && i < kFmhCrc + 4))) continue;
-    reg = DoCRC32(reg, *p);
-  }
-  return EndCRC32(reg) == stored ? 0 : -3;
+  // The whole image but the last block's offsets of the header checksum and
+  // of the CRC field itself.
+  const uint8_t* data = gImage.data();
+  const size_t last = size - kBlockSize;
+  uint32_t crc = crcOver(0, data, last + kFmhChecksum);
+  crc = crcOver(crc, data + last + kFmhChecksum + 1, kFmhCrc - kFmhChecksum - 1);
+  crc = crcOver(crc, data + last + kFmhCrc + 4, kBlockSize - kFmhCrc - 4);
+  return crc == stored ? 0 : -3;
 }
 
 int GetImageFirmwareInfo(uint8_t* major, uint8_t* minor, uint8_t* build, const char* path, uint32_t* modelMask,

@@ -12,6 +12,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -337,18 +338,21 @@ class MediaTests(Controller):
         self.assertEqual(r.wait(), 0, r.text())
 
     def test_eject_of_last_image_ends_with_status_1(self):
-        # While the menu waits (the eject watcher stops the medium), and
-        # before the menu is first shown.
-        for delay, text in ((4, "Stop CD/DVD Redirection received... "), (0, "No media is redirected")):
-            with self.subTest(delay=delay):
+        # While the menu waits (the eject watcher stops the medium: the eject
+        # is sent once the menu is shown), and before the menu is first shown.
+        for at_menu, text in ((True, "Stop CD/DVD Redirection received... "), (False, "No media is redirected")):
+            with self.subTest(at_menu=at_menu):
                 if self.media:
                     self.media.close()
                     self.web.close()
                 s = cd_script(end="eject")
-                s.delay = delay
+                s.go = threading.Event() if at_menu else None
                 self.start(cd=s)
-                # Without delay the eject comes while the program waits for the media to connect.
-                r = self.launch(self.base_args("-c", "test.iso", "-e"), real_pauses=delay == 0)
+                # Otherwise the eject comes while the program waits for the media to connect.
+                r = self.launch(self.base_args("-c", "test.iso", "-e"), real_pauses=not at_menu)
+                if at_menu:
+                    r.expect(r"1\.Cdrom/DVD")
+                    s.go.set()
                 self.assertEqual(r.wait(), 1, r.text())
                 self.assertIn("CD Eject command issued. Closing the CDROM Image Redirection ", r.text())
                 self.assertIn(text, r.text())

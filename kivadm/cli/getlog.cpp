@@ -170,6 +170,12 @@ uint32_t KivadmGetlog(KivadmExecutionContext *context, int argc, char *argv[], c
     const ObjMgrClientInterface *om = context->clientInterface;
     alignas(Instance) static uint8_t buffer[1024];
     int lines = 0;
+    // Without pauses the listing goes out a buffer at a time (a terminal
+    // still gets every line at once).
+    struct Buffered {
+        explicit Buffered(bool on) { KivadmBufferOutput(on ? 1 : 0); }
+        ~Buffered() { KivadmBufferOutput(0); }
+    } buffered(!more);
     for (uint64_t record = start; record <= last; ++record) {
         memset(buffer, 0, sizeof buffer);
         Instance *instance = om->InitInstance(buffer, sizeof buffer);
@@ -187,7 +193,6 @@ uint32_t KivadmGetlog(KivadmExecutionContext *context, int argc, char *argv[], c
             return KIVADM_FAILED;
         }
         lines += printRecord(instance, om, flags);
-        KivadmFlushOutputBuffer();
         if (more && lines >= 20) {
             KivadmPrintNoNewline("[more]");
             int key = getch();

@@ -4,31 +4,51 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
-// Formats prefix + message into a heap buffer bounded by its size and writes
-// the finished text as text (a '%' in it is never interpreted again).
+// Set while a listing buffers its output into a pipe or a file.
+bool g_buffered = false;
+
+// Formats prefix + message (cut at KIVADM_PRINT_BUFFER_SIZE) and writes the
+// finished text as text (a '%' in it is never interpreted again). A message
+// that fits a line-sized buffer is formatted on the stack, a longer one again
+// into a heap buffer of the full size.
 void emit(FILE *stream, const char *prefix, bool newline, const char *format, va_list args)
 {
-    char *buffer = static_cast<char *>(malloc(KIVADM_PRINT_BUFFER_SIZE));
-    if (buffer == nullptr) {
-        return;
-    }
+    char line[1024];
+    char *buffer = line;
     size_t used = strlen(prefix);
-    memcpy(buffer, prefix, used + 1);
+    memcpy(line, prefix, used + 1);
     if (format != nullptr) {
-        int n = vsnprintf(buffer + used, KIVADM_PRINT_BUFFER_SIZE - used, format, args);
+        va_list again;
+        va_copy(again, args);
+        int n = vsnprintf(line + used, sizeof line - used, format, args);
         if (n < 0) {
-            buffer[used] = '\0';
+            line[used] = '\0';
+        } else if (static_cast<size_t>(n) >= sizeof line - used) {
+            buffer = static_cast<char *>(malloc(KIVADM_PRINT_BUFFER_SIZE));
+            if (buffer == nullptr) {
+                va_end(again);
+                return;
+            }
+            memcpy(buffer, prefix, used + 1);
+            if (vsnprintf(buffer + used, KIVADM_PRINT_BUFFER_SIZE - used, format, again) < 0) buffer[used] = '\0';
         }
+        va_end(again);
+    }
+    if (stream == stderr) {
+        fflush(stdout);  // what came before the message stays before it
     }
     fputs(buffer, stream);
     if (newline) {
         fputc('\n', stream);
     }
-    fflush(stream);
-    free(buffer);
+    if (stream != stdout || !g_buffered) {
+        fflush(stream);
+    }
+    if (buffer != line) free(buffer);
 }
 
 }  // namespace
@@ -60,7 +80,19 @@ int KivadmError(const char *format, ...)
     return 1;
 }
 
-void KivadmFlushOutputBuffer(void) {}
+void KivadmFlushOutputBuffer(void) { fflush(stdout); }
+
+void KivadmOutputInit(void)
+{
+    static char area[65536];
+    if (!isatty(STDOUT_FILENO)) setvbuf(stdout, area, _IOFBF, sizeof area);
+}
+
+void KivadmBufferOutput(int on)
+{
+    fflush(stdout);
+    g_buffered = on != 0 && !isatty(STDOUT_FILENO);
+}
 
 uint32_t KivadmCIMStatus(uint32_t cimStatus)
 {

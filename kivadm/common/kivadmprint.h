@@ -11,14 +11,24 @@
 // at the buffer's end.
 enum : uint32_t { KIVADM_PRINT_BUFFER_SIZE = 65536 };
 
-// The message and "\n" to standard output, flushed. Returns 1.
+// The message and "\n" to standard output, flushed (see KivadmBufferOutput).
+// Returns 1.
 int KivadmPrint(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // The message alone (prompts, text carrying its own line ends). Returns 1.
 int KivadmPrintNoNewline(const char *format, ...) __attribute__((format(printf, 1, 2)));
-// "ERROR: ", the message and "\n" to standard error, flushed. Returns 1.
+// Standard output flushed, then "ERROR: ", the message and "\n" to standard
+// error, flushed. Returns 1.
 int KivadmError(const char *format, ...) __attribute__((format(printf, 1, 2)));
-// Every print above already flushes; kept for the callers that mark a block end.
+// Flushes standard output.
 void KivadmFlushOutputBuffer(void);
+// A long listing (the log displays) turns buffering on and off again: while
+// it is on, standard output into a pipe or a file goes out when its buffer
+// fills (and before any error message, and when it is turned off), not per
+// call; on a terminal every call still goes out at once. Off flushes.
+void KivadmBufferOutput(int on);
+// At program start, before any output: standard output into a pipe or a
+// file gets a 64 KiB buffer (what a buffered listing writes per call).
+void KivadmOutputInit(void);
 
 // Maps an object-manager status (CIM_STATUS) onto a kivadm status, printing
 // the mapping's message through KivadmError.

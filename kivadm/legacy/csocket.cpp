@@ -18,8 +18,11 @@ namespace kivlegacy {
 namespace {
 constexpr int kWriteCalls = 12;
 constexpr int kWriteRoomWaitMs = 1000;
+int g_writeRoomWaitMs = kWriteRoomWaitMs;
 
 }  // namespace
+
+void CSocketSetWriteRoomWait(int ms) { g_writeRoomWaitMs = ms > 0 ? ms : kWriteRoomWaitMs; }
 
 int CSocketConnectWaitMs(int waitMs) {
   if (waitMs <= 0) return 0;
@@ -112,7 +115,7 @@ int CSocket::Write(const void* buffer, uint32_t length) {
   const auto* p = static_cast<const uint8_t*>(buffer);
   for (int call = 0; call < kWriteCalls && lastSent_ < length; ++call) {
     // Never block on a peer that stops reading: wait a bounded time for room.
-    int w = OSCommonWaitFd(fd_, POLLOUT, OSCommonMonotonicMs() + kWriteRoomWaitMs);
+    int w = OSCommonWaitFd(fd_, POLLOUT, OSCommonMonotonicMs() + g_writeRoomWaitMs);
     if (w < 0) return -1;
     if (w == 0) continue;
     ssize_t r = send(fd_, p + lastSent_, length - lastSent_, MSG_NOSIGNAL | MSG_DONTWAIT);

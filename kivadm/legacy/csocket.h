@@ -46,5 +46,7 @@ class CSocket {
 // The time a connect with the given wait actually waits, in ms: whole
 // seconds above 1000 ms (the rest is dropped), the milliseconds below.
 int CSocketConnectWaitMs(int waitMs);
+// Test only: each write attempt's wait for room in ms (0 restores 1000).
+void CSocketSetWriteRoomWait(int ms);
 
 }  // namespace kivlegacy

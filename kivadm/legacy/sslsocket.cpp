@@ -159,6 +159,11 @@ int CSSLSocket::Connect(const char* host, uint32_t port, int waitMs) {
 
 bool CSSLSocket::PeerClosed() {
   if (broken_ || fd_ < 0 || !ssl_ || !pSSL) return true;
+  // Bytes of the last reply left unread: the next reply could not be told apart.
+  if (receivedEnd_ != receivedStart_) {
+    broken_ = true;
+    return true;
+  }
   for (int round = 0; round < 8; ++round) {
     struct pollfd p = {fd_, POLLIN, 0};
     if (poll(&p, 1, 0) <= 0) return false;  // nothing arrived while idle: still open
@@ -223,23 +228,55 @@ int CSSLSocket::Write(const void* buffer, uint32_t length) {
   return 0;
 }
 
+void CSSLSocket::SetDeadline(int fromNowMs) {
+  const bool had = deadline_ != 0;
+  deadline_ = fromNowMs > 0 ? OSCommonMonotonicMs() + static_cast<uint64_t>(fromNowMs) : 0;
+  const bool has = deadline_ != 0;
+  if (had == has || fd_ < 0) return;
+  const int flags = fcntl(fd_, F_GETFL, 0);
+  if (flags >= 0) fcntl(fd_, F_SETFL, has ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK));
+}
+
+uint32_t CSSLSocket::ReadRecord(char* out, uint32_t length) {
+  for (;;) {
+    if (deadline_ != 0 && OSCommonMonotonicMs() >= deadline_) {
+      LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "No whole reply within the exchange's time\n");
+      return 0;
+    }
+    const int n = pSSL->sslRead(ssl_, out, static_cast<int>(length));
+    if (n > 0) return static_cast<uint32_t>(n);
+    const int error = pSSL->getError(ssl_, n);
+    // Under a deadline a record not yet whole is waited for within what is left.
+    if (deadline_ != 0 && (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)) {
+      if (OSCommonWaitFd(fd_, error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadline_) > 0) continue;
+      LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "No whole reply within the exchange's time\n");
+      return 0;
+    }
+    if (error != SSL_ERROR_ZERO_RETURN)
+      LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "SSL read failed: rc = %d, error = %d\n", n, error);
+    return 0;
+  }
+}
+
 int CSSLSocket::Read(void* buffer, uint32_t length, int /*waitMs*/) {
   if (!buffer || length == 0) return 0;
   std::memset(buffer, 0, length);
-  if (!pSSL || !ssl_) return 0;
-  uint32_t total = 0;
+  char* out = static_cast<char*>(buffer);
+  // What the header read took beyond the headers comes first.
+  uint32_t total = receivedEnd_ - receivedStart_;
+  if (total > length) total = length;
+  std::memcpy(out, received_ + receivedStart_, total);
+  receivedStart_ += total;
+  if (receivedStart_ == receivedEnd_) receivedStart_ = receivedEnd_ = 0;
+  if (!pSSL || !ssl_) return static_cast<int>(total);
   while (total < length) {
-    const int n = pSSL->sslRead(ssl_, static_cast<char*>(buffer) + total, static_cast<int>(length - total));
-    if (n > 0) {
-      total += static_cast<uint32_t>(n);
-      continue;
+    const uint32_t n = ReadRecord(out + total, length - total);
+    if (n == 0) {
+      // Closed, timed out or failed: the connection is not used again.
+      broken_ = true;
+      break;
     }
-    const int error = pSSL->getError(ssl_, n);
-    if (error != SSL_ERROR_ZERO_RETURN)
-      LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "SSL read failed: rc = %d, error = %d\n", n, error);
-    // Closed, timed out or failed: the connection is not used again.
-    broken_ = true;
-    break;
+    total += n;
   }
   return static_cast<int>(total);
 }
@@ -253,6 +290,8 @@ int CSSLSocket::Close() {
   bio_ = nullptr;
   ctx_ = nullptr;
   broken_ = false;
+  deadline_ = 0;
+  receivedStart_ = receivedEnd_ = 0;
   return CSocket::Close();
 }
 
@@ -288,13 +327,43 @@ int CSSLSocket::AddRequestHeaders(const char* text) {
 int CSSLSocket::ReadHttpHeaders(char* out, uint32_t size) {
   if (!out || size == 0) return 0;
   std::memset(out, 0, size);
-  uint32_t n = 0;
-  while (n < size - 1) {
-    char c;
-    if (Read(&c, 1, 0) != 1) return 0;
-    out[n++] = c;
-    if (n >= 4 && std::memcmp(out + n - 4, "\r\n\r\n", 4) == 0) return 1;
+  // The bytes already received, then whole records, go into out until it
+  // holds the blank line; what came after the headers is kept for the body.
+  uint32_t count = 0;
+  while (count < size - 1) {
+    const uint32_t room = size - 1 - count;
+    const bool fromArea = receivedEnd_ != receivedStart_;
+    uint32_t k = 0;
+    if (fromArea) {
+      k = receivedEnd_ - receivedStart_;
+      if (k > room) k = room;
+      std::memcpy(out + count, received_ + receivedStart_, k);
+      receivedStart_ += k;
+    } else if (pSSL && ssl_) {
+      k = ReadRecord(out + count, room < SSL_RECEIVE_AREA ? room : SSL_RECEIVE_AREA);
+    }
+    if (k == 0) {
+      broken_ = true;
+      return 0;
+    }
+    const uint32_t from = count >= 3 ? count - 3 : 0;
+    count += k;
+    const void* found = memmem(out + from, count - from, "\r\n\r\n", 4);
+    if (!found) continue;
+    const uint32_t end = static_cast<uint32_t>(static_cast<const char*>(found) - out) + 4;
+    const uint32_t excess = count - end;
+    if (fromArea) {
+      receivedStart_ -= excess;
+    } else {
+      std::memcpy(received_, out + end, excess);
+      receivedStart_ = 0;
+      receivedEnd_ = excess;
+    }
+    std::memset(out + end, 0, excess);
+    if (receivedStart_ == receivedEnd_) receivedStart_ = receivedEnd_ = 0;
+    return 1;
   }
+  out[size - 1] = '\0';
   LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Buffer overflow!\n");
   broken_ = true;
   return 0;

@@ -46,6 +46,9 @@ constexpr int SSL_RECONNECT_WAIT_MS = 3000;
 // Receive and send time-out of a connected socket: bounds the handshake
 // and every read and write.
 constexpr int SSL_IO_TIMEOUT_MS = 20000;
+// Bytes received after the reply headers and kept for the body: at most one
+// TLS record of plain text.
+constexpr uint32_t SSL_RECEIVE_AREA = 16384;
 
 class CSSLSocket : public CSocket {
  public:
@@ -70,7 +73,13 @@ class CSSLSocket : public CSocket {
   int SetRootCAFile(const char* name);
   int SetRequestInfo(const char* method, const char* uri, const char* version);
   int AddRequestHeaders(const char* text);
+  // Reads whole records until the blank line ending the headers; the
+  // bytes after it are kept for the next Read.
   int ReadHttpHeaders(char* out, uint32_t size);
+  // Sets (fromNowMs > 0) or lifts the end of the exchange under way: no
+  // read waits beyond it, however the peer paces its bytes (the descriptor
+  // does not block meanwhile).
+  void SetDeadline(int fromNowMs);
 
   // True when an idle connection can no longer carry a request (the
   // controller closed it, or it was dropped after an unread reply).
@@ -88,6 +97,14 @@ class CSSLSocket : public CSocket {
   char header_[SSL_HEADER_AREA] = {};
   char host_[32] = {};
   bool broken_ = false;
+  uint64_t deadline_ = 0;  // monotonic ms, 0: none
+  uint32_t receivedStart_ = 0;
+  uint32_t receivedEnd_ = 0;
+  char received_[SSL_RECEIVE_AREA] = {};
+
+  // One read of at most one record: the count, 0 when the session ended,
+  // failed or the deadline passed.
+  uint32_t ReadRecord(char* out, uint32_t length);
 };
 
 }  // namespace kivlegacy

@@ -93,6 +93,17 @@ int replyRc(const char* reply, uint32_t* rc) {
   return found;
 }
 
+int g_exchangeDeadlineMs = XML_EXCHANGE_DEADLINE_MS;
+
+// The exchange's deadline on the socket, lifted however the exchange ends.
+struct ExchangeDeadline {
+  explicit ExchangeDeadline(CSSLSocket& s) : socket(s) { socket.SetDeadline(g_exchangeDeadlineMs); }
+  ~ExchangeDeadline() { socket.SetDeadline(0); }
+  ExchangeDeadline(const ExchangeDeadline&) = delete;
+  ExchangeDeadline& operator=(const ExchangeDeadline&) = delete;
+  CSSLSocket& socket;
+};
+
 // One attempt; *wrote tells whether any byte of the request went out.
 int sendOnce(const char* method, const char* uri, const char* sid, const uint8_t* body, int bodyLength,
              uint8_t* reply, int* replySize, char* headers, uint8_t* in, bool* wrote) {
@@ -117,6 +128,7 @@ int sendOnce(const char* method, const char* uri, const char* sid, const uint8_t
     LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Unable to write to OKIV\n");
     return LIBKIV_WRITE_FAILED;
   }
+  const ExchangeDeadline deadline(sslSocket);
   uint32_t contentLength = 0;
   int status = 0;
   const int headerLength =
@@ -332,6 +344,8 @@ int xmlParseHttpHeaders(const char* text, uint32_t* contentLength, int* httpStat
   *contentLength = n;
   return 1;
 }
+
+void xmlTcpSetExchangeDeadline(int ms) { g_exchangeDeadlineMs = ms > 0 ? ms : XML_EXCHANGE_DEADLINE_MS; }
 
 int xmlReadHttpHeaders(CSSLSocket* sock, char* out, uint32_t size, uint32_t* contentLength, int /*waitMs*/,
                        int* httpStatus) {

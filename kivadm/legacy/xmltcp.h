@@ -27,6 +27,12 @@ constexpr int XML_LOGIN_MAX_POLLS = 24;
 constexpr int XML_SID_SIZE = 64;
 constexpr uint32_t XML_STATE_PENDING = 0x140008;
 
+// One exchange, from the request written to the last reply byte: ample for
+// a reply of XML_REPLY_SIZE bytes, however slowly a peer sends it.
+constexpr int XML_EXCHANGE_DEADLINE_MS = 60000;
+// Test only: the exchange deadline in ms (0 restores XML_EXCHANGE_DEADLINE_MS).
+void xmlTcpSetExchangeDeadline(int ms);
+
 // One request and its reply body (up to 3 attempts; a text command or the
 // login post is never sent again once written).
 int xmlTcpSendMessage(int family, const char* method, const char* uri, const char* sid, const uint8_t* body,

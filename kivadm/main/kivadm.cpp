@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "cli/kivadm.h"
+#include "common/kivadmprint.h"
 #include "common/tracelog.h"
 #include "remote/remotekivadm.h"
 
 int main(int argc, char *argv[])
 {
+    KivadmOutputInit();
     KivadmOsInit();
     if (argc == 2 && strcmp(argv[1], "version") == 0) {
         KivadmShowVersionInfo();

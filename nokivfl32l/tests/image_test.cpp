@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -61,6 +63,23 @@ TEST(Crc, StandardCheckValue) {
   const char text[] = "123456789";
   EXPECT_EQ(CalculateChksum(reinterpret_cast<const uint8_t*>(text), 9), 0xCBF43926u);
   EXPECT_EQ(CalculateChksum(nullptr, 0), 0u);
+}
+
+// The block and image CRC gives what the byte steps give, at every length
+// up to a few words past 64 bytes and at every start alignment, and over a
+// whole upload block and image block.
+TEST(Crc, EqualsTheByteStepsAtEveryLengthAndAlignment) {
+  std::vector<uint8_t> data(65536 + 16);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t((i * 131u + i / 7u) ^ 0x5A);
+  auto steps = [&](size_t from, size_t n) {
+    uint32_t reg = BeginCRC32();
+    for (size_t i = 0; i < n; ++i) reg = DoCRC32(reg, data[from + i]);
+    return EndCRC32(reg);
+  };
+  for (size_t from = 0; from < 8; ++from) {
+    for (size_t n = 0; n <= 80; ++n) EXPECT_EQ(CalculateChksum(data.data() + from, n), steps(from, n)) << from << " " << n;
+  }
+  for (size_t n : {size_t(32768), size_t(65536)}) EXPECT_EQ(CalculateChksum(data.data() + 3, n), steps(3, n)) << n;
 }
 
 TEST_F(ImageFile, ValidImagesGiveTheirVersion) {

@@ -365,6 +365,58 @@ TEST_F(Host, DiscoveryKeepsEveryAdapterTheDriverLists) {
 
 // ---- drive facts ----
 
+// Sixteen drives: every exported call answers every drive from one PCI
+// listing (and one configuration dump, one package list), whatever the number
+// of drives, and the answers are each drive's own.
+TEST_F(Host, ManyDrivesAreAnsweredFromOneListingPerCall) {
+  drives.clear();
+  for (int i = 0; i < 16; ++i)
+    drives.push_back({"vmhba" + std::to_string(40 + i), "nvme_mgmt_" + std::to_string(40 + i), uint8_t(0x20 + i),
+                      i % 2 ? "a809" : "a808", i % 3 ? "1fa5" : "1fbc", i % 2 ? "nvme" : "nvme_pcie"});
+  Install();
+  const fs::path log = esxi_ / "calls.log";
+  auto starts = [&] {
+    std::istringstream in(ReadFile(log));
+    size_t n = 0;
+    for (std::string l; std::getline(in, l);) ++n;
+    fs::remove(log);
+    return n;
+  };
+  uint32_t count = 0;
+  _NVME_ORVO_DEVICE_DISCOVERY_DATA** list = nullptr;
+  ASSERT_EQ(api.discover(&count, &list), NVME_ORVO_SUCCESS) << Journal();
+  EXPECT_LE(starts(), drives.size() + 2);
+  ASSERT_EQ(count, drives.size());
+  for (uint32_t i = 0; i < count; ++i) {
+    const SimDrive& d = drives[drives.size() - 1 - i];  // last row of the device table first
+    SCOPED_TRACE(d.name);
+    EXPECT_EQ(list[i]->bus, d.bus);
+    EXPECT_EQ(list[i]->deviceId, std::stoul(d.devId, nullptr, 16));
+    EXPECT_EQ(list[i]->subsystemDeviceId, std::stoul(d.subDevId, nullptr, 16));
+    EXPECT_EQ(list[i]->pcieDeviceCapabilities, 0x10008FC0u + d.bus);
+  }
+  EXPECT_EQ(api.deleteDrives(count, &list), NVME_ORVO_SUCCESS);
+  for (const SimDrive& d : drives) {
+    SCOPED_TRACE(d.name);
+    const _NVME_ORVO_BDF bdf = {d.bus, 0, 0};
+    _NVME_ORVO_DEVICE_INVENTORY_DATA inv;
+    std::memset(&inv, 0xEE, sizeof inv);
+    ASSERT_EQ(api.driveInfo(&bdf, &inv), NVME_ORVO_SUCCESS) << Journal();
+    EXPECT_LE(starts(), 3u);
+    EXPECT_EQ(inv.supportedLinkSpeed, 3u);
+    EXPECT_EQ(inv.negotiatedLinkWidth, 8u);
+    EXPECT_EQ(inv.formFactor, d.subDevId == "1fbc" ? 2u : 1u);
+    _NVME_ORVO_DRIVERINFO info;
+    ASSERT_EQ(api.driverInfo(&bdf, &info), NVME_ORVO_SUCCESS);
+    EXPECT_LE(starts(), 3u);
+    EXPECT_EQ(std::string(info.driverName), d.driver);
+    _NVME_ORVO_DEVICE_NAME name;
+    ASSERT_EQ(api.deviceName(&bdf, &name), NVME_ORVO_SUCCESS);
+    EXPECT_LE(starts(), 3u);
+    EXPECT_EQ(std::string(name.name), d.name);
+  }
+}
+
 TEST_F(Host, DriveInfoInventoryLinkAndFormFactor) {
   const uint8_t fw[8] = {'F', 'W', '1', '2', '3', '4', ' ', ' '};
   sim.setCtrl(1, 64, fw, 8);

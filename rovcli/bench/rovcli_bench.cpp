@@ -4,7 +4,9 @@
 // pulls the same file from two minimal senders, the baselines: one over plain
 // TCP, and one that makes the tunnel request and the TLS handshake first and
 // then serves the same way. Each ratio compares the client with the baseline
-// of its transport over the same peer.
+// of its transport over the same peer: the medians of five rounds, each
+// round running the four in turn; beside them the client's CPU per GiB over
+// the minimal sender's.
 //
 // Usage: rovcli_bench [MiB]   (default 256)
 #include <fcntl.h>
@@ -14,9 +16,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -255,17 +260,25 @@ int main(int argc, char** argv) {
                      ", \"count\": 64, \"max\": 16, \"block_size\": 2048, \"timeout\": 60}}";
 
   // The baselines: a minimal sender of each transport, pulled the same way.
+  // Each run: the seconds of the pull and the sender's CPU seconds.
+  struct Run {
+    double seconds, cpu;
+  };
   auto runBaseline = [&](const std::string& tunr, void (*serve)(int, const std::string&), const char* name) {
     PeerRun p = startPeer("{" + certs + ", \"quiet\": true, \"tunr\": " + tunr + ", \"steps\": [" + pull +
                           ", {\"close\": true}]}", name);
-    std::thread sender(serve, p.vm, iso);
+    double cpu = 0;
+    std::thread sender([&] {
+      serve(p.vm, iso);
+      struct timespec t;
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+      cpu = double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    });
     double s = pullSeconds(p, bytes);
     sender.join();
     stopPeer(p);
-    return s;
+    return Run{s, cpu};
   };
-  double baseline = runBaseline("{\"skip\": true}", baselineSender, "baseline");
-  double tlsBaseline = runBaseline("{\"capabilities\": 4}", tlsBaselineSender, "tls-baseline");
 
   auto runClient = [&](int caps, const char* name) {
     std::string body = "<status>0</status><userName>u</userName><password>p</password><vport>{vm_port}</vport>";
@@ -289,18 +302,40 @@ int main(int argc, char** argv) {
     }
     double s = pullSeconds(p, bytes);
     int st = 0;
-    waitpid(c, &st, 0);
+    struct rusage usage = {};
+    wait4(c, &st, 0, &usage);
     stopPeer(p);
-    return s;
+    return Run{s, double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6 +
+                      double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6};
   };
-  double plain = runClient(1, "plain");
-  double tls = runClient(4, "tls");
+  // Five rounds, each sender and client of both transports in turn: the
+  // medians of the seconds and of the CPU ratios.
+  std::vector<double> b, t, pl, tl, cpuPlain, cpuTls;
+  for (int round = 0; round < 5; ++round) {
+    Run rb = runBaseline("{\"skip\": true}", baselineSender, "baseline");
+    Run rp = runClient(1, "plain");
+    Run rt = runBaseline("{\"capabilities\": 4}", tlsBaselineSender, "tls-baseline");
+    Run rl = runClient(4, "tls");
+    b.push_back(rb.seconds);
+    pl.push_back(rp.seconds);
+    t.push_back(rt.seconds);
+    tl.push_back(rl.seconds);
+    cpuPlain.push_back(rp.cpu / rb.cpu);
+    cpuTls.push_back(rl.cpu / rt.cpu);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  double baseline = median(b), tlsBaseline = median(t), plain = median(pl), tls = median(tl);
   double mb = double(bytes) / (1 << 20);
   std::printf("image %lld MiB, requests of 64 blocks, M = 16, 2048-byte blocks\n", mib);
   std::printf("baseline sender (plain TCP): %.3f s  %.1f MiB/s\n", baseline, mb / baseline);
   std::printf("baseline sender (TLS):       %.3f s  %.1f MiB/s\n", tlsBaseline, mb / tlsBaseline);
   std::printf("rovcli over plain TCP:       %.3f s  %.1f MiB/s  ratio %.2f\n", plain, mb / plain, baseline / plain);
   std::printf("rovcli over TLS:             %.3f s  %.1f MiB/s  ratio %.2f\n", tls, mb / tls, tlsBaseline / tls);
+  std::printf("rovcli CPU per GiB over plain TCP: cpu ratio %.2f\n", median(cpuPlain));
+  std::printf("rovcli CPU per GiB over TLS: cpu ratio %.2f\n", median(cpuTls));
   shell("rm -rf " + g_dir);
   return 0;
 }

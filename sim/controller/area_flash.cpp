@@ -12,6 +12,7 @@
 #include "common/byteorder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +22,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace kivsim {
 
@@ -52,20 +55,66 @@ bool keepBlock(State& s, uint32_t offset, const uint8_t* data, size_t n) {
   return ok;
 }
 
-// Every kept block by offset; a truncated last record is left out.
-std::map<uint32_t, Bytes> keptBlocks(const State& s) {
-  if (s.blockFile.empty()) return s.memoryBlocks;
-  std::map<uint32_t, Bytes> out;
-  std::ifstream in(s.blockFile, std::ios::binary);
-  Bytes all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  for (size_t at = 0; at + 8 <= all.size();) {
-    uint32_t offset = wire::getLe32(all.data() + at), n = wire::getLe32(all.data() + at + 4);
-    if (all.size() - at - 8 < n) break;
-    out[offset] = Bytes(all.begin() + long(at + 8), all.begin() + long(at + 8 + n));
-    at += 8 + size_t(n);
+// The kept blocks from offset 0 on, as long as they follow each other, read
+// one at a time (the last one kept at an offset wins; a truncated last record
+// of the side file is left out).
+class KeptBlocks {
+ public:
+  KeptBlocks(const State& s, uint32_t half) : s_(s) {
+    if (half == 0) return;
+    if (s.blockFile.empty()) {
+      for (uint32_t off = 0;; off += half) {
+        auto it = s.memoryBlocks.find(off);
+        if (it == s.memoryBlocks.end()) break;
+        run_.push_back({off, uint32_t(it->second.size())});
+      }
+      return;
+    }
+    fd_ = open(s.blockFile.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd_ < 0 || fstat(fd_, &st) != 0) return;
+    std::map<uint32_t, std::pair<uint64_t, uint32_t>> at;
+    uint8_t head[8];
+    for (uint64_t pos = 0; pos + 8 <= uint64_t(st.st_size);) {
+      if (pread(fd_, head, 8, off_t(pos)) != 8) break;
+      uint32_t offset = wire::getLe32(head), n = wire::getLe32(head + 4);
+      if (uint64_t(st.st_size) - pos - 8 < n) break;
+      at[offset] = {pos + 8, n};
+      pos += 8 + uint64_t(n);
+    }
+    for (uint32_t off = 0;; off += half) {
+      auto it = at.find(off);
+      if (it == at.end()) break;
+      run_.push_back({it->second.first, it->second.second});
+    }
   }
-  return out;
-}
+  ~KeptBlocks() {
+    if (fd_ >= 0) close(fd_);
+  }
+  KeptBlocks(const KeptBlocks&) = delete;
+  KeptBlocks& operator=(const KeptBlocks&) = delete;
+
+  size_t count() const { return run_.size(); }
+  size_t size() const {
+    size_t n = 0;
+    for (const auto& r : run_) n += r.second;
+    return n;
+  }
+  // The i-th block's bytes; false when the side file cannot be read.
+  bool read(size_t i, Bytes& out) const {
+    if (fd_ < 0) {
+      out = s_.memoryBlocks.at(uint32_t(run_[i].first));
+      return true;
+    }
+    out.resize(run_[i].second);
+    return pread(fd_, out.data(), out.size(), off_t(run_[i].first)) == ssize_t(out.size());
+  }
+
+ private:
+  const State& s_;
+  int fd_ = -1;
+  std::vector<std::pair<uint64_t, uint32_t>> run_;  // memory: offset, size; file: position, size
+};
 
 uint32_t eraseBlock(const State& s) { return s.getU("flash.erase_block", 0x10000); }
 
@@ -163,18 +212,33 @@ void exitFlash(State& s, const Request& req, Response& rsp) {
   if (!inSession(s, req, kParams, rsp)) return;
   if (s.getU("flash.mode") != 1) { rsp.cc = kCcNoSession; return; }
   uint32_t half = eraseBlock(s) / 2;
-  Bytes image;
-  std::map<uint32_t, Bytes> blocks = keptBlocks(s);
-  for (uint32_t off = 0; half; off += half) {
-    auto it = blocks.find(off);
-    if (it == blocks.end()) break;
-    image.insert(image.end(), it->second.begin(), it->second.end());
+  // The image is checked as it is read back block by block: a running CRC
+  // over everything before the last 64 KiB, which alone is kept.
+  size_t size = 0;
+  uint32_t reg = 0xFFFFFFFFu;
+  Bytes tail(kImageBlock), block;
+  bool readable = true;
+  {
+    KeptBlocks blocks(s, half);
+    const size_t total = blocks.size();
+    const size_t headEnd = total >= kImageBlock ? total - kImageBlock : 0;
+    for (size_t i = 0; i < blocks.count() && readable; ++i) {
+      readable = blocks.read(i, block);
+      for (size_t k = 0; readable && k < block.size(); ++k, ++size) {
+        if (size < headEnd) {
+          reg = crcStep(reg, block[k]);
+        } else if (size - headEnd < kImageBlock) {
+          tail[size - headEnd] = block[k];
+        }
+      }
+    }
   }
   dropBlocks(s);
-  ImageFacts f = readImage(image.data(), image.size());
+  ImageFacts f = readable ? readImageEnd(size, reg, tail.data()) : ImageFacts{};
+  if (!readable) f.why = "blocks unreadable";
   s.set("flash.last_check", f.ok ? "ok" : f.why);
   if (!f.ok) { rsp.cc = kCcImageRejected; return; }
-  s.setU("flash.image_size", uint32_t(image.size()));
+  s.setU("flash.image_size", uint32_t(size));
   s.setBytes("flash.pending", {uint8_t(f.major), uint8_t(f.minor), uint8_t(f.build)});
   s.setU("flash.exit_ok", 1);
 }

@@ -59,13 +59,22 @@ uint32_t imageCrc(const uint8_t* p, size_t n) {
   return ~reg;
 }
 
+uint32_t crcRun(uint32_t reg, const uint8_t* p, size_t n) {
+  for (size_t i = 0; i < n; ++i) reg = crcStep(reg, p[i]);
+  return reg;
+}
+
 ImageFacts readImage(const uint8_t* p, size_t n) {
+  if (n < kBlock || n % kBlock != 0) return readImageEnd(n, 0, nullptr);
+  return readImageEnd(n, crcRun(0xFFFFFFFFu, p, n - kBlock), p + n - kBlock);
+}
+
+ImageFacts readImageEnd(size_t n, uint32_t headReg, const uint8_t* block) {
   ImageFacts f;
-  if (n < kBlock || n % kBlock != 0) {
+  if (n < kBlock || n % kBlock != 0 || block == nullptr) {
     f.why = "size " + std::to_string(n);
     return f;
   }
-  const uint8_t* block = p + n - kBlock;
   size_t at = 0;
   if (!headerAt(block, 0)) {
     const uint8_t* alt = block + kBlock - 16;
@@ -82,7 +91,12 @@ ImageFacts readImage(const uint8_t* p, size_t n) {
   f.headerAt = at;
   const uint8_t* h = block + at;
   uint32_t stored = le32(h + 50);
-  if (imageCrc(p, n) != stored) {
+  uint32_t reg = headReg;
+  for (size_t o = 0; o < kBlock; ++o) {
+    if (o == 23 || (o >= 50 && o < 54)) continue;
+    reg = crcStep(reg, block[o]);
+  }
+  if (~reg != stored) {
     f.why = "CRC";
     return f;
   }

@@ -28,4 +28,11 @@ struct ImageFacts {
 
 ImageFacts readImage(const uint8_t* p, size_t n);
 
+// The same check from parts: the image's size, the CRC register (not yet
+// complemented, started at FFFFFFFFh) over every byte before the last 64 KiB
+// block, and that block; so an image received block by block need not be held.
+enum : size_t { kImageBlock = 65536 };
+uint32_t crcRun(uint32_t reg, const uint8_t* p, size_t n);
+ImageFacts readImageEnd(size_t n, uint32_t headReg, const uint8_t* lastBlock);
+
 }  // namespace kivsim

@@ -56,7 +56,11 @@ class Session {
 
   State& state() { return state_; }
   const std::string& path() const { return path_; }
-  void journal(const std::string& line) { journalAppend(path_, line); }
+  // journal.off=1 in the state: nothing is journalled (a bench's way to time
+  // the client alone).
+  void journal(const std::string& line) {
+    if (state_.getU("journal.off") != 1) journalAppend(path_, line);
+  }
   // Forget the state (the next session seeds the default) and the uploaded
   // firmware blocks.
   void reset();

@@ -119,7 +119,9 @@ class WebApp:
         cert, key = (certs["rogue.pem"], certs["rogue.key"]) if rogue else (certs["server.pem"], certs["server.key"])
         self.server.socket = server_context(cert, key).wrap_socket(self.server.socket, server_side=True)
         self.port = self.server.server_address[1]
-        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        # A short poll: a stop waits for the loop's next look.
+        self.thread = threading.Thread(target=self.server.serve_forever, kwargs={"poll_interval": 0.02},
+                                       daemon=True)
         self.thread.start()
 
     def close(self):
@@ -266,14 +268,15 @@ class MediumScript:
     end: "hold" (wait for the client to close), "eject" (an eject request,
     then wait), "close" (close the connection), "oversize" (a header that
     announces more than a packet can hold, then wait), "badsig" (a packet
-    with a wrong signature, then wait); delay: seconds before the end.
+    with a wrong signature, then wait); delay: seconds before the end; go: an
+    event (threading.Event) the end waits for after the delay, at most 30 s.
     pull: the throughput mode, (block size, blocks, blocks per request,
     rounds): after the steps the whole medium is read that many times with
     READ(10) and one "pull" event gives the seconds and the bytes."""
 
-    def __init__(self, steps=(), end="hold", ack=1, holder=b"", delay=0, pull=None):
+    def __init__(self, steps=(), end="hold", ack=1, holder=b"", delay=0, pull=None, go=None):
         self.steps, self.end, self.ack, self.holder, self.delay = list(steps), end, ack, holder, delay
-        self.pull = pull
+        self.pull, self.go = pull, go
 
 
 class MediaService:
@@ -401,6 +404,8 @@ class MediaService:
         if script.pull:
             self._pull(conn, medium, *script.pull)
         time.sleep(script.delay)
+        if script.go is not None:
+            script.go.wait(30)
         if script.end == "eject":
             req = request_packet(cdb10(0x1B, lba=0x00000200), b"", 99)
             conn.sendall(req)

@@ -21,6 +21,10 @@ Control commands:
   XMLPORT                 the HTTPS port
   XMLRAW count hex        answer the next count requests with these raw bytes
                           (then close the connection)
+  XMLRAWSPLIT hex         the same for the next len-1 requests, the k-th sent
+                          as two TLS records split after byte k
+  XMLRAWTRICKLE secs hex  the same for the next request, a byte at a time,
+                          secs apart
   XMLSTATE n [final]      the next login is pending for n polls, then answers
                           final (hexadecimal, default 0; "-" sends an empty tag)
   XMLCLOSEAFTER n         close every connection after n requests (0: never)
@@ -38,6 +42,7 @@ import ssl
 import struct
 import subprocess
 import threading
+import time
 
 import transfers
 
@@ -216,7 +221,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if raw_reply is not None:
             entry["answered"] = "raw"
             CTRL.log(**entry)
-            self.send_raw(raw_reply, close=True)
+            data, pieces, pause = raw_reply if isinstance(raw_reply, tuple) else (raw_reply, [], 0)
+            for piece in pieces:
+                self.wfile.write(piece)
+                self.wfile.flush()
+                time.sleep(pause)
+            self.send_raw(data, close=True)
             return
         path = self.path
         if path == "/cgi/login_rkivadm" and self.command == "POST":
@@ -339,6 +349,16 @@ def control(_ctrl, words, line):
     if cmd == "XMLRAW" and len(words) == 3:
         with FRONT.lock:
             FRONT.raw.extend([bytes.fromhex(words[2])] * int(words[1]))
+        return "OK\n"
+    if cmd == "XMLRAWSPLIT" and len(words) == 2:
+        data = bytes.fromhex(words[1])
+        with FRONT.lock:
+            FRONT.raw.extend([(data[k:], [data[:k]], 0) for k in range(1, len(data))])
+        return "OK\n"
+    if cmd == "XMLRAWTRICKLE" and len(words) == 3:
+        data = bytes.fromhex(words[2])
+        with FRONT.lock:
+            FRONT.raw.append((data[-1:], [data[i:i + 1] for i in range(len(data) - 1)], float(words[1])))
         return "OK\n"
     if cmd == "XMLSTATE" and len(words) in (2, 3):
         with FRONT.lock:

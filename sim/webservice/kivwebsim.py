@@ -30,6 +30,7 @@ successive requests of that kind; the last one repeats. A reply holds any of:
   pad_header          adds a header line of that many characters
   close_after         closes the connection after the reply
   trickle             send the reply one byte at a time, this many seconds apart
+  split_at            send the reply as two TLS records, the first of this many bytes
   silent              read the request and never answer
   drop                read the request and close the connection
 
@@ -652,6 +653,9 @@ class Handler(socketserver.BaseRequestHandler):
         self.state = self.server.state
         self.conn_id = self.state.new_connection()
         self.request.settimeout(30)
+        # Each reply leaves at once, as a controller's does, not after the
+        # delayed acknowledgement of the request's last segment.
+        self.request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
 
     def handle(self):
         if self.state.script.get("tls") == "silent":
@@ -857,6 +861,10 @@ class Handler(socketserver.BaseRequestHandler):
             for i in range(len(data)):
                 self.tls.sendall(data[i:i + 1])
                 time.sleep(float(reply["trickle"]))
+        elif "split_at" in reply:
+            at = int(reply["split_at"])
+            self.tls.sendall(data[:at])
+            self.tls.sendall(data[at:])
         else:
             self.tls.sendall(data)
         return not reply.get("close_after")
@@ -926,7 +934,8 @@ def main():
 
     for s in (server, alt):
         if s is not None:
-            threading.Thread(target=s.serve_forever, daemon=True).start()
+            # A short poll: a stop waits for the loop's next look.
+            threading.Thread(target=s.serve_forever, kwargs={"poll_interval": 0.02}, daemon=True).start()
 
     print("ADDR %s" % server.server_address[0])
     print("PORT %d" % state.port)

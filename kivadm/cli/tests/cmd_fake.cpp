@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "common/testing/temp_dir.h"
 
 #include "objects/provider/method_buffers.h"
 #include "cli/localcmd.h"
@@ -143,6 +148,42 @@ CmdRun RunCmd(KivadmHandler handler, const std::vector<std::string> &args)
     g_context.privilegeMask = 0xFFFFFFFFu;
     g_context.interfaceWord = KIVADM_INTERFACE_LOCAL;
     return Capture([&] { return handler(&g_context, static_cast<int>(copies.size()), argv.data()); });
+}
+
+CmdRun RunCmdMerged(KivadmHandler handler, const char *name, std::vector<std::string> args)
+{
+    args.insert(args.begin(), name);
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    g_context = KivadmExecutionContext{};
+    g_context.clientInterface = &g_interface;
+    g_context.privilegeMask = 0xFFFFFFFFu;
+    g_context.interfaceWord = KIVADM_INTERFACE_LOCAL;
+    kivtest::TempTemplate path("kivadm_merged_XXXXXX");
+    const int fd = mkstemp(path);
+    CmdRun r{};
+    if (fd < 0) {
+        ADD_FAILURE() << "no temporary file";
+        return r;
+    }
+    fflush(stdout);
+    fflush(stderr);
+    const int out = dup(STDOUT_FILENO), err = dup(STDERR_FILENO);
+    dup2(fd, STDOUT_FILENO);
+    dup2(fd, STDERR_FILENO);
+    r.status = handler(&g_context, static_cast<int>(args.size()), argv.data());
+    fflush(stdout);
+    fflush(stderr);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    close(out);
+    close(err);
+    close(fd);
+    std::ifstream in(static_cast<const char *>(path), std::ios::binary);
+    r.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    unlink(path);
+    return r;
 }
 
 CmdRun RunHelp(KivadmHelpFunction help)

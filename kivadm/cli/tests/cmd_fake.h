@@ -56,6 +56,9 @@ using CmdRun = HandlerRun;
 CmdRun RunCmd(KivadmHandler handler, const std::vector<std::string> &args);
 // The same with the subcommand's name put before args.
 CmdRun RunCmd(KivadmHandler handler, const char *name, std::vector<std::string> args);
+// The same with standard output and error going to one file, as "2>&1"
+// makes them: out holds both in the order they were written, err is empty.
+CmdRun RunCmdMerged(KivadmHandler handler, const char *name, std::vector<std::string> args);
 CmdRun RunHelp(KivadmHelpFunction help);
 
 // Fixed-size text fields of a reply row.

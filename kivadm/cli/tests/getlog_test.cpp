@@ -234,6 +234,29 @@ TEST_F(Getlog, FailedRecordReadStopsAfterTheShownRecords)
     EXPECT_EQ(shown("SEL"), (std::vector<unsigned>{1, 2}));
 }
 
+// Into a file or a pipe the listing goes out a buffer at a time; with
+// standard error on the same file ("2>&1") everything shown before a failure
+// still comes before its message, and the bytes are those of the separate
+// streams.
+TEST_F(Getlog, BufferedListingKeepsItsOrderBeforeAnError)
+{
+    for (const char *layout : {"", "-o", "-E"}) {
+        g_cmd.reset();
+        log("SEL", 300);
+        g_cmd.instanceFailures[recordPath("SEL", 250)] = CIM_STATUS_FAILED;
+        std::vector<std::string> args;
+        if (*layout != '\0') args.push_back(layout);
+        CmdRun apart = run(KivadmGetsel, "getsel", args);
+        ASSERT_EQ(apart.status, 1u) << layout;
+        ASSERT_GT(apart.out.size(), 4096u) << layout;  // more than one buffer
+        EXPECT_NE(apart.out.find("event 249"), std::string::npos) << layout;
+        EXPECT_EQ(apart.err, "ERROR: Unable to read available log records.\n") << layout;
+        CmdRun merged = RunCmdMerged(KivadmGetsel, "getsel", args);
+        EXPECT_EQ(merged.status, 1u) << layout;
+        EXPECT_EQ(merged.out, apart.out + apart.err) << layout;
+    }
+}
+
 // A record the provider has no content for (a log line the reader skips) is
 // left out; the display goes on with the next.
 TEST_F(Getlog, RecordWithoutContentIsLeftOut)

@@ -174,6 +174,37 @@ TEST_F(LocalCommandsE2E, ControllerLogsShowTheirRecords)
     EXPECT_NE(records[1].find("Session closed for root"), std::string::npos) << records[1];
 }
 
+// A listing into a pipe goes out a buffer at a time, on a terminal a line
+// at a time: the bytes are the same either way, for the event log (200
+// entries, far more than one buffer) and the controller log, in each layout.
+TEST_F(LocalCommandsE2E, LogListingsIntoAPipeEqualTheTerminalLines)
+{
+    std::string entries;
+    char entry[40];
+    for (unsigned i = 0; i < 200; ++i) {
+        const unsigned sensor = i % 3;
+        snprintf(entry, sizeof entry, "%02X%02X02%02X%02X%02X%02X2000040%X%02X01572D28", (i + 1) & 0xFF, (i + 1) >> 8,
+                 (0xA0 + i) & 0xFF, 0x95, 0x65, 0x20, (sensor == 0 ? 1 : sensor == 1 ? 4 : 8), 0x30 + sensor);
+        entries += entry;
+    }
+    sim("set sel.entries " + entries);
+    const std::vector<std::vector<std::string>> listings = {
+        {"getsel"}, {"getsel", "-o"}, {"getsel", "-E"}, {"getsel", "-A", "-R"}, {"getkivlog"}, {"gettracelog", "-o"}};
+    for (const auto &args : listings) {
+        std::string name;
+        for (const auto &a : args) name += a + " ";
+        ProgramResult piped = run(args);
+        ASSERT_EQ(piped.status, 0) << name << piped.err;
+        ProgramResult shown = RunLocalKivadm(state(), args, {}, true);
+        ASSERT_EQ(shown.status, 0) << name << shown.err;
+        EXPECT_EQ(piped.out, shown.out) << name;
+        EXPECT_EQ(piped.err, "") << name;
+        if (args[0] == "getsel") {
+            EXPECT_GT(piped.out.size(), 8192u) << name;
+        }
+    }
+}
+
 // The SD card refuses a request while a long operation runs: the command
 // reports the refusal and nothing changes on the card.
 TEST_F(LocalCommandsE2E, BusySdCardRefusesRequests)

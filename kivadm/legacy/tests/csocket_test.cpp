@@ -112,9 +112,15 @@ TEST(CSocket, WriteToAPeerThatStopsReadingIsBounded) {
   ASSERT_EQ(0, s.Connect("127.0.0.1", l.port(), 1000));
   ASSERT_GE(l.accept(), 0);
   std::vector<uint8_t> big(64u << 20, 0x5a);
+  // Each of the 12 attempts waits 100 ms here (1 s in the program): the
+  // write ends when the waits are used up, not before.
+  CSocketSetWriteRoomWait(100);
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(-2, s.Write(big.data(), static_cast<uint32_t>(big.size())));
-  EXPECT_LT(secondsSince(t0), 30.0);
+  const double took = secondsSince(t0);
+  CSocketSetWriteRoomWait(0);
+  EXPECT_GT(took, 0.9);
+  EXPECT_LT(took, 10.0);
   EXPECT_GT(s.LastWriteSent(), 0u);
   EXPECT_LT(s.LastWriteSent(), big.size());
 }

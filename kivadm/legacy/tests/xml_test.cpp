@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -227,6 +228,42 @@ TEST_F(OverXml, ReplyTable) {
   EXPECT_EQ(3u, http("/cgi/postlogin_rr").size());
 }
 
+// A reply sent as two TLS records, split after each of its bytes in turn,
+// reads as the reply sent whole.
+TEST_F(OverXml, RepliesSplitAtEveryByte) {
+  const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n<RC>0x5</RC><CMDOUTPUT>x&lt;</CMDOUTPUT>";
+  sim_->clear();
+  sim_->control("XMLRAWSPLIT " + hex(reply));
+  for (size_t k = 1; k < reply.size(); ++k) {
+    SCOPED_TRACE("split after byte " + std::to_string(k));
+    int fw = 0, st = 0;
+    const std::string out = command("getniccfg", &fw, &st);
+    EXPECT_EQ(0, st);
+    EXPECT_EQ(5, fw);
+    EXPECT_EQ("x<", out);
+  }
+  EXPECT_EQ(reply.size() - 1, http("/cgi/bin").size());
+}
+
+// A peer that paces its reply headers a byte at a time, each well within the
+// socket's time-out, is bounded by the exchange's deadline (1 s here; the
+// whole reply would take 8 s).
+TEST_F(OverXml, TrickledHeaderMeetsTheExchangeDeadline) {
+  const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n<RC>0x5</RC><CMDOUTPUT>x&lt;</CMDOUTPUT>";
+  sim_->clear();
+  sim_->control("XMLRAWTRICKLE 0.1 " + hex(reply));
+  xmlTcpSetExchangeDeadline(1000);
+  const auto start = std::chrono::steady_clock::now();
+  int fw = 0, st = 0;
+  command("getniccfg", &fw, &st);
+  const auto took = std::chrono::steady_clock::now() - start;
+  xmlTcpSetExchangeDeadline(0);
+  EXPECT_EQ(LIBKIV_SEND_FAILED, st);
+  EXPECT_GE(took, std::chrono::milliseconds(900));
+  EXPECT_LT(took, std::chrono::seconds(4));
+  EXPECT_EQ(1u, http("/cgi/bin").size());
+}
+
 TEST_F(OverXml, KeptAliveConnectionClosedByThePeer) {
   sim_->control("XMLCLOSEAFTER 1");
   sim_->clear();
@@ -371,7 +408,14 @@ TEST_F(OverXml, CertificateChecks) {
   // A certificate that does not chain to the trust store.
   trust("other-ca.pem");
   EXPECT_EQ(520, start());
-  EXPECT_FALSE(sim_->journal({"\"event\": \"tls\"", "\"ok\": false"}).empty());
+  // The controller journals its side of the refused handshake once it has
+  // seen the client's alert, which may be just after the client has returned.
+  bool refused = false;
+  for (int i = 0; i < 100 && !refused; ++i) {
+    refused = !sim_->journal({"\"event\": \"tls\"", "\"ok\": false"}).empty();
+    if (!refused) usleep(50000);
+  }
+  EXPECT_TRUE(refused);
   EXPECT_TRUE(http("/cgi/login_rkivadm").empty());
   // A CA file given to the socket decides the trust store.
   ASSERT_EQ(1, LoadSSLLibrary());

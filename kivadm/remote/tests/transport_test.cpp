@@ -124,4 +124,36 @@ TEST_F(Transport, ExecEnvelopeAndLogout)
     EXPECT_EQ(sim_.requests("logout").size(), 1u);
 }
 
+// Replies that come as two TLS records, split after every byte of the
+// headers and the body in turn, give the body of a reply sent whole, and the
+// connection carries the next exchange (nothing of a reply is lost or left
+// over for the next).
+TEST_F(Transport, RepliesSplitAtEveryByte)
+{
+    // The status line and the three header lines are under 120 bytes.
+    const uint32_t splits = 300 + 120;
+    std::string script = R"({"discover": [{})";
+    for (uint32_t k = 1; k <= splits; ++k) script += R"(, {"split_at": )" + std::to_string(k) + "}";
+    script += R"(, {}]})";
+    open(script);
+    std::vector<char> reply(XML_HTTP_REPLY_AREA);
+    uint32_t length = static_cast<uint32_t>(reply.size());
+    ASSERT_EQ(xmlHttpSendMessage(connection_, "GET", "/cgi-bin/discover", nullptr, nullptr, 0, reply.data(), &length),
+              0u);
+    const std::string whole(reply.data(), length);
+    ASSERT_NE(whole.find("<ENDPOINTTYPE>"), std::string::npos) << whole;
+    ASSERT_LT(whole.size(), 300u);
+    for (uint32_t k = 1; k <= splits + 1; ++k) {
+        length = static_cast<uint32_t>(reply.size());
+        ASSERT_EQ(xmlHttpSendMessage(connection_, "GET", "/cgi-bin/discover", nullptr, nullptr, 0, reply.data(),
+                                     &length),
+                  0u)
+            << "split after byte " << k;
+        EXPECT_EQ(std::string(reply.data(), length), whole) << "split after byte " << k;
+    }
+    std::vector<std::string> seen = sim_.requests("discover");
+    ASSERT_EQ(seen.size(), splits + 2);
+    EXPECT_EQ(JournalField(seen.front(), "conn"), JournalField(seen.back(), "conn"));
+}
+
 }  // namespace

@@ -340,7 +340,6 @@ uint32_t xmlHttpSendMessage(XmlHttpConnection *connection, const char *method, c
         uint32_t rc = sendOnce(connection, method, path, sessionId, body, bodyLength);
         if (rc != XML_HTTP_OK) return rc;
         deadline.start();
-        memset(area.data, 0, area.size);
         uint32_t contentLength = 0;
         uint32_t status = 0;
         uint32_t headerLength =
@@ -373,23 +372,21 @@ uint32_t xmlHttpSendMessage(XmlHttpConnection *connection, const char *method, c
             TRACE_ERROR("Reply too large: %u bytes\n", contentLength);
             return XML_HTTP_FAILED;
         }
-        memset(reply, 0, replySize);
         if (contentLength == 0) {
+            memset(reply, 0, replySize);
             *replyLength = 0;
             return XML_HTTP_OK;
         }
         char *bodyArea = area.data + headerLength;
         uint32_t got = SSLSocketRead(connection->socket, bodyArea, contentLength, 5000);
-        if (got == 0) return XML_HTTP_FAILED;
-        if (got < contentLength) {
-            TRACE_ERROR("Reply body cut short: %u of %u bytes\n", got, contentLength);
-            return XML_HTTP_FAILED;
-        }
-        if (static_cast<uint64_t>(headerLength) + got > replySize) {
-            TRACE_ERROR("Output buffer too small!!\n");
+        if (got == 0 || got < contentLength || static_cast<uint64_t>(headerLength) + got > replySize) {
+            if (got != 0 && got < contentLength) TRACE_ERROR("Reply body cut short: %u of %u bytes\n", got, contentLength);
+            if (got == contentLength) TRACE_ERROR("Output buffer too small!!\n");
+            memset(reply, 0, replySize);
             return XML_HTTP_FAILED;
         }
         memcpy(reply, bodyArea, got);
+        memset(reply + got, 0, replySize - got);
         *replyLength = contentLength;
         if (strstr(area.data, "Content-Type: text") != nullptr) {
             std::string shown(reply, strnlen(reply, got));

@@ -10,6 +10,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -92,31 +93,18 @@ int waitReadyMs(int fd, bool read, uint32_t ms)
     }
 }
 
-// The descriptor non-blocking while a read under a deadline runs, so that
-// a TLS record trickled in byte by byte cannot hold the read past it.
-class NonBlockingWhile {
-public:
-    NonBlockingWhile(int fd, bool active) : fd_(active ? fd : -1)
-    {
-        if (fd_ >= 0) setBlocking(fd_, false);
-    }
-    ~NonBlockingWhile()
-    {
-        if (fd_ >= 0) setBlocking(fd_, true);
-    }
-    NonBlockingWhile(const NonBlockingWhile &) = delete;
-    NonBlockingWhile &operator=(const NonBlockingWhile &) = delete;
-
-private:
-    int fd_;
-};
-
 }  // namespace
 
 void SSLSocketSetDeadline(SslSocket *socket, uint32_t fromNowMs)
 {
     if (socket == nullptr) return;
+    const bool had = socket->deadlineMs != 0;
     socket->deadlineMs = fromNowMs == 0 ? 0 : clockMs() + fromNowMs;
+    const bool has = socket->deadlineMs != 0;
+    if (had != has && socket->tcp != nullptr && socket->tcp->descriptor >= 0) {
+        int on = has ? 1 : 0;
+        ioctl(socket->tcp->descriptor, FIONBIO, &on);
+    }
 }
 
 int LoadSSLLibraryFrom(const char *const *names)
@@ -379,17 +367,17 @@ uint32_t SSLSocketWrite(SslSocket *socket, const void *body, uint32_t length)
         return 0;
     }
     if (body == nullptr) length = 0;
-    char *area = static_cast<char *>(calloc(SSL_SOCKET_SEND_AREA, 1));
-    if (area == nullptr) return 0;
     size_t headerLength = 0;
     if (socket->header[0] != '\0') {
         headerLength = strlen(socket->header) + 2;
     }
     if (headerLength + length > SSL_SOCKET_SEND_AREA) {
         TRACE_ERROR("buffer length too large (%zu), MAX = %d bytes\n", headerLength + length, SSL_SOCKET_SEND_AREA);
-        free(area);
         return 0;
     }
+    // The request as one record: header block, blank line, body.
+    char *area = static_cast<char *>(malloc(headerLength + length + 1));
+    if (area == nullptr) return 0;
     if (headerLength != 0) {
         memcpy(area, socket->header, headerLength - 2);
         memcpy(area + headerLength - 2, "\r\n", 2);
@@ -408,22 +396,23 @@ uint32_t SSLSocketWrite(SslSocket *socket, const void *body, uint32_t length)
     return 0;
 }
 
-uint32_t SSLSocketRead(SslSocket *socket, void *buffer, uint32_t length, uint32_t timeoutMs)
+namespace {
+
+// One read from the TLS layer into buffer (at most length bytes, at most one
+// record): the bytes read, or 0 when nothing came within the timeout, the
+// exchange's deadline passed or the session ended or failed. have is what
+// the caller already holds, for the traces.
+uint32_t readSome(SslSocket *socket, char *buffer, uint32_t length, uint32_t timeoutMs, uint32_t have)
 {
-    if (socket == nullptr || buffer == nullptr || length == 0) return 0;
-    memset(buffer, 0, length);
-    if (pSsl == nullptr || socket->session == nullptr || socket->tcp == nullptr) return 0;
-    uint32_t total = 0;
     const int fd = socket->tcp->descriptor;
-    NonBlockingWhile nonBlocking(fd, socket->deadlineMs != 0);
     bool wantWrite = false;
-    while (total < length) {
+    for (;;) {
         uint32_t wait = timeoutMs;
         if (socket->deadlineMs != 0) {
             const uint64_t now = clockMs();
             if (now >= socket->deadlineMs) {
-                TRACE_ERROR("SSLSocketRead: no whole reply within the exchange's time, %u bytes read\n", total);
-                return total;
+                TRACE_ERROR("SSLSocketRead: no whole reply within the exchange's time, %u bytes read\n", have);
+                return 0;
             }
             if (socket->deadlineMs - now < wait) wait = static_cast<uint32_t>(socket->deadlineMs - now);
         }
@@ -432,18 +421,13 @@ uint32_t SSLSocketRead(SslSocket *socket, void *buffer, uint32_t length, uint32_
         if (pSsl->sslPending(socket->session) == 0) {
             int ready = socket->deadlineMs != 0 ? waitReadyMs(fd, !wantWrite, wait) : waitReady(fd, true, wait);
             if (ready == 0) {
-                TRACE_DEBUG("SSLSocketRead: timed out after %u bytes\n", total);
-                return total;
+                TRACE_DEBUG("SSLSocketRead: timed out after %u bytes\n", have);
+                return 0;
             }
         }
-        int want = static_cast<int>(length - total);
-        int n = pSsl->sslRead(socket->session, static_cast<char *>(buffer) + total, want);
+        int n = pSsl->sslRead(socket->session, buffer, static_cast<int>(length));
         int error = pSsl->getError(socket->session, n);
-        if (error == SSL_ERROR_NONE && n > 0) {
-            total += static_cast<uint32_t>(n);
-            wantWrite = false;
-            continue;
-        }
+        if (error == SSL_ERROR_NONE && n > 0) return static_cast<uint32_t>(n);
         // Under a deadline the descriptor does not block: a record not yet
         // whole is waited for again, within what is left.
         if (socket->deadlineMs != 0 && (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)) {
@@ -455,7 +439,30 @@ uint32_t SSLSocketRead(SslSocket *socket, void *buffer, uint32_t length, uint32_
         } else {
             TRACE_ERROR("SSLSocketRead: rc = %d, error = %d, queue = %lu\n", n, error, pSsl->errGetError());
         }
-        return total;
+        return 0;
+    }
+}
+
+bool usable(const SslSocket *socket) { return pSsl != nullptr && socket->session != nullptr && socket->tcp != nullptr; }
+
+}  // namespace
+
+uint32_t SSLSocketRead(SslSocket *socket, void *buffer, uint32_t length, uint32_t timeoutMs)
+{
+    if (socket == nullptr || buffer == nullptr || length == 0) return 0;
+    memset(buffer, 0, length);
+    char *out = static_cast<char *>(buffer);
+    // What the header reader took beyond the headers comes first.
+    uint32_t total = socket->receivedEnd - socket->receivedStart;
+    if (total > length) total = length;
+    memcpy(out, socket->received + socket->receivedStart, total);
+    socket->receivedStart += total;
+    if (socket->receivedStart == socket->receivedEnd) socket->receivedStart = socket->receivedEnd = 0;
+    if (!usable(socket)) return total;
+    while (total < length) {
+        uint32_t n = readSome(socket, out + total, length - total, timeoutMs, total);
+        if (n == 0) break;
+        total += n;
     }
     return total;
 }
@@ -466,17 +473,46 @@ int SSLSocketReadHttpHeaders(SslSocket *socket, char *buffer, uint32_t size)
         TRACE_ASSERT();
         return 0;
     }
-    memset(buffer, 0, size);
+    buffer[0] = '\0';
+    // The bytes already received, then whole records, go into the buffer
+    // until it holds the blank line; what came after the headers goes back
+    // to the socket's area for the body.
     uint32_t count = 0;
     while (count < size - 1) {
-        char c;
-        if (SSLSocketRead(socket, &c, 1, 5000) != 1) {
+        const uint32_t room = size - 1 - count;
+        const bool fromArea = socket->receivedEnd != socket->receivedStart;
+        uint32_t k = 0;
+        if (fromArea) {
+            k = socket->receivedEnd - socket->receivedStart;
+            if (k > room) k = room;
+            memcpy(buffer + count, socket->received + socket->receivedStart, k);
+            socket->receivedStart += k;
+        } else if (usable(socket)) {
+            k = readSome(socket, buffer + count, room < SSL_SOCKET_RECEIVE_AREA ? room : SSL_SOCKET_RECEIVE_AREA, 5000,
+                         count);
+        }
+        if (k == 0) {
             buffer[count] = '\0';
             TRACE_ERROR("Failed to read data for HTTP headers (possible timeout or server closed socket)\n");
             return 0;
         }
-        buffer[count++] = c;
-        if (count >= 5 && memcmp(buffer + count - 4, "\r\n\r\n", 4) == 0) return 1;
+        const uint32_t from = count >= 3 ? count - 3 : 0;
+        count += k;
+        buffer[count] = '\0';
+        const void *found = memmem(buffer + from, count - from, "\r\n\r\n", 4);
+        if (found == nullptr) continue;
+        const uint32_t end = static_cast<uint32_t>(static_cast<const char *>(found) - buffer) + 4;
+        const uint32_t excess = count - end;
+        if (fromArea) {
+            socket->receivedStart -= excess;
+        } else {
+            memcpy(socket->received, buffer + end, excess);
+            socket->receivedStart = 0;
+            socket->receivedEnd = excess;
+        }
+        memset(buffer + end, 0, excess + 1);
+        if (socket->receivedStart == socket->receivedEnd) socket->receivedStart = socket->receivedEnd = 0;
+        return 1;
     }
     buffer[size - 1] = '\0';
     TRACE_ERROR("Buffer overflow!\n");

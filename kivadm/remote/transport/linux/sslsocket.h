@@ -21,6 +21,9 @@ enum : uint32_t {
     // Receive and send timeout of a connected socket: bounds the TLS
     // handshake and every read or write that the readiness wait lets through.
     SSL_SOCKET_IO_TIMEOUT_MS = 5000,
+    // Bytes taken from the TLS layer after the reply headers and not yet
+    // handed out: at most one TLS record (16 KiB of plain text).
+    SSL_SOCKET_RECEIVE_AREA = 16384,
 };
 
 struct SslSocket {
@@ -34,8 +37,15 @@ struct SslSocket {
     // The end of the exchange under way (monotonic clock, ms; 0: none): no
     // read waits beyond it, however the peer paces its bytes.
     uint64_t deadlineMs;
+    // Received bytes not yet handed out: the header reader takes a whole
+    // record at a time and keeps what follows the headers for the body.
+    uint32_t receivedStart;
+    uint32_t receivedEnd;
+    char received[SSL_SOCKET_RECEIVE_AREA];
 };
-// Sets (or, with 0, clears) the deadline of the exchange under way.
+// Sets (or, with 0, clears) the deadline of the exchange under way. While
+// one is set the descriptor does not block, so that a TLS record trickled in
+// byte by byte cannot hold a read past it.
 void SSLSocketSetDeadline(SslSocket *socket, uint32_t fromNowMs);
 
 // The entry points resolved from the TLS library, in the order of resolution

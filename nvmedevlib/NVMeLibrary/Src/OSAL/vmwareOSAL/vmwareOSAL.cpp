@@ -163,6 +163,17 @@ uint32_t CVMwareOSAL::ReadFallbackFile(const std::string& path, std::string& tex
 }
 
 uint32_t CVMwareOSAL::ReadOutput(Source source, std::string& text, bool& fromFile) {
+  Listing& l = listings_[size_t(source)];
+  if (!l.read) {
+    l.rc = ReadOutputOnce(source, l.text, l.fromFile);
+    l.read = true;
+  }
+  text = l.text;
+  fromFile = l.fromFile;
+  return l.rc;
+}
+
+uint32_t CVMwareOSAL::ReadOutputOnce(Source source, std::string& text, bool& fromFile) {
   std::vector<const char*> argv;
   const char* file = nullptr;
   switch (source) {

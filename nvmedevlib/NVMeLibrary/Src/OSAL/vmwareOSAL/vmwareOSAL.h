@@ -70,9 +70,13 @@ class CVMwareOSAL : public COSALInt {
 
  private:
   enum class Source { LspciBdf, LspciConfig, DriverVersion };
+  enum : size_t { kSources = 3 };
   // One output read: the program's standard output, or the fallback file read
   // under the lock when the program cannot be started. `fromFile` tells which.
+  // Each is read once per object (one exported call): every adapter's
+  // question is answered from the same listing.
   uint32_t ReadOutput(Source source, std::string& text, bool& fromFile);
+  uint32_t ReadOutputOnce(Source source, std::string& text, bool& fromFile);
   uint32_t ReadFallbackFile(const std::string& path, std::string& text);
   // The lspci -p line of an adapter: 0, or 0x0FFFFFFF (unreadable) with
   // `found` telling whether a line qualified.
@@ -86,4 +90,11 @@ class CVMwareOSAL : public COSALInt {
   CNVMeInterface nvme_;
   uint8_t pcieCap_[kPcieCapSize] = {};
   int lockRetries_ = osal::kLockAttempts;
+  struct Listing {
+    bool read = false;
+    uint32_t rc = 0;
+    bool fromFile = false;
+    std::string text;
+  };
+  Listing listings_[kSources];
 };
