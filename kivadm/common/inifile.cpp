@@ -69,9 +69,14 @@ IniSection *inifileAppendSection(IniFile *ini, const std::string &name, int line
     section->firstKey = nullptr;
     section->lineNumber = lineNumber;
     section->next = nullptr;
-    IniSection **link = &ini->firstSection;
-    while (*link != nullptr) link = &(*link)->next;
-    *link = section;
+    section->lastKey = nullptr;
+    // Appending costs the same however many sections came before.
+    if (ini->lastSection != nullptr) {
+        ini->lastSection->next = section;
+    } else {
+        ini->firstSection = section;
+    }
+    ini->lastSection = section;
     ini->sectionCount++;
     return section;
 }
@@ -91,9 +96,12 @@ IniKey *inifileAppendKey(IniSection *section, const std::string &name, const std
     key->magic = INIFILE_KEY_MAGIC;
     key->lineNumber = lineNumber;
     key->next = nullptr;
-    IniKey **link = &section->firstKey;
-    while (*link != nullptr) link = &(*link)->next;
-    *link = key;
+    if (section->lastKey != nullptr) {
+        section->lastKey->next = key;
+    } else {
+        section->firstKey = key;
+    }
+    section->lastKey = key;
     section->keyCount++;
     return key;
 }
@@ -105,6 +113,7 @@ IniFile *inifileCreate(void)
     ini->magic = INIFILE_MAGIC;
     ini->sectionCount = 0;
     ini->firstSection = nullptr;
+    ini->lastSection = nullptr;
     return ini;
 }
 
@@ -308,4 +317,21 @@ void inifileTrimRight(char *text)
     if (text == nullptr) return;
     size_t length = strlen(text);
     while (length > 0 && text[length - 1] == ' ') text[--length] = '\0';
+}
+
+std::string inifileUnsavedReason(const std::string &value, size_t maxValue)
+{
+    if (value.find(';') != std::string::npos) return "the value holds ';'";
+    if (value.find_first_of("\r\n") != std::string::npos) return "the value holds a line end";
+    if (value.find('\t') != std::string::npos) return "the value holds a TAB";
+    if (!value.empty() && value.front() == ' ') return "the value begins with a blank";
+    if (!value.empty() && value.front() == '#') return "the value begins with '#'";
+    if (!value.empty() && value.back() == ' ') return "the value ends with a blank";
+    if (value.size() > maxValue) return "the value is longer than " + std::to_string(maxValue) + " characters";
+    return "";
+}
+
+std::string inifileUnsavedLine(const std::string &object, const std::string &reason)
+{
+    return "; " + object + " was not saved: " + reason;
 }

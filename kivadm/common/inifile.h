@@ -46,6 +46,7 @@ struct IniSection {
     IniKey *firstKey;
     int lineNumber;
     IniSection *next;
+    IniKey *lastKey;  // where the next key is appended
 };
 
 struct IniFile {
@@ -53,6 +54,7 @@ struct IniFile {
     std::string path;
     uint32_t sectionCount;
     IniSection *firstSection;
+    IniSection *lastSection;  // where the next section is appended
 };
 
 int inifileOpen(const char *path, IniFile **out);
@@ -86,5 +88,14 @@ void inifileTrimRight(char *text);
 // Null when the object is not valid or memory runs out.
 IniSection *inifileAppendSection(IniFile *ini, const std::string &name, int lineNumber);
 IniKey *inifileAppendKey(IniSection *section, const std::string &name, const std::string &value, int lineNumber);
+
+// Why a key line could not carry value unchanged through the configuration
+// file readers ("" when it can): they cut a value at ';', end a line at CR or
+// LF, drop TABs, trim blanks at both ends and '#' at its start, and take at
+// most maxValue characters.
+std::string inifileUnsavedReason(const std::string &value, size_t maxValue);
+// The line that stands in a saved file for an object whose value was left
+// out: "; <object> was not saved: <reason>" (a comment to every reader).
+std::string inifileUnsavedLine(const std::string &object, const std::string &reason);
 
 #endif

@@ -281,7 +281,11 @@ uint32_t RemoteKivadmConfig(XmlHttpConnection **connection, int argc, char *argv
         IniFile *ini = nullptr;
         result = config(connection, o, &ini);
         if (ini != nullptr) inifileClose(ini);
-        if (o.removePasswords->count > 0) KivadmConfigRemovePasswordsFromFile(o.file->filename[0]);
+        // Passwords left in the file are a failure of the run, whatever it applied.
+        if (o.removePasswords->count > 0 && KivadmConfigRemovePasswordsFromFile(o.file->filename[0]) != 0 &&
+            result == KIVADM_SUCCESS) {
+            result = KIVADM_FILE_ERROR;
+        }
     }
     RemoteKivadmConfigUninit(&o);
     return result;
