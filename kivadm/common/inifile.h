@@ -16,8 +16,10 @@ enum : uint32_t {
     INIFILE_MAX_PATH = 256,
     // Names and values set through the API are shorter than this.
     INIFILE_MAX_TEXT = 256,
-    // inifileOpen reads at most this many characters of a line at a time.
-    INIFILE_LINE_PIECE = 255,
+    // Longest line (without its end) and value inifileOpen reads; a longer
+    // one fails the reading with INIFILE_ERR_TOO_LONG.
+    INIFILE_LINE_LIMIT = 2048,
+    INIFILE_MAX_VALUE = 1025,
 };
 
 // Statuses of the operations.
@@ -61,8 +63,13 @@ int inifileOpen(const char *path, IniFile **out);
 // inifileOpen's reading of an open stream (not closed here); path is recorded.
 // A failed read gives INIFILE_ERR_OPEN and no object.
 int inifileRead(FILE *file, const char *path, IniFile **out);
+// inifileRead that also gives the number of a line too long (*badLine, with
+// INIFILE_ERR_TOO_LONG).
+int inifileReadChecked(FILE *file, const char *path, IniFile **out, int *badLine);
 IniFile *inifileCreate(void);
 int inifileClose(IniFile *ini);
+// Writes the file: "[name]" lines and "name=value" lines; a key whose name
+// begins with ';' is written as that name alone (a comment line).
 int inifileSave(IniFile *ini, const char *path);
 
 IniSection *inifileGetSection(IniFile *ini, int index);

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             total += strlen(inifileGetKeyName(k)) + strlen(inifileGetKeyValue(k));
             if (inifileGetKeyByName(s, inifileGetKeyName(k)) == nullptr) abort();
             // Names and values of one read piece never exceed it.
-            if (strlen(inifileGetKeyName(k)) > INIFILE_LINE_PIECE || strlen(inifileGetKeyValue(k)) > INIFILE_LINE_PIECE) {
+            if (strlen(inifileGetKeyName(k)) > INIFILE_LINE_LIMIT || strlen(inifileGetKeyValue(k)) > INIFILE_MAX_VALUE) {
                 abort();
             }
         }
