@@ -1,0 +1,128 @@
+// Remote getconfig -f against group replies that do not come back whole or
+// hold values a configuration file cannot carry: the built kivadm against
+// the simulated controller web service, the backup and the store checked.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../cli/tests/run_program.h"
+#include "websim.h"
+
+namespace {
+
+const std::string kKivadm = std::string(KIV_BIN_DIR) + "/kivadm";
+const std::string kOld = "[cfgSerial]\ncfgSerialBaudRate=9600\n";
+
+class RemoteSave : public testing::Test {
+protected:
+    bool start(const std::string &script)
+    {
+        sim_ = std::make_unique<WebSim>();
+        if (!sim_->start(script)) return false;
+        files_ = sim_->dir() + "/files";
+        return mkdir(files_.c_str(), 0700) == 0;
+    }
+    ProgramResult run(const std::vector<std::string> &command)
+    {
+        std::vector<std::string> a = {kKivadm, "-r", sim_->remote(), "-u", "admin", "-p", "kiv-test-pw"};
+        a.insert(a.end(), command.begin(), command.end());
+        return RunProgram(a, {{"SSL_CERT_FILE", sim_->caFile()}}, 120);
+    }
+    std::string file(const std::string &name) const { return files_ + "/" + name; }
+    std::string store() const { return ReadWholeFile(sim_->dir() + "/store.json"); }
+
+    std::unique_ptr<WebSim> sim_;
+    std::string files_;
+};
+
+// A cfgSerial reply that is cut, holds a NUL, is empty, carries a section of
+// another group (a password among it) or keys before its section: the save
+// fails naming the group and the old backup stays as it was.
+TEST_F(RemoteSave, GroupRepliesThatAreNotWholeFailTheSave)
+{
+    const std::string head = "<?xml version='1.0'?><EXEC><RESP><RC>0x0</RC><CMDRC>0x0</CMDRC><CMDOUTPUT>";
+    const struct {
+        const char *what;
+        std::string reply;  // JSON members of the scripted reply
+    } cases[] = {
+        {"cut before the end tag", "\"body\": \"" + head + "[cfgSerial]\\ncfgSerialBaudRate=1\""},
+        {"NUL inside", "\"cmdoutput\": \"[cfgSerial]\\ncfgSerialBaudRate=1\\u0000\\ncfgSerialConsoleEnable=1\\n\""},
+        {"empty reply", "\"cmdoutput\": \"\""},
+        {"section of another group",
+         "\"cmdoutput\": \"[cfgSerial]\\ncfgSerialBaudRate=9600\\n\\n[cfgUserAdmin]\\n# cfgUserAdminIndex=2\\n"
+         "cfgUserAdminPassword=Stolen99\\n\""},
+        {"keys before the section", "\"cmdoutput\": \"cfgUserAdminPassword=Stolen99\\n[cfgSerial]\\n\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(start("{\"commands\": [{\"match\": \"getconfig -f config -g cfgSerial$\", " + c.reply + "}]}"));
+        WriteWholeFile(file("backup.cfg"), kOld);
+        ProgramResult r = run({"getconfig", "-f", file("backup.cfg")});
+        EXPECT_EQ(1, r.status) << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("cfgSerial")) << r.err;
+        EXPECT_EQ(std::string::npos, r.out.find("successfully")) << r.out;
+        EXPECT_EQ(kOld, ReadWholeFile(file("backup.cfg")));
+        EXPECT_EQ(std::vector<std::string>{"backup.cfg"}, FolderEntries(files_));
+    }
+}
+
+// An indexed group without entries in use may answer nothing: no section.
+TEST_F(RemoteSave, AnIndexedGroupWithoutEntriesIsNoFailure)
+{
+    ASSERT_TRUE(start("{\"commands\": [{\"match\": \"getconfig -f config -g cfgUserAdmin$\", \"cmdoutput\": \"\"}]}"));
+    ProgramResult r = run({"getconfig", "-f", file("backup.cfg")});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    const std::string saved = ReadWholeFile(file("backup.cfg"));
+    EXPECT_EQ(std::string::npos, saved.find("[cfgUserAdmin]"));
+    EXPECT_NE(std::string::npos, saved.find("[cfgSerial]"));
+}
+
+// Values the readers would give back differently are saved as their "not
+// saved" lines, everything else is in the file, the run ends 1; config -f
+// of the file skips those lines and leaves the controller's values.
+TEST_F(RemoteSave, ValuesTheFileCannotCarryAreNamedAndTheRestIsSaved)
+{
+    const std::string longValue(1100, 'a');
+    const struct {
+        const char *object;
+        std::string value;
+        const char *reason;
+    } cases[] = {
+        {"cfgSerialConsoleCommand", "disk full; call admin", "the value holds ';'"},
+        {"cfgSerialConsoleQuitKey", " padded ", "the value begins with a blank"},
+        {"cfgSerialHistoryName", "trailing ", "the value ends with a blank"},
+        {"cfgSerialLongText", longValue, "the value is longer than 1025 characters"},
+    };
+    std::string records;
+    for (const auto &c : cases) records += ", [\"" + std::string(c.object) + "\", \"" + c.value + "\", \"rw\"]";
+    const std::string fits(1025, 'b');
+    ASSERT_TRUE(start("{\"groups\": [{\"name\": \"cfgSerial\", \"records\": [[[\"cfgSerialBaudRate\", \"115200\", "
+                      "\"rw\"], [\"cfgSerialFits\", \"" + fits + "\", \"rw\"]" + records + "]]}]}"));
+    ProgramResult r = run({"getconfig", "-f", file("backup.cfg")});
+    EXPECT_EQ(1, r.status) << r.out << r.err;
+    const std::string saved = ReadWholeFile(file("backup.cfg"));
+    for (const auto &c : cases) {
+        EXPECT_NE(std::string::npos, r.err.find(std::string("The value of object ") + c.object +
+                                                " in group cfgSerial was not saved: " + c.reason + ".\n"))
+            << r.err;
+        EXPECT_NE(std::string::npos, saved.find(std::string("; ") + c.object + " was not saved: " + c.reason + "\n"))
+            << saved;
+        EXPECT_EQ(std::string::npos, saved.find(std::string(c.object) + "=")) << c.object;
+    }
+    const std::string last = "KIV configuration saved to file; 4 values were not saved.\n";
+    ASSERT_LE(last.size(), r.err.size()) << r.err;
+    EXPECT_EQ(last, r.err.substr(r.err.size() - last.size()));
+    EXPECT_NE(std::string::npos, saved.find("cfgSerialBaudRate=115200\n"));
+    EXPECT_NE(std::string::npos, saved.find("cfgSerialFits=" + fits + "\n"));
+    // The restore sends the saved values and none of the others.
+    r = run({"config", "-f", file("backup.cfg")});
+    EXPECT_EQ(0, r.status) << r.out << r.err;
+    const std::string held = store();
+    for (const auto &c : cases) EXPECT_NE(std::string::npos, held.find("\"" + c.value + "\"")) << c.object;
+    EXPECT_NE(std::string::npos, held.find("\"" + fits + "\""));
+}
+
+}  // namespace
