@@ -3,6 +3,7 @@
 // the simulated controller web service, the backup and the store checked.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -123,6 +124,34 @@ TEST_F(RemoteSave, ValuesTheFileCannotCarryAreNamedAndTheRestIsSaved)
     const std::string held = store();
     for (const auto &c : cases) EXPECT_NE(std::string::npos, held.find("\"" + c.value + "\"")) << c.object;
     EXPECT_NE(std::string::npos, held.find("\"" + fits + "\""));
+}
+
+// Targets that name a descriptor or a pipe get the whole save as a named
+// file does.
+TEST_F(RemoteSave, EveryOutputTargetGetsTheSave)
+{
+    ASSERT_TRUE(start("{\"groups\": " + SmallStoreGroups() + "}"));
+    ProgramResult r = run({"getconfig", "-f", file("plain.cfg")});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    const std::string expected = ReadWholeFile(file("plain.cfg"));
+    ASSERT_NE(std::string::npos, expected.find("[cfgUserAdmin]"));
+    const std::string k = "\"" + kKivadm + "\" -r " + sim_->remote() + " -u admin -p kiv-test-pw getconfig -f ";
+    const std::string out = "\"" + file("out.cfg") + "\"";
+    const struct {
+        const char *name;
+        std::string script;
+    } cases[] = {
+        {"/dev/stdout into a pipe", k + "/dev/stdout | grep -v successfully >" + out},
+        {"process substitution", k + ">(cat >" + out + "); s=$?; wait; sleep 0.2; exit $s"},
+        {"/dev/fd/N", k + "/dev/fd/3 3>" + out},
+    };
+    for (const auto &c : cases) {
+        unlink(file("out.cfg").c_str());
+        r = RunProgram({"/bin/bash", "-c", c.script}, {{"SSL_CERT_FILE", sim_->caFile()}}, 120);
+        EXPECT_EQ(0, r.status) << c.name << "\n" << r.out << r.err;
+        EXPECT_EQ(std::string::npos, r.err.find("Unable to open file")) << c.name << "\n" << r.err;
+        EXPECT_EQ(expected, ReadWholeFile(file("out.cfg"))) << c.name;
+    }
 }
 
 }  // namespace
