@@ -290,16 +290,20 @@ TEST_P(RoundTrip, ValuesTheFileCannotCarryAreNotSaved) {
   EXPECT_EQ(before, dump());
 }
 
-// The card keeps no value longer than its object class allows: a file that
-// gives one is refused with the card's error and the card holds what it held.
+// The card keeps no value longer than its object class allows (the user's
+// e-mail address holds 63 characters; the shell does not check the objects
+// of an indexed group): a file that gives one is refused with the card's
+// error, one longer than any object holds by the shell, and the card holds
+// what it held, never a cut value.
 TEST_P(RoundTrip, TheCardRefusesValuesLongerThanTheirClass) {
   const std::string before = dump();
-  for (const size_t length : {96u, 300u}) {
+  for (const size_t length : {64u, 300u}) {
     SCOPED_TRACE(length);
     const std::string cfg = file("long.cfg");
     {
       std::ofstream f(cfg);
-      f << "[cfgSerial]\ncfgSerialConsoleCommand=" << std::string(length, 'c') << "\n";
+      f << "[cfgUserAdmin]\ncfgUserAdminUserName=operator\ncfgUserAdminEmailAddress=" << std::string(length, 'e')
+        << "\n";
     }
     ProgramResult r = kivadm({"config", "-f", cfg});
     EXPECT_NE(0, r.status) << r.out;
