@@ -266,10 +266,9 @@ uint32_t groupDisplayStart(KivadmExecutionContext *context, const char *group, u
 }
 
 // The status of a failed read in a group display: 0 when the row is passed over.
-uint32_t readFailure(KivadmExecutionContext *context, const KivadmConfigGroupEntry *entry,
-                     const KivadmConfigMappingEntry *row, uint16_t index, CIM_STATUS status, bool saving)
+uint32_t readFailure(const KivadmConfigGroupEntry *entry, const KivadmConfigMappingEntry *row, uint16_t index,
+                     CIM_STATUS status, bool saving)
 {
-    (void)context;
     if (status == 1000) return KIVADM_ALREADY_REPORTED;
     if (status == 2 || status == 7) return 0;
     if (status == 6) {
@@ -298,7 +297,7 @@ uint32_t displayRow(KivadmExecutionContext *context, const KivadmConfigGroupEntr
     bool saving = lines->saved != nullptr;
     std::string value(KIVADM_VALUE_SIZE, '\0');
     CIM_STATUS status = readProperty(context, path, row->propertyName, &value[0], KIVADM_VALUE_SIZE);
-    if (status != 0) return readFailure(context, entry, row, index, status, saving);
+    if (status != 0) return readFailure(entry, row, index, status, saving);
     std::string text(value.c_str());
     if (isPairedAddress(row->propertyName) && row[1].groupName != nullptr &&
         StrEqual(row[1].groupName, entry->groupName)) {

@@ -91,7 +91,9 @@ int readBounded(const char *path, IniFile **out, int (*reader)(FILE *, const cha
 int readCheckedBounded(const char *path, IniFile **out, int *badLine, const char **fault)
 {
     if (strlen(path) > INIFILE_MAX_PATH) return INIFILE_ERR_OPEN;
-    FILE *file = openBounded(path);
+    int bounded = 0;
+    FILE *file = BoundedTextOpen(path, KIVADM_CONFIG_LINE_LIMIT, KIVADM_CONFIG_FILE_LIMIT, &bounded, badLine);
+    if (file == nullptr && bounded == BOUNDED_TEXT_LINE_TOO_LONG) return REMOTE_CONFIG_LONG_LINE;
     if (file == nullptr) return INIFILE_ERR_OPEN;
     int status = RemoteKivadmIniFileReadChecked(file, path, out, badLine, fault);
     fclose(file);
@@ -308,6 +310,12 @@ uint32_t config(XmlHttpConnection **connection, const ConfigOptions &o, IniFile 
     const char *fault = "";
     int rc = useIniFileOpen(remoteEndpoint, version) ? readBounded(path, ini, inifileRead)
                                                      : readCheckedBounded(path, ini, &badLine, &fault);
+    if (rc == REMOTE_CONFIG_LONG_LINE) {
+        KivadmError("Unable to open file. Line [%d] of the configuration file is longer than %u characters; nothing "
+                    "was applied.",
+                    badLine, static_cast<unsigned>(KIVADM_CONFIG_LINE_LIMIT));
+        return KIVADM_FILE_ERROR;
+    }
     if (rc == REMOTE_CONFIG_NO_DATA_LINE) {
         KivadmError("The specified configuration file does not seem to contain valid data: line [%d] cannot be "
                     "read: %s",

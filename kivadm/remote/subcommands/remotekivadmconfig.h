@@ -29,7 +29,8 @@ void RemoteinifileTrimLeft(char *text);
 // return inside it, text that is no section, key or comment, a key before
 // the first section) or INIFILE_ERR_TOO_LONG (a name or value too long).
 // REMOTE_CONFIG_NO_DATA_LINE when that line comes before any section.
-enum : int { REMOTE_CONFIG_BAD_LINE = 12, REMOTE_CONFIG_NO_DATA_LINE = 13 };
+// (REMOTE_CONFIG_LONG_LINE: the file holds a line longer than the readers take.)
+enum : int { REMOTE_CONFIG_BAD_LINE = 12, REMOTE_CONFIG_NO_DATA_LINE = 13, REMOTE_CONFIG_LONG_LINE = 14 };
 int RemoteKivadmIniFileReadChecked(FILE *file, const char *path, IniFile **out, int *badLine, const char **fault);
 
 // Parsers of controller text.

@@ -154,4 +154,36 @@ TEST_F(RemoteSave, EveryOutputTargetGetsTheSave)
     }
 }
 
+// config -f of files the reader cannot take: the line is named, status 17,
+// and no section reaches the controller.
+TEST_F(RemoteSave, MalformedFilesAreRefusedBeforeAnySectionIsSent)
+{
+    ASSERT_TRUE(start(""));
+    const std::string apply = "[cfgSerial]\ncfgSerialBaudRate=19200\n";
+    const struct {
+        const char *what;
+        std::string text;
+        const char *message;
+    } cases[] = {
+        {"lone CR line ends", "[cfgSerial]\rcfgSerialBaudRate=19200\r", "line [1] cannot be read"},
+        {"NUL in a value", apply + "cfgSerialConsoleCommand=ab" + std::string(1, '\0') + "cd\n",
+         "Line [3] of the configuration file cannot be read: it holds a NUL character"},
+        {"key line without '='", apply + "cfgSerialConsoleEnable 1\n", "Line [3] of the configuration file"},
+        {"junk line", apply + "}}}\n", "Line [3] of the configuration file"},
+        {"key before the first section", "cfgSerialBaudRate=19200\n" + apply,
+         "line [1] cannot be read: a key stands before the first section"},
+        {"line longer than the reader takes", apply + "cfgSerialConsoleCommand=" + std::string(2100, 'c') + "\n",
+         "Line [3] of the configuration file is longer than 2048 characters"},
+    };
+    for (const auto &c : cases) {
+        WriteWholeFile(file("bad.cfg"), c.text);
+        ProgramResult r = run({"config", "-f", file("bad.cfg")});
+        EXPECT_EQ(17, r.status) << c.what << "\n" << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(c.message)) << c.what << "\n" << r.err;
+        for (const std::string &line : sim_->requests("exec")) {
+            EXPECT_EQ(std::string::npos, JournalField(line, "command").find("config -f")) << c.what;
+        }
+    }
+}
+
 }  // namespace
