@@ -91,6 +91,7 @@ TEST_F(ConfigFile, ReaderRules)
         {"[a]\nk=" + std::string(5000, 'x') + "\n[b]\n", "error 9 line 2"},
         {"", ""},
         {"[a]\nk=1", "[a@1]k=1@2;"},
+        {"[a]\n; k was not saved: the value holds ';'\nj=2\n", "[a@1]j=2@3;"},
     };
     for (const Case &c : cases) {
         write(c.text);

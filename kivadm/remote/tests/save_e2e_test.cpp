@@ -186,4 +186,23 @@ TEST_F(RemoteSave, MalformedFilesAreRefusedBeforeAnySectionIsSent)
     }
 }
 
+// config -f -p of a file on a read-only file system: the passwords stay and
+// the run ends 17.
+TEST_F(RemoteSave, PasswordRemovalThatFailsFailsTheRun)
+{
+    ASSERT_TRUE(start("{\"groups\": " + SmallStoreGroups() + "}"));
+    if (access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "no unshare to mount a read-only file system";
+    WriteWholeFile(file("a.cfg"), "[cfgUserAdmin]\n# cfgUserAdminIndex=2\ncfgUserAdminPassword=Kept99\n");
+    const std::string f = "\"" + files_ + "\"";
+    const std::string script = "mkdir -p " + f + "/ro && mount -t tmpfs tmpfs " + f + "/ro && cp " + f + "/a.cfg " +
+                               f + "/ro/a.cfg && mount -o remount,ro " + f + "/ro && \"" + kKivadm + "\" -r " +
+                               sim_->remote() + " -u admin -p kiv-test-pw config -f " + f +
+                               "/ro/a.cfg -p; s=$?; cat " + f + "/ro/a.cfg; exit $s";
+    ProgramResult r = RunProgram({"/usr/bin/unshare", "-m", "/bin/sh", "-c", script},
+                                 {{"SSL_CERT_FILE", sim_->caFile()}}, 120);
+    EXPECT_EQ(17, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("Unable to open config file for writing")) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("cfgUserAdminPassword=Kept99")) << r.out;
+}
+
 }  // namespace
