@@ -121,8 +121,11 @@ IniFile *inifileCreate(void)
     return ini;
 }
 
-int inifileOpen(const char *path, IniFile **out)
+int inifileOpen(const char *path, IniFile **out) { return inifileOpenChecked(path, out, nullptr); }
+
+int inifileOpenChecked(const char *path, IniFile **out, int *badLine)
 {
+    if (badLine != nullptr) *badLine = 0;
     if (out != nullptr) *out = nullptr;
     if (path == nullptr || out == nullptr || strlen(path) > INIFILE_MAX_PATH) {
         return INIFILE_ERR_OPEN;
@@ -131,7 +134,7 @@ int inifileOpen(const char *path, IniFile **out)
     if (file == nullptr) {
         return INIFILE_ERR_OPEN;
     }
-    int status = inifileRead(file, path, out);
+    int status = inifileReadChecked(file, path, out, badLine);
     fclose(file);
     return status;
 }

@@ -60,6 +60,9 @@ struct IniFile {
 };
 
 int inifileOpen(const char *path, IniFile **out);
+// inifileOpen that also gives the number of a line too long (*badLine, with
+// INIFILE_ERR_TOO_LONG).
+int inifileOpenChecked(const char *path, IniFile **out, int *badLine);
 // inifileOpen's reading of an open stream (not closed here); path is recorded.
 // A failed read gives INIFILE_ERR_OPEN and no object.
 int inifileRead(FILE *file, const char *path, IniFile **out);

@@ -293,11 +293,13 @@ TEST_P(RoundTrip, ValuesTheFileCannotCarryAreNotSaved) {
 // The card keeps no value longer than its object class allows (the user's
 // e-mail address holds 63 characters; the shell does not check the objects
 // of an indexed group): a file that gives one is refused with the card's
-// error, one longer than any object holds by the shell, and the card holds
-// what it held, never a cut value.
+// error, one longer than any object holds by the shell, one longer than a
+// line the reader takes with the line's number, and the card holds what it
+// held, never a cut value.
 TEST_P(RoundTrip, TheCardRefusesValuesLongerThanTheirClass) {
   const std::string before = dump();
-  for (const size_t length : {64u, 300u}) {
+  // A line longer than the reader takes is refused with its number.
+  for (const size_t length : {64u, 300u, 2100u}) {
     SCOPED_TRACE(length);
     const std::string cfg = file("long.cfg");
     {
@@ -308,6 +310,9 @@ TEST_P(RoundTrip, TheCardRefusesValuesLongerThanTheirClass) {
     ProgramResult r = kivadm({"config", "-f", cfg});
     EXPECT_NE(0, r.status) << r.out;
     EXPECT_EQ(std::string::npos, r.out.find("Configuration completed")) << r.out;
+    if (length > 2048) {
+      EXPECT_NE(std::string::npos, r.out.find(": line 3 is too long")) << r.out;
+    }
     EXPECT_EQ(before, dump());
   }
 }
