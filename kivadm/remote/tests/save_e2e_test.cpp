@@ -39,17 +39,22 @@ protected:
     std::string files_;
 };
 
-// A cfgSerial reply that is cut, holds a NUL, is empty, carries a section of
-// another group (a password among it) or keys before its section: the save
-// fails naming the group and the old backup stays as it was.
+// A group reply that is cut (also one of an indexed group, which may answer
+// nothing), holds a NUL, is empty, carries a section of another group (a
+// password among it) or keys before its section: the save fails naming the
+// group and the old backup stays as it was.
 TEST_F(RemoteSave, GroupRepliesThatAreNotWholeFailTheSave)
 {
     const std::string head = "<?xml version='1.0'?><EXEC><RESP><RC>0x0</RC><CMDRC>0x0</CMDRC><CMDOUTPUT>";
     const struct {
         const char *what;
-        std::string reply;  // JSON members of the scripted reply
+        std::string reply;               // JSON members of the scripted reply
+        const char *group = "cfgSerial";  // the group it answers
     } cases[] = {
         {"cut before the end tag", "\"body\": \"" + head + "[cfgSerial]\\ncfgSerialBaudRate=1\""},
+        {"cut reply of an indexed group",
+         "\"body\": \"" + head + "[cfgUserAdmin]\\n# cfgUserAdminIndex=2\\ncfgUserAdminUserName=root\"",
+         "cfgUserAdmin"},
         {"NUL inside", "\"cmdoutput\": \"[cfgSerial]\\ncfgSerialBaudRate=1\\u0000\\ncfgSerialConsoleEnable=1\\n\""},
         {"empty reply", "\"cmdoutput\": \"\""},
         {"section of another group",
@@ -59,11 +64,12 @@ TEST_F(RemoteSave, GroupRepliesThatAreNotWholeFailTheSave)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(start("{\"commands\": [{\"match\": \"getconfig -f config -g cfgSerial$\", " + c.reply + "}]}"));
+        ASSERT_TRUE(start("{\"commands\": [{\"match\": \"getconfig -f config -g " + std::string(c.group) + "$\", " +
+                          c.reply + "}]}"));
         WriteWholeFile(file("backup.cfg"), kOld);
         ProgramResult r = run({"getconfig", "-f", file("backup.cfg")});
         EXPECT_EQ(1, r.status) << r.out << r.err;
-        EXPECT_NE(std::string::npos, r.err.find("cfgSerial")) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(c.group)) << r.err;
         EXPECT_EQ(std::string::npos, r.out.find("successfully")) << r.out;
         EXPECT_EQ(kOld, ReadWholeFile(file("backup.cfg")));
         EXPECT_EQ(std::vector<std::string>{"backup.cfg"}, FolderEntries(files_));
