@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <set>
 #include <vector>
 
 #include "cli/configinternal.h"
@@ -61,6 +62,16 @@ int readLine(FILE *file, std::string *line, size_t limit, bool *tooLong)
     return any ? 1 : 0;
 }
 
+// Why the reader cannot take a line ("" when it can): a NUL, or a carriage
+// return other than one just before the line's end.
+const char *lineFault(const std::string &line)
+{
+    if (line.find('\0') != std::string::npos) return "it holds a NUL character";
+    size_t cr = line.find('\r');
+    if (cr != std::string::npos && cr + 1 != line.size()) return "a carriage return stands inside it";
+    return "";
+}
+
 const char *const kWriteOnlyPlaceholder = "******** (Write-Only)";
 
 }  // namespace
@@ -73,10 +84,76 @@ void KivIniFileTrimLeft(char *text)
     if (skip != 0) memmove(text, text + skip, strlen(text + skip) + 1);
 }
 
-int KivadmConfigFileRead(const char *path, IniFile **out, int *badLine)
+namespace {
+
+// What the reader makes of one line of the file.
+enum class LineKind { Skipped, Section, Key, Fault };
+
+struct ReadLine {
+    LineKind kind;
+    std::string name;   // section or key name
+    std::string value;  // key value
+    const char *fault;  // why a Fault line cannot be read
+};
+
+ReadLine classifyLine(const std::string &line)
+{
+    const char *fault = lineFault(line);
+    if (fault[0] != '\0') return {LineKind::Fault, "", "", fault};
+    size_t start = 0;
+    while (start < line.size() && isTrimmedLeft(line[start])) ++start;
+    std::string text = line.substr(start);
+    if (!text.empty() && text[0] == ';') return {LineKind::Skipped, "", "", ""};
+    size_t cut = text.find_first_of("\r;");
+    if (cut != std::string::npos) text.erase(cut);
+    std::string clean;
+    for (char c : text) {
+        if (c != '\t') clean.push_back(c);
+    }
+    size_t close = clean.find(']');
+    if (!clean.empty() && clean[0] == '[' && close != std::string::npos) {
+        return {LineKind::Section, trimBoth(clean.substr(1, close - 1)), "", ""};
+    }
+    size_t eq = clean.find('=');
+    if (eq == std::string::npos) {
+        if (trimBoth(clean).empty()) return {LineKind::Skipped, "", "", ""};
+        return {LineKind::Fault, "", "", "it is no section line, no key line (name=value) and no ';' comment"};
+    }
+    return {LineKind::Key, trimBoth(clean.substr(0, eq)), trimBoth(clean.substr(eq + 1)), ""};
+}
+
+// Adds one read line to the file: INIFILE_OK, or the status that ends the
+// reading (*fault set for a line the reader cannot take).
+int addLine(IniFile *ini, IniSection **section, const ReadLine &read, int lineNumber, const char **fault)
+{
+    if (read.kind == LineKind::Fault) {
+        *fault = read.fault;
+        return KIVADM_CONFIG_BAD_LINE;
+    }
+    if (read.kind == LineKind::Skipped) return INIFILE_OK;
+    if (read.name.size() > KIVADM_CONFIG_NAME_MAX || read.value.size() > KIVADM_CONFIG_VALUE_MAX) {
+        return INIFILE_ERR_TOO_LONG;
+    }
+    if (read.kind == LineKind::Section) {
+        *section = inifileAppendSection(ini, read.name, lineNumber);
+        return *section != nullptr ? INIFILE_OK : INIFILE_ERR_MEMORY;
+    }
+    if (read.value == kWriteOnlyPlaceholder) return INIFILE_OK;
+    if (*section == nullptr) {
+        *fault = "a key stands before the first section";
+        return KIVADM_CONFIG_BAD_LINE;
+    }
+    return inifileAppendKey(*section, read.name, read.value, lineNumber) != nullptr ? INIFILE_OK
+                                                                                      : INIFILE_ERR_MEMORY;
+}
+
+}  // namespace
+
+int KivadmConfigFileReadChecked(const char *path, IniFile **out, int *badLine, const char **fault)
 {
     if (badLine != nullptr) *badLine = 0;
     if (out != nullptr) *out = nullptr;
+    if (fault != nullptr) *fault = "";
     if (path == nullptr || out == nullptr || strlen(path) >= 257) return INIFILE_ERR_OPEN;
     // Read whole within the line and file limits before any parsing.
     int bounded = BOUNDED_TEXT_OK;
@@ -100,58 +177,30 @@ int KivadmConfigFileRead(const char *path, IniFile **out, int *badLine)
     bool tooLong = false;
     int lineNumber = 0;
     int result = INIFILE_OK;
-    while (readLine(file, &line, KIVADM_CONFIG_LINE_LIMIT, &tooLong) != 0) {
+    const char *lineProblem = "";
+    while (result == INIFILE_OK && readLine(file, &line, KIVADM_CONFIG_LINE_LIMIT, &tooLong) != 0) {
         ++lineNumber;
-        if (tooLong) {
-            result = INIFILE_ERR_TOO_LONG;
-            break;
-        }
-        size_t start = 0;
-        while (start < line.size() && isTrimmedLeft(line[start])) ++start;
-        std::string text = line.substr(start);
-        if (!text.empty() && text[0] == ';') continue;
-        size_t cut = text.find_first_of("\r;");
-        if (cut != std::string::npos) text.erase(cut);
-        std::string clean;
-        for (char c : text) {
-            if (c != '\t') clean.push_back(c);
-        }
-        size_t close = clean.find(']');
-        if (!clean.empty() && clean[0] == '[' && close != std::string::npos) {
-            std::string name = trimBoth(clean.substr(1, close - 1));
-            if (name.size() > KIVADM_CONFIG_NAME_MAX) {
-                result = INIFILE_ERR_TOO_LONG;
-                break;
-            }
-            section = inifileAppendSection(ini, name, lineNumber);
-            if (section == nullptr) {
-                result = INIFILE_ERR_MEMORY;
-                break;
-            }
-            continue;
-        }
-        size_t eq = clean.find('=');
-        if (eq == std::string::npos) continue;
-        std::string name = trimBoth(clean.substr(0, eq));
-        std::string value = trimBoth(clean.substr(eq + 1));
-        if (name.size() > KIVADM_CONFIG_NAME_MAX || value.size() > KIVADM_CONFIG_VALUE_MAX) {
-            result = INIFILE_ERR_TOO_LONG;
-            break;
-        }
-        if (value == kWriteOnlyPlaceholder || section == nullptr) continue;
-        if (inifileAppendKey(section, name, value, lineNumber) == nullptr) {
-            result = INIFILE_ERR_MEMORY;
-            break;
-        }
+        result = tooLong ? INIFILE_ERR_TOO_LONG
+                         : addLine(ini, &section, classifyLine(line), lineNumber, &lineProblem);
     }
     fclose(file);
+    // A file that fails before any section holds no valid data at all.
+    if (result == KIVADM_CONFIG_BAD_LINE && section == nullptr) result = KIVADM_CONFIG_NO_DATA_LINE;
     if (result != INIFILE_OK) {
-        if (badLine != nullptr && result == INIFILE_ERR_TOO_LONG) *badLine = lineNumber;
+        if (badLine != nullptr && result != INIFILE_ERR_MEMORY && result != INIFILE_ERR_OPEN) {
+            *badLine = lineNumber;
+        }
+        if (fault != nullptr) *fault = lineProblem;
         inifileClose(ini);
         return result;
     }
     *out = ini;
     return INIFILE_OK;
+}
+
+int KivadmConfigFileRead(const char *path, IniFile **out, int *badLine)
+{
+    return KivadmConfigFileReadChecked(path, out, badLine, nullptr);
 }
 
 int KivadmIniFileOpen(const char *path, IniFile **out) { return KivadmConfigFileRead(path, out, nullptr); }
@@ -229,12 +278,11 @@ struct Unapplied {
 std::vector<Unapplied> g_unapplied;
 bool g_recordUnapplied = false;
 
+std::set<const IniKey *> g_unappliedKeys;
+
 void noteUnapplied(const IniKey *key, const char *group, uint32_t status)
 {
-    if (!g_recordUnapplied) return;
-    for (const Unapplied &u : g_unapplied) {
-        if (u.key == key) return;
-    }
+    if (!g_recordUnapplied || !g_unappliedKeys.insert(key).second) return;
     g_unapplied.push_back({key, group, status});
 }
 
@@ -409,6 +457,13 @@ uint32_t sectionBody(KivadmExecutionContext *context, IniSection *section, int v
         TRACE_ASSERT();
         return KIVADM_INVALID_SYNTAX;
     }
+    if (KivadmConfigFindGroup(group) == nullptr) {
+        // A section the controller has no group for is no part of its configuration.
+        KivadmConfigClearProgress();
+        KivadmError("Invalid group name in config file. \nGroup: %s, Line [%d]", group,
+                    inifileGetSectionLineNumber(section));
+        return KIVADM_INVALID_GROUP;
+    }
     uint16_t index = 0;
     const char *keyProperty = KivadmGetConfigGetKeyName(group);
     if (keyProperty != nullptr) {
@@ -509,10 +564,18 @@ uint32_t KivadmConfigFromFile(KivadmExecutionContext *context, const char *path,
     }
     IniFile *ini = nullptr;
     int badLine = 0;
-    int readStatus = KivadmConfigFileRead(path, &ini, &badLine);
+    const char *fault = "";
+    int readStatus = KivadmConfigFileReadChecked(path, &ini, &badLine, &fault);
     if (readStatus != INIFILE_OK) {
         TRACE_ERROR("Unable to open specified file: %s\n", path);
-        if (readStatus == INIFILE_ERR_TOO_LONG) {
+        if (readStatus == KIVADM_CONFIG_BAD_LINE) {
+            KivadmError("Line [%d] of the configuration file cannot be read: %s; nothing was applied.", badLine,
+                        fault);
+        } else if (readStatus == KIVADM_CONFIG_NO_DATA_LINE) {
+            KivadmError("The specified configuration file does not seem to contain valid data: line [%d] cannot be "
+                        "read: %s",
+                        badLine, fault);
+        } else if (readStatus == INIFILE_ERR_TOO_LONG) {
             KivadmError("Line [%d] of the configuration file is too long (a name holds at most %u characters, a "
                         "value at most %u); nothing was applied.",
                         badLine, KIVADM_CONFIG_NAME_MAX, KIVADM_CONFIG_VALUE_MAX);
@@ -536,6 +599,7 @@ uint32_t KivadmConfigFromFile(KivadmExecutionContext *context, const char *path,
         return KIVADM_FILE_ERROR;
     }
     g_unapplied.clear();
+    g_unappliedKeys.clear();
     uint32_t result = 0;
     for (int pass = 0; pass < (validateOnlyRun ? 1 : 2) && result == 0; ++pass) {
         int validateOnly = pass == 0;
@@ -579,8 +643,10 @@ uint32_t KivadmConfigFromFile(KivadmExecutionContext *context, const char *path,
         result = failing;
     }
     g_unapplied.clear();
+    g_unappliedKeys.clear();
     inifileClose(ini);
-    if (removePasswords) KivadmConfigRemovePasswordsFromFile(path);
+    // Passwords left in the file are a failure of the run, whatever it applied.
+    if (removePasswords && KivadmConfigRemovePasswordsFromFile(path) != 0 && result == 0) result = KIVADM_FILE_ERROR;
     return result;
 }
 
@@ -654,6 +720,11 @@ uint32_t KivadmConfigRemovePasswordsFromFile(const char *path)
     if (failed || !cleaned.commit()) {
         KivadmError("Unable to open config file for writing.");
         return KIVADM_FILE_ERROR;
+    }
+    // The file is replaced: its other names keep the old text.
+    if (st.st_nlink > 1) {
+        KivadmError("Warning: %s has %lu other hard links, which still hold the removed password lines.", path,
+                    static_cast<unsigned long>(st.st_nlink - 1));
     }
     return 0;
 }

@@ -19,7 +19,12 @@ constexpr uint16_t KIVADM_INDEX_PROBE_FAILED = 0xFFFE;
 // (*badLine is its number; nothing is returned then), 10 larger than
 // KIVADM_CONFIG_FILE_LIMIT.
 int KivadmConfigFileRead(const char *path, IniFile **out, int *badLine);
-enum : int { KIVADM_CONFIG_FILE_TOO_LARGE = 10 };
+enum : int { KIVADM_CONFIG_FILE_TOO_LARGE = 10, KIVADM_CONFIG_BAD_LINE = 12, KIVADM_CONFIG_NO_DATA_LINE = 13 };
+// KivadmConfigFileRead that also refuses a line it cannot take (12, *badLine
+// its number, *fault why): a NUL or a carriage return inside it, text that is
+// no section, key or ';' comment, a key before the first section; 13 when
+// that line comes before any section.
+int KivadmConfigFileReadChecked(const char *path, IniFile **out, int *badLine, const char **fault);
 
 // Longest name and value the reader takes.
 enum : uint32_t { KIVADM_CONFIG_NAME_MAX = 255, KIVADM_CONFIG_VALUE_MAX = KIVADM_VALUE_SIZE - 1 };

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "cli/configinternal.h"
 #include "cli/kivadmcommands.h"
 #include "cli/kivadmconfig.h"
+#include "common/inifile.h"
 #include "common/kivadmprint.h"
 #include "common/progressline.h"
 #include "common/strlib.h"
@@ -37,9 +39,6 @@ constexpr uint32_t OPT_H = 16;
 constexpr uint32_t OPT_O = 32;
 constexpr uint32_t OPT_V = 64;
 
-// Values the file writer left out because the reader would not give them back.
-int g_unsavedValues = 0;
-
 CIM_STATUS readProperty(KivadmExecutionContext *context, const char *path, const char *property, char *buffer,
                         uint16_t size)
 {
@@ -62,27 +61,110 @@ bool isPairedAddress(const char *property)
     return v >= 2 && v <= 15;
 }
 
-// Whether a saved value of the row can be written back: the PCIe allocation
-// is written through the controller's command middleware; without it the
-// display shows a placeholder that no write takes, so a save leaves it out.
-bool savedValueApplies(const KivadmConfigMappingEntry *row)
+// What the file save and the group display do differently for a group; a
+// group without a row here has none of these.
+struct GroupSaveRule {
+    const char *group;
+    // Not saved from the first firmware of the first controller kind.
+    bool leftOutOnFirstFirmware;
+    // The last index saved from a controller of the first kind (0: the table's).
+    uint16_t firstKindIndexEnd;
+    // An entry whose key holds the unused value is not saved.
+    bool unusedLeftOut;
+    // The entry's key read at another class (null: the group's own).
+    const char *keyClass;
+    const char *keyIndexProperty;
+    const char *keyProperty;
+    // A read answering 1000 when the entry is not there (null: no such read);
+    // without index property the class alone is read.
+    const char *presenceClass;
+    const char *presenceIndexProperty;
+    const char *savePresenceProperty;
+    const char *displayPresenceProperty;
+    // An object whose value is written back through the command middleware
+    // only: without it the display shows a placeholder no write takes.
+    const char *middlewareObject;
+};
+
+const GroupSaveRule kGroupSaveRules[] = {
+    {"cfgUserAdmin", false, 0, true, "OEM_ORVO_User", "UserID", "UserName", nullptr, nullptr, nullptr, nullptr,
+     nullptr},
+    {"cfgIpmiPet", false, 0, true, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"cfgEmailAlert", false, 0, true, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"cfgIpmiPef", false, 9, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"cfgLDAP", true, 0, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"cfgLdapRoleGroup", true, 0, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"cfgSensorRedundancy", true, 0, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"cfgTapvolPartition", false, 0, false, nullptr, nullptr, nullptr, "OEM_ORVO_TapvolPartition",
+     "TapvolPartitionIndex", "TapvolPartitionSize", "TapvolPartitionSize", nullptr},
+    {"cfgTapvolSD", false, 0, false, nullptr, nullptr, nullptr, "OEM_ORVO_TapvolSD", nullptr, "TapvolSDSize",
+     "TapvolSDAvailableSize", nullptr},
+    {"cfgServerPower", false, 0, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+     "cfgServerPowerPCIeAllocation"},
+};
+const GroupSaveRule kNoSaveRule = {};
+
+// The controller kind and firmware whose quirks the rules name.
+const char *const kFirstKindName = "Nokiv";
+const char *const kFirstFirmware = "02.10";
+
+const GroupSaveRule &saveRule(const char *group)
 {
-    if (!StrEqual(row->objectName, "cfgServerPowerPCIeAllocation") || KivMwCheckAvail() == 0) return true;
-    TRACE_DEBUG("%s.%s needs the command middleware; left out of the file\n", row->groupName, row->objectName);
-    return false;
+    for (const GroupSaveRule &rule : kGroupSaveRules) {
+        if (StrEqual(rule.group, group)) return rule;
+    }
+    return kNoSaveRule;
 }
 
-// One line of a group: to the file in file mode, else printed.
-void emitLine(KivadmExecutionContext *context, const std::string &line)
+// Whether the entry at index is there by the rule's presence read (a group
+// without one is always there); property picks the save's or display's read.
+bool entryPresent(KivadmExecutionContext *context, const GroupSaveRule &rule, const char *property, uint16_t index)
 {
-    if (context->outputFile != nullptr) {
-        fputs(line.c_str(), context->outputFile);
-        fputc('\n', context->outputFile);
+    if (rule.presenceClass == nullptr) return true;
+    char path[64];
+    KivadmConfigObjectPath(path, sizeof path, rule.presenceClass, rule.presenceIndexProperty, index);
+    char probe[KIVADM_PROBE_SIZE];
+    return readProperty(context, rule.presenceIndexProperty != nullptr ? path : rule.presenceClass, property, probe,
+                        sizeof probe) != 1000;
+}
+
+// Where a group display's lines go: printed, or gathered for a saved file
+// with the values that file could not carry left out.
+struct GroupLines {
+    std::string *saved = nullptr;
+    unsigned unsaved = 0;
+};
+
+void emitLine(GroupLines *lines, const std::string &line)
+{
+    if (lines->saved != nullptr) {
+        *lines->saved += line;
+        *lines->saved += '\n';
     } else {
         KivadmPrint("%s", line.c_str());
     }
 }
 
+// A key line of a saved file, or the line saying why its value is not there.
+void emitSavedLine(GroupLines *lines, const KivadmConfigGroupEntry *entry, uint16_t index,
+                   const KivadmConfigMappingEntry *row, const std::string &line, const std::string &value)
+{
+    std::string reason = inifileUnsavedReason(value, KIVADM_CONFIG_VALUE_MAX);
+    if (reason.empty()) {
+        emitLine(lines, line);
+        return;
+    }
+    KivadmConfigClearProgress();
+    if (entry->keyProperty != nullptr) {
+        KivadmError("The value of object %s in group %s at index %u was not saved: %s.", row->objectName,
+                    entry->groupName, index, reason.c_str());
+    } else {
+        KivadmError("The value of object %s in group %s was not saved: %s.", row->objectName, entry->groupName,
+                    reason.c_str());
+    }
+    emitLine(lines, inifileUnsavedLine(row->objectName, reason));
+    ++lines->unsaved;
+}
 // Path of one object addressed by name (index checked against the table's
 // maximum): 0, or the status after its message.
 uint32_t singleObjectPath(const KivadmConfigGroupEntry *entry, const KivadmConfigMappingEntry *row, uint16_t index,
@@ -141,24 +223,29 @@ uint32_t KivadmGetConfigGetPropertyDescriptor(KivadmExecutionContext *context, c
     return 0;
 }
 
-uint32_t KivadmGetConfigDisplayGroup(KivadmExecutionContext *context, const char *group, uint16_t index, int verbose)
+namespace {
+
+// The checks of a group display before any read: 0 with the group's entry
+// and first row, or the status after its message.
+uint32_t groupDisplayStart(KivadmExecutionContext *context, const char *group, uint16_t index,
+                           const KivadmConfigGroupEntry **entry, const KivadmConfigMappingEntry **row)
 {
-    const KivadmConfigGroupEntry *entry = KivadmConfigFindGroup(group);
-    if (entry == nullptr) {
+    *entry = KivadmConfigFindGroup(group);
+    if (*entry == nullptr) {
         KivadmError("%s", kInvalidGroupText);
         return KIVADM_INVALID_GROUP;
     }
-    if (!KivadmConfigGroupKindTest(context, entry->supportMask)) return KIVADM_NOT_SUPPORTED;
-    if (!KivadmConfigGroupMiddlewareTest(entry->supportMask)) {
+    if (!KivadmConfigGroupKindTest(context, (*entry)->supportMask)) return KIVADM_NOT_SUPPORTED;
+    if (!KivadmConfigGroupMiddlewareTest((*entry)->supportMask)) {
         KivadmError("%s", kInvalidGroupText);
         return KIVADM_INVALID_GROUP;
     }
-    const KivadmConfigMappingEntry *row = KivadmConfigFirstRow(entry->groupName, 1);
-    if (row == nullptr) {
+    *row = KivadmConfigFirstRow((*entry)->groupName, 1);
+    if (*row == nullptr) {
         KivadmError("%s", kInvalidObjectText);
         return KIVADM_INVALID_OBJECT;
     }
-    bool indexed = entry->keyProperty != nullptr;
+    bool indexed = (*entry)->keyProperty != nullptr;
     if (indexed && index == 0) {
         KivadmError("%s", kNeedsIndexText);
         return KIVADM_INVALID_SYNTAX;
@@ -167,96 +254,118 @@ uint32_t KivadmGetConfigDisplayGroup(KivadmExecutionContext *context, const char
         KivadmError("%s", kNotIndexedText);
         return KIVADM_INVALID_SYNTAX;
     }
-    char indexedPath[256] = "";
-    if (indexed) {
-        uint16_t end = KivadmConfigIndexRangeEnd(entry);
-        if (index > end) {
-            KivadmError(kRangeFormat, 1, end);
-            return KIVADM_INVALID_SYNTAX;
-        }
-        if (StrEqual(entry->groupName, "cfgTapvolPartition")) {
-            char path[256];
-            char probe[KIVADM_PROBE_SIZE];
-            KivadmConfigObjectPath(path, sizeof path, "OEM_ORVO_TapvolPartition", "TapvolPartitionIndex", index);
-            // The refusal ("Partition does not exist.", "SD card not initialized.") is printed: no such object.
-            if (readProperty(context, path, "TapvolPartitionSize", probe, sizeof probe) == 1000) {
-                return KIVADM_NOT_FOUND;
-            }
-        }
-        KivadmConfigObjectPath(indexedPath, sizeof indexedPath, row->className, entry->indexProperty, index);
+    uint16_t end = indexed ? KivadmConfigIndexRangeEnd(*entry) : 0;
+    if (index > end) {
+        KivadmError(kRangeFormat, 1, end);
+        return KIVADM_INVALID_SYNTAX;
     }
-    int modular = KivadmConfigIsModular();
+    // The refusal ("Partition does not exist.", "SD card not initialized.") is printed: no such object.
+    const GroupSaveRule &rule = saveRule((*entry)->groupName);
+    if (!entryPresent(context, rule, rule.displayPresenceProperty, index)) return KIVADM_NOT_FOUND;
+    return 0;
+}
+
+// The status of a failed read in a group display: 0 when the row is passed over.
+uint32_t readFailure(const KivadmConfigGroupEntry *entry, const KivadmConfigMappingEntry *row, uint16_t index,
+                     CIM_STATUS status, bool saving)
+{
+    if (status == 1000) return KIVADM_ALREADY_REPORTED;
+    if (status == 2 || status == 7) return 0;
+    if (status == 6) {
+        if (entry->keyProperty != nullptr && saving) {
+            // The file writer leaves an entry the controller does not have out of the save.
+            TRACE_DEBUG("%s index %u does not exist; left out of the file\n", entry->groupName, index);
+        } else if (entry->keyProperty != nullptr) {
+            KivadmError("The specified object at index %u does not exist.", index);
+        } else {
+            KivadmError("The specified object is not recognized by Nokiv.");
+        }
+        return KIVADM_NOT_FOUND;
+    }
+    TRACE_ERROR("read of %s.%s failed, status %u\n", entry->groupName, row->objectName, status);
+    KivadmError("%s", kGetFailedText);
+    return KIVADM_FAILED;
+}
+
+// One row's line (the paired prefix row consumed with its address): 0, or
+// the status that ends the display.
+uint32_t displayRow(KivadmExecutionContext *context, const KivadmConfigGroupEntry *entry,
+                    const KivadmConfigMappingEntry **rowAt, uint16_t index, const char *path, int verbose,
+                    GroupLines *lines)
+{
+    const KivadmConfigMappingEntry *row = *rowAt;
+    bool saving = lines->saved != nullptr;
     std::string value(KIVADM_VALUE_SIZE, '\0');
+    CIM_STATUS status = readProperty(context, path, row->propertyName, &value[0], KIVADM_VALUE_SIZE);
+    if (status != 0) return readFailure(entry, row, index, status, saving);
+    std::string text(value.c_str());
+    if (isPairedAddress(row->propertyName) && row[1].groupName != nullptr &&
+        StrEqual(row[1].groupName, entry->groupName)) {
+        std::string prefix(KIVADM_VALUE_SIZE, '\0');
+        readProperty(context, path, row[1].propertyName, &prefix[0], KIVADM_VALUE_SIZE);
+        if (KivadmConfigAddressShowsPrefix(text.c_str())) text += "/" + std::string(prefix.c_str());
+        ++*rowAt;  // the prefix row is consumed
+    }
+    bool readOnly = hasQualifier(context, row->className, row->propertyName, "Read");
+    std::string line = std::string(readOnly ? "# " : "") + row->objectName + "=" + text;
+    if (saving) {
+        emitSavedLine(lines, entry, index, row, line, text);
+        return 0;
+    }
+    char description[KIVADM_DESCRIPTION_SIZE];
+    if (verbose && KivadmGetConfigGetPropertyDescriptor(context, row->className, row->propertyName, text.c_str(),
+                                                        description, sizeof description) == 0 &&
+        description[0] != '\0') {
+        line += std::string(" (") + description + ")";
+    }
+    emitLine(lines, line);
+    return 0;
+}
+
+// The group display into lines: printed, or gathered for a saved file.
+uint32_t displayGroup(KivadmExecutionContext *context, const char *group, uint16_t index, int verbose,
+                      GroupLines *lines)
+{
+    const KivadmConfigGroupEntry *entry = nullptr;
+    const KivadmConfigMappingEntry *row = nullptr;
+    uint32_t start = groupDisplayStart(context, group, index, &entry, &row);
+    if (start != 0) return start;
+    char indexedPath[256] = "";
+    bool indexed = entry->keyProperty != nullptr;
+    if (indexed) KivadmConfigObjectPath(indexedPath, sizeof indexedPath, row->className, entry->indexProperty, index);
+    const GroupSaveRule &rule = saveRule(entry->groupName);
+    int modular = KivadmConfigIsModular();
     for (; row->groupName != nullptr && StrEqual(row->groupName, entry->groupName); ++row) {
         uint16_t mask = static_cast<uint16_t>(row->supportMask & 0xFFFFu);
         if (mask == KIVADM_CFG_MASK_HIDDEN) continue;
-        if (StrEqual(entry->groupName, "cfgTapvolSD")) {
-            char probe[KIVADM_PROBE_SIZE];
-            if (readProperty(context, "OEM_ORVO_TapvolSD", "TapvolSDAvailableSize", probe, sizeof probe) == 1000) {
-                return KIVADM_NOT_FOUND;
-            }
-        }
         if (hasQualifier(context, row->className, row->propertyName, "Write")) {
-            emitLine(context, std::string("# ") + row->objectName + "=******** (Write-Only)");
+            emitLine(lines, std::string("# ") + row->objectName + "=******** (Write-Only)");
             continue;
         }
         if (!KivadmConfigObjectListed(mask, modular, context->interfaceWord)) continue;
-        if (context->outputFile != nullptr && !savedValueApplies(row)) continue;
-        const char *path = indexed ? indexedPath : row->className;
-        CIM_STATUS status = readProperty(context, path, row->propertyName, &value[0], KIVADM_VALUE_SIZE);
-        if (status == 1000) return KIVADM_ALREADY_REPORTED;
-        if (status == 2 || status == 7) continue;
-        if (status == 6) {
-            if (indexed && context->outputFile != nullptr) {
-                // The file writer leaves an entry the controller does not have out of the save.
-                TRACE_DEBUG("%s index %u does not exist; left out of the file\n", entry->groupName, index);
-                return KIVADM_NOT_FOUND;
-            }
-            if (indexed) {
-                KivadmError("The specified object at index %u does not exist.", index);
-            } else {
-                KivadmError("The specified object is not recognized by Nokiv.");
-            }
-            return KIVADM_NOT_FOUND;
-        }
-        if (status != 0) {
-            TRACE_ERROR("read of %s.%s failed, status %u\n", entry->groupName, row->objectName, status);
-            KivadmError("%s", kGetFailedText);
-            return KIVADM_FAILED;
-        }
-        std::string text(value.c_str());
-        const KivadmConfigMappingEntry *shown = row;
-        if (isPairedAddress(row->propertyName) && row[1].groupName != nullptr &&
-            StrEqual(row[1].groupName, entry->groupName)) {
-            std::string prefix(KIVADM_VALUE_SIZE, '\0');
-            readProperty(context, path, row[1].propertyName, &prefix[0], KIVADM_VALUE_SIZE);
-            if (KivadmConfigAddressShowsPrefix(text.c_str())) text += "/" + std::string(prefix.c_str());
-            ++row;  // the prefix row is consumed
-        }
-        bool readOnly = hasQualifier(context, shown->className, shown->propertyName, "Read");
-        std::string line = std::string(readOnly ? "# " : "") + shown->objectName + "=" + text;
-        if (context->outputFile != nullptr) {
-            if (text.find_first_of(";\r\n") != std::string::npos) {
-                // The reader would cut this value; never save it silently.
-                KivadmError("The value of object %s in group %s holds ';' or a line end and was not saved.",
-                            shown->objectName, entry->groupName);
-                ++g_unsavedValues;
-                continue;
-            }
-            emitLine(context, line);
+        if (lines->saved != nullptr && rule.middlewareObject != nullptr &&
+            StrEqual(rule.middlewareObject, row->objectName) && KivMwCheckAvail() != 0) {
+            TRACE_DEBUG("%s.%s needs the command middleware; left out of the file\n", row->groupName,
+                        row->objectName);
             continue;
         }
-        if (verbose) {
-            char description[KIVADM_DESCRIPTION_SIZE];
-            if (KivadmGetConfigGetPropertyDescriptor(context, shown->className, shown->propertyName, text.c_str(),
-                                                     description, sizeof description) == 0 &&
-                description[0] != '\0') {
-                line += std::string(" (") + description + ")";
-            }
-        }
-        emitLine(context, line);
+        uint32_t status = displayRow(context, entry, &row, index, indexed ? indexedPath : row->className, verbose,
+                                     lines);
+        if (status != 0) return status;
     }
     return 0;
+}
+
+}  // namespace
+
+uint32_t KivadmGetConfigDisplayGroup(KivadmExecutionContext *context, const char *group, uint16_t index, int verbose)
+{
+    GroupLines lines;
+    std::string saved;
+    if (context->outputFile != nullptr) lines.saved = &saved;
+    uint32_t status = displayGroup(context, group, index, verbose, &lines);
+    if (context->outputFile != nullptr) fputs(saved.c_str(), context->outputFile);
+    return status;
 }
 
 uint32_t KivadmGetConfigDisplayObject(KivadmExecutionContext *context, const char *group, const char *object,
@@ -388,13 +497,14 @@ uint32_t KivadmGetConfigDisplayGroupList(KivadmExecutionContext *context)
 
 namespace {
 
-// The key probe of an indexed entry: 0 read (value in buffer), else the status.
+// The key probe of an indexed entry (at the rule's key class where it names
+// one): 0 read (value in buffer), else the status.
 CIM_STATUS probeKey(KivadmExecutionContext *context, const char *group, uint16_t index, char *buffer, uint16_t size,
-                    const char **emptyValue)
+                    const char **emptyValue, const GroupSaveRule &rule = kNoSaveRule)
 {
-    const char *className = KivadmObjTableGetClassNameFromGroupName(group);
-    const char *key = KivadmGetConfigGetKeyName(group);
-    const char *indexProperty = KivadmGetConfigGetIndexName(group);
+    const char *className = rule.keyClass != nullptr ? rule.keyClass : KivadmObjTableGetClassNameFromGroupName(group);
+    const char *key = rule.keyClass != nullptr ? rule.keyProperty : KivadmGetConfigGetKeyName(group);
+    const char *indexProperty = rule.keyClass != nullptr ? rule.keyIndexProperty : KivadmGetConfigGetIndexName(group);
     *emptyValue = KivadmGetConfigGetEmptyValue(group);
     if (className == nullptr || key == nullptr || indexProperty == nullptr || *emptyValue == nullptr) {
         TRACE_ASSERT();
@@ -405,10 +515,90 @@ CIM_STATUS probeKey(KivadmExecutionContext *context, const char *group, uint16_t
     return readProperty(context, path, key, buffer, size);
 }
 
-bool leavesOutUnusedEntries(const char *group)
+// One run of the file writer: the controller's facts and what was gathered.
+struct SaveRun {
+    KivadmExecutionContext *context;
+    const char *groupFilter;
+    bool firstKind;      // the controller is of the first kind
+    bool firstFirmware;  // ... with its first firmware
+    FILE *file;
+    unsigned unsaved;
+};
+
+// The last index of a group that a save walks (0 for a group without index).
+unsigned savedIndexEnd(const SaveRun &run, const KivadmConfigGroupEntry *entry, const GroupSaveRule &rule)
 {
-    return StrEqual(group, "cfgUserAdmin") || StrEqual(group, "cfgIpmiPet") || StrEqual(group, "cfgEmailAlert");
+    if (entry->keyProperty == nullptr) return 0;
+    unsigned end = rule.firstKindIndexEnd != 0 && run.firstKind ? rule.firstKindIndexEnd : entry->maxIndex;
+    // Indexes above the range this controller kind admits are left out like unused ones.
+    unsigned kindEnd = KivadmConfigIndexRangeEnd(entry);
+    if (end > kindEnd) {
+        TRACE_DEBUG("%s indexes %u-%u lie above this controller's range; left out of the file\n", entry->groupName,
+                    kindEnd + 1, end);
+        end = kindEnd;
+    }
+    return end;
 }
+
+// Saves the section of one entry: 0 (also for an entry left out), or the
+// status that fails the save.
+uint32_t saveEntry(SaveRun *run, const KivadmConfigGroupEntry *entry, const GroupSaveRule &rule, uint16_t index)
+{
+    KivadmExecutionContext *context = run->context;
+    KivadmConfigClearProgress();
+    KivadmProgressShow("[%s]", entry->groupName);
+    if (!entryPresent(context, rule, rule.savePresenceProperty, index)) return 0;
+    if (index != 0 && rule.unusedLeftOut) {
+        char probe[KIVADM_PROBE_SIZE];
+        const char *emptyValue = nullptr;
+        CIM_STATUS status = probeKey(context, entry->groupName, index, probe, sizeof probe, &emptyValue, rule);
+        if (status != 0) {
+            // A failed probe is no proof of an unused entry.
+            KivadmConfigClearProgress();
+            KivadmError("Unable to read the entry at index %u of group %s.", index, entry->groupName);
+            return KIVADM_FAILED;
+        }
+        if (StrEqual(probe, emptyValue)) return 0;
+    }
+    // The section is gathered first: an entry the controller turns out not
+    // to have leaves no partial section behind.
+    std::string section;
+    GroupLines lines;
+    lines.saved = &section;
+    uint32_t status = displayGroup(context, entry->groupName, index, 0, &lines);
+    if (index != 0 && status == KIVADM_NOT_FOUND) return 0;
+    if (status != 0) return status;
+    run->unsaved += lines.unsaved;
+    fprintf(run->file, "[%s]\n%s\n", entry->groupName, section.c_str());
+    return 0;
+}
+
+// Saves every entry of one group; the walk over its indexes stops at the
+// first that fails. 0, or that failure's status.
+uint32_t saveGroup(SaveRun *run, const KivadmConfigGroupEntry *entry)
+{
+    const GroupSaveRule &rule = saveRule(entry->groupName);
+    if (!KivadmConfigGroupMiddlewareTest(entry->supportMask)) return 0;
+    if (rule.leftOutOnFirstFirmware && run->firstFirmware) return 0;
+    if (run->groupFilter != nullptr && !StrEqualNoCase(run->groupFilter, entry->groupName)) return 0;
+    if (run->context->interfaceWord == KIVADM_INTERFACE_LOCAL &&
+        !KivadmConfigGroupKindTest(run->context, entry->supportMask)) {
+        return 0;
+    }
+    unsigned first = entry->keyProperty != nullptr ? 1 : 0;
+    unsigned end = savedIndexEnd(*run, entry, rule);
+    for (unsigned i = first; i <= end; ++i) {
+        uint32_t status = saveEntry(run, entry, rule, static_cast<uint16_t>(i));
+        if (status != 0) return status;
+    }
+    return 0;
+}
+
+// Marks the writing of a configuration file for the media providers.
+struct SavingFlag {
+    SavingFlag() { file_flag_getconfig = 1; }
+    ~SavingFlag() { file_flag_getconfig = 0; }
+};
 
 }  // namespace
 
@@ -418,7 +608,7 @@ uint32_t KivadmGetConfigIsEmptyGroup(KivadmExecutionContext *context, const char
     char value[KIVADM_PROBE_SIZE];
     const char *emptyValue = nullptr;
     if (probeKey(context, group, index, value, sizeof value, &emptyValue) != 0) return 0;
-    return StrEqual(value, emptyValue) && leavesOutUnusedEntries(group) ? 1 : 0;
+    return StrEqual(value, emptyValue) && saveRule(group).unusedLeftOut ? 1 : 0;
 }
 
 uint32_t KivadmGetconfigToFile(KivadmExecutionContext *context, const char *path, const char *groupFilter)
@@ -428,133 +618,41 @@ uint32_t KivadmGetconfigToFile(KivadmExecutionContext *context, const char *path
     // The controller's name and firmware version, through the controller class.
     if (readProperty(context, "OEM_ORVO_KIV", "Name", name, sizeof name) != 0) name[0] = '\0';
     if (readProperty(context, "OEM_ORVO_KIV", "FirmwareVersion", version, sizeof version) != 0) version[0] = '\0';
-    bool oldFirmware = StrEqual(name, "Nokiv") && StrEqual(version, "02.10");
-
     // The old file stays as it is until every group was saved.
     WholeFileWriter saved;
     if (path == nullptr || !saved.open(path)) {
         KivadmError("Unable to open file %s for writing", path != nullptr ? path : "");
         return KIVADM_FAILED;
     }
-    FILE *file = saved.stream();
-    context->outputFile = file;
-    g_unsavedValues = 0;
+    SaveRun run = {context, groupFilter, StrEqual(name, kFirstKindName) != 0, false, saved.stream(), 0};
+    run.firstFirmware = run.firstKind && StrEqual(version, kFirstFirmware);
     uint32_t result = 0;
-    uint32_t lastStatus = 0;
-    bool stop = false;
-    const char *last = nullptr;
-    for (const KivadmConfigMappingEntry *row = kivadmConfigMappingTable; row->groupName != nullptr && !stop; ++row) {
-        if (last != nullptr && StrEqual(last, row->groupName)) continue;
-        last = row->groupName;
-        const char *group = row->groupName;
-        const KivadmConfigGroupEntry *entry = KivadmConfigFindGroup(group);
-        if (entry == nullptr || strlen(group) >= KIVADM_GROUP_NAME_LIMIT) continue;
-        if (!KivadmConfigGroupMiddlewareTest(entry->supportMask)) continue;
-        if (oldFirmware && (StrEqual(group, "cfgLDAP") || StrEqual(group, "cfgLdapRoleGroup") ||
-                            StrEqual(group, "cfgSensorRedundancy"))) {
-            continue;
+    {
+        SavingFlag flag;
+        const char *last = nullptr;
+        for (const KivadmConfigMappingEntry *row = kivadmConfigMappingTable; row->groupName != nullptr; ++row) {
+            if (last != nullptr && StrEqual(last, row->groupName)) continue;
+            last = row->groupName;
+            const KivadmConfigGroupEntry *entry = KivadmConfigFindGroup(row->groupName);
+            if (entry == nullptr || strlen(row->groupName) >= KIVADM_GROUP_NAME_LIMIT) continue;
+            uint32_t status = saveGroup(&run, entry);
+            if (status != 0 && result == 0) result = status;
+            if (status != 0 && status != KIVADM_NOT_SUPPORTED) break;
         }
-        unsigned first = 0;
-        unsigned end = 0;
-        if (entry->keyProperty != nullptr) {
-            first = 1;
-            end = StrEqual(group, "cfgIpmiPef") && StrEqual(name, "Nokiv") ? 9 : entry->maxIndex;
-            // Indexes above the range this controller kind admits are left out like unused ones.
-            unsigned kindEnd = KivadmConfigIndexRangeEnd(entry);
-            if (end > kindEnd) {
-                TRACE_DEBUG("%s indexes %u-%u lie above this controller's range; left out of the file\n", group,
-                            kindEnd + 1, end);
-                end = kindEnd;
-            }
-        }
-        for (unsigned i = first; i <= end && !stop; ++i) {
-            if (groupFilter != nullptr && !StrEqualNoCase(groupFilter, group)) continue;
-            if (context->interfaceWord == KIVADM_INTERFACE_LOCAL &&
-                !KivadmConfigGroupKindTest(context, entry->supportMask)) {
-                continue;
-            }
-            KivadmConfigClearProgress();
-            KivadmProgressShow("[%s]", group);
-            file_flag_getconfig = 1;
-            char probe[KIVADM_PROBE_SIZE];
-            CIM_STATUS status = 0;
-            bool skip = false;
-            if (StrEqual(group, "cfgTapvolPartition")) {
-                char probePath[64];
-                KivadmConfigObjectPath(probePath, sizeof probePath, "OEM_ORVO_TapvolPartition", "TapvolPartitionIndex",
-                                       i);
-                skip = readProperty(context, probePath, "TapvolPartitionSize", probe, sizeof probe) == 1000;
-            } else if (StrEqual(group, "cfgTapvolSD")) {
-                skip = readProperty(context, "OEM_ORVO_TapvolSD", "TapvolSDSize", probe, sizeof probe) == 1000;
-            } else if (i != 0) {
-                const char *emptyValue = nullptr;
-                const char *keyProperty = StrEqual(group, "cfgUserAdmin") ? "UserName" : entry->keyProperty;
-                if (StrEqual(group, "cfgUserAdmin")) {
-                    char userPath[64];
-                    KivadmConfigObjectPath(userPath, sizeof userPath, "OEM_ORVO_User", "UserID", i);
-                    status = readProperty(context, userPath, keyProperty, probe, sizeof probe);
-                    skip = status == 0 && probe[0] == '\0';
-                } else {
-                    status = probeKey(context, group, static_cast<uint16_t>(i), probe, sizeof probe, &emptyValue);
-                    skip = status == 0 && StrEqual(probe, emptyValue) && leavesOutUnusedEntries(group);
-                }
-                if (status != 0 && leavesOutUnusedEntries(group)) {
-                    // A failed probe is no proof of an unused entry.
-                    KivadmConfigClearProgress();
-                    KivadmError("Unable to read the entry at index %u of group %s.", i, group);
-                    lastStatus = KIVADM_FAILED;
-                    if (result == 0) result = KIVADM_FAILED;
-                    stop = true;
-                    break;
-                }
-            }
-            if (skip) continue;
-            // The section is gathered first: an entry the controller turns out
-            // not to have leaves no partial section behind.
-            char *sectionText = nullptr;
-            size_t sectionSize = 0;
-            FILE *section = open_memstream(&sectionText, &sectionSize);
-            if (section == nullptr) {
-                KivadmConfigClearProgress();
-                KivadmError("Unable to write file %s", path);
-                lastStatus = KIVADM_FAILED;
-                if (result == 0) result = KIVADM_FAILED;
-                stop = true;
-                break;
-            }
-            context->outputFile = section;
-            lastStatus = KivadmGetConfigDisplayGroup(context, group, static_cast<uint16_t>(i), 0);
-            context->outputFile = file;
-            bool gathered = fclose(section) == 0;
-            if (i != 0 && lastStatus == KIVADM_NOT_FOUND) {
-                lastStatus = 0;
-            } else if (!gathered) {
-                KivadmConfigClearProgress();
-                KivadmError("Unable to write file %s", path);
-                lastStatus = KIVADM_FAILED;
-            } else {
-                fprintf(file, "[%s]\n", group);
-                fwrite(sectionText, 1, sectionSize, file);
-                fputc('\n', file);
-            }
-            free(sectionText);
-            if (lastStatus != 0 && result == 0) result = lastStatus;
-        }
-        if (lastStatus != 0 && lastStatus != KIVADM_NOT_SUPPORTED) stop = true;
     }
-    context->outputFile = nullptr;
-    if (g_unsavedValues != 0 && result == 0) result = KIVADM_FAILED;
     if (result == 0 && !saved.commit()) {
         KivadmError("Unable to write file %s", path);
         result = KIVADM_FAILED;
     }
     saved.abandon();
-    if (result == 0) {
-        KivadmConfigClearProgress();
-        KivadmPrint("KIV configuration saved to file successfully");
+    if (result != 0) return result;
+    KivadmConfigClearProgress();
+    if (run.unsaved != 0) {
+        KivadmError("KIV configuration saved to file; %u values were not saved.", run.unsaved);
+        return KIVADM_FAILED;
     }
-    file_flag_getconfig = 0;
-    return result;
+    KivadmPrint("KIV configuration saved to file successfully");
+    return 0;
 }
 
 uint32_t KivadmGetConfigIPAddress(KivadmExecutionContext *context, const char *group, const char *object,

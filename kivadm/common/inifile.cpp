@@ -1,6 +1,7 @@
 #include "common/inifile.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -18,12 +19,13 @@ std::string trimmed(const char *begin, const char *end)
     return std::string(begin, end);
 }
 
-// Handles one piece of a line as read; false when memory ran out.
-bool parseLine(IniFile *ini, IniSection **current, char *line, int lineNumber)
+// Handles one line as read: INIFILE_OK, INIFILE_ERR_MEMORY, or
+// INIFILE_ERR_TOO_LONG for a value longer than INIFILE_MAX_VALUE.
+int parseLine(IniFile *ini, IniSection **current, char *line, int lineNumber)
 {
     inifileTrimLeft(line);
     if (line[0] == '#' || line[0] == ';') {
-        return true;
+        return INIFILE_OK;
     }
     char *cut = strstr(line, "\r\n");
     if (cut != nullptr) *cut = '\0';
@@ -36,19 +38,21 @@ bool parseLine(IniFile *ini, IniSection **current, char *line, int lineNumber)
     char *close = strchr(line, ']');
     if (line[0] == '[' && close != nullptr) {
         IniSection *section = inifileAppendSection(ini, trimmed(line + 1, close), lineNumber);
-        if (section == nullptr) return false;
+        if (section == nullptr) return INIFILE_ERR_MEMORY;
         *current = section;
-        return true;
+        return INIFILE_OK;
     }
     char *equals = strchr(line, '=');
     if (equals != nullptr) {
         if (*current == nullptr) {
-            return true;  // a key before the first section is dropped
+            return INIFILE_OK;  // a key before the first section is dropped
         }
-        return inifileAppendKey(*current, trimmed(line, equals), trimmed(equals + 1, equals + strlen(equals)),
-                                lineNumber) != nullptr;
+        std::string value = trimmed(equals + 1, equals + strlen(equals));
+        if (value.size() > INIFILE_MAX_VALUE) return INIFILE_ERR_TOO_LONG;
+        return inifileAppendKey(*current, trimmed(line, equals), value, lineNumber) != nullptr ? INIFILE_OK
+                                                                                               : INIFILE_ERR_MEMORY;
     }
-    return true;
+    return INIFILE_OK;
 }
 
 }  // namespace
@@ -69,9 +73,14 @@ IniSection *inifileAppendSection(IniFile *ini, const std::string &name, int line
     section->firstKey = nullptr;
     section->lineNumber = lineNumber;
     section->next = nullptr;
-    IniSection **link = &ini->firstSection;
-    while (*link != nullptr) link = &(*link)->next;
-    *link = section;
+    section->lastKey = nullptr;
+    // Appending costs the same however many sections came before.
+    if (ini->lastSection != nullptr) {
+        ini->lastSection->next = section;
+    } else {
+        ini->firstSection = section;
+    }
+    ini->lastSection = section;
     ini->sectionCount++;
     return section;
 }
@@ -91,9 +100,12 @@ IniKey *inifileAppendKey(IniSection *section, const std::string &name, const std
     key->magic = INIFILE_KEY_MAGIC;
     key->lineNumber = lineNumber;
     key->next = nullptr;
-    IniKey **link = &section->firstKey;
-    while (*link != nullptr) link = &(*link)->next;
-    *link = key;
+    if (section->lastKey != nullptr) {
+        section->lastKey->next = key;
+    } else {
+        section->firstKey = key;
+    }
+    section->lastKey = key;
     section->keyCount++;
     return key;
 }
@@ -105,11 +117,15 @@ IniFile *inifileCreate(void)
     ini->magic = INIFILE_MAGIC;
     ini->sectionCount = 0;
     ini->firstSection = nullptr;
+    ini->lastSection = nullptr;
     return ini;
 }
 
-int inifileOpen(const char *path, IniFile **out)
+int inifileOpen(const char *path, IniFile **out) { return inifileOpenChecked(path, out, nullptr); }
+
+int inifileOpenChecked(const char *path, IniFile **out, int *badLine)
 {
+    if (badLine != nullptr) *badLine = 0;
     if (out != nullptr) *out = nullptr;
     if (path == nullptr || out == nullptr || strlen(path) > INIFILE_MAX_PATH) {
         return INIFILE_ERR_OPEN;
@@ -118,47 +134,56 @@ int inifileOpen(const char *path, IniFile **out)
     if (file == nullptr) {
         return INIFILE_ERR_OPEN;
     }
-    int status = inifileRead(file, path, out);
+    int status = inifileReadChecked(file, path, out, badLine);
     fclose(file);
     return status;
 }
 
-int inifileRead(FILE *file, const char *path, IniFile **out)
+int inifileRead(FILE *file, const char *path, IniFile **out) { return inifileReadChecked(file, path, out, nullptr); }
+
+int inifileReadChecked(FILE *file, const char *path, IniFile **out, int *badLine)
 {
     if (out != nullptr) *out = nullptr;
+    if (badLine != nullptr) *badLine = 0;
     if (file == nullptr || path == nullptr || out == nullptr) return INIFILE_ERR_OPEN;
-    char *line = new (std::nothrow) char[INIFILE_LINE_PIECE + 1];
     IniFile *ini = inifileCreate();
-    if (line == nullptr || ini == nullptr) {
-        delete[] line;
-        inifileClose(ini);
-        return INIFILE_ERR_MEMORY;
-    }
+    if (ini == nullptr) return INIFILE_ERR_MEMORY;
     try {
         ini->path = path;
     } catch (const std::bad_alloc &) {
-        delete[] line;
         inifileClose(ini);
         return INIFILE_ERR_MEMORY;
     }
-
     IniSection *current = nullptr;
     int lineNumber = 0;
-    for (;;) {
-        memset(line, 0, INIFILE_LINE_PIECE + 1);
-        // Each read takes at most 255 characters: a longer physical line comes
-        // in several pieces, each handled and counted as a line of its own.
-        if (fgets(line, INIFILE_LINE_PIECE + 1, file) == nullptr) break;
+    int status = INIFILE_OK;
+    char *line = nullptr;
+    size_t capacity = 0;
+    ssize_t length;
+    // Whole lines, each counted once; a line or value longer than the
+    // readers take ends the reading.
+    while ((length = getline(&line, &capacity, file)) > 0) {
         ++lineNumber;
-        if (!parseLine(ini, &current, line, lineNumber)) {
-            break;  // out of memory: keep what was read so far
+        size_t text = static_cast<size_t>(length);
+        if (line[text - 1] == '\n') --text;
+        if (text > 0 && line[text - 1] == '\r') --text;
+        if (text > INIFILE_LINE_LIMIT) {
+            status = INIFILE_ERR_TOO_LONG;
+            break;
+        }
+        int parsed = parseLine(ini, &current, line, lineNumber);
+        if (parsed != INIFILE_OK) {
+            status = parsed;
+            break;
         }
     }
-    delete[] line;
+    free(line);
     // A read that failed (a folder, an I/O error) is no file that ended.
-    if (ferror(file)) {
+    if (status == INIFILE_OK && ferror(file)) status = INIFILE_ERR_OPEN;
+    if (status != INIFILE_OK) {
+        if (badLine != nullptr && status == INIFILE_ERR_TOO_LONG) *badLine = lineNumber;
         inifileClose(ini);
-        return INIFILE_ERR_OPEN;
+        return status;
     }
     *out = ini;
     return INIFILE_OK;
@@ -197,7 +222,11 @@ int inifileSave(IniFile *ini, const char *path)
         if (!section->name.empty()) {
             fprintf(file, "[%s]\n", section->name.c_str());
             for (IniKey *key = section->firstKey; key != nullptr; key = key->next) {
-                if (!key->name.empty()) {
+                if (key->name.empty()) continue;
+                // A name beginning with ';' is a comment line of its own.
+                if (key->name[0] == ';') {
+                    fprintf(file, "%s\n", key->name.c_str());
+                } else {
                     fprintf(file, "%s=%s\n", key->name.c_str(), key->value.c_str());
                 }
             }
@@ -308,4 +337,21 @@ void inifileTrimRight(char *text)
     if (text == nullptr) return;
     size_t length = strlen(text);
     while (length > 0 && text[length - 1] == ' ') text[--length] = '\0';
+}
+
+std::string inifileUnsavedReason(const std::string &value, size_t maxValue)
+{
+    if (value.find(';') != std::string::npos) return "the value holds ';'";
+    if (value.find_first_of("\r\n") != std::string::npos) return "the value holds a line end";
+    if (value.find('\t') != std::string::npos) return "the value holds a TAB";
+    if (!value.empty() && value.front() == ' ') return "the value begins with a blank";
+    if (!value.empty() && value.front() == '#') return "the value begins with '#'";
+    if (!value.empty() && value.back() == ' ') return "the value ends with a blank";
+    if (value.size() > maxValue) return "the value is longer than " + std::to_string(maxValue) + " characters";
+    return "";
+}
+
+std::string inifileUnsavedLine(const std::string &object, const std::string &reason)
+{
+    return "; " + object + " was not saved: " + reason;
 }

@@ -16,8 +16,10 @@ enum : uint32_t {
     INIFILE_MAX_PATH = 256,
     // Names and values set through the API are shorter than this.
     INIFILE_MAX_TEXT = 256,
-    // inifileOpen reads at most this many characters of a line at a time.
-    INIFILE_LINE_PIECE = 255,
+    // Longest line (without its end) and value inifileOpen reads; a longer
+    // one fails the reading with INIFILE_ERR_TOO_LONG.
+    INIFILE_LINE_LIMIT = 2048,
+    INIFILE_MAX_VALUE = 1025,
 };
 
 // Statuses of the operations.
@@ -46,6 +48,7 @@ struct IniSection {
     IniKey *firstKey;
     int lineNumber;
     IniSection *next;
+    IniKey *lastKey;  // where the next key is appended
 };
 
 struct IniFile {
@@ -53,14 +56,23 @@ struct IniFile {
     std::string path;
     uint32_t sectionCount;
     IniSection *firstSection;
+    IniSection *lastSection;  // where the next section is appended
 };
 
 int inifileOpen(const char *path, IniFile **out);
+// inifileOpen that also gives the number of a line too long (*badLine, with
+// INIFILE_ERR_TOO_LONG).
+int inifileOpenChecked(const char *path, IniFile **out, int *badLine);
 // inifileOpen's reading of an open stream (not closed here); path is recorded.
 // A failed read gives INIFILE_ERR_OPEN and no object.
 int inifileRead(FILE *file, const char *path, IniFile **out);
+// inifileRead that also gives the number of a line too long (*badLine, with
+// INIFILE_ERR_TOO_LONG).
+int inifileReadChecked(FILE *file, const char *path, IniFile **out, int *badLine);
 IniFile *inifileCreate(void);
 int inifileClose(IniFile *ini);
+// Writes the file: "[name]" lines and "name=value" lines; a key whose name
+// begins with ';' is written as that name alone (a comment line).
 int inifileSave(IniFile *ini, const char *path);
 
 IniSection *inifileGetSection(IniFile *ini, int index);
@@ -86,5 +98,14 @@ void inifileTrimRight(char *text);
 // Null when the object is not valid or memory runs out.
 IniSection *inifileAppendSection(IniFile *ini, const std::string &name, int lineNumber);
 IniKey *inifileAppendKey(IniSection *section, const std::string &name, const std::string &value, int lineNumber);
+
+// Why a key line could not carry value unchanged through the configuration
+// file readers ("" when it can): they cut a value at ';', end a line at CR or
+// LF, drop TABs, trim blanks at both ends and '#' at its start, and take at
+// most maxValue characters.
+std::string inifileUnsavedReason(const std::string &value, size_t maxValue);
+// The line that stands in a saved file for an object whose value was left
+// out: "; <object> was not saved: <reason>" (a comment to every reader).
+std::string inifileUnsavedLine(const std::string &object, const std::string &reason);
 
 #endif

@@ -4,6 +4,7 @@
 #include "common/wholefile.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +12,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 
 namespace {
 
@@ -26,16 +26,45 @@ std::string folderOf(const std::string &path)
     return path.substr(0, slash);
 }
 
-// A name beside the target that no file holds yet.
-std::string candidateName(const std::string &target)
+// The name the new content has between its naming and the rename: a run
+// killed there leaves it, under a name the user recognises.
+std::string newContentName(const std::string &target) { return target + WHOLE_FILE_NEW_SUFFIX; }
+
+// Removes what a killed save of the target left (a file or a link, never
+// followed); false when something else stands there or it cannot go.
+bool removeLeftover(const std::string &name)
 {
-    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
-    std::string name = target + ".";
-    for (int i = 0; i < 6; ++i) name += kLetters[pick(generator)];
-    return name;
+    struct stat st;
+    if (lstat(name.c_str(), &st) != 0) return errno == ENOENT;
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        errno = EEXIST;
+        return false;
+    }
+    return unlink(name.c_str()) == 0 || errno == ENOENT;
 }
+
+// The descriptor a path names when it names one this process holds
+// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N), else -1.
+int namedDescriptor(const char *path)
+{
+    static const struct {
+        const char *name;
+        int fd;
+    } kStandard[] = {{"/dev/stdout", 1}, {"/dev/stderr", 2}};
+    for (const auto &s : kStandard) {
+        if (strcmp(path, s.name) == 0) return fcntl(s.fd, F_GETFD) != -1 ? s.fd : -1;
+    }
+    const char *number = nullptr;
+    if (strncmp(path, "/dev/fd/", 8) == 0) number = path + 8;
+    if (strncmp(path, "/proc/self/fd/", 14) == 0) number = path + 14;
+    if (number == nullptr || *number < '0' || *number > '9') return -1;
+    char *end = nullptr;
+    long fd = strtol(number, &end, 10);
+    if (*end != '\0' || fd > INT_MAX) return -1;
+    return fcntl(static_cast<int>(fd), F_GETFD) != -1 ? static_cast<int>(fd) : -1;
+}
+
+bool isStreamType(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode) || S_ISSOCK(mode); }
 
 }  // namespace
 
@@ -73,18 +102,40 @@ bool WholeFileResolve(const char *path, std::string *target)
 
 WholeFileWriter::~WholeFileWriter() { abandon(); }
 
+bool WholeFileWriter::openDirect(int fd)
+{
+    file_ = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (file_ == nullptr && fd >= 0) {
+        int saved = errno;
+        close(fd);
+        errno = saved;
+    }
+    direct_ = file_ != nullptr;
+    return direct_;
+}
+
 bool WholeFileWriter::open(const char *path)
 {
     abandon();
+    if (path == nullptr) {
+        errno = ENOENT;
+        return false;
+    }
+    // A descriptor this process holds (standard output, a shell's process
+    // substitution) is written through, whatever it leads to: its link text
+    // ("pipe:[N]") is no file name.
+    int held = namedDescriptor(path);
+    if (held >= 0) {
+        target_ = path;
+        return openDirect(fcntl(held, F_DUPFD_CLOEXEC, 3));
+    }
     if (!WholeFileResolve(path, &target_)) return false;
     struct stat st;
     existed_ = stat(target_.c_str(), &st) == 0;
-    if (existed_ && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
-        // A pipe or a terminal is no file to replace: the content goes straight
-        // to it, as a reader of standard output expects.
-        file_ = fopen(target_.c_str(), "wb");
-        direct_ = file_ != nullptr;
-        return direct_;
+    if (existed_ && isStreamType(st.st_mode)) {
+        // A pipe, socket or device is no file to replace: the content goes
+        // straight to it, as a reader of standard output expects.
+        return openDirect(::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
     }
     if (existed_) {
         if (!S_ISREG(st.st_mode)) {
@@ -101,13 +152,15 @@ bool WholeFileWriter::open(const char *path)
     } else {
         mode_ = 0600;
     }
+    // What an earlier save killed before its rename left goes first.
+    if (!removeLeftover(newContentName(target_))) return false;
     int fd = ::open(folderOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     unnamed_ = fd >= 0;
     if (fd < 0) {
         // Kernels and file systems without unnamed files answer one of these.
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
-        tempName_ = target_ + ".XXXXXX";
-        fd = mkostemp(&tempName_[0], O_CLOEXEC);
+        tempName_ = newContentName(target_);
+        fd = ::open(tempName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             tempName_.clear();
             return false;
@@ -130,14 +183,15 @@ bool WholeFileWriter::placeUnnamed()
     int fd = fileno(file_);
     char procPath[64];
     snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = candidateName(target_);
+    std::string name = newContentName(target_);
+    // A second try after removing what a run killed in the meantime left.
+    for (int attempt = 0; attempt < 2; ++attempt) {
         if (linkat(AT_FDCWD, procPath, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
             linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
             tempName_ = name;
             return true;
         }
-        if (errno != EEXIST) return false;
+        if (errno != EEXIST || !removeLeftover(name)) return false;
     }
     return false;
 }

@@ -1,8 +1,10 @@
 // Files that kivadm writes whole (saved configurations, a configuration file
 // rewritten without its passwords): the new content goes to a private file in
 // the target's folder, unnamed while it is written, and takes the target's
-// place only when the work succeeded. A failed or killed run leaves the old
-// file as it was and no temporary file behind.
+// place only when the work succeeded. A failed run leaves the old file as it
+// was and no temporary file behind; a run killed between the naming of the
+// new content and its rename leaves "<target>.kivadm-new", which the next
+// save of that target removes.
 #ifndef KIVADM_COMMON_WHOLEFILE_H
 #define KIVADM_COMMON_WHOLEFILE_H
 
@@ -10,6 +12,9 @@
 
 #include <cstdio>
 #include <string>
+
+// Ending of the name the new content has just before it replaces the target.
+#define WHOLE_FILE_NEW_SUFFIX ".kivadm-new"
 
 class WholeFileWriter {
 public:
@@ -20,10 +25,11 @@ public:
     ~WholeFileWriter();
 
     // Prepares the replacement of path: a symbolic link is followed to the
-    // file it names, which must be a regular file when it exists; a pipe or a
-    // character device (standard output, a terminal) is written straight
-    // through instead. False (errno set) when no private file can be made
-    // beside it.
+    // file it names, which must be a regular file when it exists. A path
+    // naming a descriptor this process holds (/dev/stdout, /dev/stderr,
+    // /dev/fd/N, /proc/self/fd/N) is written through that descriptor, and a
+    // pipe, socket or character device straight through. False (errno set)
+    // when no private file can be made beside it.
     bool open(const char *path);
     // The stream the new content is written to (null before open).
     FILE *stream() const { return file_; }
@@ -38,6 +44,7 @@ public:
 
 private:
     bool placeUnnamed();
+    bool openDirect(int fd);
     std::string target_;
     std::string tempName_;  // a named temporary file, only where the unnamed form is refused
     FILE *file_ = nullptr;

@@ -395,6 +395,12 @@ class Controller:
             return ST_READ_ONLY
         if g in INDEXED and not 1 <= i <= 16:
             return ST_INVALID_ARGUMENT
+        # The card keeps no value its object class cannot hold (a string
+        # longer than the class allows, say): the same refusal as the check
+        # of a value by name.
+        attr = {obj[0]: obj[4] for obj in DICTIONARY[g][3]}.get(o, 0)
+        if value_fits(attr, value) is not None:
+            return ST_INVALID_ARGUMENT
         with self.lock:
             self.objects[(g, o, i if g in INDEXED else 0)] = value
         return ST_OK

@@ -82,8 +82,7 @@ TEST_F(ConfigFile, ReaderRules)
     } cases[] = {
         {"[cfgSerial]\ncfgSerialBaudRate=115200 ; the speed\n", "[cfgSerial@1]cfgSerialBaudRate=115200@2;"},
         {"[cfgSerial]\n  # cfgSerialBaudRate  =  115200\r\n", "[cfgSerial@1]cfgSerialBaudRate=115200@2;"},
-        {"loose=1\n[ #cfgSerial ]\n; remark\nno equals here\n\tcfgSerial\tBaudRate=1\t2\n",
-         "[cfgSerial@2]cfgSerialBaudRate=12@5;"},
+        {"[ #cfgSerial ]\n; remark\n\n  #\n\tcfgSerial\tBaudRate=1\t2\n", "[cfgSerial@1]cfgSerialBaudRate=12@5;"},
         {"[cfgUserAdmin]\n# cfgUserAdminPassword=******** (Write-Only)\ncfgUserAdminEnable=1\n",
          "[cfgUserAdmin@1]cfgUserAdminEnable=1@3;"},
         {"[a]\nk=" + longValue + "\n", "[a@1]k=" + longValue + "@2;"},
@@ -92,6 +91,7 @@ TEST_F(ConfigFile, ReaderRules)
         {"[a]\nk=" + std::string(5000, 'x') + "\n[b]\n", "error 9 line 2"},
         {"", ""},
         {"[a]\nk=1", "[a@1]k=1@2;"},
+        {"[a]\n; k was not saved: the value holds ';'\nj=2\n", "[a@1]j=2@3;"},
     };
     for (const Case &c : cases) {
         write(c.text);
@@ -105,6 +105,30 @@ TEST_F(ConfigFile, ReaderRules)
     char text[] = " ## #x = 1";
     KivIniFileTrimLeft(text);
     EXPECT_STREQ(text, "x = 1");
+}
+
+// Lines the reader cannot take end the reading with the number of the line,
+// before anything is applied (13 when no section came before them).
+TEST_F(ConfigFile, ReaderRefusesLinesItCannotTake)
+{
+    const struct {
+        const char *what;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"lone CR line ends", "[cfgSerial]\rcfgSerialBaudRate=9600\r", "error 13 line 1"},
+        {"CR inside a line", "[cfgSerial]\ncfgSerialBaudRate=96\r00\n", "error 12 line 2"},
+        {"NUL in a value", std::string("[cfgSerial]\ncfgSerialBaudRate=96") + '\0' + "00\n", "error 12 line 2"},
+        {"key line without '='", "[cfgSerial]\ncfgSerialBaudRate 9600\n", "error 12 line 2"},
+        {"junk line", "[cfgSerial]\ncfgSerialBaudRate=9600\n}}junk{{\n", "error 12 line 3"},
+        {"'#' remark is no comment", "[cfgSerial]\n# saved by hand\n", "error 12 line 2"},
+        {"key before the first section", "\ncfgSerialBaudRate=9600\n[cfgSerial]\n", "error 13 line 2"},
+        {"cut section line", "[cfgSer", "error 13 line 1"},
+    };
+    for (const auto &c : cases) {
+        write(c.text);
+        EXPECT_EQ(dump(), c.expected) << c.what;
+    }
 }
 
 TEST_F(ConfigFile, ValidatesThenWrites)

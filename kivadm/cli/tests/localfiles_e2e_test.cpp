@@ -216,4 +216,176 @@ TEST_F(LocalFiles, PipesWithAWriterAreApplied)
     }
 }
 
+// Values the file cannot carry unchanged: each object's place holds its
+// "not saved" line, every other value is saved and the file is written whole,
+// the run ends 1; config -f of that file skips the line and leaves the value.
+TEST_F(LocalFiles, ValuesTheFileCannotCarryAreNamedAndTheRestIsSaved)
+{
+    const struct {
+        const char *group;
+        const char *index;  // "" for a group without index
+        const char *object;
+        const char *value;
+        const char *reason;
+    } cases[] = {
+        {"cfgSerial", "", "cfgSerialConsoleCommand", "disk full; call admin", "the value holds ';'"},
+        {"cfgSerial", "", "cfgSerialConsoleCommand", " padded", "the value begins with a blank"},
+        {"cfgSerial", "", "cfgSerialConsoleCommand", "#tag", "the value begins with '#'"},
+        {"cfgSerial", "", "cfgSerialConsoleCommand", "trailing ", "the value ends with a blank"},
+        {"cfgSerial", "", "cfgSerialConsoleCommand", "a\tb", "the value holds a TAB"},
+        {"cfgEmailAlert", "1", "cfgEmailAlertCustomMsg", "disk full; call admin", "the value holds ';'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.object) + " = [" + c.value + "]");
+        ASSERT_EQ(0, ctl("reset"));
+        ASSERT_EQ(0, ctl("middleware off"));
+        std::vector<std::string> set = {"config", "-g", c.group, "-o", c.object, c.value};
+        if (c.index[0] != '\0') set.insert(set.begin() + 3, {"-i", c.index});
+        ProgramResult r = run(set);
+        ASSERT_EQ(0, r.status) << r.out << r.err;
+        r = run({"getconfig", "-f", file("backup.cfg")});
+        EXPECT_EQ(1, r.status) << r.out << r.err;
+        std::string named = std::string("The value of object ") + c.object + " in group " + c.group +
+                            (c.index[0] != '\0' ? std::string(" at index ") + c.index : std::string()) +
+                            " was not saved: " + c.reason + ".\n";
+        EXPECT_NE(std::string::npos, r.err.find(named)) << r.err;
+        const std::string last = "KIV configuration saved to file; 1 values were not saved.\n";
+        ASSERT_LE(last.size(), r.err.size()) << r.err;
+        EXPECT_EQ(last, r.err.substr(r.err.size() - last.size()));
+        const std::string saved = ReadWholeFile(file("backup.cfg"));
+        const std::string line = std::string("; ") + c.object + " was not saved: " + c.reason + "\n";
+        EXPECT_NE(std::string::npos, saved.find(line)) << saved.substr(0, 400);
+        EXPECT_EQ(std::string::npos, saved.find(std::string(c.object) + "=" + std::string(c.value).substr(0, 4)));
+        // Every other group is in the file.
+        for (const char *section : {"[cfgLanNetworking]\n", "[cfgSerial]\n", "[cfgUserAdmin]\n", "[cfgIpmiLan]\n"}) {
+            EXPECT_NE(std::string::npos, saved.find(section)) << section;
+        }
+        r = run({"config", "-f", file("backup.cfg")});
+        EXPECT_EQ(0, r.status) << r.out << r.err;
+        std::vector<std::string> get = {"getconfig", "-g", c.group, "-o", c.object};
+        if (c.index[0] != '\0') get.insert(get.begin() + 3, {"-i", c.index});
+        EXPECT_EQ(std::string(c.value) + "\n", run(get).out);
+    }
+}
+
+// Values as long as the local reader takes (cfgLdapSearchFilter allows 1,024
+// characters) are saved and restored whole.
+TEST_F(LocalFiles, LongestValuesRoundTrip)
+{
+    const std::string filter = "(" + std::string(1022, 'f') + ")";
+    ProgramResult r = run({"config", "-g", "cfgLDAP", "-o", "cfgLdapSearchFilter", filter});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    r = run({"getconfig", "-f", file("backup.cfg")});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, ReadWholeFile(file("backup.cfg")).find("cfgLdapSearchFilter=" + filter + "\n"));
+    ASSERT_EQ(0, run({"config", "-g", "cfgLDAP", "-o", "cfgLdapSearchFilter", "(x)"}).status);
+    r = run({"config", "-f", file("backup.cfg")});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_EQ(filter + "\n", run({"getconfig", "-g", "cfgLDAP", "-o", "cfgLdapSearchFilter"}).out);
+}
+
+// Targets that name a descriptor, a pipe or a device get the whole save as
+// it is written; a named file is replaced whole, and what a killed save left
+// beside it goes at the next save.
+TEST_F(LocalFiles, EveryOutputTargetGetsTheSave)
+{
+    ProgramResult r = run({"getconfig", "-f", file("plain.cfg"), "-g", "cfgSerial"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    const std::string expected = ReadWholeFile(file("plain.cfg"));
+    ASSERT_EQ(0u, expected.find("[cfgSerial]\n"));
+    const struct {
+        const char *name;
+        const char *script;
+    } cases[] = {
+        {"/dev/stdout into a pipe", "\"$K\" getconfig -f /dev/stdout -g cfgSerial | grep -v successfully >\"$F/out.cfg\""},
+        {"process substitution", "\"$K\" getconfig -f >(cat >\"$F/out.cfg\") -g cfgSerial; s=$?; wait; sleep 0.2; exit $s"},
+        {"/dev/fd/N", "\"$K\" getconfig -f /dev/fd/3 -g cfgSerial 3>\"$F/out.cfg\""},
+        {"/proc/self/fd/N", "\"$K\" getconfig -f /proc/self/fd/4 -g cfgSerial 4>\"$F/out.cfg\""},
+        {"/dev/stderr", "\"$K\" getconfig -f /dev/stderr -g cfgSerial 2>\"$F/out.cfg\""},
+    };
+    for (const auto &c : cases) {
+        unlink(file("out.cfg").c_str());
+        r = shell(c.script);
+        EXPECT_EQ(0, r.status) << c.name << "\n" << r.out << r.err;
+        EXPECT_EQ(std::string::npos, r.err.find("Unable to open file")) << c.name << "\n" << r.err;
+        EXPECT_EQ(expected, ReadWholeFile(file("out.cfg"))) << c.name;
+    }
+    WriteWholeFile(file("plain.cfg.kivadm-new"), "[cfgSerial]\ncfgSerialBaudRate=1200\n");
+    r = run({"getconfig", "-f", file("plain.cfg"), "-g", "cfgSerial"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_EQ(expected, ReadWholeFile(file("plain.cfg")));
+    EXPECT_EQ((std::vector<std::string>{"out.cfg", "plain.cfg"}), FolderEntries(files_));
+}
+
+// Lines the reader cannot take and groups the controller does not have fail
+// the file in the validation pass, naming the line; nothing is written.
+TEST_F(LocalFiles, MalformedFilesAreRefusedBeforeAnyWrite)
+{
+    const std::string before = baudRate();
+    const std::string apply = "[cfgSerial]\ncfgSerialBaudRate=19200\n";
+    const struct {
+        const char *what;
+        std::string text;
+        int status;
+        const char *message;
+    } cases[] = {
+        {"lone CR line ends", "[cfgSerial]\rcfgSerialBaudRate=19200\r", 17, "line [1] cannot be read"},
+        {"NUL in a value", apply + "cfgSerialConsoleCommand=ab" + std::string(1, '\0') + "cd\n", 17,
+         "Line [3] of the configuration file cannot be read: it holds a NUL character"},
+        {"key line without '='", apply + "cfgSerialConsoleEnable 1\n", 17, "Line [3] of the configuration file"},
+        {"junk line", apply + "}}}\n", 17, "Line [3] of the configuration file"},
+        {"key before the first section", "cfgSerialBaudRate=19200\n" + apply, 17,
+         "line [1] cannot be read: a key stands before the first section"},
+        {"unknown group", apply + "[cfgNoSuchGroup]\ncfgX=1\n", 4,
+         "Invalid group name in config file. \nGroup: cfgNoSuchGroup, Line [3]"},
+        {"only unknown groups", "[x]\n[y]\n", 4, "Group: x, Line [1]"},
+    };
+    for (const auto &c : cases) {
+        WriteWholeFile(file("bad.cfg"), c.text);
+        ProgramResult r = run({"config", "-f", file("bad.cfg")});
+        EXPECT_EQ(c.status, r.status) << c.what << "\n" << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(c.message)) << c.what << "\n" << r.err;
+        EXPECT_EQ(std::string::npos, r.out.find("successfully")) << c.what;
+        EXPECT_EQ(before, baudRate()) << c.what;
+    }
+}
+
+// -p: a file that cannot be rewritten keeps its password and fails the run;
+// a file with a second hard link is rewritten with a warning that the link
+// still holds the password.
+TEST_F(LocalFiles, PasswordRemovalFailuresAreReported)
+{
+    const std::string text = "[cfgUserAdmin]\n# cfgUserAdminIndex=2\ncfgUserAdminPassword=Linked99\n";
+    WriteWholeFile(file("a.cfg"), text);
+    ASSERT_EQ(0, link(file("a.cfg").c_str(), file("b.cfg").c_str()));
+    ProgramResult r = run({"config", "-f", file("a.cfg"), "-p"});
+    EXPECT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("has 1 other hard links")) << r.err;
+    EXPECT_EQ(std::string::npos, ReadWholeFile(file("a.cfg")).find("Linked99"));
+    EXPECT_EQ(text, ReadWholeFile(file("b.cfg")));
+    // A read-only file system: the rewrite fails, the run says so.
+    if (access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "no unshare to mount a read-only file system";
+    r = shell("unshare -m sh -c 'mkdir -p \"$F/ro\" && mount -t tmpfs tmpfs \"$F/ro\" && "
+              "cp \"$F/b.cfg\" \"$F/ro/c.cfg\" && mount -o remount,ro \"$F/ro\" && "
+              "\"$K\" config -f \"$F/ro/c.cfg\" -p; s=$?; cat \"$F/ro/c.cfg\"; exit $s'");
+    EXPECT_EQ(17, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("Unable to open config file for writing")) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("cfgUserAdminPassword=Linked99")) << r.out;
+}
+
+// A controller whose reads of one group keep failing: the walk stops at the
+// first failed index, the old file stays.
+TEST_F(LocalFiles, SaveStopsAtTheFirstFailedIndex)
+{
+    const std::string old = "[cfgSerial]\ncfgSerialBaudRate=9600\n";
+    WriteWholeFile(file("backup.cfg"), old);
+    ASSERT_EQ(0, ctl("fault typed 2E 02 - timeout 0 -1"));
+    ProgramResult r = run({"getconfig", "-f", file("backup.cfg"), "-g", "cfgEmailAlert"});
+    EXPECT_EQ(1, r.status) << r.out << r.err;
+    size_t first = r.err.find("Failed to get object value.");
+    ASSERT_NE(std::string::npos, first) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("Failed to get object value.", first + 1)) << r.err;
+    EXPECT_EQ(old, ReadWholeFile(file("backup.cfg")));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,6 +124,43 @@ TEST_F(Files, PipesAndDevicesAreWrittenStraightThrough)
     EXPECT_STREQ("[cfg]", got);
     close(reader);
     EXPECT_EQ((std::vector<std::string>{"device", "fifo"}), entries());
+}
+
+// A path naming a descriptor of this process is written through it, whatever
+// the descriptor leads to (here a socket, which no name opens).
+TEST_F(Files, DescriptorPathsAreWrittenThroughTheDescriptor)
+{
+    int pair[2];
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, pair));
+    for (const std::string &form : {std::string("/dev/fd/"), std::string("/proc/self/fd/")}) {
+        WholeFileWriter w;
+        ASSERT_TRUE(w.open((form + std::to_string(pair[0])).c_str())) << form;
+        ASSERT_EQ(5, fprintf(w.stream(), "[cfg]"));
+        EXPECT_TRUE(w.commit()) << form;
+        char got[16] = "";
+        EXPECT_EQ(5, ::read(pair[1], got, sizeof got)) << form;
+        EXPECT_STREQ("[cfg]", got);
+    }
+    // The descriptor stays the caller's.
+    EXPECT_NE(-1, fcntl(pair[0], F_GETFD));
+    close(pair[0]);
+    close(pair[1]);
+    EXPECT_TRUE(entries().empty());
+}
+
+// What a save killed after naming its new content left beside the target is
+// recognisable by its name and goes with the next save of that target.
+TEST_F(Files, LeftoverOfAKilledSaveGoesAtTheNextSave)
+{
+    write("a.cfg", "old\n");
+    write(std::string("a.cfg") + WHOLE_FILE_NEW_SUFFIX, "half");
+    ASSERT_TRUE(save("a.cfg", "new\n"));
+    EXPECT_EQ("new\n", read("a.cfg"));
+    EXPECT_EQ(std::vector<std::string>{"a.cfg"}, entries());
+    // A folder of that name is no leftover: the save fails and it stays.
+    ASSERT_EQ(0, mkdir(path(std::string("a.cfg") + WHOLE_FILE_NEW_SUFFIX).c_str(), 0700));
+    EXPECT_FALSE(save("a.cfg", "other\n"));
+    EXPECT_EQ("new\n", read("a.cfg"));
 }
 
 TEST_F(Files, BoundedReaderLimits)

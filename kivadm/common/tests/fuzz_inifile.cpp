@@ -29,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fclose(f);
 
     IniFile *ini = nullptr;
-    if (inifileOpen(in.c_str(), &ini) != INIFILE_OK) abort();
+    int status = inifileOpen(in.c_str(), &ini);
+    // A line or value longer than the readers take is refused, with no object.
+    if (status == INIFILE_ERR_TOO_LONG && ini == nullptr) return 0;
+    if (status != INIFILE_OK) abort();
     size_t total = 0;
     for (int i = 0;; ++i) {
         IniSection *s = inifileGetSection(ini, i);
@@ -42,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             total += strlen(inifileGetKeyName(k)) + strlen(inifileGetKeyValue(k));
             if (inifileGetKeyByName(s, inifileGetKeyName(k)) == nullptr) abort();
             // Names and values of one read piece never exceed it.
-            if (strlen(inifileGetKeyName(k)) > INIFILE_LINE_PIECE || strlen(inifileGetKeyValue(k)) > INIFILE_LINE_PIECE) {
+            if (strlen(inifileGetKeyName(k)) > INIFILE_LINE_LIMIT || strlen(inifileGetKeyValue(k)) > INIFILE_MAX_VALUE) {
                 abort();
             }
         }

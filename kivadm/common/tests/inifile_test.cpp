@@ -106,18 +106,40 @@ TEST_F(IniFileTest, DuplicatesAreKept)
     inifileClose(ini);
 }
 
-TEST_F(IniFileTest, LongLinesAreReadInPieces)
+TEST_F(IniFileTest, LongLinesAreReadWhole)
 {
-    // 300 characters on one line: a piece of 255 and a piece of 45, counted as two lines.
+    // A line of 300 characters is one line, its value whole.
     std::string value(300 - 2, 'v');
     IniFile *ini = open("[s]\nk=" + value + "\nnext=1\n");
     ASSERT_NE(ini, nullptr);
     IniSection *s = inifileGetSection(ini, 0);
     ASSERT_EQ(s->keyCount, 2u);
-    EXPECT_EQ(std::string(inifileGetKeyValue(inifileGetKey(s, 0))), std::string(253, 'v'));
+    EXPECT_EQ(std::string(inifileGetKeyValue(inifileGetKey(s, 0))), value);
     EXPECT_STREQ(inifileGetKeyName(inifileGetKey(s, 1)), "next");
-    EXPECT_EQ(inifileGetKeyLineNumber(inifileGetKey(s, 1)), 4);
+    EXPECT_EQ(inifileGetKeyLineNumber(inifileGetKey(s, 1)), 3);
     inifileClose(ini);
+    // The readers' limits: values of 1,025 and lines of 2,048 characters;
+    // longer ones fail the reading with the line's number.
+    const struct {
+        std::string text;
+        int status;
+        int line;
+    } limits[] = {
+        {"[s]\nk=" + std::string(INIFILE_MAX_VALUE, 'v') + "\n", INIFILE_OK, 0},
+        {"[s]\nk=" + std::string(INIFILE_MAX_VALUE + 1, 'v') + "\n", INIFILE_ERR_TOO_LONG, 2},
+        {"[s]\n\n" + std::string(INIFILE_LINE_LIMIT, 'x') + "\r\n", INIFILE_OK, 0},
+        {"[s]\n\n" + std::string(INIFILE_LINE_LIMIT + 1, 'x') + "\n", INIFILE_ERR_TOO_LONG, 3},
+    };
+    for (const auto &c : limits) {
+        FILE *file = fopen(write("limit.ini", c.text).c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        IniFile *read = nullptr;
+        int line = -1;
+        EXPECT_EQ(inifileReadChecked(file, "limit.ini", &read, &line), c.status) << c.text.size();
+        EXPECT_EQ(line, c.line) << c.text.size();
+        fclose(file);
+        if (read != nullptr) inifileClose(read);
+    }
 }
 
 TEST_F(IniFileTest, SetAndSaveRoundTrip)
@@ -244,8 +266,8 @@ TEST_F(IniFileTest, MalformedInput)
         {"binary bytes", binary + "\n[s]\nk=v\n" + binary, 1, 1},
         {"255-character line", "[s]\n" + std::string(255, 'x') + "\nk=v\n", 1, 1},
         {"256-character key line", "[s]\nk=" + std::string(254, 'v') + "\n", 1, 1},
-        {"second piece holds a key", "[s]\n" + std::string(255, 'x') + "k2=v\n", 1, 1},
-        {"300-character section line", "[" + std::string(298, 's') + "]\nk=v\n", 0, 0},
+        {"a long line is one line", "[s]\n" + std::string(255, 'x') + "k2=v\n", 1, 1},
+        {"300-character section line", "[" + std::string(298, 's') + "]\nk=v\n", 1, 1},
         {"'[' without ']'", "[s\nk=v\n", 0, 0},
         {"'=' at the start", "[s]\n=v\n", 1, 1},
         {"keys before sections", "a=1\nb=2\n[s]\n", 1, 0},

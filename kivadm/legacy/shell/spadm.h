@@ -17,6 +17,8 @@ namespace kivlegacy {
 constexpr const char* SPADM_PROGRAM = "kivadm";
 constexpr const char* SPADM_VERSION = "7.1.0";
 constexpr int SPADM_ERROR = 255;
+// getconfig -f wrote the file, but some values only as "not saved" lines.
+constexpr int SPADM_VALUES_NOT_SAVED = 24;
 constexpr int SPADM_REPLY_SIZE = 4096;
 constexpr int SPADM_CMDLINE_BUDGET = 255;
 constexpr int SPADM_LOGFILE_SIZE = 160;

@@ -404,12 +404,29 @@ const char* const kEntryKeys[] = {"cfgUserAdminUserName", "cfgTrapsDestIpAddr", 
 
 }  // namespace
 
-int configIniFile(const char* path, bool removeSecrets) {
-  IniFile* ini = nullptr;
-  if (inifileOpen(path, &ini) != 0 || !ini) {
+namespace {
+
+// Reads a configuration file: 0, or 1000 after the message (naming a line
+// longer than the reader takes).
+int readIniFile(const char* path, IniFile** ini) {
+  int line = 0;
+  int st = inifileOpenChecked(path, ini, &line);
+  if (st == INIFILE_ERR_TOO_LONG && line > 0) {
+    std::snprintf(cfgMsg, sizeof cfgMsg, "Unable to open specified file: %s: line %d is too long", path, line);
+    return 1000;
+  }
+  if (st != 0 || !*ini) {
     setMsg("Unable to open specified file: %s", path);
     return 1000;
   }
+  return 0;
+}
+
+}  // namespace
+
+int configIniFile(const char* path, bool removeSecrets) {
+  IniFile* ini = nullptr;
+  if (readIniFile(path, &ini) != 0) return 1000;
   int st = validateFile(ini, "Validating: [%s] %s", true);
   std::vector<int> removals;
   if (st == 0) {
@@ -470,10 +487,7 @@ int configIniFile(const char* path, bool removeSecrets) {
 
 int configVerifyConfigFile(const char* path) {
   IniFile* ini = nullptr;
-  if (inifileOpen(path, &ini) != 0 || !ini) {
-    setMsg("Unable to open specified file: %s", path);
-    return 1000;
-  }
+  if (readIniFile(path, &ini) != 0) return 1000;
   int st = validateFile(ini, "Validating [%s] %s", false);
   inifileClose(ini);
   clearLine();

@@ -18,14 +18,9 @@ bool isSecret(uint8_t attributes) { return (attributes & OBJ_ATTR_SECRET) != 0; 
 
 void setMsg(const char* text) { std::snprintf(getcfgMsg, sizeof getcfgMsg, "%s", text); }
 
-// True when the INI reader gives back exactly this value for "key=value":
-// it cuts at ';', drops tabs, trims blanks at both ends and reads a line in
-// pieces of 255 characters.
-bool readsBackUnchanged(const std::string& key, const std::string& value) {
-  if (value.find_first_of(";\t\r\n") != std::string::npos) return false;
-  if (!value.empty() && (value.front() == ' ' || value.back() == ' ')) return false;
-  return key.size() + 1 + value.size() + 1 <= INIFILE_LINE_PIECE;
-}
+// Longest value a saved file carries: what config -f writes back to an
+// object of this controller (the reader itself takes longer lines).
+constexpr size_t kSavedValueMax = INIFILE_MAX_TEXT - 1;
 
 }  // namespace
 
@@ -82,7 +77,8 @@ int getconfigGenerateIniFile(const char* path) {
   spadm_progress("Generating configuration file, please wait...\n");
   const bool xml = spadmIsXmlGeneration();
   bool stopped = false;
-  std::string notReadable;
+  std::string unsaved;
+  int unsavedCount = 0;
   for (int gi = 0; gi < groupCount && !stopped; ++gi) {
     const SpcmpGroupEntry& g = groups[gi];
     if (!g.name || !g.name[0]) continue;
@@ -136,12 +132,16 @@ int getconfigGenerateIniFile(const char* path) {
         std::string key = o.name;
         std::string value = secret ? "" : o.value;
         if (!(o.access & OBJ_ACCESS_WRITABLE) || secret) key = "#" + key;
-        if (key[0] != '#' && !readsBackUnchanged(key, value)) {
-          // Written as a comment, never as a value config -f would cut; a
-          // line the reader would read in pieces keeps its key only.
-          key = "#" + key;
-          if (key.size() + 1 + value.size() + 1 > INIFILE_LINE_PIECE) value.clear();
-          notReadable += std::string(notReadable.empty() ? "" : ", ") + g.name + " " + o.name;
+        const std::string reason = key[0] == '#' ? "" : inifileUnsavedReason(value, kSavedValueMax);
+        if (!reason.empty()) {
+          // Never a value config -f would read back differently: the line
+          // says why it is not there.
+          key = inifileUnsavedLine(o.name, reason);
+          value.clear();
+          unsaved += std::string(g_hdr) + " The value of object " + o.name + " in group " + g.name +
+                     (index != 0 ? " at index " + std::to_string(index) : std::string()) + " was not saved: " +
+                     reason + ".\n";
+          ++unsavedCount;
         }
         int ks = inifileSetKeyValueByHandle(section, key.c_str(), value.c_str());
         if (ks != 0) {
@@ -165,10 +165,11 @@ int getconfigGenerateIniFile(const char* path) {
       spadm_msg(SPADM_MSG_OUT, "Configuration file created successfully\n");
       st = 0;
     }
-    if (!notReadable.empty())
-      spadm_msgf(SPADM_MSG_ERR,
-                 "%s NOTE: written as comments, values the file cannot hold unchanged: %s\n", g_hdr,
-                 notReadable.c_str());
+    if (st == 0 && unsavedCount != 0) {
+      spadm_msg(SPADM_MSG_ERR, unsaved.c_str());
+      spadm_msgf(SPADM_MSG_ERR, "%s %d values were not saved.\n", g_hdr, unsavedCount);
+      st = SPADM_VALUES_NOT_SAVED;
+    }
   }
   spadm_progress(SPADM_CLEAR_LINE);
   inifileClose(ini);

@@ -255,6 +255,68 @@ TEST_P(RoundTrip, ProgressOnATerminalOnly) {
   }
 }
 
+// Values a saved file cannot carry unchanged: each is a "not saved" line that
+// every reader skips, the rest of the file is written, the run ends with its
+// own status; the restore of that file leaves those values as they are.
+TEST_P(RoundTrip, ValuesTheFileCannotCarryAreNotSaved) {
+  sim_->setObject(14, 4, 0, "a;b");
+  sim_->setObject(14, 8, 0, std::string(300, 'c'));
+  sim_->setObject(1, 6, 0, "#kiv");
+  const std::string before = dump();
+  ProgramResult r = kivadm({"getconfig", "-f", file("a.cfg")});
+  EXPECT_EQ(24, r.status) << r.out;
+  const std::string saved = ReadWholeFile(file("a.cfg"));
+  const struct {
+    const char* group;
+    const char* object;
+    const char* reason;
+  } cases[] = {
+      {"cfgSerial", "cfgSerialConsoleQuitKey", "the value holds ';'"},
+      {"cfgSerial", "cfgSerialConsoleCommand", "the value is longer than 255 characters"},
+      {"idKivInfo", "idKivName", "the value begins with '#'"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NE(std::string::npos, saved.find(std::string("\n; ") + c.object + " was not saved: " + c.reason + "\n"))
+        << c.object;
+    EXPECT_EQ(std::string::npos, saved.find(std::string("\n") + c.object + "=")) << c.object;
+    EXPECT_NE(std::string::npos, r.out.find(std::string("The value of object ") + c.object + " in group " + c.group +
+                                            " was not saved: " + c.reason + ".\n"))
+        << r.out;
+  }
+  EXPECT_NE(std::string::npos, r.out.find("3 values were not saved.\n")) << r.out;
+  EXPECT_NE(std::string::npos, saved.find("cfgUserAdminPageModemPort=0\ncfgUserAdminType=0\n\n")) << saved;
+  r = kivadm({"config", "-f", file("a.cfg")});
+  EXPECT_EQ(0, r.status) << r.out;
+  EXPECT_EQ(before, dump());
+}
+
+// The card keeps no value longer than its object class allows (the user's
+// e-mail address holds 63 characters; the shell does not check the objects
+// of an indexed group): a file that gives one is refused with the card's
+// error, one longer than any object holds by the shell, one longer than a
+// line the reader takes with the line's number, and the card holds what it
+// held, never a cut value.
+TEST_P(RoundTrip, TheCardRefusesValuesLongerThanTheirClass) {
+  const std::string before = dump();
+  // A line longer than the reader takes is refused with its number.
+  for (const size_t length : {64u, 300u, 2100u}) {
+    SCOPED_TRACE(length);
+    const std::string cfg = file("long.cfg");
+    {
+      std::ofstream f(cfg);
+      f << "[cfgUserAdmin]\ncfgUserAdminUserName=operator\ncfgUserAdminEmailAddress=" << std::string(length, 'e')
+        << "\n";
+    }
+    ProgramResult r = kivadm({"config", "-f", cfg});
+    EXPECT_NE(0, r.status) << r.out;
+    EXPECT_EQ(std::string::npos, r.out.find("Configuration completed")) << r.out;
+    if (length > 2048) {
+      EXPECT_NE(std::string::npos, r.out.find(": line 3 is too long")) << r.out;
+    }
+    EXPECT_EQ(before, dump());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, RoundTrip,
                          ::testing::Values(Road{"MessageProtocolOkiv3", "spcmp", "okiv3"},
                                            Road{"MessageProtocolYeb", "spcmp", "yeb"},

@@ -273,19 +273,19 @@ TEST_F(Config, FileNeverHoldsAValueItCannotGiveBack) {
   ASSERT_NE(nullptr, mkdtemp(tmpl));
   const std::string path = std::string(tmpl) + "/cfg.ini";
   std::string out;
-  EXPECT_EQ(0, run({"getconfig", "-f", path}, &out));
+  // The file is written with every other value; the values it cannot carry
+  // are lines of their own that every reader skips, and the status says so.
+  EXPECT_EQ(SPADM_VALUES_NOT_SAVED, run({"getconfig", "-f", path}, &out));
   EXPECT_NE(std::string::npos, out.find("Configuration file created successfully\n"));
-  EXPECT_NE(std::string::npos,
-            out.find("NOTE: written as comments, values the file cannot hold unchanged: cfgSerial "
-                     "cfgSerialConsoleQuitKey, cfgSerial cfgSerialConsoleCommand, cfgSerial cfgSerialTelnetEnable\n"));
   std::ifstream f(path);
   std::stringstream text;
   text << f.rdbuf();
   EXPECT_NE(std::string::npos, text.str().find("[cfgSerial]\ncfgSerialBaudRate=57600\ncfgSerialConsoleEnable=TRUE\n"
-                                               "#cfgSerialConsoleQuitKey=ab;cd\n"));
-  EXPECT_NE(std::string::npos, text.str().find("#cfgSerialTelnetEnable= TRUE\n"));
-  // A line the reader would cut keeps its key only.
-  EXPECT_NE(std::string::npos, text.str().find("\n#cfgSerialConsoleCommand=\n"));
+                                               "; cfgSerialConsoleQuitKey was not saved: the value holds ';'\n"));
+  EXPECT_NE(std::string::npos,
+            text.str().find("; cfgSerialTelnetEnable was not saved: the value begins with a blank\n"));
+  // A line longer than the old 255-character pieces is read whole now: saved.
+  EXPECT_NE(std::string::npos, text.str().find("\ncfgSerialConsoleCommand=" + std::string(250, 'v') + "\n"));
   EXPECT_EQ(std::string::npos, text.str().find("[cfgUserAdmin]"));  // free entries are skipped
   // A library failure stops the generation: no file, 14.
   unlink(path.c_str());

@@ -1,13 +1,17 @@
 // config -f: verifies every section of a configuration file with the
 // controller, then applies them; the file reader of newer controllers.
 #include <argtable2.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cli/kivadm.h"
+#include "cli/configinternal.h"
 #include "cli/kivadmconfig.h"
 #include "cli/secrets.h"
 #include "common/boundedtext.h"
@@ -80,6 +84,22 @@ int readBounded(const char *path, IniFile **out, int (*reader)(FILE *, const cha
     return status;
 }
 
+
+
+// The newer reader's reading of the file within those limits, naming the
+// line it cannot take.
+int readCheckedBounded(const char *path, IniFile **out, int *badLine, const char **fault)
+{
+    if (strlen(path) > INIFILE_MAX_PATH) return INIFILE_ERR_OPEN;
+    int bounded = 0;
+    FILE *file = BoundedTextOpen(path, KIVADM_CONFIG_LINE_LIMIT, KIVADM_CONFIG_FILE_LIMIT, &bounded, badLine);
+    if (file == nullptr && bounded == BOUNDED_TEXT_LINE_TOO_LONG) return REMOTE_CONFIG_LONG_LINE;
+    if (file == nullptr) return INIFILE_ERR_OPEN;
+    int status = RemoteKivadmIniFileReadChecked(file, path, out, badLine, fault);
+    fclose(file);
+    return status;
+}
+
 }  // namespace
 
 int RemoteKivadmIniFileOpen(const char *path, IniFile **out)
@@ -89,68 +109,116 @@ int RemoteKivadmIniFileOpen(const char *path, IniFile **out)
     return readBounded(path, out, RemoteKivadmIniFileRead);
 }
 
-int RemoteKivadmIniFileRead(FILE *file, const char *path, IniFile **out)
+bool RemoteConfigLineIsKey(const char *line)
+{
+    if (strchr(line, '=') == nullptr) return false;
+    if (line[0] != '#') return true;
+    return strstr(line, "Index") != nullptr || strstr(line, "cfgUserAdminPassword") != nullptr ||
+           strstr(line, "cfgLdapBindPassword") != nullptr;
+}
+
+namespace {
+
+// Why the reader cannot take a line ("" when it can): a NUL, or a carriage
+// return other than the one of a CR LF line end.
+const char *remoteLineFault(const std::string &line)
+{
+    if (line.find('\0') != std::string::npos) return "it holds a NUL character";
+    size_t cr = line.find('\r');
+    if (cr != std::string::npos && cr + 1 != line.size()) return "a carriage return stands inside it";
+    return "";
+}
+
+// One line read into the file: INIFILE_OK, or the status that ends the
+// reading (*fault set for a line the reader cannot take).
+int remoteAddLine(IniFile *ini, IniSection **current, std::string text, int number, const char **fault)
+{
+    *fault = remoteLineFault(text);
+    if (**fault != '\0') return REMOTE_CONFIG_BAD_LINE;
+    text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+    if (!text.empty() && text[0] == '#') {
+        if (!RemoteConfigLineIsKey(text.c_str())) return INIFILE_OK;
+        text.erase(0, text.find_first_not_of("# "));
+    }
+    if (!text.empty() && text[0] == ';') return INIFILE_OK;
+    text.erase(std::min(text.find_first_of("\r\n;"), text.size()));
+    text.erase(std::remove(text.begin(), text.end(), '\t'), text.end());
+    std::vector<char> line(text.begin(), text.end());
+    line.push_back('\0');
+    char *close = strchr(line.data(), ']');
+    if (line[0] == '[' && close != nullptr) {
+        *close = '\0';
+        char *name = line.data() + 1;
+        trimBoth(name);
+        *current = inifileAppendSection(ini, name, number);
+        return *current != nullptr ? INIFILE_OK : INIFILE_ERR_MEMORY;
+    }
+    char *eq = strchr(line.data(), '=');
+    if (eq == nullptr) {
+        trimBoth(line.data());
+        if (line[0] == '\0') return INIFILE_OK;
+        *fault = "it is no section line, no key line (name=value) and no comment";
+        return REMOTE_CONFIG_BAD_LINE;
+    }
+    *eq = '\0';
+    char *name = line.data();
+    char *value = eq + 1;
+    trimBoth(name);
+    trimBoth(value);
+    if (strlen(name) > KIVADM_CONFIG_NAME_MAX || strlen(value) > KIVADM_CONFIG_VALUE_MAX) {
+        *fault = "a name or value is too long";
+        return INIFILE_ERR_TOO_LONG;
+    }
+    if (strcmp(value, "******** (Write-Only)") == 0) return INIFILE_OK;
+    if (*current == nullptr) {
+        *fault = "a key stands before the first section";
+        return REMOTE_CONFIG_BAD_LINE;
+    }
+    return inifileAppendKey(*current, name, value, number) != nullptr ? INIFILE_OK : INIFILE_ERR_MEMORY;
+}
+
+}  // namespace
+
+int RemoteKivadmIniFileReadChecked(FILE *file, const char *path, IniFile **out, int *badLine, const char **fault)
 {
     if (out != nullptr) *out = nullptr;
+    if (badLine != nullptr) *badLine = 0;
+    if (fault != nullptr) *fault = "";
     if (file == nullptr || path == nullptr || out == nullptr) return INIFILE_ERR_OPEN;
     IniFile *ini = inifileCreate();
     if (ini == nullptr) return INIFILE_ERR_MEMORY;
     ini->path = path;
     IniSection *current = nullptr;
-    char line[INIFILE_LINE_PIECE + 1];
+    char *line = nullptr;
+    size_t capacity = 0;
+    ssize_t length;
     int number = 0;
     int status = INIFILE_OK;
-    while (fgets(line, sizeof line, file) != nullptr) {
+    const char *problem = "";
+    // Whole lines: the file was read within the reader's line limit.
+    while (status == INIFILE_OK && (length = getline(&line, &capacity, file)) > 0) {
         ++number;
-        RemoteinifileTrimLeft(line);
-        if (line[0] == '#') {
-            if (strstr(line, "Index") == nullptr && strstr(line, "cfgUserAdminPassword") == nullptr &&
-                strstr(line, "cfgLdapBindPassword") == nullptr) {
-                continue;
-            }
-            size_t skip = strspn(line, "# ");
-            memmove(line, line + skip, strlen(line + skip) + 1);
-        }
-        if (line[0] == ';') continue;
-        char *cut = strstr(line, "\r\n");
-        if (cut != nullptr) *cut = '\0';
-        cut = strchr(line, '\n');
-        if (cut != nullptr) *cut = '\0';
-        cut = strchr(line, ';');
-        if (cut != nullptr) *cut = '\0';
-        inifileStripChar(line, '\t');
-        char *close = strchr(line, ']');
-        if (line[0] == '[' && close != nullptr) {
-            *close = '\0';
-            char *name = line + 1;
-            trimBoth(name);
-            current = inifileAppendSection(ini, name, number);
-            if (current == nullptr) {
-                status = INIFILE_ERR_MEMORY;
-                break;
-            }
-            continue;
-        }
-        char *eq = strchr(line, '=');
-        if (eq == nullptr) continue;
-        *eq = '\0';
-        char *name = line;
-        char *value = eq + 1;
-        trimBoth(name);
-        trimBoth(value);
-        if (strcmp(value, "******** (Write-Only)") == 0 || current == nullptr) continue;
-        if (inifileAppendKey(current, name, value, number) == nullptr) {
-            status = INIFILE_ERR_MEMORY;
-            break;
-        }
+        std::string text(line, static_cast<size_t>(length));
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        status = remoteAddLine(ini, &current, text, number, &problem);
     }
+    free(line);
     if (status == INIFILE_OK && ferror(file)) status = INIFILE_ERR_OPEN;
+    // A file that fails before any section holds no valid data at all.
+    if (status == REMOTE_CONFIG_BAD_LINE && current == nullptr) status = REMOTE_CONFIG_NO_DATA_LINE;
     if (status != INIFILE_OK) {
+        if (badLine != nullptr) *badLine = number;
+        if (fault != nullptr) *fault = problem;
         inifileClose(ini);
         return status;
     }
     *out = ini;
     return INIFILE_OK;
+}
+
+int RemoteKivadmIniFileRead(FILE *file, const char *path, IniFile **out)
+{
+    return RemoteKivadmIniFileReadChecked(file, path, out, nullptr, nullptr);
 }
 
 uint32_t configSection(XmlHttpConnection **connection, IniSection *section, int pass)
@@ -159,9 +227,7 @@ uint32_t configSection(XmlHttpConnection **connection, IniSection *section, int 
     if (group == nullptr) return CONFIG_SECTION_TRANSFER_FAILED;
     TraceLogMessage(TRACE_LEVEL_INFO, "INFO:  Group: %s\n", group);
     std::string text = std::string(pass == 0 ? "kivadm config -f -c -g " : "kivadm config -f -g ") + group + "\n";
-    for (int i = 0;; ++i) {
-        IniKey *key = inifileGetKey(section, i);
-        if (key == nullptr) break;
+    for (IniKey *key = inifileGetKey(section, 0); key != nullptr; key = key->next) {
         const char *name = inifileGetKeyName(key);
         const char *value = inifileGetKeyValue(key);
         TraceLogMessage(TRACE_LEVEL_INFO, "INFO:  %s=%s\n", name,
@@ -240,7 +306,26 @@ uint32_t config(XmlHttpConnection **connection, const ConfigOptions &o, IniFile 
     if (RemoteParseVersion(area.data, &version) != 0) version = 0;
     const char *path = o.file->filename[0];
     // Either reader takes the file read whole within the local reader's limits.
-    int rc = readBounded(path, ini, useIniFileOpen(remoteEndpoint, version) ? inifileRead : RemoteKivadmIniFileRead);
+    int badLine = 0;
+    const char *fault = "";
+    int rc = useIniFileOpen(remoteEndpoint, version) ? readBounded(path, ini, inifileRead)
+                                                     : readCheckedBounded(path, ini, &badLine, &fault);
+    if (rc == REMOTE_CONFIG_LONG_LINE) {
+        KivadmError("Unable to open file. Line [%d] of the configuration file is longer than %u characters; nothing "
+                    "was applied.",
+                    badLine, static_cast<unsigned>(KIVADM_CONFIG_LINE_LIMIT));
+        return KIVADM_FILE_ERROR;
+    }
+    if (rc == REMOTE_CONFIG_NO_DATA_LINE) {
+        KivadmError("The specified configuration file does not seem to contain valid data: line [%d] cannot be "
+                    "read: %s",
+                    badLine, fault);
+        return KIVADM_FILE_ERROR;
+    }
+    if (rc == REMOTE_CONFIG_BAD_LINE || (rc == INIFILE_ERR_TOO_LONG && badLine != 0)) {
+        KivadmError("Line [%d] of the configuration file cannot be read: %s; nothing was applied.", badLine, fault);
+        return KIVADM_FILE_ERROR;
+    }
     if (rc != 0 || *ini == nullptr) {
         KivadmError("Unable to open file.");
         return KIVADM_FILE_ERROR;
@@ -251,7 +336,7 @@ uint32_t config(XmlHttpConnection **connection, const ConfigOptions &o, IniFile 
     }
     // Nothing is applied unless every section passed the verification.
     bool verified = true;
-    for (int i = 0; IniSection *section = inifileGetSection(*ini, i); ++i) {
+    for (IniSection *section = inifileGetSection(*ini, 0); section != nullptr; section = section->next) {
         if (configSection(connection, section, 0) != CONFIG_SECTION_DONE) verified = false;
     }
     if (!verified) {
@@ -262,7 +347,7 @@ uint32_t config(XmlHttpConnection **connection, const ConfigOptions &o, IniFile 
         KivadmPrint("KIV configuration file is valid");
         return KIVADM_SUCCESS;
     }
-    for (int i = 0; IniSection *section = inifileGetSection(*ini, i); ++i) {
+    for (IniSection *section = inifileGetSection(*ini, 0); section != nullptr; section = section->next) {
         if (configSection(connection, section, 1) != CONFIG_SECTION_DONE) return KIVADM_FAILED;
     }
     KivadmPrint("KIV configuration from file completed successfully");
@@ -281,7 +366,11 @@ uint32_t RemoteKivadmConfig(XmlHttpConnection **connection, int argc, char *argv
         IniFile *ini = nullptr;
         result = config(connection, o, &ini);
         if (ini != nullptr) inifileClose(ini);
-        if (o.removePasswords->count > 0) KivadmConfigRemovePasswordsFromFile(o.file->filename[0]);
+        // Passwords left in the file are a failure of the run, whatever it applied.
+        if (o.removePasswords->count > 0 && KivadmConfigRemovePasswordsFromFile(o.file->filename[0]) != 0 &&
+            result == KIVADM_SUCCESS) {
+            result = KIVADM_FILE_ERROR;
+        }
     }
     RemoteKivadmConfigUninit(&o);
     return result;

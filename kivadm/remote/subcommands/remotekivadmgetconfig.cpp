@@ -2,6 +2,9 @@
 // local configuration file, which is replaced whole only when every group was
 // read.
 #include <argtable2.h>
+#include <strings.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +12,9 @@
 #include <vector>
 
 #include "cli/kivadm.h"
+#include "cli/configinternal.h"
+#include "cli/kivadmconfig.h"
+#include "common/inifile.h"
 #include "common/kivadmprint.h"
 #include "common/progressline.h"
 #include "common/termtext.h"
@@ -65,7 +71,82 @@ int RemoteGroupReplyIsError(const char *output)
     return 0;
 }
 
+int RemoteCheckGroupReply(const char *group, const char *reply, std::string *saved,
+                          std::vector<RemoteUnsavedValue> *unsaved)
+{
+    saved->clear();
+    bool inSection = false;
+    std::string index;
+    for (const char *at = reply; *at != '\0';) {
+        const char *end = strchr(at, '\n');
+        size_t length = end != nullptr ? static_cast<size_t>(end - at) : strlen(at);
+        std::string line(at, length);
+        at += length + (end != nullptr ? 1 : 0);
+        // The line's own end is kept as the controller sent it.
+        std::string ending = end != nullptr ? "\n" : "";
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+            ending = "\r" + ending;
+        }
+        std::string trimmed = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+        if (!trimmed.empty() && trimmed[0] == '[') {
+            size_t close = trimmed.find(']');
+            std::string name = close != std::string::npos ? trimmed.substr(1, close - 1) : "";
+            if (strcasecmp(name.c_str(), group) != 0) return 1;  // a section of another group
+            inSection = true;
+            index.clear();
+        } else if (RemoteConfigLineIsKey(trimmed.c_str())) {
+            if (!inSection) return 1;  // keys that would land in the section before
+            std::string key = trimmed.substr(trimmed.find_first_not_of("# "));
+            size_t eq = key.find('=');
+            std::string name = key.substr(0, eq);
+            std::string value = key.substr(eq + 1);
+            if (name.size() > 5 && name.compare(name.size() - 5, 5, "Index") == 0) index = value;
+            std::string reason = inifileUnsavedReason(value, KIVADM_CONFIG_VALUE_MAX);
+            if (reason.empty() && line.size() > KIVADM_CONFIG_LINE_LIMIT) {
+                reason = "the line is longer than " + std::to_string(KIVADM_CONFIG_LINE_LIMIT) + " characters";
+            }
+            if (!reason.empty()) {
+                unsaved->push_back({name, index, reason});
+                line = inifileUnsavedLine(name, reason);
+            }
+        }
+        *saved += line + ending;
+    }
+    return 0;
+}
+
 namespace {
+
+// Writes one group's reply to the file: 0, or the status after its message.
+uint32_t saveGroupReply(const std::string &group, const char *reply, FILE *file, unsigned *unsavedCount)
+{
+    std::string saved;
+    std::vector<RemoteUnsavedValue> unsaved;
+    // An indexed group without entries in use answers nothing; any other group holds its section.
+    const KivadmConfigGroupEntry *entry = KivadmConfigFindGroup(group.c_str());
+    bool mayBeEmpty = entry != nullptr && entry->keyProperty != nullptr;
+    if ((reply[0] == '\0' && !mayBeEmpty) || RemoteCheckGroupReply(group.c_str(), reply, &saved, &unsaved) != 0) {
+        KivadmError("The group %s did not come back whole from the KIV; nothing was saved.", group.c_str());
+        return KIVADM_FAILED;
+    }
+    for (const RemoteUnsavedValue &u : unsaved) {
+        if (u.index.empty()) {
+            KivadmError("The value of object %s in group %s was not saved: %s.", u.object.c_str(), group.c_str(),
+                        u.reason.c_str());
+        } else {
+            KivadmError("The value of object %s in group %s at index %s was not saved: %s.", u.object.c_str(),
+                        group.c_str(), u.index.c_str(), u.reason.c_str());
+        }
+    }
+    *unsavedCount += static_cast<unsigned>(unsaved.size());
+    saved += "\r\n";
+    if (fwrite(saved.data(), 1, saved.size(), file) != saved.size()) {
+        KivadmError("Unable to write to specified file");
+        return KIVADM_FAILED;
+    }
+    return 0;
+}
 
 uint32_t getconfig(XmlHttpConnection **connection, const char *target)
 {
@@ -101,6 +182,7 @@ uint32_t getconfig(XmlHttpConnection **connection, const char *target)
         KivadmError("The list of configuration groups of the KIV is not valid.");
         return KIVADM_FAILED;
     }
+    unsigned unsavedCount = 0;
     for (const std::string &group : groups) {
         KivadmProgressShow("[%s]", KivadmControllerTextForStdout(group.c_str()).c_str());
         std::string command = "kivadm getconfig -f config -g " + group;
@@ -122,14 +204,15 @@ uint32_t getconfig(XmlHttpConnection **connection, const char *target)
             KivadmError("Warning: the group %s could not be read and is not in the file.", group.c_str());
             continue;
         }
-        size_t length = strlen(area.data);
-        if (fwrite(area.data, 1, length, saved.stream()) != length || fwrite("\r\n", 1, 2, saved.stream()) != 2) {
-            KivadmError("Unable to write to specified file");
-            return KIVADM_FAILED;
-        }
+        uint32_t written = saveGroupReply(group, area.data, saved.stream(), &unsavedCount);
+        if (written != 0) return written;
     }
     if (!saved.commit()) {
         KivadmError("Unable to open file %s for writing", target);
+        return KIVADM_FAILED;
+    }
+    if (unsavedCount != 0) {
+        KivadmError("KIV configuration saved to file; %u values were not saved.", unsavedCount);
         return KIVADM_FAILED;
     }
     KivadmPrint("KIV configuration saved to file successfully");

@@ -1,6 +1,6 @@
 // Fuzz target of what the remote mode reads from a controller's web service:
 // the reply headers and bodies of the log displays, certificate download,
-// CSR generation, firmware update and key server test, read through the
+// CSR generation, firmware update, key server test and configuration save, read through the
 // remote transport over a TLS double that hands out the input as the
 // decrypted stream. The TCP connection is real (a listener of this file on
 // the loopback that accepts and closes); files go to a private folder.
@@ -56,6 +56,7 @@ const std::vector<Command>& commands() {
       {RemoteKivadmFwupdate, {"fwupdate", "-g", "-u", "-a", "192.168.0.10", "-d", "images"}},
       {RemoteKivadmTestKmsConnectivity, {"testkmsconnectivity"}},
       {RemoteKivadmTestKmsConnectivity, {"testkmsconnectivity", "-p", "2"}},
+      {RemoteKivadmGetconfig, {"getconfig", "-f", "@out"}},
   };
   return all;
 }

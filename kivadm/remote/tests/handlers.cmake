@@ -15,6 +15,10 @@ if(NOT KIV_FUZZ)
   kiv_add_gtest(kivadm_remote_files_e2e_tests SOURCES ${remhand_dir}/tests/files_e2e_test.cpp
                 ${remhand_dir}/tests/websim.cpp ${remhand_dir}/../cli/tests/run_program.cpp LIBS kivadm_core)
   add_dependencies(kivadm_remote_files_e2e_tests kivadm)
+
+  kiv_add_gtest(kivadm_remote_save_e2e_tests SOURCES ${remhand_dir}/tests/save_e2e_test.cpp
+                ${remhand_dir}/tests/websim.cpp ${remhand_dir}/../cli/tests/run_program.cpp LIBS kivadm_core)
+  add_dependencies(kivadm_remote_save_e2e_tests kivadm)
 endif()
 
 # The controller's replies to the log displays, certificate download, CSR

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "cli/configinternal.h"
 #include "common/testing/temp_dir.h"
 #include "remote/subcommands/remotehandlers.h"
 #include "remote/subcommands/remotekivadmconfig.h"
@@ -158,10 +159,48 @@ TEST(ReplyParsers, MalformedInput)
 
 using IniReader = TempDir;
 
+// Lines the newer reader cannot take fail the reading with their number
+// (13 when no section came before them), and the comment lines a save writes
+// for values it left out are skipped.
+TEST_F(IniReader, LinesItCannotTakeAreNamed)
+{
+    const struct {
+        const char *what;
+        std::string text;
+        int status;
+        int line;
+    } cases[] = {
+        {"lone CR line ends", "[cfgSerial]\rcfgSerialBaudRate=9600\r", REMOTE_CONFIG_NO_DATA_LINE, 1},
+        {"NUL in a value", std::string("[cfgSerial]\ncfgSerialBaudRate=96") + '\0' + "00\n", REMOTE_CONFIG_BAD_LINE, 2},
+        {"key line without '='", "[cfgSerial]\ncfgSerialBaudRate 9600\n", REMOTE_CONFIG_BAD_LINE, 2},
+        {"junk line", "[cfgSerial]\n" + std::string(300, 'a') + "\n", REMOTE_CONFIG_BAD_LINE, 2},
+        {"key before the first section", "cfgBefore=1\n[cfgSerial]\n", REMOTE_CONFIG_NO_DATA_LINE, 1},
+        {"value longer than the local reader takes",
+         "[cfgSerial]\ncfgSerialConsoleCommand=" + std::string(KIVADM_CONFIG_VALUE_MAX + 1, 'a') + "\n",
+         INIFILE_ERR_TOO_LONG, 2},
+        {"not saved line", "[cfgSerial]\n; cfgSerialConsoleCommand was not saved: the value holds ';'\n", 0, 0},
+    };
+    for (const auto &c : cases) {
+        std::string path = write("bad.cfg", c.text);
+        FILE *file = fopen(path.c_str(), "rb");
+        ASSERT_NE(nullptr, file);
+        IniFile *ini = nullptr;
+        int line = -1;
+        const char *fault = nullptr;
+        EXPECT_EQ(c.status, RemoteKivadmIniFileReadChecked(file, path.c_str(), &ini, &line, &fault)) << c.what;
+        fclose(file);
+        EXPECT_EQ(c.line, line) << c.what;
+        EXPECT_EQ(c.status == 0, ini != nullptr) << c.what;
+        if (ini != nullptr) {
+            EXPECT_EQ(nullptr, inifileGetKey(inifileGetSection(ini, 0), 0)) << c.what;
+            inifileClose(ini);
+        }
+    }
+}
+
 TEST_F(IniReader, LineRules)
 {
     std::string path = write("x.cfg",
-                             "cfgBefore=1\n"
                              "[ cfgUserAdmin ]\n"
                              "  # cfgUserAdminIndex=2\n"
                              "# cfgUserAdminPassword=******** (Write-Only)\n"
@@ -169,9 +208,9 @@ TEST_F(IniReader, LineRules)
                              "; a comment\n"
                              "cfgSerialBaudRate = 115200 ; comment\n"
                              "\tcfgTab\t=\tv\r\n"
-                             "no equals sign\n"
-                             "[cfgSerial]\n" +
-                                 std::string(300, 'a') + "\n");
+                             "[cfgSerial]\n"
+                             "cfgSerialConsoleCommand=" +
+                                 std::string(KIVADM_CONFIG_VALUE_MAX, 'a') + "\n");
     IniFile *ini = nullptr;
     ASSERT_EQ(0, RemoteKivadmIniFileOpen(path.c_str(), &ini));
     IniSection *first = inifileGetSection(ini, 0);
@@ -182,8 +221,10 @@ TEST_F(IniReader, LineRules)
         keys.push_back(std::string(inifileGetKeyName(k)) + "=" + inifileGetKeyValue(k) + "@" +
                        std::to_string(inifileGetKeyLineNumber(k)));
     }
-    EXPECT_EQ((std::vector<std::string>{"cfgUserAdminIndex=2@3", "cfgSerialBaudRate=115200@7", "cfgTab=v@8"}), keys);
+    EXPECT_EQ((std::vector<std::string>{"cfgUserAdminIndex=2@2", "cfgSerialBaudRate=115200@6", "cfgTab=v@7"}), keys);
     ASSERT_NE(nullptr, inifileGetSection(ini, 1));
+    // A value as long as the local reader takes is read whole, not in pieces.
+    EXPECT_EQ(std::string(KIVADM_CONFIG_VALUE_MAX, 'a'), inifileGetKeyValue(inifileGetKey(inifileGetSection(ini, 1), 0)));
     EXPECT_EQ(nullptr, inifileGetSection(ini, 2));
     inifileClose(ini);
 

@@ -677,6 +677,11 @@ uint32_t xmlHttpSendCommand(XmlHttpConnection *connection, const char *command, 
     }
     if (cmdrc != 0) *commandStatus = cmdrc;
     if (xmlHttpExtractXmlData(reply.data, work.data, XML_HTTP_REPLY_AREA, "<CMDOUTPUT>", "</CMDOUTPUT>") != 0) {
+        // An output that does not reach its end tag (cut, or a NUL inside) is no whole reply.
+        if (strstr(reply.data, "<CMDOUTPUT>") != nullptr) {
+            TRACE_ERROR("Command output without its end\n");
+            return XML_HTTP_FAILED;
+        }
         return cmdrc != 0 ? cmdrc : value;
     }
     if (work.data[0] != '\0') xmlHttpCleanupSpecialCharacters(work.data, output, outputSize);

@@ -1,0 +1,214 @@
+// Remote getconfig -f against group replies that do not come back whole or
+// hold values a configuration file cannot carry: the built kivadm against
+// the simulated controller web service, the backup and the store checked.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../cli/tests/run_program.h"
+#include "websim.h"
+
+namespace {
+
+const std::string kKivadm = std::string(KIV_BIN_DIR) + "/kivadm";
+const std::string kOld = "[cfgSerial]\ncfgSerialBaudRate=9600\n";
+
+class RemoteSave : public testing::Test {
+protected:
+    bool start(const std::string &script)
+    {
+        sim_ = std::make_unique<WebSim>();
+        if (!sim_->start(script)) return false;
+        files_ = sim_->dir() + "/files";
+        return mkdir(files_.c_str(), 0700) == 0;
+    }
+    ProgramResult run(const std::vector<std::string> &command)
+    {
+        std::vector<std::string> a = {kKivadm, "-r", sim_->remote(), "-u", "admin", "-p", "kiv-test-pw"};
+        a.insert(a.end(), command.begin(), command.end());
+        return RunProgram(a, {{"SSL_CERT_FILE", sim_->caFile()}}, 120);
+    }
+    std::string file(const std::string &name) const { return files_ + "/" + name; }
+    std::string store() const { return ReadWholeFile(sim_->dir() + "/store.json"); }
+
+    std::unique_ptr<WebSim> sim_;
+    std::string files_;
+};
+
+// A group reply that is cut (also one of an indexed group, which may answer
+// nothing), holds a NUL, is empty, carries a section of another group (a
+// password among it) or keys before its section: the save fails naming the
+// group and the old backup stays as it was.
+TEST_F(RemoteSave, GroupRepliesThatAreNotWholeFailTheSave)
+{
+    const std::string head = "<?xml version='1.0'?><EXEC><RESP><RC>0x0</RC><CMDRC>0x0</CMDRC><CMDOUTPUT>";
+    const struct {
+        const char *what;
+        std::string reply;               // JSON members of the scripted reply
+        const char *group = "cfgSerial";  // the group it answers
+    } cases[] = {
+        {"cut before the end tag", "\"body\": \"" + head + "[cfgSerial]\\ncfgSerialBaudRate=1\""},
+        {"cut reply of an indexed group",
+         "\"body\": \"" + head + "[cfgUserAdmin]\\n# cfgUserAdminIndex=2\\ncfgUserAdminUserName=root\"",
+         "cfgUserAdmin"},
+        {"NUL inside", "\"cmdoutput\": \"[cfgSerial]\\ncfgSerialBaudRate=1\\u0000\\ncfgSerialConsoleEnable=1\\n\""},
+        {"empty reply", "\"cmdoutput\": \"\""},
+        {"section of another group",
+         "\"cmdoutput\": \"[cfgSerial]\\ncfgSerialBaudRate=9600\\n\\n[cfgUserAdmin]\\n# cfgUserAdminIndex=2\\n"
+         "cfgUserAdminPassword=Stolen99\\n\""},
+        {"keys before the section", "\"cmdoutput\": \"cfgUserAdminPassword=Stolen99\\n[cfgSerial]\\n\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(start("{\"commands\": [{\"match\": \"getconfig -f config -g " + std::string(c.group) + "$\", " +
+                          c.reply + "}]}"));
+        WriteWholeFile(file("backup.cfg"), kOld);
+        ProgramResult r = run({"getconfig", "-f", file("backup.cfg")});
+        EXPECT_EQ(1, r.status) << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(c.group)) << r.err;
+        EXPECT_EQ(std::string::npos, r.out.find("successfully")) << r.out;
+        EXPECT_EQ(kOld, ReadWholeFile(file("backup.cfg")));
+        EXPECT_EQ(std::vector<std::string>{"backup.cfg"}, FolderEntries(files_));
+    }
+}
+
+// An indexed group without entries in use may answer nothing: no section.
+TEST_F(RemoteSave, AnIndexedGroupWithoutEntriesIsNoFailure)
+{
+    ASSERT_TRUE(start("{\"commands\": [{\"match\": \"getconfig -f config -g cfgUserAdmin$\", \"cmdoutput\": \"\"}]}"));
+    ProgramResult r = run({"getconfig", "-f", file("backup.cfg")});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    const std::string saved = ReadWholeFile(file("backup.cfg"));
+    EXPECT_EQ(std::string::npos, saved.find("[cfgUserAdmin]"));
+    EXPECT_NE(std::string::npos, saved.find("[cfgSerial]"));
+}
+
+// Values the readers would give back differently are saved as their "not
+// saved" lines, everything else is in the file, the run ends 1; config -f
+// of the file skips those lines and leaves the controller's values.
+TEST_F(RemoteSave, ValuesTheFileCannotCarryAreNamedAndTheRestIsSaved)
+{
+    const std::string longValue(1100, 'a');
+    const struct {
+        const char *object;
+        std::string value;
+        const char *reason;
+    } cases[] = {
+        {"cfgSerialConsoleCommand", "disk full; call admin", "the value holds ';'"},
+        {"cfgSerialConsoleQuitKey", " padded ", "the value begins with a blank"},
+        {"cfgSerialHistoryName", "trailing ", "the value ends with a blank"},
+        {"cfgSerialLongText", longValue, "the value is longer than 1025 characters"},
+    };
+    std::string records;
+    for (const auto &c : cases) records += ", [\"" + std::string(c.object) + "\", \"" + c.value + "\", \"rw\"]";
+    const std::string fits(1025, 'b');
+    ASSERT_TRUE(start("{\"groups\": [{\"name\": \"cfgSerial\", \"records\": [[[\"cfgSerialBaudRate\", \"115200\", "
+                      "\"rw\"], [\"cfgSerialFits\", \"" + fits + "\", \"rw\"]" + records + "]]}]}"));
+    ProgramResult r = run({"getconfig", "-f", file("backup.cfg")});
+    EXPECT_EQ(1, r.status) << r.out << r.err;
+    const std::string saved = ReadWholeFile(file("backup.cfg"));
+    for (const auto &c : cases) {
+        EXPECT_NE(std::string::npos, r.err.find(std::string("The value of object ") + c.object +
+                                                " in group cfgSerial was not saved: " + c.reason + ".\n"))
+            << r.err;
+        EXPECT_NE(std::string::npos, saved.find(std::string("; ") + c.object + " was not saved: " + c.reason + "\n"))
+            << saved;
+        EXPECT_EQ(std::string::npos, saved.find(std::string(c.object) + "=")) << c.object;
+    }
+    const std::string last = "KIV configuration saved to file; 4 values were not saved.\n";
+    ASSERT_LE(last.size(), r.err.size()) << r.err;
+    EXPECT_EQ(last, r.err.substr(r.err.size() - last.size()));
+    EXPECT_NE(std::string::npos, saved.find("cfgSerialBaudRate=115200\n"));
+    EXPECT_NE(std::string::npos, saved.find("cfgSerialFits=" + fits + "\n"));
+    // The restore sends the saved values and none of the others.
+    r = run({"config", "-f", file("backup.cfg")});
+    EXPECT_EQ(0, r.status) << r.out << r.err;
+    const std::string held = store();
+    for (const auto &c : cases) EXPECT_NE(std::string::npos, held.find("\"" + c.value + "\"")) << c.object;
+    EXPECT_NE(std::string::npos, held.find("\"" + fits + "\""));
+}
+
+// Targets that name a descriptor or a pipe get the whole save as a named
+// file does.
+TEST_F(RemoteSave, EveryOutputTargetGetsTheSave)
+{
+    ASSERT_TRUE(start("{\"groups\": " + SmallStoreGroups() + "}"));
+    ProgramResult r = run({"getconfig", "-f", file("plain.cfg")});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    const std::string expected = ReadWholeFile(file("plain.cfg"));
+    ASSERT_NE(std::string::npos, expected.find("[cfgUserAdmin]"));
+    const std::string k = "\"" + kKivadm + "\" -r " + sim_->remote() + " -u admin -p kiv-test-pw getconfig -f ";
+    const std::string out = "\"" + file("out.cfg") + "\"";
+    const struct {
+        const char *name;
+        std::string script;
+    } cases[] = {
+        {"/dev/stdout into a pipe", k + "/dev/stdout | grep -v successfully >" + out},
+        {"process substitution", k + ">(cat >" + out + "); s=$?; wait; sleep 0.2; exit $s"},
+        {"/dev/fd/N", k + "/dev/fd/3 3>" + out},
+    };
+    for (const auto &c : cases) {
+        unlink(file("out.cfg").c_str());
+        r = RunProgram({"/bin/bash", "-c", c.script}, {{"SSL_CERT_FILE", sim_->caFile()}}, 120);
+        EXPECT_EQ(0, r.status) << c.name << "\n" << r.out << r.err;
+        EXPECT_EQ(std::string::npos, r.err.find("Unable to open file")) << c.name << "\n" << r.err;
+        EXPECT_EQ(expected, ReadWholeFile(file("out.cfg"))) << c.name;
+    }
+}
+
+// config -f of files the reader cannot take: the line is named, status 17,
+// and no section reaches the controller.
+TEST_F(RemoteSave, MalformedFilesAreRefusedBeforeAnySectionIsSent)
+{
+    ASSERT_TRUE(start(""));
+    const std::string apply = "[cfgSerial]\ncfgSerialBaudRate=19200\n";
+    const struct {
+        const char *what;
+        std::string text;
+        const char *message;
+    } cases[] = {
+        {"lone CR line ends", "[cfgSerial]\rcfgSerialBaudRate=19200\r", "line [1] cannot be read"},
+        {"NUL in a value", apply + "cfgSerialConsoleCommand=ab" + std::string(1, '\0') + "cd\n",
+         "Line [3] of the configuration file cannot be read: it holds a NUL character"},
+        {"key line without '='", apply + "cfgSerialConsoleEnable 1\n", "Line [3] of the configuration file"},
+        {"junk line", apply + "}}}\n", "Line [3] of the configuration file"},
+        {"key before the first section", "cfgSerialBaudRate=19200\n" + apply,
+         "line [1] cannot be read: a key stands before the first section"},
+        {"line longer than the reader takes", apply + "cfgSerialConsoleCommand=" + std::string(2100, 'c') + "\n",
+         "Line [3] of the configuration file is longer than 2048 characters"},
+    };
+    for (const auto &c : cases) {
+        WriteWholeFile(file("bad.cfg"), c.text);
+        ProgramResult r = run({"config", "-f", file("bad.cfg")});
+        EXPECT_EQ(17, r.status) << c.what << "\n" << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(c.message)) << c.what << "\n" << r.err;
+        for (const std::string &line : sim_->requests("exec")) {
+            EXPECT_EQ(std::string::npos, JournalField(line, "command").find("config -f")) << c.what;
+        }
+    }
+}
+
+// config -f -p of a file on a read-only file system: the passwords stay and
+// the run ends 17.
+TEST_F(RemoteSave, PasswordRemovalThatFailsFailsTheRun)
+{
+    ASSERT_TRUE(start("{\"groups\": " + SmallStoreGroups() + "}"));
+    if (access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "no unshare to mount a read-only file system";
+    WriteWholeFile(file("a.cfg"), "[cfgUserAdmin]\n# cfgUserAdminIndex=2\ncfgUserAdminPassword=Kept99\n");
+    const std::string f = "\"" + files_ + "\"";
+    const std::string script = "mkdir -p " + f + "/ro && mount -t tmpfs tmpfs " + f + "/ro && cp " + f + "/a.cfg " +
+                               f + "/ro/a.cfg && mount -o remount,ro " + f + "/ro && \"" + kKivadm + "\" -r " +
+                               sim_->remote() + " -u admin -p kiv-test-pw config -f " + f +
+                               "/ro/a.cfg -p; s=$?; cat " + f + "/ro/a.cfg; exit $s";
+    ProgramResult r = RunProgram({"/usr/bin/unshare", "-m", "/bin/sh", "-c", script},
+                                 {{"SSL_CERT_FILE", sim_->caFile()}}, 120);
+    EXPECT_EQ(17, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("Unable to open config file for writing")) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("cfgUserAdminPassword=Kept99")) << r.out;
+}
+
+}  // namespace
