@@ -1,5 +1,6 @@
 // Feeds random SCSI requests (command block, header lengths, write data) to
 // both image readers over small image files.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -93,10 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (control & 4) {
       r->floppy.CloseDevice();
       r->floppy.OpenDevice(r->floppyPath.c_str(), byteOrder);
-      // Writes must not grow the image without bound across runs.
       WriteFile(r->floppyPath, FloppyImage());
     }
     r->floppy.ExecuteSCSICmd(r->req.get(), r->res.get(), &len);
+    // No request writes outside the medium: the image keeps its size.
+    struct stat st;
+    if (stat(r->floppyPath.c_str(), &st) != 0 || uint64_t(st.st_size) != FloppyImage().size()) std::abort();
   }
   if (len > iusb::kMaxData) std::abort();
   return 0;

@@ -42,6 +42,12 @@ MediaOs* SetOs(MediaOs* os) {
   return old;
 }
 
+int64_t WholeBlocks(int fd, uint32_t blockSize) {
+  off64_t bytes = Os().Seek(fd, 0, SEEK_END);
+  if (bytes < 0 || blockSize == 0) return -1;
+  return int64_t(uint64_t(bytes) / blockSize);
+}
+
 ssize_t ReadFull(int fd, void* buf, size_t n) {
   size_t done = 0;
   while (done < n) {

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace media {
@@ -51,6 +52,13 @@ ssize_t ReadFull(int fd, void* buf, size_t n);
 // Writes all n bytes (short writes continued); n, 0 when nothing could be
 // written at all, or -1 when a write failed.
 ssize_t WriteFull(int fd, const void* buf, size_t n);
+
+// Whether blocks lba .. lba + count - 1 all lie on a medium of the given
+// number of blocks; nothing outside it may be read or written.
+inline bool InsideMedium(uint32_t lba, uint32_t count, uint64_t blocks) { return uint64_t(lba) + count <= blocks; }
+// The whole blocks of an open file or device (its size found by a seek to
+// its end), -1 when the size cannot be found.
+int64_t WholeBlocks(int fd, uint32_t blockSize);
 
 // Splits pipeline output into lines (a last line without its end counts).
 template <typename F>

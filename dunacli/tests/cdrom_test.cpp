@@ -54,7 +54,10 @@ TEST_F(IsoTest, CapacityAndReads) {
   EXPECT_EQ(h_.len, 262144u);
   EXPECT_EQ(h_.Run(Request10(0x28, 0, 129)), -6);
   EXPECT_EQ(StatusOf(*h_.res), (Status{1, 5, 0x26, 0}));
-  EXPECT_EQ(h_.Run(Request10(0x28, 999, 2)), -4);
+  EXPECT_EQ(h_.Run(Request10(0x28, 999, 2)), -1);  // runs past the end: nothing is read
+  EXPECT_EQ(h_.len, 0u);
+  EXPECT_EQ(h_.Run(Request10(0x28, 0xFFFFFFFF, 1)), -1);
+  EXPECT_EQ(StatusOf(*h_.res), (Status{1, 5, 0x21, 0}));
   EXPECT_EQ(h_.Run(Request10(0x28, 1000, 1)), -1);
   EXPECT_EQ(h_.Run(Request({0x1B, 0, 0, 0, 0x02})), 0);
   EXPECT_EQ(h_.Run(Request({0x2A})), -9);
@@ -192,6 +195,10 @@ TEST_F(CdDriveTest, CapacityReadAndLimits) {
   EXPECT_EQ(h_.Run(Request10(0x28, 0, 129)), -6);
   EXPECT_EQ(h_.len, 0u);
   EXPECT_EQ(h_.Run(Request10(0x28, 300000, 1)), -1);
+  EXPECT_EQ(h_.Run(Request10(0x28, 299999, 2)), -1);  // runs past the end: nothing is read
+  EXPECT_EQ(h_.len, 0u);
+  EXPECT_EQ(h_.Run(Request10(0x28, 0xFFFFFFFF, 2)), -1);
+  EXPECT_EQ(StatusOf(*h_.res), (Status{1, 5, 0x21, 0}));
   dev_->readErrno = EIO;
   EXPECT_EQ(h_.Run(Request10(0x28, 0, 1)), -4);
   EXPECT_EQ(h_.Run(Request({0x1B, 0, 0, 0, 0x02})), -9);  // a drive's eject is the drive's

@@ -457,6 +457,41 @@ class MediaTests(Controller):
         self.assertIn("Authentication failed. USB Key/Floppy Redirection \n", out)
         self.assertIn("No media is redirected...Quiting... ", out)
 
+    def test_requests_outside_the_media_touch_nothing(self):
+        lba_out = (1, 5, 0x21, 0)
+        fd_steps = [("first", peer.cdb10(0x00), b""), ("tur", peer.cdb10(0x00), b"")]
+        fd_cases = [("write %d+%d" % (b, n), peer.cdb10(0x2A, lba=b, count=n), b"\xEE" * 512 * n)
+                    for b, n in ((2880, 1), (4000000, 1), (2879, 2), (0xFFFFFFFF, 1))]
+        fd_cases += [("read %d+%d" % (b, n), peer.cdb10(0x28, lba=b, count=n), b"")
+                     for b, n in ((2880, 1), (2872, 9), (0xFFFFFFFF, 2))]
+        cd_cases = [("read %d+%d" % (b, n), peer.cdb10(0x28, lba=b, count=n), b"")
+                    for b, n in ((64, 1), (60, 5), (0xFFFFFFFF, 1))]
+        self.start(cd=peer.MediumScript([("first", peer.cdb10(0x00), b"")] + cd_cases),
+                   fd=peer.MediumScript(fd_steps + fd_cases + [("last", peer.cdb10(0x2A, lba=2879, count=1),
+                                                                b"\xEE" * 512)]))
+        r = self.launch(self.base_args("-c", "test.iso", "-f", "floppy.img"))
+        self.media.wait_for(lambda e: e["medium"] == "cd" and e["kind"] == "script_done")
+        self.media.wait_for(lambda e: e["medium"] == "fd" and e["kind"] == "script_done")
+        r.expect(r"2\.Cdrom/DVD  \n")
+        r.send("1\n")
+        r.expect(r"1\.Cdrom/DVD  \n")
+        r.send("1\n")
+        self.assertEqual(r.wait(), 0, r.text())
+        for medium, cases in (("fd", fd_cases), ("cd", cd_cases)):
+            answers = {e["name"]: e for e in self.media.of(medium, "answer")}
+            for name, _, _ in cases:
+                self.assertEqual(answers[name]["sense"], lba_out, (medium, name))
+                self.assertEqual(answers[name]["data"], b"", (medium, name))
+        # The image keeps its size and every byte but the last block's, which
+        # a request inside it did write.
+        answers = {e["name"]: e for e in self.media.of("fd", "answer")}
+        self.assertEqual(answers["last"]["sense"], (0, 0, 0, 0))
+        with open(os.path.join(self.dir, "floppy.img"), "rb") as f:
+            after = f.read()
+        self.assertEqual(len(after), 1474560)
+        self.assertEqual(after[:2879 * 512], self.floppy[:2879 * 512])
+        self.assertEqual(after[2879 * 512:], b"\xEE" * 512)
+
     def test_oversized_and_bad_signature_packets_end_the_medium(self):
         for end, text in (("oversize", "Oversized packet received"), ("badsig", "Wrong Signature received")):
             with self.subTest(end=end):

@@ -152,8 +152,8 @@ TEST_F(FloppyDriveTest, ReadLimits) {
   EXPECT_EQ(Run(Request10(0x28, 0, 257)), -6);
   EXPECT_EQ(Run(Request10(0x28, 0, 0)), 0);
   EXPECT_EQ(h_.len, 0u);
-  EXPECT_EQ(Run(Request10(0x28, 2879, 2)), 0);  // a short read is served
-  EXPECT_EQ(h_.len, 512u);
+  EXPECT_EQ(Run(Request10(0x28, 2879, 2)), -1);  // runs past the end: nothing is read
+  EXPECT_EQ(h_.len, 0u);
   EXPECT_EQ(Run(Request10(0x28, 2880, 1)), -1);
   fd0_->readErrno = EIO;
   EXPECT_EQ(Run(Request10(0x28, 1, 1)), -4);
@@ -189,6 +189,30 @@ TEST_F(FloppyDriveTest, WriteCases) {
       ASSERT_EQ(fd0_->data[i], before[i]) << i;
     }
   }
+}
+
+// A request not wholly on the medium answers LBA out of range and touches
+// nothing, however far out it reaches.
+TEST_F(FloppyDriveTest, RequestsNotWhollyOnTheMediumTouchNothing) {
+  struct Case {
+    uint8_t op;
+    uint32_t lba;
+    uint16_t count;
+  };
+  const Case cases[] = {{0x2A, 2880, 1}, {0x2A, 2879, 2}, {0x2A, 4000000, 1}, {0x2A, 0xFFFFFFFF, 1},
+                        {0x2A, 2881, 0}, {0x28, 2880, 1}, {0x28, 2872, 9},    {0x28, 0xFFFFFFFF, 2}};
+  OpenDrive();
+  const std::vector<uint8_t> before = fd0_->data;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << int(c.op) << " at " << c.lba << " count " << c.count);
+    EXPECT_EQ(Run(Request10(c.op, c.lba, c.count, std::vector<uint8_t>(size_t(c.count) * 512, 0xEE))), -1);
+    EXPECT_EQ(StatusOf(*h_.res), (Status{1, 5, 0x21, 0}));
+    EXPECT_EQ(h_.len, 0u);
+  }
+  EXPECT_TRUE(fd0_->data == before);
+  // The last block itself is on the medium.
+  EXPECT_EQ(Run(Request10(0x2A, 2879, 1, std::vector<uint8_t>(512, 0xEE))), 0);
+  EXPECT_EQ(fd0_->data[2879 * 512], 0xEE);
 }
 
 TEST_F(FloppyDriveTest, UsbDiskBootSectorPatchAndRestore) {

@@ -124,9 +124,48 @@ TEST_F(FloppyImageTest, ReadLimitsAndEnds) {
   EXPECT_EQ(h_.len, 0u);
   EXPECT_EQ(Run(Request10(0x28, 5, 0)), 0);
   EXPECT_EQ(h_.len, 0u);
-  EXPECT_EQ(Run(Request10(0x28, 2879, 2)), -4);  // runs past the end
+  EXPECT_EQ(Run(Request10(0x28, 2879, 2)), -1);  // runs past the end: nothing is read
+  EXPECT_EQ(h_.len, 0u);
   EXPECT_EQ(Run(Request10(0x28, 2880, 1)), -1);  // starts past the end
   EXPECT_EQ(StatusOf(*h_.res), (Status{1, 5, 0x21, 0}));
+}
+
+// A request not wholly on the medium answers LBA out of range and touches
+// nothing: the image keeps its size and its bytes. The medium ends where the
+// geometry or the file ends, whichever comes first.
+TEST_F(FloppyImageTest, RequestsNotWhollyOnTheMediumTouchNothing) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> image;
+    uint8_t op;
+    uint32_t lba;
+    uint16_t count;
+  };
+  const std::vector<uint8_t> large = ImageBytes(BootSector(FatKind::kFat32, 8388608), 64 * 1024);
+  const Case cases[] = {
+      {"write just past", Floppy144(), 0x2A, 2880, 1},
+      {"write across the end", Floppy144(), 0x2A, 2879, 2},
+      {"write far out", Floppy144(), 0x2A, 4000000, 1},
+      {"write at the last address", Floppy144(), 0x2A, 0xFFFFFFFF, 1},
+      {"empty write past", Floppy144(), 0x2A, 2881, 0},
+      {"read across the end", Floppy144(), 0x28, 2872, 9},
+      {"read at the last address", Floppy144(), 0x28, 0xFFFFFFFF, 2},
+      {"write past a short file", large, 0x2A, 128, 1},
+      {"read past a short file", large, 0x28, 127, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    h_.reader.CloseDevice();
+    OpenImage(c.image);
+    EXPECT_EQ(Run(Request10(c.op, c.lba, c.count, std::vector<uint8_t>(size_t(c.count) * 512, 0xEE))), -1);
+    EXPECT_EQ(StatusOf(*h_.res), (Status{1, 5, 0x21, 0}));
+    EXPECT_EQ(h_.len, 0u);
+    EXPECT_TRUE(ReadFileBytes(path_) == c.image);
+  }
+  EXPECT_EQ(Run(Request10(0x2A, 127, 1, std::vector<uint8_t>(512, 0xEE))), 0);
+  std::vector<uint8_t> after = ReadFileBytes(path_);
+  ASSERT_EQ(after.size(), large.size());
+  EXPECT_EQ(after[127 * 512], 0xEE);
 }
 
 TEST_F(FloppyImageTest, ReadOfMoreThanTheDataAreaIsRefused) {

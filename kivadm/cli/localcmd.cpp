@@ -10,6 +10,7 @@
 
 #include "common/kivadmprint.h"
 #include "common/tracelog.h"
+#include "common/wholefile.h"
 #include "objects/provider/method_buffers.h"
 #include "objects/provider/tapvol_providers.h"
 
@@ -113,12 +114,12 @@ uint32_t KivadmRunKivAction(KivadmExecutionContext *context, const char *method,
 
 int KivadmWriteText(const char *path, const char *data, size_t capacity)
 {
-    FILE *f = fopen(path, "wb");
-    if (f == nullptr) return 1;
+    WholeFileWriter out;
+    if (!out.open(path)) return 1;
     size_t n = strnlen(data, capacity);
-    bool ok = fwrite(data, 1, n, f) == n;
-    ok = fclose(f) == 0 && ok;
-    return ok ? 0 : 2;
+    // An unfinished write is abandoned: the old file stays.
+    if (fwrite(data, 1, n, out.stream()) != n) return 2;
+    return out.commit() ? 0 : 2;
 }
 
 int KivadmIsListValue(const char *value)

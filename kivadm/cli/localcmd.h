@@ -60,9 +60,10 @@ struct KivadmInitTable {
     int built() const { return arg_nullcheck(const_cast<void **>(table)) == 0; }
 };
 
-// Writes a received text up to its first NUL (at most capacity bytes) into a
-// file created or truncated at path: 0, 1 when it cannot be opened, 2 when
-// the write fails.
+// Writes a received text up to its first NUL (at most capacity bytes) as the
+// whole new content of the file at path (the whole-file writer: the old file
+// stays as it was unless all of it was written): 0, 1 when it cannot be
+// opened, 2 when the write fails.
 int KivadmWriteText(const char *path, const char *data, size_t capacity);
 
 // Method call on the context's session; arguments may be null (no list).

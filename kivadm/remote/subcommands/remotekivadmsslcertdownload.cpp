@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cli/kivadm.h"
+#include "cli/localcmd.h"
 #include "common/kivadmprint.h"
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"
@@ -56,16 +57,13 @@ uint32_t RemoteKivadmSslcertdownload(XmlHttpConnection **connection, int argc, c
             result = KIVADM_FAILED;
             break;
         }
-        FILE *out = fopen(o.file->filename[0], "wb");
-        if (out == nullptr) {
+        int written = KivadmWriteText(o.file->filename[0], area.data, area.size);
+        if (written == 1) {
             KivadmError("Unable to open specified certificate file for writing");
             result = KIVADM_REMOTE_FILE_ERROR;
             break;
         }
-        size_t length = strlen(area.data);
-        bool ok = fwrite(area.data, 1, length, out) == length;
-        ok = fclose(out) == 0 && ok;
-        if (!ok) {
+        if (written != 0) {
             KivadmError("Unable to write to specified file");
             result = KIVADM_FAILED;
             break;

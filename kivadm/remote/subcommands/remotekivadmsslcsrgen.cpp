@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli/kivadm.h"
+#include "cli/localcmd.h"
 #include "common/kivadmprint.h"
 #include "common/progressline.h"
 #include "remote/remotecommands.h"
@@ -86,15 +87,12 @@ uint32_t csrgen(XmlHttpConnection **connection, const SslcsrgenOptions &o)
         RemotePrintOutput(area.data);
         return KIVADM_FAILED;
     }
-    FILE *out = fopen(o.file->filename[0], "wb");
-    if (out == nullptr) {
+    int written = KivadmWriteText(o.file->filename[0], area.data, area.size);
+    if (written == 1) {
         KivadmError("Unable to open file for writing.");
         return KIVADM_FAILED;
     }
-    size_t length = strlen(area.data);
-    bool ok = fwrite(area.data, 1, length, out) == length;
-    ok = fclose(out) == 0 && ok;
-    if (!ok) {
+    if (written != 0) {
         // A short write is not a saved CSR.
         KivadmError("Unable to write to specified file");
         return KIVADM_FAILED;

@@ -43,9 +43,17 @@ protected:
                "\"unknown\": {\"cmdrc\": \"0x0\", \"cmdoutput\": \"\"}}";
     }
 
-    ProgramResult run(const std::vector<std::string> &command, const std::string &input = "")
+    // fileSizeLimit: the largest file the run may write (a full file system's
+    // failed write), 0 for none.
+    ProgramResult run(const std::vector<std::string> &command, const std::string &input = "",
+                      unsigned fileSizeLimit = 0)
     {
-        std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" < \"$KIV_TEST_INPUT\"", kKivadm, "-r",
+        std::string shell = "exec \"$0\" \"$@\" < \"$KIV_TEST_INPUT\"";
+        if (fileSizeLimit != 0) {
+            shell = "trap '' XFSZ; exec prlimit --fsize=" + std::to_string(fileSizeLimit) +
+                    " \"$0\" \"$@\" < \"$KIV_TEST_INPUT\"";
+        }
+        std::vector<std::string> argv = {"/bin/sh", "-c", shell, kKivadm, "-r",
                                          sim_.remote(), "-u", "admin", "-p", "kiv-test-pw"};
         argv.insert(argv.end(), command.begin(), command.end());
         std::string in = sim_.dir() + "/stdin.txt";
@@ -190,6 +198,31 @@ TEST_F(Handlers, DownloadsAreSavedToTheFile)
     r = run({"sslcertdownload", "-f", path("nofolder/out.pem"), "-t", "2"});
     EXPECT_EQ(21, r.status);
     EXPECT_NE(std::string::npos, r.err.find("Unable to open specified certificate file for writing"));
+}
+
+// A download that cannot be written whole (the file system fills up half-way)
+// fails and leaves the old file byte for byte, with nothing beside it.
+TEST_F(Handlers, DownloadsThatCannotBeWrittenWholeLeaveTheOldFile)
+{
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"sslcertdownload", "-t", "2"}, "Unable to write to specified file"},
+        {{"sslcsrgen", "-g", "-t", "1"}, "Unable to write to specified file"},
+    };
+    const std::string folder = path("keep");
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+    const std::string target = folder + "/old.pem";
+    const std::string old = "-----BEGIN CERTIFICATE-----\nOLD\n-----END CERTIFICATE-----\n";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first[0]);
+        writeFile(target, old);
+        std::vector<std::string> command = c.first;
+        command.insert(command.begin() + 1, {"-f", target});
+        ProgramResult r = run(command, "", 48);
+        EXPECT_NE(0, r.status) << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(c.second)) << r.err;
+        EXPECT_EQ(old, readFile(target));
+        EXPECT_EQ(std::vector<std::string>{"old.pem"}, FolderEntries(folder));
+    }
 }
 
 class HandlersScripted : public Handlers {

@@ -111,6 +111,9 @@ int CLinuxMediaReader::ReadCDROM(uint32_t lba, uint32_t count, uint32_t* bytesRe
     int r = SectorSize(&m_sectorSize);
     if (r != kGood) return r;
   }
+  int64_t blocks = WholeBlocks(m_fd, m_sectorSize);
+  if (blocks < 0) return kNotReady;
+  if (!InsideMedium(lba, count, uint64_t(blocks))) return kLbaOutOfRange;
   if (Os().Seek(m_fd, off64_t(uint64_t(lba) * m_sectorSize), SEEK_SET) < 0) return kLbaOutOfRange;
   ssize_t got = ReadFull(m_fd, buffer, size_t(count) * m_sectorSize);
   if (got == 0) return count ? kLbaOutOfRange : kGood;

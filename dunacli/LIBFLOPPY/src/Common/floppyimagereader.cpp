@@ -133,7 +133,8 @@ void CloseImageFile(FloppyImageRecord* rec) {
 }
 
 // READ(10)/WRITE(10): block address, byte count and the current geometry
-// (with block 0's first bytes in boot).
+// (with block 0's first bytes in boot). The blocks must lie on the medium:
+// within the geometry and within the file, which a transfer never grows.
 int PrepareTransfer(FloppyImageRecord* rec, const IUSB_SCSI_PACKET* req, uint32_t* lba, uint64_t* bytes,
                     uint8_t* boot) {
   SCSI_COMMAND_PACKET cdb = req->Command();
@@ -143,7 +144,11 @@ int PrepareTransfer(FloppyImageRecord* rec, const IUSB_SCSI_PACKET* req, uint32_
   int r = ReadGeometry(rec, boot);
   if (r != kGood) return r;
   *bytes = uint64_t(count) * rec->blockSize;
-  return *bytes > iusb::kMaxData ? kInvalidField : kGood;
+  if (*bytes > iusb::kMaxData) return kInvalidField;
+  int64_t fileBlocks = WholeBlocks(rec->fd, rec->blockSize);
+  if (fileBlocks < 0) return kReadWriteError;
+  uint64_t blocks = std::min<uint64_t>(rec->blockCount, uint64_t(fileBlocks));
+  return InsideMedium(*lba, count, blocks) ? kGood : kLbaOutOfRange;
 }
 
 int ImageRead(FloppyImageRecord* rec, IUSB_SCSI_PACKET* req, IUSB_SCSI_PACKET* res, uint32_t* len) {

@@ -112,7 +112,9 @@ int CLinuxFloppyReader::EnsureBlockSize() { return m_blockSize ? kGood : TestUni
 int CLinuxFloppyReader::Position(uint32_t lba, uint32_t count, bool* nothing) {
   *nothing = true;
   int r = EnsureBlockSize();
-  if (r != kGood || count == 0) return r;
+  if (r != kGood) return r;
+  if (!InsideMedium(lba, count, m_blockCount)) return kLbaOutOfRange;
+  if (count == 0) return kGood;
   if (Os().Seek(m_fd, off64_t(uint64_t(lba) * m_blockSize), SEEK_SET) < 0) return kLbaOutOfRange;
   *nothing = false;
   return kGood;
