@@ -148,7 +148,10 @@ int32_t UVCmdControlAttach(int32_t argc, char** argv, UVCmdControl* pCtl, int32_
     if (strcmp(w, "-?") == 0) {
       pCtl->flags |= UVCMD_FLAG_HELP;
     } else if (strcmp(w, "-ts") == 0) {
-      if (i + 1 >= argc) break;
+      if (i + 1 >= argc) {
+        UVCmdControlAddErrorMssgf(pCtl, "option %s needs a value", w);
+        break;
+      }
       const char* lvl = argv[++i];
       static const uint32_t kMasks[] = {0x10, 0x30, 0x70, 0xF0};
       if (lvl[0] >= '1' && lvl[0] <= '4' && lvl[1] == '\0')
@@ -157,7 +160,10 @@ int32_t UVCmdControlAttach(int32_t argc, char** argv, UVCmdControl* pCtl, int32_
         UVCmdControlAddErrorMssgf(pCtl, "invalid timestamp level");
     } else if (strncmp(w, "-outc", 5) == 0 || strncmp(w, "-outa", 5) == 0 ||
                strncmp(w, "-errc", 5) == 0 || strncmp(w, "-erra", 5) == 0) {
-      if (i + 1 >= argc) break;
+      if (i + 1 >= argc) {
+        UVCmdControlAddErrorMssgf(pCtl, "option %s needs a value", UVCmdShownWord(w).c_str());
+        break;
+      }
       OpenRedirect(pCtl, argv[++i], w[1] == 'e', w[4] == 'a');
     } else {
       UVCmdControlAddErrorMssgf(pCtl, "invalid option %s", UVCmdShownWord(w).c_str());

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "common/readopen.h"
 #include "hostsvc/framework/uvcmd.h"
 
 namespace {
@@ -73,6 +75,22 @@ void Walk(const char* line, int32_t* pWords, size_t* pChars, char** ptrs, char* 
   *pChars = chars;
 }
 
+// Reads one line as fgets would (at most size - 1 bytes, the line end kept)
+// into buf, NUL-terminated; *nul tells whether the bytes read held a NUL.
+// False when nothing was read.
+bool ReadScriptLine(FILE* f, char* buf, size_t size, size_t* len, bool* nul) {
+  *len = 0;
+  *nul = false;
+  int c = 0;
+  while (*len + 1 < size && (c = getc(f)) != EOF) {
+    if (c == '\0') *nul = true;
+    buf[(*len)++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  buf[*len] = '\0';
+  return *len > 0;
+}
+
 } // namespace
 
 int32_t CmdScriptParseLine(const char* progName, const char* line, int32_t* pCount,
@@ -107,8 +125,16 @@ int32_t CmdScriptParseLine(const char* progName, const char* line, int32_t* pCou
 
 int32_t UVCmdRunScript(int32_t argc, char** argv, int32_t scriptIndex, UVCmdControl* pCtl) {
   const char* path = argv[scriptIndex + 1];
-  FILE* f = fopen(path, "r");
-  if (f == nullptr) return UVCMD_STATUS_FAILED;
+  // Without waiting on a FIFO that no process writes.
+  int first = -1;
+  int fd = kivfile::OpenForReading(path, &first);
+  FILE* f = fd >= 0 ? fdopen(fd, "r") : nullptr;
+  if (f == nullptr) {
+    UVCmdErrf(pCtl, "Error! unable to open script %s: %s\n", path, kivfile::OpenForReadingError(errno));
+    if (fd >= 0) close(fd);
+    return UVCMD_STATUS_FAILED;
+  }
+  if (first >= 0) ungetc(first, f);
   // A directory opens for reading but never yields a line.
   struct stat info;
   if (fstat(fileno(f), &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -130,7 +156,9 @@ int32_t UVCmdRunScript(int32_t argc, char** argv, int32_t scriptIndex, UVCmdCont
   int32_t lastFailure = 0;  // the status of the last line that failed
   int32_t lineNo = 0;
   while (!feof(f)) {
-    if (fgets(buf, 257, f) == nullptr) {
+    size_t len = 0;
+    bool nul = false;
+    if (!ReadScriptLine(f, buf, 257, &len, &nul)) {
       // Nothing read: the end, or a read error that would repeat for ever.
       if (ferror(f)) {
         UVCmdErrf(pCtl, "Error! reading script %s failed after line %d: %s\n", path, lineNo, strerror(errno));
@@ -139,7 +167,14 @@ int32_t UVCmdRunScript(int32_t argc, char** argv, int32_t scriptIndex, UVCmdCont
       break;
     }
     lineNo++;
-    size_t len = strlen(buf);
+    if (nul) {
+      // No text file holds one: the script is not a script (the zero device
+      // would give such lines for ever).
+      UVCmdErrf(pCtl, "Error! script line %d holds a NUL character\n", lineNo);
+      status = UVCMD_STATUS_INVALID_PARAMETER;
+      lastFailure = status;
+      break;
+    }
     if (len > 0 && buf[len - 1] == '\n') {
       buf[--len] = '\0';
       if (len > 0 && buf[len - 1] == '\r') buf[--len] = '\0';

@@ -2,6 +2,10 @@
 // redirection, timestamps, scripts, signals and worker threads.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <regex>
 
 #include "hostsvc/tests/tool_runner.h"
@@ -53,10 +57,12 @@ TEST_F(FrameworkE2E, CommonCommandLines) {
       {{"/opt/bin/x"}, 15, {}, {}},
       {{"command=hello"}, 0, {"Hello from qzecfg32\n"}, {"COMMAND:"}},
       {{"command=hello", "-?"}, 0, {"\nCOMMAND:\n  hello               \n\nPARAMETERS:\n  NONE\nHello from qzecfg32\n"}, {}},
-      {{"command=typed", "x=1", "-outc"}, 15, {"Error! invalid parameter: x=1\n"}, {}},
+      {{"command=typed", "x=1", "-outc"}, 15, {"Error! option -outc needs a value\n"}, {"words="}},
       {{"command=typed", "-bogus"}, 15, {"Error! invalid option -bogus\n", kBanner}, {"words="}},
       {{"command=typed", "-script"}, 15, {"Error! invalid option -script\n"}, {}},
-      {{"command=typed", "-ts"}, 0, {"words=0\n"}, {"Error!"}},
+      {{"command=typed", "-ts"}, 15, {"Error! option -ts needs a value\n", kBanner}, {"words="}},
+      {{"command=typed", "-errc"}, 15, {"Error! option -errc needs a value\n", kBanner}, {"words="}},
+      {{"command=typed", "count=1", "-outa"}, 15, {"Error! option -outa needs a value\n"}, {"words="}},
       {{"command=typed", "-ts", "5"}, 15, {"Error! invalid timestamp level\n"}, {}},
       {{"command=typed", "-ts", "12"}, 15, {"Error! invalid timestamp level\n"}, {}},
       {{"command=typed", "count=1", "-ts", "1", "size=2"}, 15, {"Error! invalid option size=2\n"}, {}},
@@ -236,7 +242,10 @@ TEST_F(FrameworkE2E, ScriptStatusAndMaxErrors) {
     EXPECT_EQ(ran, failing) << label << "\n" << r.out;
   }
   // Words before -script are ignored; the file may be missing or all comments.
-  EXPECT_EQ(Run({"-script", dir_ / "nothing.txt"}).exitCode, 255);
+  RunResult missing = Run({"-script", dir_ / "nothing.txt"});
+  EXPECT_EQ(missing.exitCode, 255);
+  EXPECT_NE(missing.err.find("Error! unable to open script " + (dir_ / "nothing.txt") + ": No such file or directory\n"),
+            std::string::npos) << missing.err;
   WriteFile(script, "; only\n\n# comments\n");
   RunResult r = Run({"command=hello", "-script", script});
   EXPECT_EQ(r.exitCode, 255);
@@ -292,21 +301,50 @@ TEST_F(FrameworkE2E, OverlongScriptLineIsSkippedWhole) {
 // A script that cannot be read line by line ends at once with a failure
 // and a message (before, a directory or a failing read spun for ever).
 TEST_F(FrameworkE2E, UnreadableScriptEndsWithAFailure) {
+  const std::string fifo = dir_ / "nobody.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string nulls = dir_ / "nulls.txt";
+  WriteFile(nulls, "command=typed count=1\n" + std::string(3, '\0') + "\ncommand=typed count=2\n");
   const struct Case {
     std::string path;
+    int exit;
     std::string message;
   } cases[] = {
-      {dir_.path(), "Error! script " + dir_.path() + " is a directory\n"},
+      {dir_.path(), 255, "Error! script " + dir_.path() + " is a directory\n"},
       // Reading from offset 0 of a process's own memory fails (EIO).
-      {"/proc/self/mem", "Error! reading script /proc/self/mem failed after line 0: "},
+      {"/proc/self/mem", 255, "Error! reading script /proc/self/mem failed after line 0: "},
+      // A FIFO that no process writes is not waited for.
+      {fifo, 255, "Error! unable to open script " + fifo + ": a FIFO that no process writes\n"},
+      // Lines of NUL bytes without end: an error of the script, not empty lines.
+      {"/dev/zero", 15, "Error! script line 1 holds a NUL character\n"},
+      {nulls, 15, "Error! script line 2 holds a NUL character\n"},
   };
   for (const auto& c : cases) {
     auto t0 = std::chrono::steady_clock::now();
     RunResult r = Run({"-script", c.path});
-    EXPECT_EQ(r.exitCode, 255) << c.path;
+    EXPECT_EQ(r.exitCode, c.exit) << c.path;
+    EXPECT_EQ(r.out.find("count=2"), std::string::npos) << c.path << ": " << r.out;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.path << ": " << r.err;
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10)) << c.path;
   }
+}
+
+// A script read from a FIFO that a process holds for writing runs as a file
+// would: the lines wait in the FIFO, the end comes when the writer closes.
+TEST_F(FrameworkE2E, ScriptFromAFifoWithAWriterRuns) {
+  const std::string fifo = dir_ / "lines.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // a writer (and reader) that never waits
+  ASSERT_GE(writer, 0);
+  const char lines[] = "command=typed count=7\ncommand=typed count=8\n";
+  ASSERT_EQ(write(writer, lines, sizeof lines - 1), ssize_t(sizeof lines - 1));
+  Child c(kTool, {"-script", fifo}, dir_.path(), SimLibPath({"qzsupt"}), {}, dir_.path());
+  bool ran = c.WaitForOutput("count=8\nwords=1\n");
+  close(writer);
+  RunResult r = c.Wait();
+  ASSERT_TRUE(ran) << r.out << r.err;
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "count=7\nwords=1\ncount=8\nwords=1\n");
 }
 
 TEST_F(FrameworkE2E, SigintStopsForeverIteratorAndCallsListenerOnce) {

@@ -2,6 +2,8 @@
 // checked as it comes, then handed out as a stream of its own.
 #include "common/boundedtext.h"
 
+#include "common/readopen.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,7 +42,9 @@ FILE *BoundedTextOpen(const char *path, size_t lineLimit, size_t fileLimit, int 
 {
     *status = BOUNDED_TEXT_UNREADABLE;
     *line = 0;
-    int fd = path != nullptr ? open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY) : -1;
+    // A FIFO without a writer is refused rather than waited for.
+    int first = -1;
+    int fd = kivfile::OpenForReading(path, &first);
     if (fd < 0) return nullptr;
     struct stat st;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -55,10 +59,14 @@ FILE *BoundedTextOpen(const char *path, size_t lineLimit, size_t fileLimit, int 
     size_t lineLength = 0;
     int lineNumber = 1;
     char chunk[8192];
+    size_t pending = 0;  // the byte the open read, first in the chunk
+    if (first >= 0) chunk[pending++] = static_cast<char>(first);
     for (;;) {
-        ssize_t n = read(fd, chunk, sizeof chunk);
+        ssize_t n = read(fd, chunk + pending, sizeof chunk - pending);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) break;
+        n += static_cast<ssize_t>(pending);
+        pending = 0;
         if (n == 0) {
             *status = BOUNDED_TEXT_OK;
             break;
