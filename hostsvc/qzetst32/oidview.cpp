@@ -484,10 +484,17 @@ int32_t CMDOIDView(UVCmdControl* pCtl, int32_t argc, char** argv) {
   v->flags |= OIDV_RECURSE;
   v->startOID = 1;
   uint32_t oid = 0;
-  if (DTReadOID(argc, argv, &oid) == 0) {
+  int32_t oidStatus = DTReadOID(argc, argv, &oid);
+  if (oidStatus == 0) {
     v->startOID = oid;
     v->flags |= OIDV_OID;
     v->flags &= static_cast<uint16_t>(~OIDV_RECURSE);
+  } else if (oidStatus != SM_STATUS_NVP_NOT_FOUND) {
+    // An OID that does not read is no request for the whole tree.
+    UVCmdErrf(pCtl, "Error! Invalid oid value specified\n");
+    BinObjDumpIOReadWriteClose(v->pDump);
+    OIDViewDestroy(v);
+    return 271;
   }
   if (ArgBoolTrue(argc, argv, "recurse")) v->flags |= OIDV_RECURSE;
   if (ArgBoolTrue(argc, argv, "showbody")) v->flags |= OIDV_SHOWBODY;

@@ -107,6 +107,17 @@ TEST_F(Qzetst, OidviewWholeTreeGolden) {
             "Node Count is 8\n");
 }
 
+// An OID that does not read fails the command with its message; it is no
+// request for the whole tree.
+TEST_F(Qzetst, OidviewRefusesAnOidThatDoesNotRead) {
+  for (const char* word : {"oid=junk", "oid=0xZZ", "oid=12abc", "oid=", "oid=99999999999"}) {
+    RunResult r = Run({"command=oidview", word});
+    EXPECT_EQ(r.exitCode, 15) << word;
+    EXPECT_NE((r.out + r.err).find("Error! Invalid oid value specified\n"), std::string::npos) << word << r.out << r.err;
+    EXPECT_EQ(r.out.find("Node Count"), std::string::npos) << word << r.out;
+  }
+}
+
 TEST_F(Qzetst, OidviewSingleObjectsListsAndBodies) {
   RunResult r = Run({"command=oidview", "oid=2"});
   EXPECT_EQ(Body(r.out), "[Main System Chassis] 0x00000002, 0x0011, OK\nNode Count is 1\n");
