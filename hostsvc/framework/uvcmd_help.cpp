@@ -134,7 +134,7 @@ int32_t UVCmdValidateInputParameter(UVCmdControl* pCtl, int32_t argc, char** arg
     const char* w = argv[i];
     if (w == nullptr) continue;
     if (!WordIsValid(w, pHelp)) {
-      UVCmdControlAddErrorMssgf(pCtl, "invalid parameter: %s", UVCmdShownWord(w).c_str());
+      UVCmdControlAddErrorMssgf(pCtl, "invalid parameter: %s", UVCmdShownWordAt(argc, argv, i).c_str());
       ok = 0;
     }
   }

@@ -2,6 +2,7 @@
 #ifndef HOSTSVC_UVCMD_INTERNAL_H
 #define HOSTSVC_UVCMD_INTERNAL_H
 
+#include <cstdint>
 #include <string>
 
 // Module detach begins: later signals are ignored. True when a SIGTERM is being
@@ -12,5 +13,9 @@ void UVCmdSigStopThread();
 // A word of a command line as a framework message shows it: the value of a
 // password word (newpw=, oldpw=, password=) masked.
 std::string UVCmdShownWord(const char* word);
+// Word i of a command line as a framework message shows it: as above, and
+// masked too when it holds a password's value written apart from its name
+// ("password = S3cret", "password =S3cret", "password= S3cret").
+std::string UVCmdShownWordAt(int32_t argc, char** argv, int32_t i);
 
 #endif

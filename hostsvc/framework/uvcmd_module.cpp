@@ -166,7 +166,7 @@ int32_t UVCmdControlAttach(int32_t argc, char** argv, UVCmdControl* pCtl, int32_
       }
       OpenRedirect(pCtl, argv[++i], w[1] == 'e', w[4] == 'a');
     } else {
-      UVCmdControlAddErrorMssgf(pCtl, "invalid option %s", UVCmdShownWord(w).c_str());
+      UVCmdControlAddErrorMssgf(pCtl, "invalid option %s", UVCmdShownWordAt(argc, argv, i).c_str());
     }
   }
 

@@ -9,14 +9,39 @@
 
 uintptr_t* UVCmdModGetOrigECI(void) { return &gCD.savedECI; }
 
+namespace {
+const char* const kSecretNames[] = {"newpw=", "oldpw=", "password="};
+
+// The word is a password's name, with its "=" (withSign) or without.
+bool IsSecretName(const char* word, bool withSign) {
+  if (word == nullptr) return false;
+  for (const char* name : kSecretNames) {
+    size_t n = strlen(name) - (withSign ? 0 : 1);
+    if (strncasecmp(word, name, n) == 0 && word[n] == '\0') return true;
+  }
+  return false;
+}
+}  // namespace
+
 std::string UVCmdShownWord(const char* word) {
   if (word == nullptr) return std::string();
-  static const char* const kSecretNames[] = {"newpw=", "oldpw=", "password="};
   for (const char* name : kSecretNames) {
     size_t n = strlen(name);
     if (strncasecmp(word, name, n) == 0) return std::string(word, n) + "********";
   }
   return word;
+}
+
+std::string UVCmdShownWordAt(int32_t argc, char** argv, int32_t i) {
+  if (argv == nullptr || i < 0 || i >= argc || argv[i] == nullptr) return std::string();
+  const char* w = argv[i];
+  const char* before = i >= 1 ? argv[i - 1] : nullptr;
+  const char* twoBefore = i >= 2 ? argv[i - 2] : nullptr;
+  bool value = IsSecretName(before, true) || (IsSecretName(before, false) && w[0] == '=') ||
+               (IsSecretName(twoBefore, false) && before != nullptr && strcmp(before, "=") == 0);
+  if (!value) return UVCmdShownWord(w);
+  if (w[0] == '=') return w[1] == '\0' ? "=" : "=********";
+  return "********";
 }
 
 int32_t UVCmdOutErrf(UVCmdControl* pCtl, int32_t selector, uint32_t level, uint32_t mask,

@@ -184,6 +184,23 @@ TEST_F(ConfigTools, SmuxPasswordIsWrittenAndNeverEchoed) {
   EXPECT_EQ(r.exitCode, 15);
   EXPECT_NE(r.out.find("Error! invalid option password=********\n"), std::string::npos) << r.out;
   EXPECT_EQ((r.out + r.err).find("S3cretPw"), std::string::npos) << r.out << r.err;
+  // A password written apart from its name, however the blanks fall, is masked
+  // too; nothing is stored.
+  const std::vector<std::vector<std::string>> spaced = {
+      {"password", "=", "S3cretPw"},       {"password", "=S3cretPw"},
+      {"password=", "S3cretPw"},           {"PASSWORD", "=", "S3cretPw"},
+      {"-ts", "1", "password", "=", "S3cretPw"}, {"-ts", "1", "password", "=S3cretPw"},
+      {"-ts", "1", "newpw=", "S3cretPw"},
+  };
+  for (const auto& words : spaced) {
+    std::vector<std::string> args = {"command=setsmuxpassword"};
+    args.insert(args.end(), words.begin(), words.end());
+    r = Ecfg(args);
+    EXPECT_EQ(r.exitCode, 15) << words[1];
+    EXPECT_NE(r.out.find("********"), std::string::npos) << r.out;
+    EXPECT_EQ((r.out + r.err).find("S3cret"), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(Ini("ulvane/ini/qzsndy32.ini").find("S3cret"), std::string::npos);
+  }
   r = Ecfg({"command=setsmuxpassword", "password="});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(Ini("ulvane/ini/qzsndy32.ini"), "[MIB Manager]\nsnmpsets.enabled=TRUE\n");
