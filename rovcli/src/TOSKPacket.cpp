@@ -255,6 +255,12 @@ void writePacket(AOutputStream& out, const TOSKPacket& packet) {
   all.insert(all.end(), header.begin(), header.end());
   all.insert(all.end(), body.begin(), body.begin() + long(bodyBytes));
   out.write(all.data(), int(all.size()));
+  // A login's body holds the authentication data (the temporary password):
+  // its copies are wiped before the memory is given back.
+  if (packet.getType() == kLoginRequest) {
+    OPENSSL_cleanse(body.data(), body.size());
+    OPENSSL_cleanse(all.data(), all.size());
+  }
 }
 
 }  // namespace rov
