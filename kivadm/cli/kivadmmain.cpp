@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <strings.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -111,8 +112,14 @@ const KivadmCommandEntry *KivadmFindCommand(const KivadmCommandEntry *table, con
 uint32_t KivadmAcquireInstanceLock(const char *path)
 {
     // Opened without truncation: the file is written only once the lock is
-    // held, so a running instance's pid is never wiped by a second run.
-    int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // held, so a running instance's pid is never wiped by a second run. A
+    // link planted at the path is refused: its target would be overwritten.
+    int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(fd);
+        fd = -1;
+    }
     if (fd < 0) {
         KivadmError("Unable to perform the requested operation");
         return KIVADM_INVALID_SYNTAX;

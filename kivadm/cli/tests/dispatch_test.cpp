@@ -247,6 +247,28 @@ TEST_F(InstanceLockTest, WritesThePidAndRefusesWhileHeld)
     EXPECT_EQ(content(), std::to_string(getpid()));
 }
 
+// A link planted at the pid file's path is refused, whether it names a file or
+// nothing: the file it names keeps its bytes and none is created.
+TEST_F(InstanceLockTest, LinkAtThePathIsRefused)
+{
+    const std::string victim = dir_ + "/victim";
+    std::ofstream(victim) << "keep me";
+    for (const std::string &target : {victim, dir_ + "/absent"}) {
+        SCOPED_TRACE(target);
+        ASSERT_EQ(symlink(target.c_str(), path_.c_str()), 0);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(KivadmAcquireInstanceLock(path_.c_str()), 2u);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: Unable to perform the requested operation\n");
+        unlink(path_.c_str());
+    }
+    std::ifstream in(victim);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(s.str(), "keep me");
+    EXPECT_NE(access((dir_ + "/absent").c_str(), F_OK), 0);
+    unlink(victim.c_str());
+}
+
 TEST_F(InstanceLockTest, UnwritableLocation)
 {
     testing::internal::CaptureStderr();
