@@ -400,6 +400,9 @@ HV_STATUS listRequest(uint8_t adapter, uint8_t* list, uint32_t entrySize, uint8_
   if (st == HV_OK && beforeSend) st = beforeSend();
   if (st == HV_OK) st = local.process(&local, direction);
   if (reg) release();
+  // A failed reply filled no entry the host may walk: its header's count is
+  // not the adapter's word for anything.
+  if (st != HV_OK) wire::putLe16(list + 6, 0);
   return st;
 }
 

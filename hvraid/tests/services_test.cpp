@@ -1,8 +1,10 @@
 // Adapter-level API, disk state reads, pass-through and SSD diagnostics
 // against the simulated adapter's disk model.
+#include <functional>
 #include <map>
 
 #include "hostlib.h"
+#include "hvraid_storage.h"
 #include "hvtest.h"
 
 using hvsim::Form;
@@ -245,6 +247,44 @@ TEST_F(ServicesTest, OversizedReturnedCountsNeverWalkFurther) {
     c.call(l.data());
     EXPECT_LE(wire::getLe16(&l[6]), 2);
     for (size_t i = 16 + 2 * c.entry; i < l.size(); ++i) ASSERT_EQ(l[i], 0xEE) << i;
+  }
+}
+
+// A reply page that fails (status 243) while it carries a list header with a
+// returned count of 63305: every list read fails with that status and leaves
+// the count at 0, so that a host reading it after the failure walks nothing.
+TEST_F(ServicesTest, FailedListReadsLeaveNoReturnedCount) {
+  start();
+  std::vector<uint8_t> page(4096, 0);
+  page[24] = 243;
+  wire::putLe16(&page[60 + 6], 63305);
+  a_->rawReplyPage = page;
+  struct Case {
+    const char* what;
+    uint32_t entry;
+    std::function<HV_STATUS(uint8_t*)> call;
+  } cases[] = {
+      {"PD", 248, [](uint8_t* l) { return HV_PD_GetHDInfo(0, l); }},
+      {"PD ext", 248, [](uint8_t* l) { return HV_PD_GetHDInfo_Ext(0, l); }},
+      {"config", 8, [](uint8_t* l) { return HV_PD_GetConfig(0, l); }},
+      {"LD", 312, [](uint8_t* l) { return HV_LD_GetInfo(0, l); }},
+      {"blocks", 32, [](uint8_t* l) { return HV_BLK_GetInfo(0, l); }},
+      {"HD blocks", 40, [](uint8_t* l) { return HV_BLK_GetHDBlock(0, l); }},
+      {"LD status", HV_LD_STATUS_SIZE, [](uint8_t* l) { return HV_LD_GetStatus(0, l); }},
+      {"LD config", HV_LD_CONFIG_SIZE, [](uint8_t* l) { return HV_LD_GetConfig(0, l); }},
+      {"DG", HV_DG_INFO_SIZE, [](uint8_t* l) { return HV_DG_GetInfo(0, l); }},
+      {"free space", HV_FREE_SPACE_SIZE, [](uint8_t* l) { return HV_PD_GetFreeSpaceInfo(0, l); }},
+      {"SMART status", HV_SMART_STATUS_SIZE, [](uint8_t* l) { return HV_PD_GetSmartStatus(0, l); }},
+      {"BGA", HV_BGA_STATUS_SIZE, [](uint8_t* l) { return HV_PD_GetBGAStatus(0, l); }},
+      {"expanders", HV_EXP_INFO_SIZE, [](uint8_t* l) { return HV_PD_GetExpanderInfo(0, l); }},
+      {"port multipliers", HV_PM_INFO_SIZE, [](uint8_t* l) { return HV_PD_GetPMInfo(0, l); }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto l = list(1, 0, 2, c.entry);
+    HV_STATUS st = c.call(l.data());
+    EXPECT_NE(st, 0u);
+    EXPECT_EQ(wire::getLe16(&l[6]), 0);
   }
 }
 
