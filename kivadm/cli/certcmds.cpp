@@ -242,7 +242,7 @@ KIVADM_HANDLER(KivadmUsercertview)
                     given(o.table[2]) ? ",ShowHeaders=FALSE" : "");
     uint32_t rc = judge(invoke(context, kCertClass, "UserView", args.c_str(), kViewOutput, out.bytes.data()));
     if (rc != KIVADM_SUCCESS) return rc;
-    KivadmPrint("%s", out.bytes.data());
+    KivadmPrintControllerText(out.bytes.data());
     return KIVADM_SUCCESS;
 }
 
@@ -260,7 +260,7 @@ KIVADM_HANDLER(KivadmSslcertview)
     if (r.status == 0 && r.rc == 27) return fail("No valid directory service certificate exists");
     uint32_t rc = judge(r);
     if (rc != KIVADM_SUCCESS) return rc;
-    KivadmPrint("%s", out.bytes.data());
+    KivadmPrintControllerText(out.bytes.data());
     return KIVADM_SUCCESS;
 }
 
@@ -346,7 +346,7 @@ KIVADM_HANDLER(KivadmSSHPKAuth)
             if (e.code == r.rc) return fail(e.message);
         return KIVADM_INVALID_SYNTAX;
     }
-    if (view) KivadmPrint("%s", out.bytes.data());
+    if (view) KivadmPrintControllerText(out.bytes.data());
     else if (remove) KivadmPrint("%s", all ? "All keys successfully deleted" : "Key successfully deleted");
     else KivadmPrint("%s", keyFile ? "Key file successfully uploaded" : "Key text successfully uploaded");
     return KIVADM_SUCCESS;
@@ -466,7 +466,7 @@ KIVADM_HANDLER(KivadmSslcsrgen)
         MethodResult r = invoke(context, kCsrClass, "GetStatusMessage", "", kViewOutput, out.bytes.data());
         if (r.status == CIM_STATUS_ACCESS_DENIED) return KivadmNoPrivilege();
         if (r.status != 0 || r.rc != 0) return fail(kRefused, KIVADM_FAILED);
-        if (out.bytes[0] != '\0') KivadmPrint("%s", out.bytes.data());
+        if (out.bytes[0] != '\0') KivadmPrintControllerText(out.bytes.data());
         return KIVADM_SUCCESS;
     }
     if (generate) {

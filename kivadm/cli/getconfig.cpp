@@ -13,6 +13,7 @@
 #include "common/kivadmprint.h"
 #include "common/progressline.h"
 #include "common/strlib.h"
+#include "common/termtext.h"
 #include "common/tracelog.h"
 #include "common/wholefile.h"
 #include "ipmi/kivmw.h"
@@ -141,7 +142,7 @@ void emitLine(GroupLines *lines, const std::string &line)
         *lines->saved += line;
         *lines->saved += '\n';
     } else {
-        KivadmPrint("%s", line.c_str());
+        KivadmPrintControllerText(line.c_str());
     }
 }
 
@@ -405,7 +406,7 @@ uint32_t KivadmGetConfigDisplayObject(KivadmExecutionContext *context, const cha
         return KIVADM_FAILED;
     }
     if (!labelled) {
-        KivadmPrint("%s", value.c_str());
+        KivadmPrintControllerText(value.c_str());
         return 0;
     }
     const char *name = row->objectName;
@@ -438,6 +439,7 @@ uint32_t KivadmGetConfigDisplayObject(KivadmExecutionContext *context, const cha
         }
     }
     if (label == nullptr) return 0;
+    value = KivadmControllerTextForStdout(value.c_str());
     if (prefixObject == nullptr) {
         KivadmPrint("%-18s = %s", label, value.c_str());
         return 0;
@@ -448,7 +450,7 @@ uint32_t KivadmGetConfigDisplayObject(KivadmExecutionContext *context, const cha
     if (!KivadmConfigAddressShowsPrefix(value.c_str())) {
         KivadmPrint("%-18s = %s", label, value.c_str());
     } else {
-        KivadmPrint("%-18s = %s/%s", label, value.c_str(), prefix.c_str());
+        KivadmPrint("%-18s = %s/%s", label, value.c_str(), KivadmControllerTextForStdout(prefix.c_str()).c_str());
     }
     return 0;
 }

@@ -133,7 +133,7 @@ int writeReceived(const char *path, const std::vector<uint8_t> &data, const char
 }
 
 // The controller's answer on standard output.
-void showAnswer(const char *answer) { KivadmPrint("%s", KivadmControllerTextForStdout(answer).c_str()); }
+void showAnswer(const char *answer) { KivadmPrintControllerText(answer); }
 
 // The answer of a handler's command: 0 to go on, else the handler's status
 // (a refusal's text printed).

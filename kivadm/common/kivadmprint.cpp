@@ -6,6 +6,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "common/termtext.h"
+
 namespace {
 
 // Set while a listing buffers its output into a pipe or a file.
@@ -60,6 +62,11 @@ int KivadmPrint(const char *format, ...)
     emit(stdout, "", true, format, args);
     va_end(args);
     return 1;
+}
+
+int KivadmPrintControllerText(const char *text)
+{
+    return KivadmPrint("%s", KivadmControllerTextForStdout(text != nullptr ? text : "").c_str());
 }
 
 int KivadmPrintNoNewline(const char *format, ...)

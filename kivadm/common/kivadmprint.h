@@ -14,6 +14,9 @@ enum : uint32_t { KIVADM_PRINT_BUFFER_SIZE = 65536 };
 // The message and "\n" to standard output, flushed (see KivadmBufferOutput).
 // Returns 1.
 int KivadmPrint(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Prints a text that came from the controller or a file as one line: made
+// visible on a terminal (common/termtext.h), byte for byte into a pipe or file.
+int KivadmPrintControllerText(const char *text);
 // The message alone (prompts, text carrying its own line ends). Returns 1.
 int KivadmPrintNoNewline(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Standard output flushed, then "ERROR: ", the message and "\n" to standard

@@ -77,6 +77,30 @@ TEST_F(LocalConfigE2E, SetThenGetInANewProcess)
     EXPECT_NE(group.out.find("cfgSerialTelnetEnable="), std::string::npos) << group.out;
 }
 
+// A value holding an escape sequence (accepted by config) reaches a terminal
+// in caret notation, one object or the whole group; a pipe gets its bytes.
+TEST_F(LocalConfigE2E, ValuesWithControlCharactersShowVisiblyOnATerminal)
+{
+    const std::string value = "a\x1b]0;owned\x07" "b";
+    ProgramResult set = run({"config", "-g", "cfgActiveDirectory", "-o", "cfgADKivName", value});
+    ASSERT_EQ(set.status, 0) << set.out << set.err;
+    const std::vector<std::vector<std::string>> reads = {
+        {"getconfig", "-g", "cfgActiveDirectory", "-o", "cfgADKivName"},
+        {"getconfig", "-g", "cfgActiveDirectory"},
+    };
+    for (const auto &args : reads) {
+        SCOPED_TRACE(args.size());
+        ProgramResult piped = run(args);
+        EXPECT_EQ(piped.status, 0) << piped.err;
+        EXPECT_NE(piped.out.find(value + "\n"), std::string::npos) << piped.out;
+        ProgramResult shown = RunLocalKivadm(dir_ + "/controller.state", args, {}, true);
+        EXPECT_EQ(shown.status, 0) << shown.err;
+        EXPECT_NE(shown.out.find("a^[]0;owned^Gb"), std::string::npos) << shown.out;
+        EXPECT_EQ(shown.out.find('\x1b'), std::string::npos) << shown.out;
+        EXPECT_EQ(shown.out.find('\x07'), std::string::npos) << shown.out;
+    }
+}
+
 TEST_F(LocalConfigE2E, FileWrittenPrivateAndSuccessOnlyWhenWhole)
 {
     std::string path = dir_ + "/config.txt";

@@ -559,7 +559,7 @@ int spadm_cmd_config(int argc, char* argv[]) {
   const int firstValue = kivlegacy::optind;
   o3getoptReset();
   if (result != 0) {
-    spadm_msg(SPADM_MSG_OUT, cfgMsg);
+    spadm_fw_msg(SPADM_MSG_OUT, cfgMsg);  // may quote the file's or the controller's text
     spadm_msg(SPADM_MSG_OUT, "\n");
     return result;
   }
@@ -660,7 +660,7 @@ int spadm_cmd_config(int argc, char* argv[]) {
   } while (false);
 
   if (result != 0 && cfgMsg[0]) {
-    spadm_msg(SPADM_MSG_OUT, cfgMsg);
+    spadm_fw_msg(SPADM_MSG_OUT, cfgMsg);  // may quote the file's or the controller's text
     spadm_msg(SPADM_MSG_OUT, "\n");
   }
   getconfigGetGroupObjectsFree(list, count);

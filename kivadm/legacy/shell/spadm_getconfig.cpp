@@ -282,7 +282,7 @@ int spadm_cmd_getconfig(int argc, char* argv[]) {
     }
   }
   if (result != 0 && getcfgMsg[0]) {
-    spadm_msg(SPADM_MSG_ERR, getcfgMsg);
+    spadm_fw_msg(SPADM_MSG_ERR, getcfgMsg);  // may quote the controller's text
     spadm_msg(SPADM_MSG_ERR, "\n");
   }
   o3getoptReset();
