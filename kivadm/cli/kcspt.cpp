@@ -3,7 +3,9 @@
 // and certificate, key and CSR files move over the pass-through file channel
 // right before (uploads) or after (downloads) the text that names them.
 #include <argtable2.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "cli/localcmd.h"
 #include "common/kivadmprint.h"
 #include "common/progressline.h"
+#include "common/readopen.h"
 #include "common/strlib.h"
 #include "common/system.h"
 #include "common/termtext.h"
@@ -98,15 +101,21 @@ bool refused(const char *answer) { return std::strstr(answer, "ERROR: ") != null
 uint32_t readLocalFile(const char *path, std::vector<uint8_t> &buffer, uint32_t *length, const char *tooBig)
 {
     std::fill(buffer.begin(), buffer.end(), 0);
-    if (!OSFileExists(path)) {
-        KivadmError("Specified file %s does not exist.", path);
+    // Without waiting on a FIFO that no process writes (refused as unreadable).
+    int first = -1;
+    int fd = kivfile::OpenForReading(path, &first);
+    if (fd < 0) {
+        if (errno == ENXIO) KivadmError("%s", "Unable to open specified file for reading.");
+        else KivadmError("Specified file %s does not exist.", path);
         return KIVADM_FAILED;
     }
-    FILE *f = std::fopen(path, "rb");
+    FILE *f = fdopen(fd, "rb");
     if (f == nullptr) {
+        close(fd);
         KivadmError("%s", "Unable to open specified file for reading.");
         return KIVADM_FAILED;
     }
+    if (first >= 0) std::ungetc(first, f);
     size_t n = std::fread(buffer.data(), 1, buffer.size(), f);
     bool error = std::ferror(f) != 0;
     std::fclose(f);

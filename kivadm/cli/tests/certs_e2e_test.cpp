@@ -2,6 +2,7 @@
 // simulated controller (stand-in libqzhipm.so.9 on the library path), with
 // certificates, keys and PKCS#12 files made by the openssl tool at test time.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -106,6 +107,29 @@ TEST_F(CertsE2E, CertificateUploadViewAndDownload)
     // a type the controller refuses never leaves the host
     r = run({"sslcertupload", "-f", dir_ + "/c.pem", "-t", "9"});
     EXPECT_EQ(r.status, 2);
+}
+
+// A certificate file that is a FIFO nobody writes is refused at once and
+// nothing is uploaded; one read from a pipe that a process writes uploads.
+TEST_F(CertsE2E, CertificateFromAFifoNeedsAWriter)
+{
+    const std::string fifo = dir_ + "/nobody.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ProgramResult r = run({"sslcertupload", "-f", fifo, "-t", "1"});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("Unable to open specified file for reading."), std::string::npos) << r.err;
+    EXPECT_EQ(run({"sslcertview", "-t", "1"}).out.find("CN=e2e.cert.test"), std::string::npos);
+
+    std::vector<std::string> argv = {"/bin/sh", "-c", "cat \"$KIV_TEST_FILE\" | exec \"$0\" \"$@\"",
+                                     std::string(KIV_BIN_DIR) + "/kivadm", "sslcertupload", "-f", "/dev/stdin",
+                                     "-t", "1", "-k", dir_ + "/key.pem"};
+    r = RunLocalInstance(argv, {{"LD_LIBRARY_PATH", std::string(KIV_SIM_DIR) + "/qzhipm"},
+                                {"KIV_SIM_STATE", dir_ + "/controller.state"},
+                                {"LD_PRELOAD", std::string(KIV_SIM_DIR) + "/sleeprec/libkivsleeprec.so"},
+                                {"KIV_TEST_FILE", dir_ + "/c.pem"}});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    r = run({"sslcertview", "-t", "1"});
+    EXPECT_NE(r.out.find("CN=e2e.cert.test"), std::string::npos) << r.out;
 }
 
 TEST_F(CertsE2E, CsrGeneratedAndFetched)

@@ -101,6 +101,31 @@ TEST_F(LocalConfigE2E, ValuesWithControlCharactersShowVisiblyOnATerminal)
     }
 }
 
+// A configuration file that is a FIFO nobody writes is refused at once; one
+// read from a pipe that a process writes is applied as a file would be.
+TEST_F(LocalConfigE2E, ConfigFromAFifoNeedsAWriter)
+{
+    const std::string fifo = dir_ + "/nobody.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ProgramResult r = run({"config", "-f", fifo});
+    EXPECT_EQ(r.status, 17) << r.out << r.err;
+    EXPECT_NE(r.err.find("Unable to open file."), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("completed successfully"), std::string::npos) << r.out;
+    EXPECT_EQ(run({"getconfig", "-g", "cfgSerial", "-o", "cfgSerialBaudRate"}).out.find("19200"), std::string::npos);
+
+    const std::string file = dir_ + "/piped.cfg";
+    std::ofstream(file) << "[cfgSerial]\ncfgSerialBaudRate=19200\n";
+    std::vector<std::string> argv = {"/bin/sh", "-c", "cat \"$KIV_TEST_FILE\" | exec \"$0\" \"$@\"",
+                                     std::string(KIV_BIN_DIR) + "/kivadm", "config", "-f", "/dev/stdin"};
+    r = RunLocalInstance(argv, {{"LD_LIBRARY_PATH", std::string(KIV_SIM_DIR) + "/qzhipm"},
+                                {"KIV_SIM_STATE", dir_ + "/controller.state"},
+                                {"LD_PRELOAD", std::string(KIV_SIM_DIR) + "/sleeprec/libkivsleeprec.so"},
+                                {"KIV_TEST_FILE", file}});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("completed successfully"), std::string::npos) << r.out;
+    EXPECT_EQ(run({"getconfig", "-g", "cfgSerial", "-o", "cfgSerialBaudRate"}).out, "19200\n");
+}
+
 TEST_F(LocalConfigE2E, FileWrittenPrivateAndSuccessOnlyWhenWhole)
 {
     std::string path = dir_ + "/config.txt";

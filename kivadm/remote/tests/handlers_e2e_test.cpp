@@ -348,6 +348,29 @@ TEST_F(SmallStore, ConfigurationRoundTripLeavesTheStoreUnchanged)
     commands();
 }
 
+// A configuration file that is a FIFO nobody writes is refused at once; one
+// read from a pipe that a process writes is applied as a file would be.
+TEST_F(Handlers, ConfigFromAFifoNeedsAWriter)
+{
+    std::string before = readFile(sim_.dir() + "/store.json");
+    const std::string fifo = path("nobody.fifo");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    ProgramResult r = run({"config", "-f", fifo});
+    EXPECT_EQ(17, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("Unable to open file.")) << r.err;
+    EXPECT_EQ(std::string::npos, r.out.find("completed successfully"));
+    EXPECT_EQ(before, readFile(sim_.dir() + "/store.json"));
+
+    const std::string file = path("piped.cfg");
+    writeFile(file, "[cfgSerial]\ncfgSerialBaudRate=19200\n");
+    std::vector<std::string> argv = {"/bin/sh", "-c", "cat \"$KIV_TEST_FILE\" | exec \"$0\" \"$@\"", kKivadm, "-r",
+                                     sim_.remote(), "-u", "admin", "-p", "kiv-test-pw", "config", "-f", "/dev/stdin"};
+    r = RunProgram(argv, {{"SSL_CERT_FILE", sim_.caFile()}, {"KIV_TEST_FILE", file}}, 60);
+    EXPECT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("completed successfully")) << r.out;
+    EXPECT_NE(std::string::npos, readFile(sim_.dir() + "/store.json").find("19200"));
+}
+
 TEST_F(Handlers, ConfigAppliesNothingUnlessEverySectionVerifies)
 {
     std::string before = readFile(sim_.dir() + "/store.json");
