@@ -430,7 +430,13 @@ int RemoteKivadmMain(int argc, char *argv[], int *localMode)
     }
     free(line);
     free(output);
-    xmlHttpLogout(connection);
+    if (connection != nullptr && connection->sessionId[0] != '\0' && xmlHttpDeadlinePassed(connection)) {
+        // The dead exchange's bytes are still owed: a logout would wait out a
+        // deadline of its own for nothing.
+        KivadmError("No whole reply from the KIV within the time of one exchange; the session is not logged out");
+    } else {
+        xmlHttpLogout(connection);
+    }
     xmlHttpDisconnect(connection);
     xmlHttpUninit(connection);
     remoteEndpoint = nullptr;

@@ -360,8 +360,13 @@ TEST_F(RemoteRun, TrickledReplyMeetsTheExchangeDeadline)
         ProgramResult r = RunProgram(words, {{"SSL_CERT_FILE", sim.caFile()}}, 30);
         EXPECT_EQ(r.status, 1) << script;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << script;
-        EXPECT_EQ(sim.requests(std::string(script).find("exec") != std::string::npos ? "exec" : "discover").size(), 1u)
-            << script;
+        const bool exec = std::string(script).find("exec") != std::string::npos;
+        EXPECT_EQ(sim.requests(exec ? "exec" : "discover").size(), 1u) << script;
+        // After the login the run ends without a logout on the dead exchange,
+        // and says so; before it there is no session to log out.
+        EXPECT_EQ(sim.requests("logout").size(), 0u) << script;
+        const std::string skipped = "the session is not logged out";
+        EXPECT_EQ(r.err.find(skipped) != std::string::npos, exec) << script << r.err;
     }
 }
 

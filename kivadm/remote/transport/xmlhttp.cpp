@@ -751,6 +751,11 @@ uint32_t xmlHttpPutFile(XmlHttpConnection *connection, const char *localPath, co
     return result;
 }
 
+bool xmlHttpDeadlinePassed(const XmlHttpConnection *connection)
+{
+    return connection != nullptr && connection->socket != nullptr && connection->socket->deadlinePassed;
+}
+
 uint32_t xmlHttpLogout(XmlHttpConnection *connection)
 {
     if (connection == nullptr) {

@@ -84,6 +84,10 @@ XmlHttpConnection *xmlHttpInit(void);
 void xmlHttpUninit(XmlHttpConnection *connection);
 uint32_t xmlHttpConnect(XmlHttpConnection *connection, const char *host, uint16_t port, uint16_t timeoutMs);
 uint32_t xmlHttpDisconnect(XmlHttpConnection *connection);
+// Whether the last exchange on the connection ended at its deadline without
+// its whole reply: the peer still owes bytes, and a further exchange on the
+// connection would only wait out its own deadline.
+bool xmlHttpDeadlinePassed(const XmlHttpConnection *connection);
 
 // One request and its reply. *replyLength is the reply buffer size on entry
 // and the reply body length on return. Request bodies are not traced here:

@@ -105,6 +105,7 @@ void SSLSocketSetDeadline(SslSocket *socket, uint32_t fromNowMs)
         int on = has ? 1 : 0;
         ioctl(socket->tcp->descriptor, FIONBIO, &on);
     }
+    if (has) socket->deadlinePassed = false;
 }
 
 int LoadSSLLibraryFrom(const char *const *names)
@@ -412,6 +413,7 @@ uint32_t readSome(SslSocket *socket, char *buffer, uint32_t length, uint32_t tim
             const uint64_t now = clockMs();
             if (now >= socket->deadlineMs) {
                 TRACE_ERROR("SSLSocketRead: no whole reply within the exchange's time, %u bytes read\n", have);
+                socket->deadlinePassed = true;
                 return 0;
             }
             if (socket->deadlineMs - now < wait) wait = static_cast<uint32_t>(socket->deadlineMs - now);
@@ -422,6 +424,7 @@ uint32_t readSome(SslSocket *socket, char *buffer, uint32_t length, uint32_t tim
             int ready = socket->deadlineMs != 0 ? waitReadyMs(fd, !wantWrite, wait) : waitReady(fd, true, wait);
             if (ready == 0) {
                 TRACE_DEBUG("SSLSocketRead: timed out after %u bytes\n", have);
+                if (socket->deadlineMs != 0 && clockMs() >= socket->deadlineMs) socket->deadlinePassed = true;
                 return 0;
             }
         }

@@ -37,6 +37,8 @@ struct SslSocket {
     // The end of the exchange under way (monotonic clock, ms; 0: none): no
     // read waits beyond it, however the peer paces its bytes.
     uint64_t deadlineMs;
+    // A read of the exchange under way (or the last one) ended at its deadline.
+    bool deadlinePassed;
     // Received bytes not yet handed out: the header reader takes a whole
     // record at a time and keeps what follows the headers for the body.
     uint32_t receivedStart;
