@@ -132,6 +132,31 @@ TEST_F(CertsE2E, CertificateFromAFifoNeedsAWriter)
     EXPECT_NE(r.out.find("CN=e2e.cert.test"), std::string::npos) << r.out;
 }
 
+// A download that cannot be written whole (the file system fills up half-way)
+// fails and leaves the old file byte for byte, with nothing beside it.
+TEST_F(CertsE2E, DownloadThatCannotBeWrittenWholeLeavesTheOldFile)
+{
+    ProgramResult r = run({"sslcertupload", "-f", dir_ + "/c.pem", "-t", "1", "-k", dir_ + "/key.pem"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string folder = dir_ + "/keep";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string target = folder + "/old.pem";
+    const std::string old = "-----BEGIN CERTIFICATE-----\nOLD\n-----END CERTIFICATE-----\n";
+    std::ofstream(target) << old;
+    std::vector<std::string> argv = {"/bin/sh", "-c", "trap '' XFSZ; exec prlimit --fsize=48 \"$0\" \"$@\"",
+                                     std::string(KIV_BIN_DIR) + "/kivadm", "sslcertdownload", "-f", target, "-t", "1"};
+    r = RunLocalInstance(argv, {{"LD_LIBRARY_PATH", std::string(KIV_SIM_DIR) + "/qzhipm"},
+                                {"KIV_SIM_STATE", dir_ + "/controller.state"},
+                                {"LD_PRELOAD", std::string(KIV_SIM_DIR) + "/sleeprec/libkivsleeprec.so"}});
+    EXPECT_NE(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(read(target), old);
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"old.pem"});
+    // Without the limit the same download replaces it whole.
+    r = run({"sslcertdownload", "-f", target, "-t", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read(target), read(dir_ + "/c.pem"));
+}
+
 TEST_F(CertsE2E, CsrGeneratedAndFetched)
 {
     ProgramResult r = run({"sslcsrgen", "-g", "-f", dir_ + "/req.csr"});
