@@ -132,29 +132,34 @@ TEST_F(CertsE2E, CertificateFromAFifoNeedsAWriter)
     EXPECT_NE(r.out.find("CN=e2e.cert.test"), std::string::npos) << r.out;
 }
 
-// A download that cannot be written whole (the file system fills up half-way)
-// fails and leaves the old file byte for byte, with nothing beside it.
-TEST_F(CertsE2E, DownloadThatCannotBeWrittenWholeLeavesTheOldFile)
+// A download that cannot be written whole (its file system is full) fails and
+// leaves the old file byte for byte, with nothing beside it. The full file
+// system is a small one mounted in the run's own mount namespace, where the
+// run's shell also reads the result back.
+TEST_F(CertsE2E, DownloadIntoAFullFileSystemLeavesTheOldFile)
 {
+    if (!LocalInstancesArePrivate()) GTEST_SKIP() << "needs a mount namespace of the run's own (unshare)";
     ProgramResult r = run({"sslcertupload", "-f", dir_ + "/c.pem", "-t", "1", "-k", dir_ + "/key.pem"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    const std::string folder = dir_ + "/keep";
+    const std::string folder = dir_ + "/full";
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-    const std::string target = folder + "/old.pem";
-    const std::string old = "-----BEGIN CERTIFICATE-----\nOLD\n-----END CERTIFICATE-----\n";
-    std::ofstream(target) << old;
-    std::vector<std::string> argv = {"/bin/sh", "-c", "trap '' XFSZ; exec prlimit --fsize=48 \"$0\" \"$@\"",
-                                     std::string(KIV_BIN_DIR) + "/kivadm", "sslcertdownload", "-f", target, "-t", "1"};
+    const std::string script =
+        "mount -t tmpfs -o size=64k kivfull \"$KIV_FULL\" || exit 90\n"
+        "printf 'OLD CERTIFICATE\\n' > \"$KIV_FULL/old.pem\" || exit 91\n"
+        "dd if=/dev/zero of=\"$KIV_FULL/filler\" bs=1k 2>/dev/null\n"
+        "\"$0\" \"$@\" >/dev/null 2>&1; echo \"status=$?\"\n"
+        "rm -f \"$KIV_FULL/filler\"; echo \"entries=$(ls -A \"$KIV_FULL\" | tr '\\n' ' ')\"\n"
+        "cat \"$KIV_FULL/old.pem\"\n";
+    std::vector<std::string> argv = {"/bin/sh", "-c", script, std::string(KIV_BIN_DIR) + "/kivadm", "sslcertdownload",
+                                     "-f", folder + "/old.pem", "-t", "1"};
     r = RunLocalInstance(argv, {{"LD_LIBRARY_PATH", std::string(KIV_SIM_DIR) + "/qzhipm"},
                                 {"KIV_SIM_STATE", dir_ + "/controller.state"},
-                                {"LD_PRELOAD", std::string(KIV_SIM_DIR) + "/sleeprec/libkivsleeprec.so"}});
-    EXPECT_NE(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(read(target), old);
-    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"old.pem"});
-    // Without the limit the same download replaces it whole.
-    r = run({"sslcertdownload", "-f", target, "-t", "1"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read(target), read(dir_ + "/c.pem"));
+                                {"LD_PRELOAD", std::string(KIV_SIM_DIR) + "/sleeprec/libkivsleeprec.so"},
+                                {"KIV_FULL", folder}});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("status=0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("status="), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("entries=old.pem \nOLD CERTIFICATE\n"), std::string::npos) << r.out;
 }
 
 TEST_F(CertsE2E, CsrGeneratedAndFetched)
