@@ -317,6 +317,21 @@ TEST_P(RoundTrip, TheCardRefusesValuesLongerThanTheirClass) {
   }
 }
 
+// A configuration message quoting a value given to it (with an escape
+// sequence) reaches a terminal in caret notation; a pipe gets the bytes.
+TEST_P(RoundTrip, QuotedValuesInMessagesShowVisiblyOnATerminal) {
+  const std::vector<std::string> words = {"config", "-g", "cfgSerial", "-o", "cfgSerialConsoleIdleTimeout",
+                                          "9\x1b]0;owned\x07" "6"};
+  ProgramResult piped = kivadm(words);
+  EXPECT_NE(0, piped.status) << piped.out;
+  EXPECT_NE(std::string::npos, piped.out.find("9\x1b]0;owned\x07" "6")) << piped.out;
+  ProgramResult shown = kivadmOnTerminal(words);
+  EXPECT_NE(0, shown.status) << shown.out;
+  EXPECT_NE(std::string::npos, shown.out.find("9^[]0;owned^G6")) << shown.out;
+  EXPECT_EQ(std::string::npos, shown.out.find('\x1b')) << shown.out;
+  EXPECT_TRUE(sim_->journal({"\"command\": \"setoid"}).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, RoundTrip,
                          ::testing::Values(Road{"MessageProtocolOkiv3", "spcmp", "okiv3"},
                                            Road{"MessageProtocolYeb", "spcmp", "yeb"},
