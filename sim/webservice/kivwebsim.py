@@ -64,6 +64,7 @@ import os
 import random
 import re
 import secrets
+import select
 import signal
 import socket
 import socketserver
@@ -932,6 +933,16 @@ def main():
         if alt is None:
             sys.exit("no alternate address could be bound")
 
+    # SIGTERM and the end of standard input wake the main thread: the signal
+    # through the interpreter's wakeup pipe, written whichever thread the
+    # signal lands on; the lifetime bounds the wait, and the process then ends
+    # whatever its server and request threads are doing (each journal line is
+    # flushed as it is written).
+    wake_r, wake_w = os.pipe()
+    os.set_blocking(wake_w, False)
+    signal.set_wakeup_fd(wake_w)
+    signal.signal(signal.SIGTERM, lambda *_: None)
+
     for s in (server, alt):
         if s is not None:
             # A short poll: a stop waits for the loop's next look.
@@ -943,25 +954,23 @@ def main():
         print("ALT %s" % state.alt_addr)
     print("READY", flush=True)
 
-    stop = threading.Event()
-    signal.signal(signal.SIGTERM, lambda *_: stop.set())
-
-    def watch_stdin():
-        try:
-            while os.read(0, 4096):
-                pass
-        except OSError:
-            pass
-        stop.set()
-
-    if args.watch_stdin:
-        threading.Thread(target=watch_stdin, daemon=True).start()
-    stop.wait(args.lifetime)
-    for s in (server, alt):
-        if s is not None:
-            s.shutdown()
-            s.server_close()
-    state.journal.close()
+    watched = [wake_r] + ([0] if args.watch_stdin else [])
+    deadline = time.monotonic() + args.lifetime
+    while True:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            break
+        ready, _, _ = select.select(watched, [], [], left)
+        if wake_r in ready:
+            break
+        if 0 in ready:
+            try:
+                if not os.read(0, 4096):
+                    break
+            except OSError:
+                break
+    # A journal line being written is finished first, for a bounded time.
+    state.lock.acquire(timeout=2)
     os._exit(0)
 
 

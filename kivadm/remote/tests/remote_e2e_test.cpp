@@ -12,6 +12,9 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -414,6 +417,29 @@ TEST_F(RemoteRun, NothingListening)
     ProgramResult r = RunProgram({kFast, "-r", remote, "-u", kUser, "-p", kPassword, "getsysinfo"}, {}, 60);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(kUnable), std::string::npos) << r.err;
+}
+
+// The service ends at its lifetime and on SIGTERM, also while a client holds
+// a connection it never speaks on (its request thread waits in the handshake).
+TEST(WebSimService, EndsAtItsLifetimeAndOnSigtermWithAConnectionHeld)
+{
+    for (bool byLifetime : {true, false}) {
+        WebSim sim;
+        ASSERT_TRUE(sim.start("", {"--lifetime", byLifetime ? "2" : "60"}));
+        int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(sim.port()));
+        ASSERT_EQ(inet_pton(AF_INET, sim.addr().c_str(), &to.sin_addr), 1);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
+        if (byLifetime) {
+            EXPECT_TRUE(sim.endsWithin(20)) << "alive 20 s past its lifetime of 2 s";
+        } else {
+            sim.stop();  // fails the test when the service outlives its SIGTERM by 10 s
+        }
+        close(fd);
+    }
 }
 
 TEST_F(RemoteRun, HttpsRefreshMovesTheSessionToTheNamedHost)

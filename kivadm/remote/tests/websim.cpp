@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -78,9 +79,20 @@ bool WebSim::start(const std::string &script, const std::vector<std::string> &ex
 void WebSim::stop()
 {
     if (pid_ > 0) {
+        // The service ends on SIGTERM at once; one that does not is a fault of
+        // its own, reported, and killed so the test goes on.
         kill(pid_, SIGTERM);
         int status = 0;
-        waitpid(pid_, &status, 0);
+        pid_t ended = 0;
+        for (int waited = 0; waited < 200 && ended == 0; ++waited) {
+            ended = waitpid(pid_, &status, WNOHANG);
+            if (ended == 0) usleep(50 * 1000);
+        }
+        if (ended == 0) {
+            ADD_FAILURE() << "the simulated web service did not end within 10 s of SIGTERM";
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+        }
         pid_ = -1;
     }
     if (stdinFd_ >= 0) {
@@ -93,6 +105,16 @@ void WebSim::stop()
         }
         dir_.clear();
     }
+}
+
+bool WebSim::endsWithin(int seconds)
+{
+    int status = 0;
+    for (int waited = 0; pid_ > 0 && waited < seconds * 20; ++waited) {
+        if (waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
+        else usleep(50 * 1000);
+    }
+    return pid_ <= 0;
 }
 
 std::string WebSim::remote() const

@@ -19,6 +19,9 @@ public:
     // more options of the service (--alt, --cert-mode wronghost, --addr ::1).
     bool start(const std::string &script = "", const std::vector<std::string> &extra = {});
     void stop();
+    // Waits up to `seconds` for the service to end by itself (its lifetime);
+    // whether it did.
+    bool endsWithin(int seconds);
 
     std::string remote() const;  // the -r text, address:port ([address]:port for IPv6)
     const std::string &addr() const { return addr_; }
