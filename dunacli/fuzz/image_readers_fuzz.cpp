@@ -48,6 +48,9 @@ struct Readers {
   CCDROMImgFileReader cd;
   std::unique_ptr<IUSB_SCSI_PACKET> req = std::make_unique<IUSB_SCSI_PACKET>();
   std::unique_ptr<IUSB_SCSI_PACKET> res = std::make_unique<IUSB_SCSI_PACKET>();
+  // TEST UNIT READY: after a reopen it takes the medium-change answer, so the
+  // input's own command runs on the image.
+  std::unique_ptr<IUSB_SCSI_PACKET> ready = std::make_unique<IUSB_SCSI_PACKET>();
   std::string floppyPath, isoPath;
 };
 
@@ -60,6 +63,8 @@ Readers* Setup() {
   r->isoPath = g_dir + "/cd.iso";
   WriteFile(r->floppyPath, FloppyImage());
   WriteFile(r->isoPath, IsoImage());
+  std::memset(r->ready->raw, 0, iusb::kFixedSize);
+  r->ready->SetSignature();
   std::atexit([] {
     std::string cmd = "rm -rf '" + g_dir + "'";
     if (std::system(cmd.c_str()) != 0) return;
@@ -88,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (control & 4) {
       r->cd.CloseDevice();
       r->cd.OpenDevice(r->isoPath.c_str(), byteOrder);
+      r->cd.ExecuteSCSICmd(r->ready.get(), r->res.get(), &len);
     }
     r->cd.ExecuteSCSICmd(r->req.get(), r->res.get(), &len);
   } else {
@@ -95,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       r->floppy.CloseDevice();
       r->floppy.OpenDevice(r->floppyPath.c_str(), byteOrder);
       WriteFile(r->floppyPath, FloppyImage());
+      r->floppy.ExecuteSCSICmd(r->ready.get(), r->res.get(), &len);
     }
     r->floppy.ExecuteSCSICmd(r->req.get(), r->res.get(), &len);
     // No request writes outside the medium: the image keeps its size.
