@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <vector>
+#include "common/testing/zeroed_block.h"
 
 namespace fake {
 
@@ -44,8 +45,8 @@ void reset();
 // A table whose private block carries the fake library (no slots filled).
 struct Table {
   KivIpmi table{};
-  // The private block is 5.7 MB: on the heap, never on a test's stack.
-  std::unique_ptr<KivIpmiPrivateData> privBlock = std::make_unique<KivIpmiPrivateData>();
+  // The private block is 5.7 MB: fresh zero pages, never on a test's stack.
+  kivtest::ZeroedBlock<KivIpmiPrivateData> privBlock;
   KivIpmiPrivateData& priv = *privBlock;
   KordiEntryTable kordi{};
   Table();

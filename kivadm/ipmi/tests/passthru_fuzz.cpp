@@ -9,9 +9,6 @@
 #include <cstdint>
 #include <vector>
 
-extern "C" unsigned int sleep(unsigned int) { return 0; }
-extern "C" int usleep(useconds_t) { return 0; }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fake::reset();
   fake::Table t;

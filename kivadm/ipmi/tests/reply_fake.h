@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <vector>
+#include "common/testing/zeroed_block.h"
 
 namespace replyfake {
 
@@ -30,8 +31,8 @@ Script& script();
 // A table over the double; channel numbers already loaded (LAN 1, serial 3).
 struct Table {
   KivIpmi table{};
-  // The private block is 5.7 MB: on the heap, never on a test's stack.
-  std::unique_ptr<KivIpmiPrivateData> privBlock = std::make_unique<KivIpmiPrivateData>();
+  // The private block is 5.7 MB: fresh zero pages, never on a test's stack.
+  kivtest::ZeroedBlock<KivIpmiPrivateData> privBlock;
   KivIpmiPrivateData& priv = *privBlock;
   KordiEntryTable kordi{};
   Table();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <vector>
+#include "common/testing/zeroed_block.h"
 
 namespace fakeraw {
 
@@ -44,8 +45,8 @@ std::vector<uint8_t> requestBytes(const KordiCmdBuffer& r);
 // A zeroed table over the double with the power and SD slots filled.
 struct Table {
   KivIpmi table{};
-  // The private block is 5.7 MB: on the heap, never on a test's stack.
-  std::unique_ptr<KivIpmiPrivateData> privBlock = std::make_unique<KivIpmiPrivateData>();
+  // The private block is 5.7 MB: fresh zero pages, never on a test's stack.
+  kivtest::ZeroedBlock<KivIpmiPrivateData> privBlock;
   KivIpmiPrivateData& priv = *privBlock;
   KordiEntryTable kordi{};
   Table();

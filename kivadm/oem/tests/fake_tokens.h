@@ -13,6 +13,7 @@
 #include <map>
 #include <utility>
 #include <vector>
+#include "common/testing/zeroed_block.h"
 
 namespace faketok {
 
@@ -53,8 +54,8 @@ void reset();
 
 struct Table {
   KivIpmi table{};
-  // The private block is 5.7 MB: on the heap, never on a test's stack.
-  std::unique_ptr<KivIpmiPrivateData> privBlock = std::make_unique<KivIpmiPrivateData>();
+  // The private block is 5.7 MB: fresh zero pages, never on a test's stack.
+  kivtest::ZeroedBlock<KivIpmiPrivateData> privBlock;
   KivIpmiPrivateData& priv = *privBlock;
   KordiEntryTable kordi{};
   Table();  // the OEM slots filled, readiness from lib()
