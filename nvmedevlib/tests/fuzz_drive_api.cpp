@@ -9,9 +9,11 @@
 //   adapter list: [count][80 bytes per entry]
 //   each request: [u16 status][u32 driver status][u16 length][data]
 #include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -88,6 +90,13 @@ extern "C" int vmk_MgmtUserCallbackInvokeInt(uint32_t, uint64_t, uint64_t callba
 }
 
 extern "C" int vmk_MgmtUserDestroy(uint32_t) { return 0; }
+
+// No program is on PATH, so a start fails as posix_spawnp fails then, without
+// the child it would clone (per input) only to find none.
+extern "C" int posix_spawnp(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
+                            char* const[], char* const[]) {
+  return ENOENT;
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_dir = fuzzkit::privateFolder();
