@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/testing/temp_dir.h"
+#include "sim/fuzzkit/fuzzkit.h"
 #include "hostsvc/registry/valias.h"
 
 UVCmdCDTEntry cdt[] = {{"x", nullptr}};
@@ -33,10 +33,12 @@ const VAliasKind kKind = {"f.ini", "L", "p", "image.pathfilename", "display.name
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  kivtest::TempTemplate tmpl("hostsvc-fuzz-registry-XXXXXX");
-  char* d = mkdtemp(tmpl);
-  if (d == nullptr) abort();
+  // In memory where the machine allows: every input writes the file.
+  static const std::string folder = fuzzkit::privateFolder() + "/registry";
+  if (mkdir(folder.c_str(), 0755) != 0) abort();
+  const char* d = folder.c_str();
   setenv("QZSIM_ROOT", d, 1);
+  setenv("QZSIM_NO_FSYNC", "1", 1);  // the folder goes with the run
   std::string root = d;
   mkdir((root + "/ulvane").c_str(), 0755);
   mkdir((root + "/ulvane/ini").c_str(), 0755);

@@ -119,6 +119,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   free(cwd);
   gRoot = fuzzkit::privateFolder();
   setenv("QZSIM_ROOT", gRoot.c_str(), 1);
+  setenv("QZSIM_NO_FSYNC", "1", 1);  // the folder goes with the run
   gScript = gRoot + "/script.txt";
   gNull = fopen("/dev/null", "w");
   if (gNull == nullptr) abort();

@@ -152,7 +152,13 @@ class LockedFile {
       }
       done += static_cast<size_t>(n);
     }
-    return fsync(fd_) == 0 || errno == EINVAL;
+    // $QZSIM_NO_FSYNC: a run whose folder ends with it (a fuzzer's) skips
+    // the wait for the disk.
+    static const bool sync = [] {
+      const char* off = getenv("QZSIM_NO_FSYNC");
+      return off == nullptr || *off == '\0';
+    }();
+    return !sync || fsync(fd_) == 0 || errno == EINVAL;
   }
 
  private:
