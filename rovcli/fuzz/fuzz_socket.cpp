@@ -1,0 +1,66 @@
+// The TOSK receiver reading from the client socket itself: every input is
+// what a peer sends on a fresh loopback connection before it closes, taken
+// through the socket's reads (whole counts, numbers, the peer's end).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "rovcli/src/ASocket.h"
+#include "rovcli/src/RovError.h"
+#include "rovcli/src/TOSKPacket.h"
+
+namespace {
+
+// The peer's side: a listener on 127.0.0.1 for the whole run.
+struct Listener {
+  int fd = -1;
+  int port = 0;
+  Listener() {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+      std::abort();
+    port = ntohs(a.sin_port);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Listener listener;
+  if (size > 32768) return 0;  // all of it fits the connection's buffers before any read
+  rov::ASocket socket("127.0.0.1", listener.port, true);
+  int peer = ::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
+  if (peer < 0) std::abort();
+  for (size_t done = 0; done < size;) {
+    ssize_t n = ::write(peer, data + done, size - done);
+    if (n <= 0) std::abort();
+    done += size_t(n);
+  }
+  ::shutdown(peer, SHUT_WR);
+  rov::PacketReceiver receiver;
+  for (int i = 0; i < 64; ++i) {
+    try {
+      auto p = receiver.receive(socket);
+      if (p) {
+        (void)p->getName();
+        (void)p->getDiskId();
+      }
+    } catch (const rov::RovError&) {
+      break;
+    } catch (int) {
+      break;
+    }
+  }
+  ::close(peer);
+  return 0;
+}
