@@ -17,9 +17,9 @@
 #include "LIBCDROM/src/Common/imagereader.h"
 #include "LIBFLOPPY/src/Common/floppyimagereader.h"
 #include "common/byteorder.h"
-#include "common/testing/temp_dir.h"
 #include "src/redirect.h"
 #include "src/state.h"
+#include "sim/fuzzkit/fuzzkit.h"
 
 namespace {
 
@@ -51,9 +51,7 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 bool Setup() {
-  kivtest::TempTemplate templ("dunacli-requests-XXXXXX");
-  if (!mkdtemp(templ)) std::abort();
-  g_dir = templ;
+  g_dir = fuzzkit::privateFolder();
   std::vector<uint8_t> iso(40 * 2048, 0);
   iso[32768] = 1;
   std::memcpy(&iso[32769], "CD001", 5);
@@ -79,10 +77,6 @@ bool Setup() {
   gFloppyReader = new CFloppyImgFileReader();
   if (gCDROMReader->OpenDevice((g_dir + "/cd.iso").c_str(), 0) != 0) std::abort();
   if (gFloppyReader->OpenDevice((g_dir + "/floppy.img").c_str(), 0) != 0) std::abort();
-  std::atexit([] {
-    std::string cmd = "rm -rf '" + g_dir + "'";
-    if (std::system(cmd.c_str()) != 0) return;
-  });
   return true;
 }
 

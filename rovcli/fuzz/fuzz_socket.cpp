@@ -10,9 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "receive_all.h"
 #include "rovcli/src/ASocket.h"
-#include "rovcli/src/RovError.h"
-#include "rovcli/src/TOSKPacket.h"
 
 namespace {
 
@@ -47,20 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     done += size_t(n);
   }
   ::shutdown(peer, SHUT_WR);
-  rov::PacketReceiver receiver;
-  for (int i = 0; i < 64; ++i) {
-    try {
-      auto p = receiver.receive(socket);
-      if (p) {
-        (void)p->getName();
-        (void)p->getDiskId();
-      }
-    } catch (const rov::RovError&) {
-      break;
-    } catch (int) {
-      break;
-    }
-  }
+  receiveAll(socket);
   ::close(peer);
   return 0;
 }

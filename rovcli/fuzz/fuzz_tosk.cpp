@@ -3,25 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "receive_all.h"
 #include "rovcli/src/MemoryStream.h"
-#include "rovcli/src/RovError.h"
-#include "rovcli/src/TOSKPacket.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rov::MemoryInputStream in(data, size);
-  rov::PacketReceiver receiver;
-  for (int i = 0; i < 64; ++i) {
-    try {
-      auto p = receiver.receive(in);
-      if (p) {
-        (void)p->getName();
-        (void)p->getDiskId();
-      }
-    } catch (const rov::RovError&) {
-      break;
-    } catch (int) {
-      break;
-    }
-  }
+  receiveAll(in);
   return 0;
 }
