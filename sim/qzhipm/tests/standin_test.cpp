@@ -210,8 +210,9 @@ TEST_F(StandIn, RepeatedLoadUseAndUnloadKeepsTheHeapFlat) {
   const int kCycles = 40;
   for (int i = 0; i < kCycles; ++i) cycle();
   const size_t after = heapInUse();
-  // One kept state is many kilobytes; the loader's own bookkeeping is not.
-  EXPECT_LT(after > before ? after - before : 0, size_t(kCycles) * 256)
+  // One kept state is over 4 KB; the loader's and the C library's own
+  // bookkeeping grows by tens of bytes a load (a few hundred under ASan).
+  EXPECT_LT(after > before ? after - before : 0, size_t(kCycles) * 1024)
       << "heap grew from " << before << " to " << after << " bytes over " << kCycles << " cycles";
   EXPECT_EQ(kivsim::journalRead(state_).find("unreadable"), std::string::npos);
 }
