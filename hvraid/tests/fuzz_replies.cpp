@@ -204,5 +204,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (HV_API_Initialize() == 0 && HV_Adapter_GetCount() == 1) kCalls[data[0] % (sizeof kCalls / sizeof kCalls[0])](rec.data());
   HV_API_Finalize();
   node->handler = nullptr;
+  // The adapter goes with the input that made it: an input that ends holding
+  // more of the heap than it began with has the fuzzer look for a leak.
+  hvsim::scenario().reset(g_root);
   return 0;
 }
