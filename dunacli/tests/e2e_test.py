@@ -356,7 +356,10 @@ class MediaTests(Controller):
                 self.assertEqual(r.wait(), 1, r.text())
                 self.assertIn("CD Eject command issued. Closing the CDROM Image Redirection ", r.text())
                 self.assertIn(text, r.text())
-                eject = [e for e in self.media.of("cd", "answer") if e["name"] == "eject"][0]
+                # The peer journals the answer when it has read it, which may
+                # come after the program's end.
+                eject = self.media.wait_for(lambda e: e["medium"] == "cd" and e["kind"] == "answer"
+                                            and e["name"] == "eject", timeout=10)
                 self.assertEqual(eject["sense"], (0, 0, 0, 0))
                 self.assert_work_files_gone()
 
