@@ -945,8 +945,7 @@ def main():
 
     for s in (server, alt):
         if s is not None:
-            # A short poll: a stop waits for the loop's next look.
-            threading.Thread(target=s.serve_forever, kwargs={"poll_interval": 0.02}, daemon=True).start()
+            threading.Thread(target=s.serve_forever, daemon=True).start()
 
     print("ADDR %s" % server.server_address[0])
     print("PORT %d" % state.port)
