@@ -2,7 +2,7 @@
 """Fails when a kivadm source includes a header of a layer above its own.
 
 The layers, from the top: main, legacy, remote, cli, objects, accessors, oem,
-ipmi, common; each is a folder of kivadm. A source may include headers of its
+ipmi, kivcommon; each is a folder of kivadm. A source may include headers of its
 own layer and of the layers below it. Tests, fuzz targets and benchmarks (the
 tests/, fuzz/ and bench/ folders) reach across layers and are not checked.
 
@@ -12,7 +12,7 @@ import os
 import re
 import sys
 
-LAYERS = ["main", "legacy", "remote", "cli", "objects", "accessors", "oem", "ipmi", "common"]
+LAYERS = ["main", "legacy", "remote", "cli", "objects", "accessors", "oem", "ipmi", "kivcommon"]
 RANK = {name: i for i, name in enumerate(LAYERS)}
 SKIPPED = {"tests", "fuzz", "bench"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

@@ -2,7 +2,7 @@
 
 #include "accessors/util.h"
 #include "common/byteorder.h"
-#include "common/strlib.h"
+#include "kivcommon/strlib.h"
 
 #include <cctype>
 #include <cstdio>

@@ -24,7 +24,7 @@
 
 #include "accessors/accessor_status.h"
 #include "accessors/syscore.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/kivipmi.h"
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 
 #include "accessors/util.h"
 #include "accessors/value_slots.h"
-#include "common/strlib.h"
+#include "kivcommon/strlib.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,7 +2,7 @@
 #include "accessors/kmsprofile.h"
 
 #include "accessors/textcmd.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/kivtype.h"
 
 #include <arpa/inet.h>

@@ -7,7 +7,7 @@
 
 #include "accessors/field_lists.h"
 #include "accessors/value_slots.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/kivtype.h"
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 
 #include "accessors/field_engine.h"
 #include "accessors/field_lists.h"
-#include "common/strlib.h"
+#include "kivcommon/strlib.h"
 
 #include <cstring>
 #include <iterator>

@@ -3,7 +3,7 @@
 #include "accessors/serverinfo.h"
 
 #include "accessors/output.h"
-#include "common/strlib.h"
+#include "kivcommon/strlib.h"
 
 #include <string>
 

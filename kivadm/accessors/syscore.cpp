@@ -1,6 +1,6 @@
 #include "accessors/syscore.h"
 
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "oem/kivoem.h"
 
 #include <cstdlib>

@@ -5,7 +5,7 @@
 
 #include "accessors/field_engine.h"
 #include "accessors/output.h"
-#include "common/strlib.h"
+#include "kivcommon/strlib.h"
 #include "ipmi/system.h"
 
 #include <cstddef>

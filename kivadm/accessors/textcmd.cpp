@@ -3,8 +3,8 @@
 #include "accessors/textcmd.h"
 
 #include "accessors/syscore.h"
-#include "common/textcommand.h"
-#include "common/tracelog.h"
+#include "kivcommon/textcommand.h"
+#include "kivcommon/tracelog.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "accessors/util.h"
 
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 
 #include <cstdio>
 #include <cstdlib>

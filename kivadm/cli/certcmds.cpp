@@ -16,11 +16,11 @@
 #include "cli/kivadmcommands.h"
 #include "cli/kivadmconfig.h"
 #include "cli/localcmd.h"
-#include "common/kivadmprint.h"
-#include "common/progressline.h"
-#include "common/strlib.h"
-#include "common/system.h"
-#include "common/tracelog.h"
+#include "kivcommon/kivadmprint.h"
+#include "kivcommon/progressline.h"
+#include "kivcommon/strlib.h"
+#include "kivcommon/system.h"
+#include "kivcommon/tracelog.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "cli/configinternal.h"
 #include "cli/kivadmcommands.h"
 #include "cli/kivadmconfig.h"
-#include "common/kivadmprint.h"
-#include "common/strlib.h"
-#include "common/tracelog.h"
+#include "kivcommon/kivadmprint.h"
+#include "kivcommon/strlib.h"
+#include "kivcommon/tracelog.h"
 #include "objects/provider/tapvol_providers.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "cli/kivadmconfig.h"
-#include "common/kivadmprint.h"
-#include "common/progressline.h"
-#include "common/strlib.h"
+#include "kivcommon/kivadmprint.h"
+#include "kivcommon/progressline.h"
+#include "kivcommon/strlib.h"
 #include "ipmi/kivmw.h"
 #include "ipmi/kivtype.h"
 

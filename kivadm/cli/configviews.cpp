@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "accessors/power.h"
-#include "common/kivadmprint.h"
-#include "common/strlib.h"
+#include "kivcommon/kivadmprint.h"
+#include "kivcommon/strlib.h"
 #include "objects/omprovider.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include <string>
 
 #include "cli/localcmd.h"
-#include "common/kivadmprint.h"
-#include "common/progressline.h"
-#include "common/strlib.h"
-#include "common/system.h"
-#include "common/termtext.h"
-#include "common/tracelog.h"
+#include "kivcommon/kivadmprint.h"
+#include "kivcommon/progressline.h"
+#include "kivcommon/strlib.h"
+#include "kivcommon/system.h"
+#include "kivcommon/termtext.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/kivtype.h"
 #include "objects/nvpair.h"
 

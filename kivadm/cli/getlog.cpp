@@ -9,10 +9,10 @@
 #include <string>
 
 #include "cli/localcmd.h"
-#include "common/kivadmprint.h"
-#include "common/strlib.h"
-#include "common/system.h"
-#include "common/tracelog.h"
+#include "kivcommon/kivadmprint.h"
+#include "kivcommon/strlib.h"
+#include "kivcommon/system.h"
+#include "kivcommon/tracelog.h"
 #include "objects/instance.h"
 
 namespace {

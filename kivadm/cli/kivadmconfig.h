@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "cli/kivadm.h"
-#include "common/inifile.h"
+#include "kivcommon/inifile.h"
 #include "objects/provider/tapvol_providers.h"  // file_flag, file_flag_getconfig
 
 // One row of kivadmConfigGroupTable; a row whose group name is null ends it.

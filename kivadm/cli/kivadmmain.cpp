@@ -11,9 +11,9 @@
 
 #include "cli/kivadm.h"
 #include "cli/kivadmcommands.h"
-#include "common/kivadmprint.h"
-#include "common/system.h"
-#include "common/tracelog.h"
+#include "kivcommon/kivadmprint.h"
+#include "kivcommon/system.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/kivmw.h"
 #include "ipmi/kivtype.h"
 #include "objects/map.h"

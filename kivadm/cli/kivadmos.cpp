@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "cli/kivadm.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // once below and placed into the tables that hold it.
 #include "cli/kivadmcommands.h"
 
-#include "common/kivadmprint.h"
+#include "kivcommon/kivadmprint.h"
 
 namespace {
 

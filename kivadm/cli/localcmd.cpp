@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/kivadmprint.h"
-#include "common/tracelog.h"
-#include "common/wholefile.h"
+#include "kivcommon/kivadmprint.h"
+#include "kivcommon/tracelog.h"
+#include "kivcommon/wholefile.h"
 #include "objects/provider/method_buffers.h"
 #include "objects/provider/tapvol_providers.h"
 

@@ -11,9 +11,9 @@
 
 #include "cli/kivadmconfig.h"
 #include "cli/localcmd.h"
-#include "common/kivadmprint.h"
-#include "common/strlib.h"
-#include "common/tracelog.h"
+#include "kivcommon/kivadmprint.h"
+#include "kivcommon/strlib.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/kivtype.h"
 #include "objects/nvpair.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "cli/localcmd.h"
-#include "common/kivadmprint.h"
-#include "common/strlib.h"
-#include "common/tracelog.h"
+#include "kivcommon/kivadmprint.h"
+#include "kivcommon/strlib.h"
+#include "kivcommon/tracelog.h"
 #include "objects/nvpair.h"
 
 namespace {

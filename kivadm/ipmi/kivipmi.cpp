@@ -4,9 +4,9 @@
 #include "ipmi/kivipmi.h"
 
 #include "common/kiv_iana.h"
-#include "common/kivadmprint.h"
-#include "common/tracelog.h"
-#include "ipmi/kcspt.h"
+#include "kivcommon/kivadmprint.h"
+#include "kivcommon/tracelog.h"
+#include "ipmi/kcspt_channel.h"
 #include "ipmi/kordi.h"
 #include "ipmi/lan.h"
 #include "ipmi/pet_pef.h"

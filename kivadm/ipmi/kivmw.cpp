@@ -2,7 +2,7 @@
 // through the program's controller interface table.
 #include "ipmi/kivmw.h"
 
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/kivipmi.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Binding of the host IPMI library and the typed-call convention.
 #include "ipmi/kordi.h"
 
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

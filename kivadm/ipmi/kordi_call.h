@@ -4,7 +4,7 @@
 // traces and the release of every returned block.
 #pragma once
 
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/kivipmi.h"
 #include "ipmi/kordi.h"
 

@@ -16,7 +16,7 @@
 #include <new>
 #include <string>
 
-#include "common/tlslib.h"
+#include "kivcommon/tlslib.h"
 #include "legacy/libkiv.h"
 #include "legacy/oscommon.h"
 #include "legacy/spcmp.h"

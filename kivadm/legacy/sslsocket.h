@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "common/tlslib.h"
+#include "kivcommon/tlslib.h"
 #include "legacy/csocket.h"
 
 namespace kivlegacy {

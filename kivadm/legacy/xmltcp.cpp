@@ -9,8 +9,8 @@
 #include <new>
 #include <string>
 
-#include "common/termtext.h"
-#include "common/xmlentities.h"
+#include "kivcommon/termtext.h"
+#include "kivcommon/xmlentities.h"
 #include "legacy/libkiv.h"
 #include "legacy/oscommon.h"
 #include "legacy/sslsocket.h"

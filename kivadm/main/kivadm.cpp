@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "cli/kivadm.h"
-#include "common/kivadmprint.h"
-#include "common/tracelog.h"
+#include "kivcommon/kivadmprint.h"
+#include "kivcommon/tracelog.h"
 #include "remote/remotekivadm.h"
 
 int main(int argc, char *argv[])

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "common/memmgr.h"
-#include "common/strlib.h"
-#include "common/tracelog.h"
+#include "kivcommon/memmgr.h"
+#include "kivcommon/strlib.h"
+#include "kivcommon/tracelog.h"
 
 namespace {
 

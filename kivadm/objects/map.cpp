@@ -3,9 +3,9 @@
 #include "objects/map.h"
 
 #include "accessors/syscore.h"
-#include "common/memmgr.h"
-#include "common/system.h"
-#include "common/tracelog.h"
+#include "kivcommon/memmgr.h"
+#include "kivcommon/system.h"
+#include "kivcommon/tracelog.h"
 #include "objects/omapi.h"
 #include "objects/omprovider.h"
 

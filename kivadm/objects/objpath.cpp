@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "common/strlib.h"
-#include "common/tracelog.h"
+#include "kivcommon/strlib.h"
+#include "kivcommon/tracelog.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/list.h"
-#include "common/memmgr.h"
-#include "common/strlib.h"
-#include "common/system.h"
-#include "common/tracelog.h"
+#include "kivcommon/list.h"
+#include "kivcommon/memmgr.h"
+#include "kivcommon/strlib.h"
+#include "kivcommon/system.h"
+#include "kivcommon/tracelog.h"
 #include "objects/instance.h"
 #include "objects/map.h"
 #include "objects/omprovider.h"

@@ -2,9 +2,9 @@
 // descriptor and qualifier reads, and the validation of written values.
 #include <cstring>
 
-#include "common/list.h"
-#include "common/strlib.h"
-#include "common/tracelog.h"
+#include "kivcommon/list.h"
+#include "kivcommon/strlib.h"
+#include "kivcommon/tracelog.h"
 #include "objects/instance.h"
 #include "objects/nvpair.h"
 #include "objects/omprovider.h"

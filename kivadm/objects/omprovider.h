@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "common/list.h"
+#include "kivcommon/list.h"
 #include "objects/omapi.h"
 
 // ---- Static rows of the class definitions (read-only data) ----

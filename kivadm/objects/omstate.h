@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "common/list.h"
-#include "common/memmgr.h"
+#include "kivcommon/list.h"
+#include "kivcommon/memmgr.h"
 #include "objects/omprovider.h"
 
 enum : uint32_t {

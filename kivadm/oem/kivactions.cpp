@@ -3,7 +3,7 @@
 // whose read is the firmware update status.
 #include "oem/kivactions.h"
 
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/kordi.h"
 #include "oem/kivextcfg.h"
 #include "oem/kivlogcache.h"

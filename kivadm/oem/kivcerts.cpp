@@ -4,7 +4,7 @@
 #include "oem/kivcerts.h"
 
 #include "common/byteorder.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/kordi.h"
 #include "oem/kivextcfg.h"
 #include "oem/kivlogcache.h"

@@ -6,7 +6,7 @@
 #include "oem/kivextcfg.h"
 
 #include "common/byteorder.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/kordi.h"
 
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // The controller log and trace log caches (token 15h, index = log kind).
 #include "oem/kivlogcache.h"
 
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/kordi.h"
 #include "oem/kivextcfg.h"
 #include "oem/kivoemframe.h"

@@ -1,6 +1,6 @@
 #include "oem/kivoemframe.h"
 
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/kordi.h"
 
 KivIpmiStatus kivOemReady(KivIpmi* t) {

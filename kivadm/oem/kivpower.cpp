@@ -3,7 +3,7 @@
 // table that drives a single request engine.
 #include "common/byteorder.h"
 #include "common/kordi_cmd_buffer.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/kivipmi.h"
 #include "ipmi/kordi.h"
 #include "ipmi/kordi_call.h"

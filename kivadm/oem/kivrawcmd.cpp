@@ -1,7 +1,7 @@
 #include "oem/kivrawcmd.h"
 
 #include "common/byteorder.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/kordi.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 // sub-command. The card's answer travels to the caller in sdReturnStatus.
 #include "common/byteorder.h"
 #include "common/kordi_cmd_buffer.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/kivipmi.h"
 #include "ipmi/kordi.h"
 #include "oem/kivpowersd.h"

@@ -3,7 +3,7 @@
 #include "oem/kivsshsessions.h"
 
 #include "common/byteorder.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/kordi.h"
 #include "oem/kivextcfg.h"
 #include "oem/kivextgroups.h"

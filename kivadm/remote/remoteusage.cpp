@@ -1,4 +1,4 @@
-#include "common/kivadmprint.h"
+#include "kivcommon/kivadmprint.h"
 #include "remote/remotekivadm.h"
 
 void RemoteKivadmUsage(void)

@@ -6,7 +6,7 @@
 #include "common/testing/require.h"
 #include "accessors/certs.h"
 #include "common/byteorder.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "record_slots.h"
 #include "services_double.h"
 

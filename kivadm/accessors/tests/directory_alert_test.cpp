@@ -4,7 +4,7 @@
 // command texts, and the bind password kept out of the trace.
 #include "accessors/alerting.h"
 #include "accessors/directory.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "record_slots.h"
 #include "services_double.h"
 

@@ -6,7 +6,7 @@
 #include "common/testing/temp_dir.h"
 #include "accessors/group_accessors.h"
 #include "accessors/syscore.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // of each family.
 #include "accessors/group_accessors.h"
 #include "accessors/syscore.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "table_double.h"
 
 #include <gtest/gtest.h>

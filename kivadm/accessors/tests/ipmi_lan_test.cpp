@@ -3,7 +3,7 @@
 // the directory group read and the channel key slot.
 #include "accessors/ipmi_lan.h"
 #include "accessors/syscore.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "record_slots.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // the setter text tables (mode, flow, privilege, flags, new-line codes), the
 // getters' value texts and minimum lengths, slot failures.
 #include "accessors/ipmi_serial.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "system_double.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The log reader: the line parser table, then reads over the in-process
 // interface table double (ranges, skipped lines, failures, clear).
 #include "accessors/logs.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "system_double.h"
 
 #include <gtest/gtest.h>

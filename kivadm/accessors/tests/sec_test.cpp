@@ -1,7 +1,7 @@
 // The access policy accessors against an in-process table whose slots
 // 164 / 165 keep a 19-byte record (offsets written here from the layout).
 #include "accessors/sec.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "record_slots.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // limits, text limits, privilege texts (decimal and the "0x" form the getter
 // prints), boolean texts, slot failures and a trace free of passwords.
 #include "accessors/user.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "system_double.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "cli/localcmd.h"
 #include "cli/tests/cmd_fake.h"
-#include "common/kivadmprint.h"
+#include "kivcommon/kivadmprint.h"
 
 namespace {
 

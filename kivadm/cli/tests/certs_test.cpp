@@ -9,11 +9,11 @@
 #include <sstream>
 
 #include "common/testing/temp_dir.h"
-#include "cli/kcspt.h"
+#include "cli/kcspt_handlers.h"
 #include "cli/kivadmcommands.h"
 #include "cli/tests/certs_double.h"
 #include "cli/tests/run_program.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 
 namespace {
 

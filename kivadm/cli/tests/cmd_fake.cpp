@@ -11,7 +11,7 @@
 
 #include "objects/provider/method_buffers.h"
 #include "cli/localcmd.h"
-#include "common/system.h"
+#include "kivcommon/system.h"
 #include "ipmi/kivmw.h"
 #include "ipmi/kivtype.h"
 #include "objects/instance.h"

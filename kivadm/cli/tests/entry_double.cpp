@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/kivmw.h"
 #include "ipmi/kivtype.h"
 #include "objects/map.h"

@@ -11,7 +11,7 @@
 #include "common/testing/temp_dir.h"
 #include "cli/localcmd.h"
 #include "cli/tests/cmd_fake.h"
-#include "common/kivadmprint.h"
+#include "kivcommon/kivadmprint.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // requests are checked in the controller's journal; sleeps are recorded by
 // the preloaded sleep recorder.
 #include "accessors/syscore.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/kivipmi.h"
 #include "sim/controller/store.h"
 #include "sim_fixture.h"

@@ -1,7 +1,7 @@
 // LAN channel slots against the simulated channel access, LAN parameter and
 // key stores of channel 1.
 #include "areas_fixture.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/lan.h"
 
 #include <cstring>

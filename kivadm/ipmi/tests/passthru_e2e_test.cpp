@@ -4,8 +4,8 @@
 // are recorded by the preloaded sleep recorder.
 #include "middleware_fixture.h"
 
-#include "common/tracelog.h"
-#include "ipmi/kcspt.h"
+#include "kivcommon/tracelog.h"
+#include "ipmi/kcspt_channel.h"
 #include "ipmi/kivmw.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 // own (so each run can have its own library path) and reports what it saw.
 //   kivipmi_probe [-d] [-s]   -d: trace at every level; -s: one more readiness test after the start
 #include "accessors/syscore.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/kivipmi.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // IPMI user slots against the simulated user table (LAN channel 1, serial
 // channel 3).
 #include "areas_fixture.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/user.h"
 
 #include <cstring>

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "common/byteorder.h"
-#include "common/tests/tls_double.h"
+#include "kivcommon/tests/tls_double.h"
 #include "legacy/oscommon.h"
 #include "legacy/spcmp.h"
 #include "legacy/sslsocket.h"

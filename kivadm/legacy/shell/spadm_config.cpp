@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/inifile.h"
+#include "kivcommon/inifile.h"
 #include "legacy/md5.h"
 #include "legacy/shell/spadm.h"
 

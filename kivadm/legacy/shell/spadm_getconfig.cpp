@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/inifile.h"
+#include "kivcommon/inifile.h"
 #include "legacy/shell/spadm.h"
 
 namespace kivlegacy {

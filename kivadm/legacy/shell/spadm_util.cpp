@@ -17,7 +17,7 @@
 #include <string>
 
 #include "legacy/shell/spadm.h"
-#include "common/termtext.h"
+#include "kivcommon/termtext.h"
 
 namespace kivlegacy {
 

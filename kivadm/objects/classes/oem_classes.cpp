@@ -1,6 +1,6 @@
 #include "objects/classes/oem_classes.h"
 
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/kivmw.h"
 #include "ipmi/kivtype.h"
 

@@ -2,7 +2,7 @@
 #include "objects/classes/oem_classes.h"
 #include "objects/classes/oem_entries.h"
 
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 
 namespace {
 

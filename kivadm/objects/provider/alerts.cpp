@@ -1,5 +1,5 @@
 // Provider of OEM_ORVO_Alert: e-mail alert destinations.
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "objects/classes/provider_tables.h"
 #include "objects/provider/indexed_provider.h"
 

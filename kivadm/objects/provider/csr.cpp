@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/strlib.h"
-#include "common/tracelog.h"
+#include "kivcommon/strlib.h"
+#include "kivcommon/tracelog.h"
 #include "objects/objpath.h"
 #include "objects/provider/base_provider.h"
 #include "objects/provider/cert_providers.h"

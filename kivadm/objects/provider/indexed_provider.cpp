@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/strlib.h"
-#include "common/tracelog.h"
+#include "kivcommon/strlib.h"
+#include "kivcommon/tracelog.h"
 #include "objects/nvpair.h"
 #include "objects/objpath.h"
 #include "objects/provider/base_provider.h"

@@ -8,8 +8,8 @@
 #include <ctime>
 
 #include "accessors/kiv.h"
-#include "common/strlib.h"
-#include "common/tracelog.h"
+#include "kivcommon/strlib.h"
+#include "kivcommon/tracelog.h"
 #include "objects/nvpair.h"
 #include "objects/provider/base_provider.h"
 #include "objects/provider/indexed_provider.h"

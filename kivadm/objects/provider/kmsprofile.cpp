@@ -1,5 +1,5 @@
 // Provider of OEM_ORVO_KMS_Profile: key-management server profiles (the setter's status passed up, 2 as 4).
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "objects/classes/provider_tables.h"
 #include "objects/provider/base_provider.h"
 #include "objects/provider/indexed_provider.h"

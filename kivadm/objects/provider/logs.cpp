@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "accessors/logs.h"
-#include "common/strlib.h"
-#include "common/tracelog.h"
+#include "kivcommon/strlib.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/sdr_sel.h"
 #include "objects/instance.h"
 #include "objects/objpath.h"

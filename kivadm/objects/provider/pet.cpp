@@ -1,5 +1,5 @@
 // Provider of OEM_ORVO_PET: platform event trap destinations (IPv4); the destination address is normalised before the write.
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "objects/classes/provider_tables.h"
 #include "objects/provider/indexed_provider.h"
 

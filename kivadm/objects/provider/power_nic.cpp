@@ -2,8 +2,8 @@
 // diagnostics) methods.
 #include <cstring>
 
-#include "common/strlib.h"
-#include "common/tracelog.h"
+#include "kivcommon/strlib.h"
+#include "kivcommon/tracelog.h"
 #include "objects/provider/kiv_providers.h"
 #include "objects/provider/provider_calls.h"
 

@@ -1,6 +1,6 @@
 // The Tapvol status rule and its two message tables.
-#include "common/kivadmprint.h"
-#include "common/tracelog.h"
+#include "kivcommon/kivadmprint.h"
+#include "kivcommon/tracelog.h"
 #include "objects/provider/tapvol_providers.h"
 
 uint8_t file_flag = 0;

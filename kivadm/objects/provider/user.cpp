@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "accessors/user.h"
-#include "common/strlib.h"
-#include "common/tracelog.h"
+#include "kivcommon/strlib.h"
+#include "kivcommon/tracelog.h"
 #include "objects/classes/provider_tables.h"
 #include "objects/nvpair.h"
 #include "objects/objpath.h"

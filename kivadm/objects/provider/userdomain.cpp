@@ -1,5 +1,5 @@
 // Provider of OEM_ORVO_UserDomain: user domains.
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "objects/classes/provider_tables.h"
 #include "objects/provider/indexed_provider.h"
 

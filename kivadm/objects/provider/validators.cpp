@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/strlib.h"
-#include "common/tracelog.h"
+#include "kivcommon/strlib.h"
+#include "kivcommon/tracelog.h"
 #include "objects/provider/indexed_provider.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // OEM_ORVO_VirtualMedia: writes and methods under the virtual media lock.
-#include "common/strlib.h"
-#include "common/tracelog.h"
+#include "kivcommon/strlib.h"
+#include "kivcommon/tracelog.h"
 #include "objects/provider/base_provider.h"
 #include "objects/provider/provider_calls.h"
 #include "objects/provider/tapvol_providers.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/strlib.h"
+#include "kivcommon/strlib.h"
 #include "objects/instance.h"
 
 CatalogueDouble g_catalogue;

@@ -1,7 +1,7 @@
 // Start and stop of the layer over the controller binding double.
 #include <gtest/gtest.h>
 
-#include "common/memmgr.h"
+#include "kivcommon/memmgr.h"
 #include "objects/map.h"
 #include "objects/omapi.h"
 #include "objects/omstate.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/strlib.h"
+#include "kivcommon/strlib.h"
 #include "objects/instance.h"
 #include "objects/map.h"
 #include "objects/omapi.h"

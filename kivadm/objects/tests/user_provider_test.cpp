@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "objects/instance.h"
 #include "objects/provider/user.h"
 

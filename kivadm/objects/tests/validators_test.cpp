@@ -207,7 +207,7 @@ TEST(Validators, PortValues)
 
 }  // namespace
 
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "objects/provider/ipmilan.h"
 
 namespace {

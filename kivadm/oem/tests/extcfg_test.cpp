@@ -1,5 +1,5 @@
 // The token protocol and the slot operation frame over a scripted library.
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "token_fixture.h"
 #include "oem/kivextcfg.h"
 #include "oem/kivextgroups.h"

@@ -2,7 +2,7 @@
 // own library path, the sleep recorder preloaded) and reads one token.
 //   kivext_probe [-d] TOKEN INDEX    token and index in hexadecimal
 #include "accessors/syscore.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "oem/kivextcfg.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 // request goldens, field extraction, the status word, refusals and malformed
 // replies.
 #include "raw_fixture.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "oem/kivpowersd.h"
 
 #include <gtest/gtest.h>

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "cli/kivadm.h"
-#include "common/kivadmprint.h"
-#include "common/progressline.h"
-#include "common/system.h"
-#include "common/termtext.h"
-#include "common/tracelog.h"
+#include "kivcommon/kivadmprint.h"
+#include "kivcommon/progressline.h"
+#include "kivcommon/system.h"
+#include "kivcommon/termtext.h"
+#include "kivcommon/tracelog.h"
 
 const char *const kRemoteSyntaxText = "The syntax of the command specified is not correct.";
 const char *const kRemoteNeedsParameters = "Subcommand requires parameters";

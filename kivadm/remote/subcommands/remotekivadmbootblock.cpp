@@ -5,9 +5,9 @@
 #include <string>
 
 #include "cli/kivadm.h"
-#include "common/kivadmprint.h"
-#include "common/system.h"
-#include "common/termtext.h"
+#include "kivcommon/kivadmprint.h"
+#include "kivcommon/system.h"
+#include "kivcommon/termtext.h"
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"
 

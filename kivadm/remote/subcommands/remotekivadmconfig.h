@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/inifile.h"
+#include "kivcommon/inifile.h"
 #include "remote/transport/xmlhttp.h"
 
 // Results of configSection.

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "cli/kivadm.h"
-#include "common/kivadmprint.h"
-#include "common/system.h"
-#include "common/termtext.h"
+#include "kivcommon/kivadmprint.h"
+#include "kivcommon/system.h"
+#include "kivcommon/termtext.h"
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"
 

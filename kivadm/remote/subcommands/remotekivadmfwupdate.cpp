@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "cli/kivadm.h"
-#include "common/kivadmprint.h"
+#include "kivcommon/kivadmprint.h"
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"
 

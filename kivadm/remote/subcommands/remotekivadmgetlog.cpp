@@ -6,10 +6,10 @@
 #include <string>
 
 #include "cli/kivadm.h"
-#include "common/kivadmprint.h"
-#include "common/system.h"
-#include "common/termtext.h"
-#include "common/tracelog.h"
+#include "kivcommon/kivadmprint.h"
+#include "kivcommon/system.h"
+#include "kivcommon/termtext.h"
+#include "kivcommon/tracelog.h"
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"
 #include "remote/subcommands/remotekivadmgetlog.h"

@@ -5,7 +5,7 @@
 
 #include "cli/kivadm.h"
 #include "cli/localcmd.h"
-#include "common/kivadmprint.h"
+#include "kivcommon/kivadmprint.h"
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"
 

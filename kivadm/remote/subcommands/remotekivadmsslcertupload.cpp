@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/kivadm.h"
-#include "common/kivadmprint.h"
+#include "kivcommon/kivadmprint.h"
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"
 

@@ -6,8 +6,8 @@
 
 #include "cli/kivadm.h"
 #include "cli/localcmd.h"
-#include "common/kivadmprint.h"
-#include "common/progressline.h"
+#include "kivcommon/kivadmprint.h"
+#include "kivcommon/progressline.h"
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"
 

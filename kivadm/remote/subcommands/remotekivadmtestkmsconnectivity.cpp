@@ -5,8 +5,8 @@
 #include <string>
 
 #include "cli/kivadm.h"
-#include "common/kivadmprint.h"
-#include "common/progressline.h"
+#include "kivcommon/kivadmprint.h"
+#include "kivcommon/progressline.h"
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"
 

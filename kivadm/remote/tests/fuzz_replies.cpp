@@ -21,7 +21,7 @@
 #include "remote/remotecommands.h"
 #include "remote/transport/linux/sslsocket.h"
 #include "remote/transport/xmlhttp.h"
-#include "common/tests/tls_double.h"
+#include "kivcommon/tests/tls_double.h"
 #include "sim/fuzzkit/fuzzkit.h"
 
 // The remote mode's waits answer at once.

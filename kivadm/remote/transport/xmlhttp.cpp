@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "common/byteorder.h"
-#include "common/kivadmprint.h"
-#include "common/progressline.h"
-#include "common/system.h"
-#include "common/tracelog.h"
-#include "common/xmlentities.h"
+#include "kivcommon/kivadmprint.h"
+#include "kivcommon/progressline.h"
+#include "kivcommon/system.h"
+#include "kivcommon/tracelog.h"
+#include "kivcommon/xmlentities.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 
 OpenSslInterface *pSsl = nullptr;
 void *pSslLib = nullptr;

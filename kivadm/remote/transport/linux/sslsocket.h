@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "common/tlslib.h"
+#include "kivcommon/tlslib.h"
 
 struct TcpSocket {
     int descriptor;  // -1 when closed

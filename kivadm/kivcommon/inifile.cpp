@@ -1,4 +1,4 @@
-#include "common/inifile.h"
+#include "kivcommon/inifile.h"
 
 #include <cstdio>
 #include <cstdlib>

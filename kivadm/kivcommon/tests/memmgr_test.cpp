@@ -1,5 +1,5 @@
-#include "common/memmgr.h"
-#include "common/list.h"
+#include "kivcommon/memmgr.h"
+#include "kivcommon/list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "common/list.h"
+#include "kivcommon/list.h"
 
-#include "common/memmgr.h"
+#include "kivcommon/memmgr.h"
 
 void *ListAllocateObject(ListNode **list, uint32_t payloadSize)
 {

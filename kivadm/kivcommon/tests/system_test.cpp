@@ -1,5 +1,5 @@
 #include "common/testing/temp_dir.h"
-#include "common/system.h"
+#include "kivcommon/system.h"
 
 #include <gtest/gtest.h>
 

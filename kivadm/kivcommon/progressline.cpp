@@ -1,10 +1,10 @@
-#include "common/progressline.h"
+#include "kivcommon/progressline.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "common/kivadmprint.h"
-#include "common/termtext.h"
+#include "kivcommon/kivadmprint.h"
+#include "kivcommon/termtext.h"
 
 void KivadmProgressClearLine(void)
 {

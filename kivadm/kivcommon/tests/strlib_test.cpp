@@ -1,11 +1,11 @@
-#include "common/strlib.h"
+#include "kivcommon/strlib.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "common/memmgr.h"
+#include "kivcommon/memmgr.h"
 
 #include <cstdlib>
 #include <cstring>

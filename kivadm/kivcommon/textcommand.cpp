@@ -1,5 +1,5 @@
 // Controller command texts.
-#include "common/textcommand.h"
+#include "kivcommon/textcommand.h"
 
 #include <cstdarg>
 #include <cstdio>

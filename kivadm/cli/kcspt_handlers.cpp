@@ -10,18 +10,18 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/kcspt.h"
+#include "cli/kcspt_handlers.h"
 #include "cli/kivadmcommands.h"
 #include "cli/kivadmconfig.h"
 #include "cli/localcmd.h"
-#include "common/kivadmprint.h"
-#include "common/progressline.h"
+#include "kivcommon/kivadmprint.h"
+#include "kivcommon/progressline.h"
 #include "common/readopen.h"
-#include "common/strlib.h"
-#include "common/system.h"
-#include "common/termtext.h"
-#include "common/textcommand.h"
-#include "common/tracelog.h"
+#include "kivcommon/strlib.h"
+#include "kivcommon/system.h"
+#include "kivcommon/termtext.h"
+#include "kivcommon/textcommand.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/kivmw.h"
 #include "ipmi/kivtype.h"
 

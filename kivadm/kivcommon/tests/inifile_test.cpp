@@ -1,5 +1,5 @@
 #include "common/testing/temp_dir.h"
-#include "common/inifile.h"
+#include "kivcommon/inifile.h"
 
 #include <gtest/gtest.h>
 

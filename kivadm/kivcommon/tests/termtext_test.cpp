@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/termtext.h"
+#include "kivcommon/termtext.h"
 
 TEST(TermText, ControlCharactersAreShownInCaretNotation) {
   const struct {

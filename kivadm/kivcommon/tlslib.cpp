@@ -1,4 +1,4 @@
-#include "common/tlslib.h"
+#include "kivcommon/tlslib.h"
 
 #include <arpa/inet.h>
 #include <dlfcn.h>

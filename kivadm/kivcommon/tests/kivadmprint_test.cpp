@@ -1,4 +1,4 @@
-#include "common/kivadmprint.h"
+#include "kivcommon/kivadmprint.h"
 
 #include <gtest/gtest.h>
 

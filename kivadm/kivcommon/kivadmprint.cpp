@@ -1,4 +1,4 @@
-#include "common/kivadmprint.h"
+#include "kivcommon/kivadmprint.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "common/termtext.h"
+#include "kivcommon/termtext.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <thread>
 
-#include "common/tlslib.h"
+#include "kivcommon/tlslib.h"
 
 namespace tlsdouble {
 

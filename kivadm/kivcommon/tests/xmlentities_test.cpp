@@ -1,7 +1,7 @@
 // The shared entity encoder at the edges of the two bounds its callers pass:
 // an exact fit (the legacy access library) and a fixed room before each
 // character (the remote mode).
-#include "common/xmlentities.h"
+#include "kivcommon/xmlentities.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "common/inifile.h"
+#include "kivcommon/inifile.h"
 #include "common/testing/temp_dir.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The whole-file writer and the bounded text reader on real files in a
 // private folder under $TMPDIR.
-#include "common/boundedtext.h"
-#include "common/wholefile.h"
+#include "kivcommon/boundedtext.h"
+#include "kivcommon/wholefile.h"
 #include "cli/tests/run_program.h"
 
 #include <gtest/gtest.h>

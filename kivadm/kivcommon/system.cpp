@@ -1,4 +1,4 @@
-#include "common/system.h"
+#include "kivcommon/system.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 
 int OSIsAdmin(void) { return geteuid() == 0 ? 1 : 0; }
 

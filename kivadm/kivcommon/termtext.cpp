@@ -1,4 +1,4 @@
-#include "common/termtext.h"
+#include "kivcommon/termtext.h"
 
 #include <cstring>
 #include <unistd.h>

@@ -1,11 +1,11 @@
-#include "common/strlib.h"
+#include "kivcommon/strlib.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 
 namespace {
 

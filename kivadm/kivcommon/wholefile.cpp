@@ -1,7 +1,7 @@
 // Whole-file replacement: an O_TMPFILE file in the target's folder, given a
 // name (linkat) and renamed over the target at the end; a named 0600 file
 // only on file systems that refuse unnamed ones.
-#include "common/wholefile.h"
+#include "kivcommon/wholefile.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>

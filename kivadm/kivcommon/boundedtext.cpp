@@ -1,6 +1,6 @@
 // The bounded text reader: the file is copied into memory with its limits
 // checked as it comes, then handed out as a stream of its own.
-#include "common/boundedtext.h"
+#include "kivcommon/boundedtext.h"
 
 #include "common/readopen.h"
 

@@ -10,11 +10,11 @@
 // Neither command texts, replies nor file bytes are ever traced: a command can
 // carry a password and a file can be a private key. The byte dump shows the
 // header fields of each exchange only.
-#include "ipmi/kcspt.h"
+#include "ipmi/kcspt_channel.h"
 
 #include "common/byteorder.h"
 #include "common/kordi_cmd_buffer.h"
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 #include "ipmi/kordi.h"
 
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "common/tracelog.h"
+#include "kivcommon/tracelog.h"
 
 #include <cstdarg>
 #include <cstdio>
