@@ -26,27 +26,7 @@ KIVADM = os.path.join(BUILD, "bin", "kivadm")
 USER, PASSWORD = "admin", "kiv-bench-pw"
 MIB = 1024 * 1024
 
-# kivadm takes a pid file in /var/run: each local run gets an empty run-time
-# folder of its own where the machine allows it.
-MOUNTS = "mount -t tmpfs -o mode=0755 kivrun /run && mount -t tmpfs -o mode=1777 kivtmp /var/tmp"
-PRIVATE = ["unshare", "--mount", "--propagation", "private", "--", "/bin/sh", "-c", MOUNTS + ' && exec "$0" "$@"']
-
-
-def private_allowed():
-    try:
-        return subprocess.run(PRIVATE + ["/bin/true"], stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL).returncode == 0
-    except OSError:
-        return False
-
-
-WRAP = PRIVATE if private_allowed() else []
-
-
-def row(measure, value, goal="-"):
-    if isinstance(value, float):
-        value = "%.2f" % value
-    print("%s\t%s\t%s" % (measure, value, goal), flush=True)
+from benchrows import WRAP, row
 
 
 def median(values):
