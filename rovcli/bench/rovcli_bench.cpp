@@ -65,6 +65,9 @@ PeerRun startPeer(const std::string& scenario, const std::string& name) {
   PeerRun r;
   std::string sc = g_dir + "/" + name + ".json";
   r.journal = g_dir + "/" + name + ".journal";
+  // The peer appends to its journal: each round starts a fresh one, or every
+  // round would read the first round's pull.
+  unlink(r.journal.c_str());
   std::ofstream(sc) << scenario;
   int fds[2];
   if (pipe(fds) != 0) std::exit(2);
