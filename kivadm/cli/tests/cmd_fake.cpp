@@ -137,22 +137,12 @@ CmdRun RunCmd(KivadmHandler handler, const char *name, std::vector<std::string> 
     return RunCmd(handler, args);
 }
 
-CmdRun RunCmd(KivadmHandler handler, const std::vector<std::string> &args)
-{
-    std::vector<std::string> copies = args;
-    std::vector<char *> argv;
-    for (std::string &a : copies) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    g_context = KivadmExecutionContext{};
-    g_context.clientInterface = &g_interface;
-    g_context.privilegeMask = 0xFFFFFFFFu;
-    g_context.interfaceWord = KIVADM_INTERFACE_LOCAL;
-    return Capture([&] { return handler(&g_context, static_cast<int>(copies.size()), argv.data()); });
-}
+namespace {
 
-CmdRun RunCmdMerged(KivadmHandler handler, const char *name, std::vector<std::string> args)
+// The argument vector of `args` (which must outlive it), and a fresh local
+// context with every privilege for the handler to run in.
+std::vector<char *> startRun(std::vector<std::string> &args)
 {
-    args.insert(args.begin(), name);
     std::vector<char *> argv;
     for (std::string &a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);
@@ -160,6 +150,22 @@ CmdRun RunCmdMerged(KivadmHandler handler, const char *name, std::vector<std::st
     g_context.clientInterface = &g_interface;
     g_context.privilegeMask = 0xFFFFFFFFu;
     g_context.interfaceWord = KIVADM_INTERFACE_LOCAL;
+    return argv;
+}
+
+}  // namespace
+
+CmdRun RunCmd(KivadmHandler handler, const std::vector<std::string> &args)
+{
+    std::vector<std::string> copies = args;
+    std::vector<char *> argv = startRun(copies);
+    return Capture([&] { return handler(&g_context, static_cast<int>(copies.size()), argv.data()); });
+}
+
+CmdRun RunCmdMerged(KivadmHandler handler, const char *name, std::vector<std::string> args)
+{
+    args.insert(args.begin(), name);
+    std::vector<char *> argv = startRun(args);
     kivtest::TempTemplate path("kivadm_merged_XXXXXX");
     const int fd = mkstemp(path);
     CmdRun r{};
