@@ -97,16 +97,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     r->cd.ExecuteSCSICmd(r->req.get(), r->res.get(), &len);
   } else {
+    static const std::vector<uint8_t> kFloppy = FloppyImage();
     if (control & 4) {
       r->floppy.CloseDevice();
       r->floppy.OpenDevice(r->floppyPath.c_str(), byteOrder);
-      WriteFile(r->floppyPath, FloppyImage());
+      WriteFile(r->floppyPath, kFloppy);
       r->floppy.ExecuteSCSICmd(r->ready.get(), r->res.get(), &len);
     }
     r->floppy.ExecuteSCSICmd(r->req.get(), r->res.get(), &len);
     // No request writes outside the medium: the image keeps its size.
     struct stat st;
-    if (stat(r->floppyPath.c_str(), &st) != 0 || uint64_t(st.st_size) != FloppyImage().size()) std::abort();
+    if (stat(r->floppyPath.c_str(), &st) != 0 || uint64_t(st.st_size) != kFloppy.size()) std::abort();
   }
   if (len > iusb::kMaxData) std::abort();
   return 0;

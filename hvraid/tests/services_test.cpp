@@ -283,7 +283,7 @@ TEST_F(ServicesTest, FailedListReadsLeaveNoReturnedCount) {
     SCOPED_TRACE(c.what);
     auto l = list(1, 0, 2, c.entry);
     HV_STATUS st = c.call(l.data());
-    EXPECT_NE(st, 0u);
+    EXPECT_EQ(st, 243u);
     EXPECT_EQ(wire::getLe16(&l[6]), 0);
   }
 }

@@ -207,7 +207,9 @@ const CrossObjectRule kCrossObjectRules[] = {
      0, nullptr, Told::Nobody, KIVADM_NOT_SUPPORTED, 0},
 };
 
-bool namesObject(const char *const (&objects)[3], const char *object)
+// A row's object list (none: every object) names the object.
+template <size_t N>
+bool namesObject(const char *const (&objects)[N], const char *object)
 {
     if (objects[0] == nullptr) return true;
     for (const char *name : objects) {
@@ -293,11 +295,7 @@ bool outcomeMatches(const WriteOutcome &w, CIM_STATUS status, const char *group,
 {
     if (w.status != kNoRule && w.status != status) return false;
     if (w.group != nullptr && !is(w.group, group)) return false;
-    if (w.objects[0] != nullptr) {
-        bool named = false;
-        for (const char *name : w.objects) named = named || (name != nullptr && is(name, row->objectName));
-        if (!named) return false;
-    }
+    if (!namesObject(w.objects, row->objectName)) return false;
     if (w.className != nullptr &&
         (!StrEqual(row->className, w.className) || StrEqual(row->propertyName, w.exceptProperty))) {
         return false;

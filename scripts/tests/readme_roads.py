@@ -24,6 +24,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bench"))
+from benchrows import PRIVATE  # noqa: E402  (each root run in its own run-time folders)
+
 SECTION = "## Running each deliverable"
 PRINTS = re.compile(r"^(?P<cmd>.*\S)\s+# prints: (?P<text>.*)$")
 
@@ -114,9 +117,7 @@ def run(source, build, heading):
         env["HOME"] = work
         argv = ["bash", os.path.join(work, ".road.sh")]
         if os.geteuid() == 0:
-            mounts = ("mount -t tmpfs -o mode=0755 kivrun /run && mount -t tmpfs -o mode=1777 kivtmp /var/tmp "
-                      "&& exec \"$0\" \"$@\"")
-            argv = ["unshare", "--mount", "--propagation", "private", "--", "sh", "-c", mounts] + argv
+            argv = PRIVATE + argv
         proc = subprocess.Popen(argv, cwd=work, env=env, start_new_session=True)
         try:
             status = proc.wait(timeout=240)

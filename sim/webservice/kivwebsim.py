@@ -814,12 +814,11 @@ class Handler(socketserver.BaseRequestHandler):
             return "<?xml version='1.0'?><SSNSTAT><RESP>%s</RESP></SSNSTAT>" % tags([
                 ("STATE", pick("state", "0x0" if sid in self.state.sessions else "0x2"))])
         if kind == "exec":
-            known = ""
             valid = sid in self.state.sessions
+            out = pick("cmdoutput", "")
             return "<?xml version='1.0'?><EXEC><RESP>%s</RESP></EXEC>" % tags([
                 ("RC", pick("rc", "0x0" if valid else "0x140003")), ("CMDRC", pick("cmdrc", "0x0")),
-                ("CMDOUTPUT", xml_encode(pick("cmdoutput", known)) if pick("cmdoutput", known) is not None
-                 else None)])
+                ("CMDOUTPUT", xml_encode(out) if out is not None else None)])
         if kind == "logout":
             valid = sid in self.state.sessions
             if valid:

@@ -118,15 +118,14 @@ TEST_F(CertsE2E, CertificateFromAFifoNeedsAWriter)
     ProgramResult r = run({"sslcertupload", "-f", fifo, "-t", "1"});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.err.find("Unable to open specified file for reading."), std::string::npos) << r.err;
-    EXPECT_EQ(run({"sslcertview", "-t", "1"}).out.find("CN=e2e.cert.test"), std::string::npos);
+    // Nothing was uploaded: the fresh controller still holds no certificate.
+    ProgramResult view = run({"sslcertview", "-t", "1"});
+    EXPECT_EQ(view.status, 1) << view.out << view.err;
+    EXPECT_NE((view.out + view.err).find("No valid certificate exists"), std::string::npos) << view.out << view.err;
 
-    std::vector<std::string> argv = {"/bin/sh", "-c", "cat \"$KIV_TEST_FILE\" | exec \"$0\" \"$@\"",
-                                     std::string(KIV_BIN_DIR) + "/kivadm", "sslcertupload", "-f", "/dev/stdin",
-                                     "-t", "1", "-k", dir_ + "/key.pem"};
-    r = RunLocalInstance(argv, {{"LD_LIBRARY_PATH", std::string(KIV_SIM_DIR) + "/qzhipm"},
-                                {"KIV_SIM_STATE", dir_ + "/controller.state"},
-                                {"LD_PRELOAD", std::string(KIV_SIM_DIR) + "/sleeprec/libkivsleeprec.so"},
-                                {"KIV_TEST_FILE", dir_ + "/c.pem"}});
+    r = RunLocalKivadmThrough(dir_ + "/controller.state", "cat \"$KIV_TEST_FILE\" | exec \"$0\" \"$@\"",
+                              {"sslcertupload", "-f", "/dev/stdin", "-t", "1", "-k", dir_ + "/key.pem"},
+                              {{"KIV_TEST_FILE", dir_ + "/c.pem"}});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     r = run({"sslcertview", "-t", "1"});
     EXPECT_NE(r.out.find("CN=e2e.cert.test"), std::string::npos) << r.out;
@@ -138,7 +137,7 @@ TEST_F(CertsE2E, CertificateFromAFifoNeedsAWriter)
 // run's shell also reads the result back.
 TEST_F(CertsE2E, DownloadIntoAFullFileSystemLeavesTheOldFile)
 {
-    if (!LocalInstancesArePrivate()) GTEST_SKIP() << "needs a mount namespace of the run's own (unshare)";
+    if (!LocalInstancesArePrivate()) KIV_SKIP_UNLESS_REQUIRED("needs a mount namespace of the run's own (unshare)");
     ProgramResult r = run({"sslcertupload", "-f", dir_ + "/c.pem", "-t", "1", "-k", dir_ + "/key.pem"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const std::string folder = dir_ + "/full";
@@ -150,12 +149,8 @@ TEST_F(CertsE2E, DownloadIntoAFullFileSystemLeavesTheOldFile)
         "\"$0\" \"$@\" >/dev/null 2>&1; echo \"status=$?\"\n"
         "rm -f \"$KIV_FULL/filler\"; echo \"entries=$(ls -A \"$KIV_FULL\" | tr '\\n' ' ')\"\n"
         "cat \"$KIV_FULL/old.pem\"\n";
-    std::vector<std::string> argv = {"/bin/sh", "-c", script, std::string(KIV_BIN_DIR) + "/kivadm", "sslcertdownload",
-                                     "-f", folder + "/old.pem", "-t", "1"};
-    r = RunLocalInstance(argv, {{"LD_LIBRARY_PATH", std::string(KIV_SIM_DIR) + "/qzhipm"},
-                                {"KIV_SIM_STATE", dir_ + "/controller.state"},
-                                {"LD_PRELOAD", std::string(KIV_SIM_DIR) + "/sleeprec/libkivsleeprec.so"},
-                                {"KIV_FULL", folder}});
+    r = RunLocalKivadmThrough(dir_ + "/controller.state", script,
+                              {"sslcertdownload", "-f", folder + "/old.pem", "-t", "1"}, {{"KIV_FULL", folder}});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find("status=0\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("status="), std::string::npos) << r.out;

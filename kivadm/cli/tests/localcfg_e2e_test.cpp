@@ -107,20 +107,21 @@ TEST_F(LocalConfigE2E, ConfigFromAFifoNeedsAWriter)
 {
     const std::string fifo = dir_ + "/nobody.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const ProgramResult before = run({"getconfig", "-g", "cfgSerial", "-o", "cfgSerialBaudRate"});
+    ASSERT_EQ(before.status, 0) << before.out << before.err;
+    ASSERT_EQ(before.out.find("19200"), std::string::npos) << before.out;
     ProgramResult r = run({"config", "-f", fifo});
     EXPECT_EQ(r.status, 17) << r.out << r.err;
     EXPECT_NE(r.err.find("Unable to open file."), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("completed successfully"), std::string::npos) << r.out;
-    EXPECT_EQ(run({"getconfig", "-g", "cfgSerial", "-o", "cfgSerialBaudRate"}).out.find("19200"), std::string::npos);
+    const ProgramResult after = run({"getconfig", "-g", "cfgSerial", "-o", "cfgSerialBaudRate"});
+    ASSERT_EQ(after.status, 0) << after.out << after.err;
+    EXPECT_EQ(after.out, before.out);
 
     const std::string file = dir_ + "/piped.cfg";
     std::ofstream(file) << "[cfgSerial]\ncfgSerialBaudRate=19200\n";
-    std::vector<std::string> argv = {"/bin/sh", "-c", "cat \"$KIV_TEST_FILE\" | exec \"$0\" \"$@\"",
-                                     std::string(KIV_BIN_DIR) + "/kivadm", "config", "-f", "/dev/stdin"};
-    r = RunLocalInstance(argv, {{"LD_LIBRARY_PATH", std::string(KIV_SIM_DIR) + "/qzhipm"},
-                                {"KIV_SIM_STATE", dir_ + "/controller.state"},
-                                {"LD_PRELOAD", std::string(KIV_SIM_DIR) + "/sleeprec/libkivsleeprec.so"},
-                                {"KIV_TEST_FILE", file}});
+    r = RunLocalKivadmThrough(dir_ + "/controller.state", "cat \"$KIV_TEST_FILE\" | exec \"$0\" \"$@\"",
+                              {"config", "-f", "/dev/stdin"}, {{"KIV_TEST_FILE", file}});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("completed successfully"), std::string::npos) << r.out;
     EXPECT_EQ(run({"getconfig", "-g", "cfgSerial", "-o", "cfgSerialBaudRate"}).out, "19200\n");

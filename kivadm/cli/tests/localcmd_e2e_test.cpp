@@ -197,6 +197,7 @@ TEST_F(LocalCommandsE2E, LogListingsIntoAPipeEqualTheTerminalLines)
         ASSERT_EQ(piped.status, 0) << name << piped.err;
         ProgramResult shown = RunLocalKivadm(state(), args, {}, true);
         ASSERT_EQ(shown.status, 0) << name << shown.err;
+        EXPECT_FALSE(piped.out.empty()) << name;
         EXPECT_EQ(piped.out, shown.out) << name;
         EXPECT_EQ(piped.err, "") << name;
         if (args[0] == "getsel") {

@@ -210,19 +210,39 @@ ProgramResult RunLocalInstance(const std::vector<std::string> &argv, const std::
     return r;
 }
 
+namespace {
+
+// The environment of a local run against the simulated controller. kivadm's
+// own pauses (the key pause of the configuration commands, the waits of the
+// long-running ones) go to the sleep recorder: they return at once and are
+// journaled as "sleep us=N".
+std::map<std::string, std::string> localEnv(const std::string &statePath,
+                                            const std::map<std::string, std::string> &env)
+{
+    std::map<std::string, std::string> all = {{"LD_LIBRARY_PATH", std::string(KIV_SIM_DIR) + "/qzhipm"},
+                                              {"KIV_SIM_STATE", statePath},
+                                              {"LD_PRELOAD", std::string(KIV_SIM_DIR) + "/sleeprec/libkivsleeprec.so"}};
+    for (const auto &e : env) all[e.first] = e.second;
+    return all;
+}
+
+}  // namespace
+
 ProgramResult RunLocalKivadm(const std::string &statePath, const std::vector<std::string> &args,
                              const std::map<std::string, std::string> &env, bool onTerminal)
 {
     std::vector<std::string> argv = {std::string(KIV_BIN_DIR) + "/kivadm"};
     argv.insert(argv.end(), args.begin(), args.end());
-    // kivadm's own pauses (the key pause of the configuration commands, the
-    // waits of the long-running ones) go to the sleep recorder: they return at
-    // once and are journaled as "sleep us=N".
-    std::map<std::string, std::string> all = {{"LD_LIBRARY_PATH", std::string(KIV_SIM_DIR) + "/qzhipm"},
-                                              {"KIV_SIM_STATE", statePath},
-                                              {"LD_PRELOAD", std::string(KIV_SIM_DIR) + "/sleeprec/libkivsleeprec.so"}};
-    for (const auto &e : env) all[e.first] = e.second;
-    return RunLocalInstance(argv, all, onTerminal);
+    return RunLocalInstance(argv, localEnv(statePath, env), onTerminal);
+}
+
+ProgramResult RunLocalKivadmThrough(const std::string &statePath, const std::string &script,
+                                    const std::vector<std::string> &args,
+                                    const std::map<std::string, std::string> &env)
+{
+    std::vector<std::string> argv = {"/bin/sh", "-c", script, std::string(KIV_BIN_DIR) + "/kivadm"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunLocalInstance(argv, localEnv(statePath, env));
 }
 
 std::string ReadWholeFile(const std::string &path)

@@ -51,6 +51,11 @@ std::vector<std::string> LocalInstanceCommand(const std::vector<std::string> &ar
 // onTerminal: standard output on a pseudo-terminal (RunProgramOnTerminal).
 ProgramResult RunLocalKivadm(const std::string &statePath, const std::vector<std::string> &args,
                              const std::map<std::string, std::string> &env = {}, bool onTerminal = false);
+// The same run, started by `/bin/sh -c script`, with the kivadm path as $0 and
+// args as "$@" (the script ends with something like 'exec "$0" "$@"').
+ProgramResult RunLocalKivadmThrough(const std::string &statePath, const std::string &script,
+                                    const std::vector<std::string> &args,
+                                    const std::map<std::string, std::string> &env = {});
 
 // A file's whole content ("" when it cannot be read).
 std::string ReadWholeFile(const std::string &path);

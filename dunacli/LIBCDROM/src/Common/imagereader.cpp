@@ -53,9 +53,7 @@ int IsoRead(CdImageRecord* rec, const SCSI_COMMAND_PACKET& cdb, uint8_t* data, u
   uint32_t lba = cdb.Lba(rec->byteOrder);
   uint32_t count = cdb.Length(rec->byteOrder);
   if (count > kMaxReadBlocks) return kInvalidField;
-  int64_t blocks = WholeBlocks(rec->fd, kIsoBlock);
-  if (blocks < 0) return kReadWriteError;
-  if (!InsideMedium(lba, count, uint64_t(blocks))) return kLbaOutOfRange;
+  if (!InsideMedium(lba, count, rec->blockCount)) return kLbaOutOfRange;
   if (Os().Seek(rec->fd, off64_t(uint64_t(lba) * kIsoBlock), SEEK_SET) < 0) return kLbaOutOfRange;
   size_t bytes = size_t(count) * kIsoBlock;
   ssize_t got = ReadFull(rec->fd, data, bytes);
