@@ -180,18 +180,14 @@ int updateRoad() {
   }
   // An image that cannot be read or is not recognised says so in text mode,
   // in the words of the flash step and of the result table.
-  if (r == -2) {
-    RecordAndReportError(6);
-    if (gNoXMLOptionFlag) std::printf("Firmware Update Failed\n%s\n", gXMLErrorMessages[6]);
+  auto refuseImage = [](int code, const char *text) {
+    RecordAndReportError(code);
+    if (gNoXMLOptionFlag) std::printf("Firmware Update Failed\n%s\n", text);
     std::fflush(stdout);
-    return 6;
-  }
-  if (r == -3) {
-    RecordAndReportError(5);
-    if (gNoXMLOptionFlag) std::printf("Firmware Update Failed\n%s\n", kFlashResults[2].text);
-    std::fflush(stdout);
-    return 5;
-  }
+    return code;
+  };
+  if (r == -2) return refuseImage(6, gXMLErrorMessages[6]);
+  if (r == -3) return refuseImage(5, kFlashResults[2].text);
   if (gFlashGeneration != gImageGeneration || !(gImageModelSupported & (1u << (gFlashModelNumber % 32)))) {
     RecordAndReportError(14);
     return 14;

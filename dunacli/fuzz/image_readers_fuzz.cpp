@@ -15,17 +15,11 @@
 #include "LIBCDROM/src/Common/imagereader.h"
 #include "LIBFLOPPY/src/Common/floppyimagereader.h"
 #include "common/byteorder.h"
+#include "sim/fuzzkit/fuzzkit.h"
 
 namespace {
 
 std::string g_dir;
-
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
 
 std::vector<uint8_t> FloppyImage() {
   std::vector<uint8_t> img(64 * 1024, 0);
@@ -61,8 +55,8 @@ Readers* Setup() {
   auto* r = new Readers;
   r->floppyPath = g_dir + "/floppy.img";
   r->isoPath = g_dir + "/cd.iso";
-  WriteFile(r->floppyPath, FloppyImage());
-  WriteFile(r->isoPath, IsoImage());
+  fuzzkit::writeFile(r->floppyPath, FloppyImage());
+  fuzzkit::writeFile(r->isoPath, IsoImage());
   std::memset(r->ready->raw, 0, iusb::kFixedSize);
   r->ready->SetSignature();
   std::atexit([] {
@@ -101,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (control & 4) {
       r->floppy.CloseDevice();
       r->floppy.OpenDevice(r->floppyPath.c_str(), byteOrder);
-      WriteFile(r->floppyPath, kFloppy);
+      fuzzkit::writeFile(r->floppyPath, kFloppy);
       r->floppy.ExecuteSCSICmd(r->ready.get(), r->res.get(), &len);
     }
     r->floppy.ExecuteSCSICmd(r->req.get(), r->res.get(), &len);

@@ -43,13 +43,6 @@ class InputChannel : public IusbChannel {
   size_t m_size, m_at = 0;
 };
 
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
 bool Setup() {
   g_dir = fuzzkit::privateFolder();
   std::vector<uint8_t> iso(40 * 2048, 0);
@@ -71,8 +64,8 @@ bool Setup() {
   floppy[38] = 0x29;
   floppy[510] = 0x55;
   floppy[511] = 0xAA;
-  WriteFile(g_dir + "/cd.iso", iso);
-  WriteFile(g_dir + "/floppy.img", floppy);
+  fuzzkit::writeFile(g_dir + "/cd.iso", iso);
+  fuzzkit::writeFile(g_dir + "/floppy.img", floppy);
   gCDROMReader = new CCDROMImgFileReader();
   gFloppyReader = new CFloppyImgFileReader();
   if (gCDROMReader->OpenDevice((g_dir + "/cd.iso").c_str(), 0) != 0) std::abort();

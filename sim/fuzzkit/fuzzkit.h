@@ -7,9 +7,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fuzzkit {
 
@@ -45,6 +48,14 @@ inline const std::string& privateFolder() {
   }();
   (void)removal;
   return folder;
+}
+
+// The file holds exactly these bytes; aborts when it cannot be written.
+inline void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) std::abort();
+  const bool whole = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (std::fclose(f) != 0 || !whole) std::abort();
 }
 
 // The standard output goes to the null device.
