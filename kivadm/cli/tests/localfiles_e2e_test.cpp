@@ -364,7 +364,7 @@ TEST_F(LocalFiles, PasswordRemovalFailuresAreReported)
     EXPECT_EQ(std::string::npos, ReadWholeFile(file("a.cfg")).find("Linked99"));
     EXPECT_EQ(text, ReadWholeFile(file("b.cfg")));
     // A read-only file system: the rewrite fails, the run says so.
-    if (access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "no unshare to mount a read-only file system";
+    if (access("/usr/bin/unshare", X_OK) != 0) KIV_SKIP_UNLESS_REQUIRED("no unshare to mount a read-only file system");
     r = shell("unshare -m sh -c 'mkdir -p \"$F/ro\" && mount -t tmpfs tmpfs \"$F/ro\" && "
               "cp \"$F/b.cfg\" \"$F/ro/c.cfg\" && mount -o remount,ro \"$F/ro\" && "
               "\"$K\" config -f \"$F/ro/c.cfg\" -p; s=$?; cat \"$F/ro/c.cfg\"; exit $s'");

@@ -61,14 +61,16 @@ void trimBoth(char *text)
 }
 
 // The configuration file within the limits of the local reader; null when it
-// cannot be read whole (a folder, a read error, a line or file too long).
-FILE *openBounded(const char *path)
+// cannot be read whole (a folder, a read error, a line or file too long), with
+// the reader's status and the line it stopped at.
+FILE *openBounded(const char *path, int *status, int *line)
 {
-    int status = 0;
-    int line = 0;
-    FILE *file = BoundedTextOpen(path, KIVADM_CONFIG_LINE_LIMIT, KIVADM_CONFIG_FILE_LIMIT, &status, &line);
+    *status = 0;
+    *line = 0;
+    if (strlen(path) > INIFILE_MAX_PATH) return nullptr;
+    FILE *file = BoundedTextOpen(path, KIVADM_CONFIG_LINE_LIMIT, KIVADM_CONFIG_FILE_LIMIT, status, line);
     if (file == nullptr) {
-        TRACE_ERROR("configuration file %s refused by the reader limits (%d, line %d)\n", path, status, line);
+        TRACE_ERROR("configuration file %s refused by the reader limits (%d, line %d)\n", path, *status, *line);
     }
     return file;
 }
@@ -76,23 +78,21 @@ FILE *openBounded(const char *path)
 // The file read whole within those limits by one of the two readers.
 int readBounded(const char *path, IniFile **out, int (*reader)(FILE *, const char *, IniFile **))
 {
-    if (strlen(path) > INIFILE_MAX_PATH) return INIFILE_ERR_OPEN;
-    FILE *file = openBounded(path);
+    int bounded = 0;
+    int line = 0;
+    FILE *file = openBounded(path, &bounded, &line);
     if (file == nullptr) return INIFILE_ERR_OPEN;
     int status = reader(file, path, out);
     fclose(file);
     return status;
 }
 
-
-
 // The newer reader's reading of the file within those limits, naming the
 // line it cannot take.
 int readCheckedBounded(const char *path, IniFile **out, int *badLine, const char **fault)
 {
-    if (strlen(path) > INIFILE_MAX_PATH) return INIFILE_ERR_OPEN;
     int bounded = 0;
-    FILE *file = BoundedTextOpen(path, KIVADM_CONFIG_LINE_LIMIT, KIVADM_CONFIG_FILE_LIMIT, &bounded, badLine);
+    FILE *file = openBounded(path, &bounded, badLine);
     if (file == nullptr && bounded == BOUNDED_TEXT_LINE_TOO_LONG) return REMOTE_CONFIG_LONG_LINE;
     if (file == nullptr) return INIFILE_ERR_OPEN;
     int status = RemoteKivadmIniFileReadChecked(file, path, out, badLine, fault);
@@ -143,25 +143,24 @@ int remoteAddLine(IniFile *ini, IniSection **current, std::string text, int numb
     if (!text.empty() && text[0] == ';') return INIFILE_OK;
     text.erase(std::min(text.find_first_of("\r\n;"), text.size()));
     text.erase(std::remove(text.begin(), text.end(), '\t'), text.end());
-    std::vector<char> line(text.begin(), text.end());
-    line.push_back('\0');
-    char *close = strchr(line.data(), ']');
+    char *line = &text[0];  // the line's own copy, NUL-terminated, cut in place
+    char *close = strchr(line, ']');
     if (line[0] == '[' && close != nullptr) {
         *close = '\0';
-        char *name = line.data() + 1;
+        char *name = line + 1;
         trimBoth(name);
         *current = inifileAppendSection(ini, name, number);
         return *current != nullptr ? INIFILE_OK : INIFILE_ERR_MEMORY;
     }
-    char *eq = strchr(line.data(), '=');
+    char *eq = strchr(line, '=');
     if (eq == nullptr) {
-        trimBoth(line.data());
+        trimBoth(line);
         if (line[0] == '\0') return INIFILE_OK;
         *fault = "it is no section line, no key line (name=value) and no comment";
         return REMOTE_CONFIG_BAD_LINE;
     }
     *eq = '\0';
-    char *name = line.data();
+    char *name = line;
     char *value = eq + 1;
     trimBoth(name);
     trimBoth(value);

@@ -11,6 +11,7 @@
 
 #include "../../cli/tests/run_program.h"
 #include "websim.h"
+#include "common/testing/require.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ TEST_F(RemoteSave, MalformedFilesAreRefusedBeforeAnySectionIsSent)
 TEST_F(RemoteSave, PasswordRemovalThatFailsFailsTheRun)
 {
     ASSERT_TRUE(start("{\"groups\": " + SmallStoreGroups() + "}"));
-    if (access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "no unshare to mount a read-only file system";
+    if (access("/usr/bin/unshare", X_OK) != 0) KIV_SKIP_UNLESS_REQUIRED("no unshare to mount a read-only file system");
     WriteWholeFile(file("a.cfg"), "[cfgUserAdmin]\n# cfgUserAdminIndex=2\ncfgUserAdminPassword=Kept99\n");
     const std::string f = "\"" + files_ + "\"";
     const std::string script = "mkdir -p " + f + "/ro && mount -t tmpfs tmpfs " + f + "/ro && cp " + f + "/a.cfg " +
