@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <sys/stat.h>
 
 #include "hostsvc/tests/tool_runner.h"
@@ -489,6 +490,39 @@ TEST_F(ConfigTools, PrepareFileAccess) {
   r = Ecfg({"command=prepfileaccess", "dirpath=" + d, "filename=" + std::string(250, 'l')});
   EXPECT_EQ(r.out, "0 files processed\n");
   EXPECT_NE(r.err.find("is longer than 255 characters, skipped\n"), std::string::npos);
+}
+
+// filename and fileext together prepare the union of the files they name:
+// a file both name is prepared once and counted once.
+TEST_F(ConfigTools, PrepareFileAccessUnionHoldsEachFileOnce) {
+  std::string d = dir_ / "files";
+  mkdir(d.c_str(), 0755);
+  for (const char* f : {"a.ini", "a.INI", "b.cfg", "c.ini"}) WriteFile(d + "/" + f, "x");
+  const struct {
+    const char* filename;
+    std::multiset<std::string> prepared;
+  } cases[] = {
+      {"a.ini", {"a.ini", "c.ini"}},  // the extension names it too
+      {"c.ini", {"a.ini", "c.ini"}},
+      {"a.INI", {"a.INI", "a.ini", "c.ini"}},  // the extension is compared case by case
+      {"b.cfg", {"a.ini", "b.cfg", "c.ini"}},
+      {"new.ini", {"new.ini", "a.ini", "c.ini"}},  // named, though not there yet
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filename);
+    RunResult r = Ecfg({"command=prepfileaccess", "dirpath=" + d, std::string("filename=") + c.filename,
+                        "fileext=ini"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, std::to_string(c.prepared.size()) + " files processed\n");
+    std::multiset<std::string> got;
+    std::istringstream log(ReadFile(dir_ / "sim/prepared.log"));
+    for (std::string line; std::getline(log, line);) {
+      ASSERT_EQ(line.rfind(d + "/", 0), 0u) << line;
+      got.insert(line.substr(d.size() + 1));
+    }
+    unlink((dir_ / "sim/prepared.log").c_str());
+    EXPECT_EQ(got, c.prepared);
+  }
 }
 
 TEST_F(ConfigTools, DeviceEventsFromManyProcessesStayWhole) {

@@ -268,6 +268,37 @@ TEST_F(FlashTest, SelfBadReplyLengths) {
   EXPECT_EQ(upload(0), img);
 }
 
+// An adapter that takes part of a block is sent the rest in the next blocks:
+// the region ends up holding the whole image, once.
+TEST_F(FlashTest, SelfPartialTakesAreSentAgain) {
+  start();
+  auto& f = *selfNode_->flash;
+  const struct {
+    const char* what;
+    size_t size;
+    std::vector<int> taken;  // the adapter's answers in turn (-1: all it was sent)
+    int blocks;              // blocks the download takes
+  } cases[] = {
+      {"the first block in part", 20000, {8000}, 2},
+      {"every block in part", 20000, {8000, 100, 5000}, 4},
+      {"one byte at first", 20000, {1, -1}, 3},
+      {"the last block in part", 20000, {-1, 1000}, 3},
+      {"a block of the second piece in part", 40000, {-1, -1, 3000}, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> img = pattern(c.size, 11);
+    f.replyLength = c.taken;
+    f.replyNext = 0;
+    f.blocks = 0;
+    ASSERT_EQ(download(0, img), 0u);
+    EXPECT_EQ(f.regions[0].size(), img.size());
+    EXPECT_TRUE(f.regions[0] == img);
+    EXPECT_EQ(f.blocks, c.blocks);
+    EXPECT_EQ(upload(0), img);
+  }
+}
+
 TEST_F(FlashTest, Spc4DownloadChunksAndUpload) {
   start();
   auto& f = *spcNode_->flash;

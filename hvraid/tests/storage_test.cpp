@@ -570,6 +570,11 @@ TEST_F(StorageTest, VirtualDiskCreateAndSizes) {
       {"RAID 60 on 8, parity 4", ldParam(0x60, {1, 2, 3, 4, 5, 6, 7, 8}, 4), 0},
       {"RAID 60 on 8, parity 6", ldParam(0x60, {1, 2, 3, 4, 5, 6, 7, 8}, 6), 66},
       {"RAID 6 parity above the maximum", ldParam(0x06, {1, 2, 3, 4, 5, 6, 7, 8}, 4), 66},
+      // Too few parity disks are the level rule's: 57, not the parity range's 66.
+      {"RAID 6 without parity", ldParam(0x06, {1, 2, 3, 4, 5, 6, 7, 8}, 0), 57},
+      {"RAID 6 with one parity disk", ldParam(0x06, {1, 2, 3, 4, 5, 6, 7, 8}, 1), 57},
+      {"RAID 60 with two parity disks", ldParam(0x60, {1, 2, 3, 4, 5, 6, 7, 8}, 2), 57},
+      {"RAID 60 with three parity disks", ldParam(0x60, {1, 2, 3, 4, 5, 6, 7, 8}, 3), 57},
       {"kind 10 needs cache flags", ldParam(0x0A, {9}), 7},
       {"size below 100 MiB", ldParam(0x05, {9, 10, 1}, 0, 50), 7},
   };
@@ -587,6 +592,10 @@ TEST_F(StorageTest, VirtualDiskCreateAndSizes) {
   auto mig = ldParam(0x60, {1, 2, 3, 4, 5, 6, 7, 8}, 4);
   wire::putLe16(&mig[10], 0);
   EXPECT_EQ(HV_LD_StartMigration(0, mig.data()), 66u);
+  // a RAID 60 migration to fewer than 4 parity disks: the level rule's 57
+  mig = ldParam(0x60, {1, 2, 3, 4, 5, 6, 7, 8}, 2);
+  wire::putLe16(&mig[10], 0);
+  EXPECT_EQ(HV_LD_StartMigration(0, mig.data()), 57u);
   // maximum size: 2000000 blocks on 512-byte disks
   array().maxSizeBlocks = 2000000;
   auto mx = ldParam(0x05, {9, 10});

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -535,37 +536,46 @@ TEST_F(EntryTest, ConnectivityCheckAfterAFailingHandler)
     EXPECT_EQ(journal().find("GetProperty"), std::string::npos);
 }
 
+// The first instance has a mount namespace of its own (an empty run-time
+// folder, as every local run of these tests has); the later runs join it, so
+// no other run on this machine holds or meets their pid file.
 TEST_F(EntryTest, SecondInstanceIsRefused)
 {
     KIV_REQUIRE_ROOT("the pid file lives in /var/run");
+    if (!LocalInstancesArePrivate() || access("/usr/bin/nsenter", X_OK) != 0)
+        KIV_SKIP_UNLESS_REQUIRED("needs mount namespaces of the test's own (unshare, nsenter)");
     const std::string hold = dir_ + "/hold";
     ASSERT_EQ(mkdir(hold.c_str(), 0755), 0);
     std::map<std::string, std::string> holdEnv = env_;
     holdEnv["KIVADM_DOUBLE_HOLD"] = hold;
     const std::string firstOut = dir_ + "/first.out";
 
-    pid_t first = -1;
-    // Start the first instance; when another suite's run holds the lock, wait for it.
-    for (int attempt = 0; attempt < 300; ++attempt) {
-        first = StartProgram({kTestBuild, "-d", "help"}, holdEnv, firstOut);
-        ASSERT_GT(first, 0);
-        while (access((hold + "/ready").c_str(), F_OK) != 0) {
-            int status = 0;
-            if (waitpid(first, &status, WNOHANG) == first) {
-                first = -1;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (first > 0) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const pid_t first = StartProgram(LocalInstanceCommand({kTestBuild, "-d", "help"}), holdEnv, firstOut);
+    ASSERT_GT(first, 0);
+    while (access((hold + "/ready").c_str(), F_OK) != 0) {
+        ASSERT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first instance ended before it held\n"
+                                                       << readFile(firstOut);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_GT(first, 0) << readFile(firstOut);
+    // Its namespace, held open so that a run after the first has ended still
+    // finds the pid file the first left.
+    const int folders = open(("/proc/" + std::to_string(first) + "/ns/mnt").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(folders, 0);
+    struct stat own, its;
+    ASSERT_EQ(stat("/proc/self/ns/mnt", &own), 0);
+    ASSERT_EQ(fstat(folders, &its), 0);
+    ASSERT_NE(own.st_ino, its.st_ino) << "the first instance shares the machine's run-time folder";
+    const std::string joined = "--mount=/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(folders);
+    auto beside = [&](const std::vector<std::string> &argv) {
+        std::vector<std::string> all = {"/usr/bin/nsenter", joined, "--"};
+        all.insert(all.end(), argv.begin(), argv.end());
+        return RunProgram(all, env_);
+    };
 
-    ProgramResult second = RunProgram({kTestBuild, "clrsel"}, env_);
+    ProgramResult second = beside({kTestBuild, "clrsel"});
     EXPECT_EQ(second.status, 18);
     EXPECT_EQ(second.out, "\nOne Instance of Local KIVADM is already executing. Exiting the current session.\n\n");
-    EXPECT_EQ(readFile(kPidFile), std::to_string(first));
+    EXPECT_EQ(beside({"/bin/cat", kPidFile}).out, std::to_string(first));
 
     // The signals kivadm handles do not end it; with -d each one is traced.
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) {
@@ -583,9 +593,15 @@ TEST_F(EntryTest, SecondInstanceIsRefused)
         EXPECT_TRUE(std::regex_search(out, line)) << sig << "\n" << out;
     }
 
-    // Once the first has ended, the next run passes and writes its own pid.
-    ProgramResult third = run(kTestBuild, {"help"});
-    EXPECT_EQ(third.status, 0);
+    // Once the first has ended, the next run finds its pid file, passes and
+    // writes its own pid.
+    EXPECT_EQ(beside({"/bin/cat", kPidFile}).out, std::to_string(first));
+    ProgramResult third = beside({kTestBuild, "help"});
+    EXPECT_EQ(third.status, 0) << third.out << third.err;
+    const std::string after = beside({"/bin/cat", kPidFile}).out;
+    EXPECT_TRUE(std::regex_match(after, std::regex("[1-9][0-9]*"))) << after;
+    EXPECT_NE(after, std::to_string(first));
+    close(folders);
 }
 
 }  // namespace

@@ -373,6 +373,42 @@ TEST_F(LocalFiles, PasswordRemovalFailuresAreReported)
     EXPECT_NE(std::string::npos, r.out.find("cfgUserAdminPassword=Linked99")) << r.out;
 }
 
+// A save whose target takes no more bytes fails: a full file system keeps
+// the old file byte for byte with nothing beside it, and a device or a
+// descriptor that refuses every write is no saved file either. The small
+// file system is mounted in the run's own mount namespace.
+TEST_F(LocalFiles, SavesTheTargetCannotTakeFail)
+{
+    if (!LocalInstancesArePrivate()) KIV_SKIP_UNLESS_REQUIRED("needs a mount namespace of the run's own (unshare)");
+    ASSERT_EQ(0, mkdir(file("full").c_str(), 0700));
+    const std::string old = "[cfgSerial]\ncfgSerialBaudRate=9600\n";
+    const struct {
+        const char *what;
+        std::string script;
+        std::string shown;  // in standard output after the run
+    } cases[] = {
+        {"a full file system",
+         "mount -t tmpfs -o size=64k kivfull \"$F/full\" || exit 90\n"
+         "printf '[cfgSerial]\\ncfgSerialBaudRate=9600\\n' >\"$F/full/backup.cfg\" || exit 91\n"
+         "dd if=/dev/zero of=\"$F/full/filler\" bs=1k 2>/dev/null\n"
+         "\"$K\" getconfig -f \"$F/full/backup.cfg\" -g cfgSerial; s=$?\n"
+         "rm -f \"$F/full/filler\"; echo \"entries=$(ls -A \"$F/full\" | tr '\\n' ' ')\"\n"
+         "cat \"$F/full/backup.cfg\"; exit $s\n",
+         "entries=backup.cfg \n" + old},
+        {"/dev/full", "\"$K\" getconfig -f /dev/full -g cfgSerial", ""},
+        {"a descriptor on /dev/full", "\"$K\" getconfig -f /dev/fd/3 -g cfgSerial 3>/dev/full", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramResult r = shell(c.script);
+        EXPECT_EQ(1, r.status) << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("Unable to ")) << r.err;
+        EXPECT_EQ(std::string::npos, r.out.find("successfully")) << r.out;
+        EXPECT_NE(std::string::npos, r.out.find(c.shown)) << r.out;
+    }
+    EXPECT_TRUE(FolderEntries(file("full")).empty());
+}
+
 // A controller whose reads of one group keep failing: the walk stops at the
 // first failed index, the old file stays.
 TEST_F(LocalFiles, SaveStopsAtTheFirstFailedIndex)

@@ -8,11 +8,38 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The syncs of this program come through here (the definitions below take
+// the C library's place): a test may make them fail, and each file synced is
+// noted by its inode.
+int gSyncError = 0;
+std::set<ino_t> gSynced;
+
+int notedSync(int fd, long call)
+{
+    struct stat st;
+    if (fstat(fd, &st) == 0) gSynced.insert(st.st_ino);
+    if (gSyncError != 0) {
+        errno = gSyncError;
+        return -1;
+    }
+    return static_cast<int>(syscall(call, fd));
+}
+
+}  // namespace
+
+extern "C" int fsync(int fd) { return notedSync(fd, SYS_fsync); }
+extern "C" int fdatasync(int fd) { return notedSync(fd, SYS_fdatasync); }
 
 namespace {
 
@@ -146,6 +173,47 @@ TEST_F(Files, DescriptorPathsAreWrittenThroughTheDescriptor)
     close(pair[0]);
     close(pair[1]);
     EXPECT_TRUE(entries().empty());
+}
+
+// A target that takes no byte (/dev/full, reached by its name, a link or a
+// descriptor) fails the commit: the content never arrived.
+TEST_F(Files, WritesTheTargetRefusesFailTheCommit)
+{
+    ASSERT_EQ(0, symlink("/dev/full", path("full").c_str()));
+    const int held = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    const std::string text(100, 'x');  // well within the stream's buffer
+    for (const std::string &target : {std::string("/dev/full"), path("full"), "/dev/fd/" + std::to_string(held)}) {
+        SCOPED_TRACE(target);
+        WholeFileWriter w;
+        ASSERT_TRUE(w.open(target.c_str()));
+        ASSERT_GE(fputs(text.c_str(), w.stream()), 0);
+        EXPECT_FALSE(w.commit());
+    }
+    close(held);
+    EXPECT_EQ(std::vector<std::string>{"full"}, entries());
+}
+
+// The new content is on the disk before it takes the old file's place: a
+// sync that fails leaves the old file (or no file) and nothing beside it.
+TEST_F(Files, NewContentIsSyncedBeforeItReplacesTheOld)
+{
+    write("a.cfg", "old\n");
+    for (const char *name : {"a.cfg", "b.cfg"}) {
+        SCOPED_TRACE(name);
+        gSyncError = EIO;
+        const bool saved = save(name, "new\n");
+        gSyncError = 0;
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(std::vector<std::string>{"a.cfg"}, entries());
+        EXPECT_EQ("old\n", read("a.cfg"));
+    }
+    gSynced.clear();
+    ASSERT_TRUE(save("a.cfg", "new\n"));
+    EXPECT_EQ("new\n", read("a.cfg"));
+    struct stat st;
+    ASSERT_EQ(0, stat(path("a.cfg").c_str(), &st));
+    EXPECT_EQ(1u, gSynced.count(st.st_ino)) << "the new file was never synced";
 }
 
 // What a save killed after naming its new content left beside the target is

@@ -164,17 +164,14 @@ uint32_t getconfig(XmlHttpConnection **connection, const char *target)
         return KIVADM_FAILED;
     }
     uint32_t status = 1;
-    // A reply beyond the protocol's limit fails in the transport: never a short backup.
+    // A reply beyond the protocol's limit fails in the transport (its decoded
+    // output is always shorter than the area): never a short backup.
     if (RemoteSend(connection, "kivadm getconfig -h", list, &status) != XML_HTTP_OK) {
         KivadmError("The list of configuration groups of the KIV could not be read; nothing was saved.");
         return KIVADM_FAILED;
     }
     if (status != 0) {
         RemoteOutputOrFirmwareError(list.data, status);
-        return KIVADM_FAILED;
-    }
-    if (RemoteOutputFilled(list)) {
-        KivadmError("The list of configuration groups of the KIV is longer than a reply may be; nothing was saved.");
         return KIVADM_FAILED;
     }
     std::vector<std::string> groups;
@@ -194,10 +191,6 @@ uint32_t getconfig(XmlHttpConnection **connection, const char *target)
         }
         if (status != 0) {
             RemoteOutputOrFirmwareError(area.data, status);
-            return KIVADM_FAILED;
-        }
-        if (RemoteOutputFilled(area)) {
-            KivadmError("The group %s is longer than a reply may be; nothing was saved.", group.c_str());
             return KIVADM_FAILED;
         }
         if (RemoteGroupReplyIsError(area.data)) {

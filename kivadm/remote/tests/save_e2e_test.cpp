@@ -77,6 +77,23 @@ TEST_F(RemoteSave, GroupRepliesThatAreNotWholeFailTheSave)
     }
 }
 
+// A group reply larger than the protocol carries fails in the transport
+// (the group list's is TooManyGroups): the save names the group and the old
+// backup stays as it was.
+TEST_F(RemoteSave, AGroupReplyBeyondTheProtocolsLimitFailsTheSave)
+{
+    const std::string big = "[cfgSerial]\\n# " + std::string(66000, 'x') + "\\ncfgSerialBaudRate=1\\n";
+    ASSERT_TRUE(start("{\"commands\": [{\"match\": \"getconfig -f config -g cfgSerial$\", \"cmdoutput\": \"" + big +
+                      "\"}]}"));
+    WriteWholeFile(file("backup.cfg"), kOld);
+    ProgramResult r = run({"getconfig", "-f", file("backup.cfg")});
+    EXPECT_EQ(1, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("The group cfgSerial could not be read; nothing was saved.")) << r.err;
+    EXPECT_EQ(std::string::npos, r.out.find("successfully")) << r.out;
+    EXPECT_EQ(kOld, ReadWholeFile(file("backup.cfg")));
+    EXPECT_EQ(std::vector<std::string>{"backup.cfg"}, FolderEntries(files_));
+}
+
 // An indexed group without entries in use may answer nothing: no section.
 TEST_F(RemoteSave, AnIndexedGroupWithoutEntriesIsNoFailure)
 {
@@ -159,6 +176,45 @@ TEST_F(RemoteSave, EveryOutputTargetGetsTheSave)
         EXPECT_EQ(std::string::npos, r.err.find("Unable to open file")) << c.name << "\n" << r.err;
         EXPECT_EQ(expected, ReadWholeFile(file("out.cfg"))) << c.name;
     }
+}
+
+// A save whose target takes no more bytes fails: a full file system keeps
+// the old backup byte for byte with nothing beside it, and a device or a
+// descriptor that refuses every write is no saved file either. The small
+// file system is mounted in a mount namespace of the run's own.
+TEST_F(RemoteSave, SavesTheTargetCannotTakeFail)
+{
+    ASSERT_TRUE(start("{\"groups\": " + SmallStoreGroups() + "}"));
+    if (access("/usr/bin/unshare", X_OK) != 0) KIV_SKIP_UNLESS_REQUIRED("no unshare to mount a small file system");
+    ASSERT_EQ(0, mkdir(file("full").c_str(), 0700));
+    const std::string k = "\"" + kKivadm + "\" -r " + sim_->remote() + " -u admin -p kiv-test-pw getconfig -f ";
+    const std::string full = "\"" + file("full") + "\"";
+    const struct {
+        const char *what;
+        std::string script;
+        std::string shown;  // in standard output after the run
+    } cases[] = {
+        {"a full file system",
+         "mount -t tmpfs -o size=64k kivfull " + full + " || exit 90\n"
+         "printf '[cfgSerial]\\ncfgSerialBaudRate=9600\\n' >" + full + "/backup.cfg || exit 91\n"
+         "dd if=/dev/zero of=" + full + "/filler bs=1k 2>/dev/null\n" +
+         k + full + "/backup.cfg; s=$?\n"
+         "rm -f " + full + "/filler; echo \"entries=$(ls -A " + full + " | tr '\\n' ' ')\"\n"
+         "cat " + full + "/backup.cfg; exit $s\n",
+         "entries=backup.cfg \n" + kOld},
+        {"/dev/full", k + "/dev/full", ""},
+        {"a descriptor on /dev/full", k + "/dev/fd/3 3>/dev/full", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramResult r = RunProgram({"/usr/bin/unshare", "-m", "/bin/sh", "-c", c.script},
+                                     {{"SSL_CERT_FILE", sim_->caFile()}}, 120);
+        EXPECT_EQ(1, r.status) << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("Unable to ")) << r.err;
+        EXPECT_EQ(std::string::npos, r.out.find("successfully")) << r.out;
+        EXPECT_NE(std::string::npos, r.out.find(c.shown)) << r.out;
+    }
+    EXPECT_TRUE(FolderEntries(file("full")).empty());
 }
 
 // config -f of files the reader cannot take: the line is named, status 17,
