@@ -388,12 +388,8 @@ TEST_F(LocalFiles, SavesTheTargetCannotTakeFail)
         std::string shown;  // in standard output after the run
     } cases[] = {
         {"a full file system",
-         "mount -t tmpfs -o size=64k kivfull \"$F/full\" || exit 90\n"
-         "printf '[cfgSerial]\\ncfgSerialBaudRate=9600\\n' >\"$F/full/backup.cfg\" || exit 91\n"
-         "dd if=/dev/zero of=\"$F/full/filler\" bs=1k 2>/dev/null\n"
-         "\"$K\" getconfig -f \"$F/full/backup.cfg\" -g cfgSerial; s=$?\n"
-         "rm -f \"$F/full/filler\"; echo \"entries=$(ls -A \"$F/full\" | tr '\\n' ' ')\"\n"
-         "cat \"$F/full/backup.cfg\"; exit $s\n",
+         FullFileSystemScript(file("full"), "backup.cfg", old,
+                              "\"$K\" getconfig -f \"$F/full/backup.cfg\" -g cfgSerial"),
          "entries=backup.cfg \n" + old},
         {"/dev/full", "\"$K\" getconfig -f /dev/full -g cfgSerial", ""},
         {"a descriptor on /dev/full", "\"$K\" getconfig -f /dev/fd/3 -g cfgSerial 3>/dev/full", ""},

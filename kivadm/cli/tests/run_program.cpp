@@ -272,6 +272,19 @@ std::vector<std::string> FolderEntries(const std::string &folder)
     return names;
 }
 
+std::string FullFileSystemScript(const std::string &folder, const std::string &name, const std::string &text,
+                                 const std::string &command)
+{
+    const std::string f = "'" + folder + "'";
+    const std::string file = "'" + folder + "/" + name + "'";
+    return "mount -t tmpfs -o size=64k kivfull " + f + " || exit 90\n"
+           "printf '%s' '" + text + "' >" + file + " || exit 91\n"
+           "dd if=/dev/zero of=" + f + "/filler bs=1k 2>/dev/null\n" +
+           command + "\ns=$?\n"
+           "rm -f " + f + "/filler; echo \"entries=$(ls -A " + f + " | tr '\\n' ' ')\"\n"
+           "cat " + file + "; exit $s\n";
+}
+
 std::string LinkedFileState(const std::string &link, const std::string &file)
 {
     struct stat linkStat;

@@ -63,6 +63,13 @@ std::string ReadWholeFile(const std::string &path);
 void WriteWholeFile(const std::string &path, const std::string &text);
 // The names in a folder ("." and ".." left out), sorted.
 std::vector<std::string> FolderEntries(const std::string &folder);
+// A shell script for a mount namespace of its own: a small file system
+// mounted at folder holding file name with text (no single quote in it) and
+// filled to the last byte, then command run; after it, with the filler gone,
+// the script prints "entries=" and the folder's entries (each followed by a
+// blank) on one line, then the file, and exits with the command's status.
+std::string FullFileSystemScript(const std::string &folder, const std::string &name, const std::string &text,
+                                 const std::string &command);
 // Configuration files that hold nothing to apply, made in folder: a folder,
 // an empty file, keys without a section, a cut section line, UTF-16 text.
 // Each is {what it is, its path}; the folder comes first.

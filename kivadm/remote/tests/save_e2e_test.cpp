@@ -194,13 +194,7 @@ TEST_F(RemoteSave, SavesTheTargetCannotTakeFail)
         std::string script;
         std::string shown;  // in standard output after the run
     } cases[] = {
-        {"a full file system",
-         "mount -t tmpfs -o size=64k kivfull " + full + " || exit 90\n"
-         "printf '[cfgSerial]\\ncfgSerialBaudRate=9600\\n' >" + full + "/backup.cfg || exit 91\n"
-         "dd if=/dev/zero of=" + full + "/filler bs=1k 2>/dev/null\n" +
-         k + full + "/backup.cfg; s=$?\n"
-         "rm -f " + full + "/filler; echo \"entries=$(ls -A " + full + " | tr '\\n' ' ')\"\n"
-         "cat " + full + "/backup.cfg; exit $s\n",
+        {"a full file system", FullFileSystemScript(file("full"), "backup.cfg", kOld, k + full + "/backup.cfg"),
          "entries=backup.cfg \n" + kOld},
         {"/dev/full", k + "/dev/full", ""},
         {"a descriptor on /dev/full", k + "/dev/fd/3 3>/dev/full", ""},
