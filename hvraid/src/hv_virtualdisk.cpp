@@ -25,8 +25,8 @@ HV_STATUS readVd(uint8_t adapter, uint16_t id, std::vector<uint8_t>* list, bool*
 }
 
 // The RAID 60 parity rule of a virtual disk (bytes: 1 members, 3 sub-arrays,
-// 6 parity); most is the adapter's per-array maximum to apply. Fewer than 4
-// parity disks the level rule has refused already.
+// 6 parity); most is the adapter's per-array maximum to apply. The level
+// rule has already refused fewer than 4 parity disks.
 bool raid60Refused(const uint8_t* rec, unsigned most) {
   unsigned n = rec[1], p = rec[6], sub = rec[3] ? rec[3] : 1;
   return p > most || p % sub || p / sub >= n / sub || n < 2 * p;
@@ -161,7 +161,8 @@ HV_STATUS HV_LD_Create(uint8_t adapter, void* param) {
   unsigned n = rec[1];
   if (n > maxPerVd(f) || n > kMaxMembers) return 57;
   if ((st = levelRule(rec[0], n, rec[6])) != HV_OK) return st;
-  // sub-arrays and parity (fewer than 2 for RAID 6 the level rule refused)
+  // sub-arrays and parity (the level rule has already refused RAID 6 with
+  // fewer than 2 parity disks)
   rec[3] = subArrays(rec[0]);
   if (rec[0] == 0x06 && rec[6] > maxParity(f)) return 66;
   if (rec[0] == 0x60 && raid60Refused(rec, 2u * maxParity(f))) return 66;

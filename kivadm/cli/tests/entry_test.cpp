@@ -553,7 +553,7 @@ TEST_F(EntryTest, SecondInstanceIsRefused)
     const pid_t first = StartProgram(LocalInstanceCommand({kTestBuild, "-d", "help"}), holdEnv, firstOut);
     ASSERT_GT(first, 0);
     while (access((hold + "/ready").c_str(), F_OK) != 0) {
-        ASSERT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first instance ended before it held\n"
+        ASSERT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first instance ended before it held the lock\n"
                                                        << readFile(firstOut);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
