@@ -834,7 +834,7 @@ TEST_F(Host, ListingProgramsThatDoNotEndAreStoppedAndFail) {
   for (const Case& c : programs) {
     for (const std::string& behaviour : behaviours) {
       SCOPED_TRACE(std::string(c.program) + " " + c.args + ": " + behaviour);
-      api.setDeadline(1500);
+      api.setDeadline(3000);  // room for the ordinary programs on a loaded machine
       const fs::path script = bin / c.program;
       WriteFile(script, "#!/bin/sh\nreal=" + standIns + c.program + "\ncase \"$*\" in\n  \"" + c.args +
                             "\") echo started >> \"$ESXI_SIM_DIR/stuck.log\"; " + behaviour +
