@@ -232,8 +232,8 @@ std::string linkLocal(const Bytes& mac) {
 
 // The stored field values of a token, seeded when there are none yet (from
 // the defaults table where it holds the token's index, else the field
-// defaults); a read sees the identity facts of tokens 0Fh and 10h as they
-// stand (a write keeps them out of the store).
+// defaults); a read sees the identity facts of tokens 0Fh and 10h and the
+// link-local address of 20h as they stand (a write keeps them out of the store).
 Values load(State& s, const TokenSpec& t, const std::vector<Field>& fields, uint8_t index, bool identity = true) {
   Values v;
   if (!split(fields, areaBytes(s, key(t.token, index)), v, false)) {
