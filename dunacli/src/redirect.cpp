@@ -214,17 +214,22 @@ int ProcessRequests(const MediumKind& k, IusbChannel& channel) {
     if (k.killer->load()) return 0;
     uint32_t len = 0;
     k.execute(req, res, &len);
-    if (IsEjectCommand(*req) && k.image->load()) {
+    const bool ejected = IsEjectCommand(*req) && k.image->load();
+    if (ejected) {
       std::printf("%s\n", k.ejectText);
       std::fflush(stdout);
+    }
+    BuildAnswerHeader(*req, len, res);
+    size_t total = size_t(len) + iusb::kFixedSize;
+    int sent = channel.Send(res->raw, total);
+    if (ejected) {
+      // Only now may the eject watcher stop the medium: stopping shuts the
+      // connection down, and the controller waits for the eject's answer.
       g_ejectServed.store(1);
       m_HandleEjectCmd.store(1);
       k.killer->store(1);
       WakePolls();
     }
-    BuildAnswerHeader(*req, len, res);
-    size_t total = size_t(len) + iusb::kFixedSize;
-    int sent = channel.Send(res->raw, total);
     if (sent == -1) break;
     if (!k.isCd && sent != int(total)) std::printf("Send thunked!!\n");
   }

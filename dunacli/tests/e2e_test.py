@@ -24,6 +24,9 @@ BIN = os.environ.get("DUNACLI_BIN", os.path.join(SOURCE, "build", "bin", "dunacl
 # The sleep recorder: preloaded, the program's fixed pauses return at once and
 # are journaled (its polls still wait, woken by what they wait for).
 SLEEP_RECORDER = os.environ.get("DUNACLI_SLEEP_RECORDER", "")
+# The wake order library: preloaded, a thread that wakes another through a
+# condition variable pauses until the woken one has acted.
+WAKE_FIRST = os.environ.get("DUNACLI_WAKE_FIRST", "")
 TOKEN = "Tok3nABCDEF12345"
 # Carried into every run's otherwise fresh environment: a sanitizer build of
 # the program reads its options from these (the order of a preloaded recorder
@@ -362,6 +365,36 @@ class MediaTests(Controller):
                                             and e["name"] == "eject", timeout=10)
                 self.assertEqual(eject["sense"], (0, 0, 0, 0))
                 self.assert_work_files_gone()
+
+    def test_eject_answer_arrives_before_the_watcher_stops_the_medium(self):
+        # Woken by the eject, the watcher stops the medium (and shuts its
+        # connection down) before the redirection thread goes on: the answer
+        # must already be sent by then.
+        self.assertTrue(WAKE_FIRST and os.path.exists(WAKE_FIRST), "no wake order library: %r" % WAKE_FIRST)
+        media = (("cd", "-c", "test.iso", cd_script, "1.Cdrom/DVD", "CD Eject command issued",
+                  "Stop CD/DVD Redirection received"),
+                 ("fd", "-f", "floppy.img", fd_script, "1.Floppy/USB", "Floppy Eject command issued",
+                  "Stop Floppy/USB Redirection received"))
+        preload = " ".join(p for p in (SLEEP_RECORDER, WAKE_FIRST) if p)
+        for (medium, option, path, script_of, menu, ejected, stopped), flags in \
+                [(m, f) for m in media for f in ((), ("-e",))]:
+            with self.subTest(medium=medium, flags=flags):
+                if self.media:
+                    self.media.close()
+                    self.web.close()
+                s = script_of(end="eject")
+                s.go = threading.Event()
+                self.start(**{medium: s})
+                r = self.launch(self.base_args(option, path, *flags), extra_env={"LD_PRELOAD": preload})
+                r.expect(re.escape(menu))
+                s.go.set()
+                self.assertEqual(r.wait(), 1, r.text())
+                self.assertIn(ejected, r.text())
+                self.assertIn(stopped, r.text())
+                eject = self.media.wait_for(lambda e, m=medium: e["medium"] == m and e["kind"] in ("answer", "error")
+                                            and e.get("name", "eject") == "eject", timeout=10)
+                self.assertEqual((eject["kind"], eject.get("sense")), ("answer", (0, 0, 0, 0)), eject)
+                self.assertEqual(self.media.of(medium, "auth")[0]["tls"], bool(flags))
 
     def test_floppy_eject_leaves_cd_running(self):
         self.start(cd=cd_script(), fd=fd_script(end="eject"))

@@ -1,6 +1,12 @@
 // Program entry, module attach and detach, one run and dispatch.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "hostsvc/framework/uvcmd.h"
@@ -87,6 +93,21 @@ static void ControlReset(UVCmdControl* pCtl) {
   pCtl->cmdName[0] = '\0';
 }
 
+FILE* UVCmdOpenOutputFile(const char* path, bool append) {
+  const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (append ? O_APPEND : O_TRUNC);
+  int fd = open(path, flags, 0666);
+  if (fd < 0) return nullptr;
+  // A reader is there: from here on writes wait for it as on any file.
+  int now = fcntl(fd, F_GETFL);
+  FILE* f = now >= 0 && fcntl(fd, F_SETFL, now & ~O_NONBLOCK) == 0 ? fdopen(fd, append ? "a" : "w") : nullptr;
+  if (f == nullptr) {
+    int err = errno;
+    close(fd);
+    errno = err;
+  }
+  return f;
+}
+
 // Opens the file of a redirect option into one side of the run.
 static void OpenRedirect(UVCmdControl* pCtl, const char* file, bool errSide, bool append) {
   size_t len = strlen(file);
@@ -99,7 +120,7 @@ static void OpenRedirect(UVCmdControl* pCtl, const char* file, bool errSide, boo
   // A second redirect of the same side replaces the first.
   if (*pStream != nullptr && *pStream != stdout && *pStream != stderr) fclose(*pStream);
   memcpy(path, file, len + 1);
-  *pStream = fopen(file, append ? "a" : "w");
+  *pStream = UVCmdOpenOutputFile(file, append);
   if (append) pCtl->flags |= errSide ? UVCMD_FLAG_ERR_APPEND : UVCMD_FLAG_OUT_APPEND;
   if (*pStream == nullptr) {
     path[0] = '\0';
@@ -207,16 +228,15 @@ int32_t UVCmdSendCmd(UVCmdControl* pCtl, int32_t argc, char** argv) {
 void UVCmdControlDetach(UVCmdControl* pCtl) {
   if (pCtl == nullptr) return;
   if (pCtl->flags & (UVCMD_FLAG_HELP | UVCMD_FLAG_LIST_COMMANDS)) UVCmdPrintHelpFooter(pCtl);
-  if (pCtl->pOutStream != nullptr) {
-    fflush(pCtl->pOutStream);
-    if (pCtl->pOutStream != stdout) fclose(pCtl->pOutStream);
+  for (bool errSide : {false, true}) {
+    FILE*& stream = errSide ? pCtl->pErrStream : pCtl->pOutStream;
+    if (stream == nullptr) continue;
+    errno = 0;
+    bool failed = fflush(stream) != 0;
+    if (stream != stdout && stream != stderr && fclose(stream) != 0) failed = true;
+    if (failed) UVCmdNoteOutputError(pCtl, errSide, errno);
+    stream = nullptr;
   }
-  pCtl->pOutStream = nullptr;
-  if (pCtl->pErrStream != nullptr) {
-    fflush(pCtl->pErrStream);
-    if (pCtl->pErrStream != stderr) fclose(pCtl->pErrStream);
-  }
-  pCtl->pErrStream = nullptr;
   pCtl->cmdName[0] = '\0';
   pCtl->outPath[0] = '\0';
   pCtl->errPath[0] = '\0';
@@ -227,7 +247,8 @@ void UVCmdControlDetach(UVCmdControl* pCtl) {
   pCtl->errList.strCurLen = 0;
 }
 
-int32_t UVCmdRunCommandLine(int32_t argc, char** argv, UVCmdControl* pCtl) {
+namespace {
+int32_t RunCommandLine(int32_t argc, char** argv, UVCmdControl* pCtl) {
   int32_t consumed = 0;
   int32_t status = UVCmdControlAttach(argc, argv, pCtl, &consumed);
   if (status != 0) {
@@ -258,6 +279,21 @@ int32_t UVCmdRunCommandLine(int32_t argc, char** argv, UVCmdControl* pCtl) {
     SMFreeMem(words);
   }
   UVCmdControlDetach(pCtl);
+  return status;
+}
+}  // namespace
+
+int32_t UVCmdRunCommandLine(int32_t argc, char** argv, UVCmdControl* pCtl) {
+  UVCmdOutputErrorReset();
+  int32_t status = RunCommandLine(argc, argv, pCtl);
+  std::string where;
+  if (int err = UVCmdOutputErrorTake(&where)) {
+    // Output that was lost is a failed run: said on standard error, the one
+    // side no redirection of the run replaced.
+    fprintf(stderr, "Error! writing to %s failed: %s\n", where.c_str(), strerror(err));
+    fflush(stderr);
+    if (status == 0) status = UVCMD_STATUS_FAILED;
+  }
   return status;
 }
 

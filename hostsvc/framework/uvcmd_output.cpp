@@ -1,13 +1,46 @@
 // The run's writers, the name/value line, the byte dump and the error list.
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <ctime>
+#include <mutex>
 
 #include "hostsvc/framework/uvcmd.h"
 #include "hostsvc/framework/uvcmd_internal.h"
 
 uintptr_t* UVCmdModGetOrigECI(void) { return &gCD.savedECI; }
+
+namespace {
+// The run's first failed write: its errno and where it went (worker threads
+// write through the same run).
+std::mutex gOutputErrorMu;
+int gOutputError = 0;
+std::string gOutputErrorWhere;
+}  // namespace
+
+void UVCmdNoteOutputError(const UVCmdControl* pCtl, bool errSide, int err) {
+  std::lock_guard<std::mutex> lock(gOutputErrorMu);
+  if (gOutputError != 0) return;
+  gOutputError = err != 0 ? err : EIO;
+  const char* path = errSide ? pCtl->errPath : pCtl->outPath;
+  gOutputErrorWhere = path[0] != '\0' ? path : (errSide ? "standard error" : "standard output");
+}
+
+void UVCmdOutputErrorReset() {
+  std::lock_guard<std::mutex> lock(gOutputErrorMu);
+  gOutputError = 0;
+  gOutputErrorWhere.clear();
+}
+
+int UVCmdOutputErrorTake(std::string* where) {
+  std::lock_guard<std::mutex> lock(gOutputErrorMu);
+  int err = gOutputError;
+  if (where != nullptr) *where = gOutputErrorWhere;
+  gOutputError = 0;
+  gOutputErrorWhere.clear();
+  return err;
+}
 
 namespace {
 const char* const kSecretNames[] = {"newpw=", "oldpw=", "password="};
@@ -58,19 +91,27 @@ int32_t UVCmdOutErrf(UVCmdControl* pCtl, int32_t selector, uint32_t level, uint3
   FILE* opened = nullptr;
   if (stream == nullptr) {
     const char* path = errSide ? pCtl->errPath : pCtl->outPath;
-    if (path[0] != '\0') opened = fopen(path, "a");
+    if (path[0] != '\0') opened = UVCmdOpenOutputFile(path, true);
     stream = opened ? opened : (errSide ? stderr : stdout);
   }
+  errno = 0;
+  bool failed = false;
   if ((mask & pCtl->flags & UVCMD_FLAG_TS_MASK) != 0) {
     time_t now = time(nullptr);
     char stamp[32];
     if (ctime_r(&now, stamp) == nullptr) stamp[0] = '\0';
     stamp[24] = '\0';
-    fprintf(stream, "[%s] ", stamp);
+    failed = fprintf(stream, "[%s] ", stamp) < 0;
   }
   int n = vfprintf(stream, fmt, ap);
-  fflush(stream);
-  if (opened) fclose(opened);
+  failed = n < 0 || fflush(stream) != 0 || ferror(stream) || failed;
+  if (opened && fclose(opened) != 0) failed = true;
+  if (failed) {
+    // Lost output fails the run (see UVCmdRunCommandLine).
+    UVCmdNoteOutputError(pCtl, errSide, errno);
+    if (!opened) clearerr(stream);
+    n = UVCMD_STATUS_NO_OUTPUT;
+  }
   SMResetExportContext(&save);
   return n;
 }

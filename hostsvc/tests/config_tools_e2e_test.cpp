@@ -6,7 +6,9 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "hostsvc/tests/tool_runner.h"
 
@@ -435,6 +437,74 @@ TEST_F(ConfigTools, IniSetCopyAndDataAccessorRegistry) {
   EXPECT_EQ(Ecfg({"command=removedareg", "prefix=is"}).exitCode, 0);
   EXPECT_EQ(Ecfg({"command=removedareg", "prefix=is"}).exitCode, 8);
   EXPECT_EQ(Ini(da), "[VUVRegistry]\nuv=ulvane,false\n");
+}
+
+// Output that cannot be written fails the run (the command's own failure
+// status stands); a redirect FIFO that no process reads is refused at once,
+// one with a reader is written as a file is.
+TEST_F(ConfigTools, LostOutputFailsTheRunAndRedirectFifosAreNotWaitedFor) {
+  const std::string noReader = dir_ / "noreader.fifo", withReader = dir_ / "reader.fifo", file = dir_ / "out.txt";
+  ASSERT_EQ(mkfifo(noReader.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(withReader.c_str(), 0600), 0);
+  const int reader = open(withReader.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const std::string status = "command=getsnmpsetsstatus";
+  const std::string missing = "srcpfname=" + dir_ / "none.ini";
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    std::string err;  // all of standard error
+    std::string out;  // the start of standard output
+  };
+  const std::vector<Case> cases = {
+      {{status, "force=TRUE", "-outc", "/dev/full"}, 255,
+       "Error! writing to /dev/full failed: No space left on device\n", ""},
+      {{status, "force=TRUE", "-outa", "/dev/full"}, 255,
+       "Error! writing to /dev/full failed: No space left on device\n", ""},
+      // The command failed already: its status stands.
+      {{"command=inicopydata", missing, "dstpfname=x.ini", "-errc", "/dev/full"}, 4,
+       "Error! writing to /dev/full failed: No space left on device\n", ""},
+      {{status, "force=TRUE", "-outc", noReader}, 15, "",
+       "Error! unable to open file " + noReader + " for writing\n"},
+      {{status, "force=TRUE", "-outa", noReader}, 15, "",
+       "Error! unable to open file " + noReader + " for appending\n"},
+      {{status, "force=TRUE", "-outc", withReader}, 0, "", ""},
+      {{status, "force=TRUE", "-outc", file}, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[2] + " " + c.args[3]);
+    RunResult r = Ecfg(c.args);
+    EXPECT_EQ(r.exitCode, c.exit) << r.out << r.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out.compare(0, c.out.size(), c.out), 0) << r.out;
+  }
+  // Where the output could go, it went.
+  EXPECT_EQ(ReadFile(file), "Ulvane SNMP Sets disabled\n");
+  char got[64] = {};
+  EXPECT_EQ(read(reader, got, sizeof got), ssize_t(26));
+  EXPECT_STREQ(got, "Ulvane SNMP Sets disabled\n");
+  close(reader);
+}
+
+// An INI file is read to a bound: a device without end is a read failure,
+// not a copy that grows until memory runs out.
+TEST_F(ConfigTools, IniSourceWithoutEndIsAReadFailure) {
+  const std::string dst = dir_ / "dst.ini";
+  // The run under a bound of its address space, so that a reader without a
+  // bound ends with its allocation failure instead of taking the machine's
+  // memory (a sanitizer's runtime needs more address space than that).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  const std::string limit = "";
+#else
+  const std::string limit = "ulimit -v 1048576 && ";
+#endif
+  Child c("/bin/sh", {"-c", limit + "exec \"$0\" \"$@\"", kEcfg, "command=inicopydata", "srcpfname=/dev/zero",
+                      "dstpfname=" + dst},
+          dir_.path(), SimLibPath({"qzsupt", "qzecfl"}), {}, dir_.path());
+  RunResult r = c.Wait();
+  EXPECT_EQ(r.exitCode, 255) << r.err;
+  EXPECT_EQ(r.err, "Failed to read the source (/dev/zero) status (-1)\n");
+  EXPECT_EQ(access(dst.c_str(), F_OK), -1) << "nothing copied";
 }
 
 TEST_F(ConfigTools, PrepareFileAccess) {

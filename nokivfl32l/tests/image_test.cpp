@@ -10,6 +10,9 @@
 #include <vector>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
 #include <string>
 #include <unistd.h>
 
@@ -218,4 +221,43 @@ TEST_F(ImageFile, GeneratorProgram) {
   ASSERT_EQ(std::system((tool + "fault=pointer-sum header=1024 textat=0x800").c_str()), 0);
   EXPECT_EQ(read().result, -3);
   EXPECT_NE(std::system((tool + "fault=nonsense 2>/dev/null").c_str()), 0);
+}
+
+TEST_F(ImageFile, GeneratorProgramKeepsTheHeaderInsideTheBlock) {
+  // A header offset or size the tool cannot build is refused with its reason
+  // and writes nothing; the furthest offset that leaves room is built.
+  struct Case {
+    std::string settings;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"header=65500", 2, "kivfwimage: header=65500 leaves no room for a header (at most 65456)\n"},
+      {"header=65457", 2, "kivfwimage: header=65457 leaves no room for a header (at most 65456)\n"},
+      {"header=-1", 2, "kivfwimage: header=18446744073709551615 leaves no room for a header (at most 65456)\n"},
+      {"size=1099511627776", 2, "kivfwimage: size=1099511627776 is larger than 268435456\n"},
+      {"header=65456 textat=0x800", 0, ""},
+  };
+  const std::string errors = dir_ + "/errors.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    unlink(path_.c_str());
+    const std::string command =
+        std::string(KIV_SIM_DIR) + "/kivfwimage '" + path_ + "' " + c.settings + " 2>'" + errors + "'";
+    const int rc = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(rc)) << "ended by signal " << WTERMSIG(rc);
+    EXPECT_EQ(WEXITSTATUS(rc), c.status);
+    std::ifstream in(errors);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, c.message);
+    EXPECT_EQ(access(path_.c_str(), F_OK) == 0, c.status == 0);
+  }
+  // The last one: a whole image with its header right before the pointer.
+  EXPECT_EQ(read().result, 0);
+  std::ifstream img(path_, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(img)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 65536u);
+  EXPECT_EQ(bytes.substr(65456, 8), "$MODULE$");
+  EXPECT_EQ(bytes.substr(65528, 8), "$MODULE$");
+  unlink(errors.c_str());
 }

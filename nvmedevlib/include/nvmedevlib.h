@@ -140,6 +140,13 @@ typedef uint32_t (*PFN_NVMEUpdateFirmware)(const _NVME_ORVO_BDF*, const char*);
 NVME_ORVO_API void NVMETestSetFixedPaths(const char* folder, uint32_t lockPauseMs);
 typedef void (*PFN_NVMETestSetFixedPaths)(const char*, uint32_t);
 
+/*
+ * Test hook, not for hosts: how long each listing program (lspci, esxcli) may
+ * take to print its output and end (normally 30000 ms; 0 restores that).
+ */
+NVME_ORVO_API void NVMETestSetProgramDeadline(uint32_t ms);
+typedef void (*PFN_NVMETestSetProgramDeadline)(uint32_t);
+
 #ifdef __cplusplus
 }
 #endif

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,6 +43,7 @@ struct Api {
   PFN_NVMEShutdownDrive shutdown = nullptr;
   PFN_NVMEUpdateFirmware update = nullptr;
   PFN_NVMETestSetFixedPaths setPaths = nullptr;
+  PFN_NVMETestSetProgramDeadline setDeadline = nullptr;
 };
 
 struct Sim {
@@ -105,6 +107,7 @@ class Host : public ::testing::Test {
     Bind(lib_, "NVMEShutdownDrive", api.shutdown);
     Bind(lib_, "NVMEUpdateFirmware", api.update);
     Bind(lib_, "NVMETestSetFixedPaths", api.setPaths);
+    Bind(lib_, "NVMETestSetProgramDeadline", api.setDeadline);
 
     // The stand-in came in as the library's dependency; reach its control calls.
     sim_ = dlopen("libvmkmgmt.so", RTLD_NOW | RTLD_NOLOAD);
@@ -158,6 +161,7 @@ class Host : public ::testing::Test {
       EXPECT_EQ(sim.protocolErrors(), 0) << Journal();
     }
     if (api.setPaths) api.setPaths(nullptr, 0);
+    if (api.setDeadline) api.setDeadline(0);
     std::error_code ec;
     if (!root_.empty()) fs::remove_all(root_, ec);
     if (lib_) dlclose(lib_);
@@ -777,6 +781,83 @@ TEST_F(Host, LockHeldByAnotherProcessIsAFailureNotAnEmptyServer) {
   ASSERT_EQ(api.discover(&count, &list), NVME_ORVO_SUCCESS);
   EXPECT_EQ(count, 3u);
   api.deleteDrives(count, &list);
+}
+
+TEST_F(Host, ListingProgramsThatDoNotEndAreStoppedAndFail) {
+  // Each listing program in turn is replaced by one that never ends: silent,
+  // printing without end, or printing its listing and then waiting. The call
+  // that needs its listing fails as on an unreadable listing, the program is
+  // killed and reaped, and with the ordinary program back the call succeeds.
+  enum class Call { Discover, DriveInfo, DriverInfo };
+  struct Case {
+    const char* program;
+    const char* args;
+    Call call;
+    uint32_t failure;
+  };
+  const std::string standIns = KIV_SIM_DIR "/esxi_nvme_tools/bin/";
+  const std::vector<Case> programs = {{"lspci", "-p", Call::Discover, NVME_ORVO_GENERAL_FAILURE},
+                                      {"lspci", "-d", Call::DriveInfo, NVME_ORVO_GENERAL_FAILURE},
+                                      {"esxcli", "software vib list", Call::DriverInfo, NVME_ORVO_NOT_OPENED}};
+  const std::vector<std::string> behaviours = {
+      "exec sleep 3600",
+      "exec yes '0000:04:00.0 1ab0:a808 1028:1fa5 V nvme_pcie vmhba2'",
+      "\"$real\" \"$@\"; exec sleep 3600",
+  };
+  const fs::path bin = root_ / "stuck";
+  fs::create_directories(bin);
+  const std::string path = bin.string() + ":" + KIV_SIM_DIR "/esxi_nvme_tools/bin:/usr/bin:/bin";
+  setenv("PATH", path.c_str(), 1);
+  const _NVME_ORVO_BDF bdf = Bdf(1);
+  // The call of a case: its result, and whether it wrote its answer.
+  auto call = [&](Call c, bool& wrote) -> uint32_t {
+    uint32_t rc = 0;
+    if (c == Call::Discover) {
+      uint32_t count = 7;
+      _NVME_ORVO_DEVICE_DISCOVERY_DATA** list = nullptr;
+      rc = api.discover(&count, &list);
+      wrote = count == 3 && list != nullptr;
+      if (list) api.deleteDrives(count, &list);
+    } else if (c == Call::DriveInfo) {
+      _NVME_ORVO_DEVICE_INVENTORY_DATA inv;
+      std::memset(&inv, 0xEE, sizeof inv);
+      rc = api.driveInfo(&bdf, &inv);
+      wrote = inv.supportedLinkSpeed == 3u && inv.negotiatedLinkWidth == 8u;
+    } else {
+      _NVME_ORVO_DRIVERINFO info;
+      std::memset(&info, 'x', sizeof info);
+      rc = api.driverInfo(&bdf, &info);
+      wrote = std::string(info.driverName, strnlen(info.driverName, sizeof info.driverName)) == "nvme_pcie";
+    }
+    return rc;
+  };
+  for (const Case& c : programs) {
+    for (const std::string& behaviour : behaviours) {
+      SCOPED_TRACE(std::string(c.program) + " " + c.args + ": " + behaviour);
+      api.setDeadline(3000);  // room for the ordinary programs on a loaded machine
+      const fs::path script = bin / c.program;
+      WriteFile(script, "#!/bin/sh\nreal=" + standIns + c.program + "\ncase \"$*\" in\n  \"" + c.args +
+                            "\") echo started >> \"$ESXI_SIM_DIR/stuck.log\"; " + behaviour +
+                            " ;;\nesac\nexec \"$real\" \"$@\"\n");
+      fs::permissions(script, fs::perms::owner_all);
+      fs::remove(esxi_ / "stuck.log");
+
+      bool wrote = true;
+      EXPECT_EQ(call(c.call, wrote), c.failure);
+      EXPECT_FALSE(wrote);
+      EXPECT_EQ(ReadFile(esxi_ / "stuck.log"), "started\n");  // once, and no child is left
+      int status = 0;
+      errno = 0;
+      EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
+      EXPECT_EQ(errno, ECHILD);
+
+      fs::remove(script);
+      api.setDeadline(0);
+      wrote = false;
+      EXPECT_EQ(call(c.call, wrote), NVME_ORVO_SUCCESS);
+      EXPECT_TRUE(wrote);
+    }
+  }
 }
 
 TEST_F(Host, ProgramOutputWithWrongOrMissingLines) {

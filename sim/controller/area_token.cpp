@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -205,10 +206,34 @@ std::string text(const char* format, unsigned a, unsigned b = 0) {
   return buf;
 }
 
+// The MAC address the controller answers with: on the modular kind the
+// chassis slot's (when it has one), else the controller NIC's (LAN parameter 5).
+Bytes controllerMac(const State& s) {
+  if (s.getU("id.type_code") == 0x81) {
+    Bytes chassis = s.getBytes("oem.chassis_mac");
+    chassis.resize(6);
+    for (uint8_t b : chassis)
+      if (b != 0) return chassis;
+  }
+  Bytes nic = areaBytes(s, "lan.5.0");
+  nic.resize(6);
+  return nic;
+}
+
+// The IPv6 link-local address made from a MAC address (modified EUI-64).
+std::string linkLocal(const Bytes& mac) {
+  const unsigned first = unsigned((mac[0] ^ 0x02) << 8 | mac[1]);
+  char buf[48];
+  // A first group of 0 joins the zeros before it.
+  std::snprintf(buf, sizeof buf, first ? "fe80::%x:%x:%x:%x" : "fe80::%.0x%x:%x:%x", first,
+                unsigned(mac[2] << 8 | 0xFF), unsigned(0xFE00 | mac[3]), unsigned(mac[4] << 8 | mac[5]));
+  return buf;
+}
+
 // The stored field values of a token, seeded when there are none yet (from
 // the defaults table where it holds the token's index, else the field
-// defaults); a read sees the identity facts of tokens 0Fh and 10h as they
-// stand (a write keeps them out of the store).
+// defaults); a read sees the identity facts of tokens 0Fh and 10h and the
+// link-local address of 20h as they stand (a write keeps them out of the store).
 Values load(State& s, const TokenSpec& t, const std::vector<Field>& fields, uint8_t index, bool identity = true) {
   Values v;
   if (!split(fields, areaBytes(s, key(t.token, index)), v, false)) {
@@ -228,6 +253,8 @@ Values load(State& s, const TokenSpec& t, const std::vector<Field>& fields, uint
     put(0, text("%u.%02X", s.getU("id.fw_major") & 0x7F, s.getU("id.fw_minor")));
     put(1, text("%u", s.getU("id.fw_build")));
     if (s.has("fw.last_update")) put(5, s.get("fw.last_update"));
+  } else if (t.token == 0x20) {
+    put(5, linkLocal(controllerMac(s)));
   }
   return v;
 }
@@ -249,7 +276,9 @@ bool lengthFault(State& s, uint8_t token, const char* kind, unsigned& n) {
 // TFTP update (0Eh) takes the file name of the firmware update settings (10h,
 // field 5) and starts an update of "fw.tftp_total" bytes (default 40000h) that
 // moves a quarter on with every status read: 40060001h (started), 40060003h
-// (transferring, amount done and total), 40060006h (done). A fresh controller
+// (transferring, amount done and total), 40060006h (done). Done, the
+// controller runs the image the server holds, version "fw.tftp_image"
+// (M.mm.b, default 2.20.1), updated at the time of its clock. A fresh controller
 // reports 40060009h (no update running). A rollback (a write to F1h) makes the
 // next "fw.rollback_busy" (default 3) token requests answer C0h (busy) until
 // the controller is back, idle again.
@@ -269,13 +298,34 @@ uint32_t fwWord(const Bytes& b, size_t at) {
   return b.size() < at + 4 ? 0 : uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24);
 }
 
+// The end of a TFTP update: the controller runs the fetched image's version
+// (the minor number in BCD, as the device identity holds it) and reports the
+// time of the update by its clock (its SEL time).
+void finishTftpUpdate(State& s) {
+  unsigned major = 2, minor = 20, build = 1;
+  std::sscanf(s.get("fw.tftp_image", "2.20.1").c_str(), "%u.%u.%u", &major, &minor, &build);
+  s.setU("id.fw_major", major & 0x7F);
+  s.setU("id.fw_minor", (minor / 10 % 10) * 16 + minor % 10);
+  s.setU("id.fw_build", build & 0xFF);
+  time_t now = time_t(std::strtoul(areaGet(s, "sel.time", "0").c_str(), nullptr, 16));
+  struct tm utc;
+  char when[32] = "";
+  if (gmtime_r(&now, &utc)) strftime(when, sizeof when, "%a %b %e %H:%M:%S %Y", &utc);
+  s.set("fw.last_update", when);
+}
+
 // A status read moves a running update on; a rollback's busy period ends in state 0.
 void advanceFwStatus(State& s) {
   Bytes b = s.getBytes(key(0xF1, 0));
   uint32_t state = fwWord(b, 0), done = fwWord(b, 4), total = fwWord(b, 8);
-  if (state == FW_STARTED) setFwStatus(s, FW_TRANSFER, 0, total);
-  else if (state == FW_TRANSFER && done + total / 4 >= total) setFwStatus(s, FW_DONE, total, total);
-  else if (state == FW_TRANSFER) setFwStatus(s, FW_TRANSFER, done + total / 4, total);
+  if (state == FW_STARTED) {
+    setFwStatus(s, FW_TRANSFER, 0, total);
+  } else if (state == FW_TRANSFER && done + total / 4 >= total) {
+    setFwStatus(s, FW_DONE, total, total);
+    finishTftpUpdate(s);
+  } else if (state == FW_TRANSFER) {
+    setFwStatus(s, FW_TRANSFER, done + total / 4, total);
+  }
 }
 
 // True when the request is answered busy (the controller restarting after a rollback).

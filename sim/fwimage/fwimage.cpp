@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 namespace kivsim {
 
@@ -56,7 +57,19 @@ void forgeCrc(std::vector<uint8_t>& img, size_t at, uint32_t want) {
 
 }  // namespace
 
+std::string planError(const ImagePlan& plan) {
+  // The header (64 bytes) ends before the alternate pointer (the block's last 16).
+  if (plan.headerAt > kMaxHeaderAt)
+    return "header=" + std::to_string(plan.headerAt) + " leaves no room for a header (at most " +
+           std::to_string(kMaxHeaderAt) + ")";
+  if (plan.size > kMaxImageSize)
+    return "size=" + std::to_string(plan.size) + " is larger than " + std::to_string(kMaxImageSize);
+  return "";
+}
+
 std::vector<uint8_t> makeImage(const ImagePlan& plan) {
+  const std::string error = planError(plan);
+  if (!error.empty()) throw std::invalid_argument(error);
   std::vector<uint8_t> img(plan.size < kBlock ? kBlock : plan.size);
   uint32_t seed = 0x2545F491u;
   for (auto& b : img) {

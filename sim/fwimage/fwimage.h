@@ -31,6 +31,14 @@ struct ImagePlan {
   ImageFault fault = ImageFault::None;
 };
 
+// The furthest header offset (a 64-byte header before the last block's
+// 16-byte alternate pointer) and the largest file the tool makes.
+constexpr size_t kMaxHeaderAt = 65536 - 16 - 64;
+constexpr size_t kMaxImageSize = size_t(256) << 20;
+
+// Why the plan cannot be built ("" when it can).
+std::string planError(const ImagePlan& plan);
+// Throws std::invalid_argument with planError's text for a plan it cannot build.
 std::vector<uint8_t> makeImage(const ImagePlan& plan);
 bool writeFile(const std::string& path, const std::vector<uint8_t>& data);
 

@@ -44,6 +44,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  const std::string refused = kivsim::planError(plan);
+  if (!refused.empty()) {
+    std::fprintf(stderr, "kivfwimage: %s\n", refused.c_str());
+    return 2;
+  }
   if (!kivsim::writeFile(argv[1], kivsim::makeImage(plan))) {
     std::fprintf(stderr, "kivfwimage: cannot write %s\n", argv[1]);
     return 1;

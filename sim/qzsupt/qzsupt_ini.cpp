@@ -126,7 +126,10 @@ class LockedFile {
   }
   bool ok() const { return fd_ >= 0; }
   int err() const { return err_; }
+  // False on a read error and for a file larger than any INI file (a
+  // device such as /dev/zero never ends).
   bool Read(std::string* out) {
+    static constexpr size_t kMaxIniBytes = 16u << 20;
     out->clear();
     char buf[8192];
     off_t off = 0;
@@ -137,6 +140,10 @@ class LockedFile {
         return false;
       }
       if (n == 0) return true;
+      if (out->size() + static_cast<size_t>(n) > kMaxIniBytes) {
+        out->clear();
+        return false;
+      }
       out->append(buf, static_cast<size_t>(n));
       off += n;
     }

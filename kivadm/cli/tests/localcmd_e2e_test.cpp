@@ -457,6 +457,11 @@ TEST_F(LocalCommandsE2E, RunningUpdateRefusesUpdatesAndResets)
 TEST_F(LocalCommandsE2E, TftpUpdateFollowedToItsEnd)
 {
     ASSERT_EQ(run({"config", "-g", "cfgRemoteHosts", "-o", "cfgRhostsFwUpdateTftpEnable", "1"}).status, 0);
+    sim("set fw.tftp_image 2.31.4");  // the image the TFTP server holds
+    ProgramResult before = run({"getsysinfo", "-d"});
+    ASSERT_NE(before.out.find("Firmware Version        = 2.10\nFirmware Build          = 15\n"), std::string::npos)
+        << before.out;
+    EXPECT_EQ(before.out.find("Last Firmware Update    = Wed"), std::string::npos) << before.out;
     sim("journal-clear");
     ProgramResult r = run({"fwupdate", "-g", "-u", "-a", "127.0.0.1", "-d", "/fw/images"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -479,6 +484,11 @@ TEST_F(LocalCommandsE2E, TftpUpdateFollowedToItsEnd)
     r = run({"fwupdate", "-s"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Firmware update completed successfully\n");
+    // The controller runs the fetched image, updated at its clock's time, as
+    // after a client-side update.
+    r = run({"getsysinfo", "-d"});
+    EXPECT_NE(r.out.find("Firmware Version        = 2.31\nFirmware Build          = 4\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Last Firmware Update    = Wed Jan  3 19:16:48 2024\n"), std::string::npos) << r.out;
 }
 
 // A copy of kivadm in a folder of its own with the programs it starts.

@@ -309,3 +309,7 @@ NVME_EXPORT void NVMETestSetFixedPaths(const char* folder, uint32_t lockPauseMs)
     p = osal::FixedPaths();
   }
 }
+
+NVME_EXPORT void NVMETestSetProgramDeadline(uint32_t ms) {
+  osal::Paths().programDeadlineMs = ms ? ms : osal::FixedPaths().programDeadlineMs;
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 
 using namespace kivsim;
@@ -162,4 +164,34 @@ TEST(TokenStore, LinkLocalAddressFollowsTheNicAddress) {
   std::string text(p.begin(), p.end());
   EXPECT_NE(text.find("fe80::21e:c9ff:fe12:3456"), std::string::npos);
   EXPECT_EQ(text.find("feaa:bbcc"), std::string::npos);
+}
+
+// On every kind the link-local address follows the MAC address the kind
+// answers with: the modular kind's chassis slot address when it has one.
+TEST(TokenStore, LinkLocalAddressFollowsTheKindsMacAddress) {
+  struct Case {
+    unsigned typeCode;
+    const char* chassisMac;  // hex, "" to keep the default
+    const char* nicMac;      // hex, "" to keep the default
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0x01, "", "", "fe80::21e:c9ff:fe12:3456"},
+      {0x81, "", "", "fe80::21e:c9ff:feaa:bbcc"},
+      {0x81, "001A2B3C4D5E", "", "fe80::21a:2bff:fe3c:4d5e"},
+      {0x81, "000000000000", "", "fe80::21e:c9ff:fe12:3456"},  // no slot address: the NIC's
+      {0x01, "", "102030405060", "fe80::1220:30ff:fe40:5060"},
+      {0x01, "", "020000000001", "fe80::ff:fe00:1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    State s = defaultState();
+    s.setU("id.type_code", c.typeCode);
+    if (*c.chassisMac) s.set("oem.chassis_mac", c.chassisMac);
+    if (*c.nicMac) s.set("lan.5.0", c.nicMac);
+    Bytes p = payload(s, 0x20, 0);
+    std::string text(p.begin(), p.end());
+    const std::string field = std::string(1, char(std::strlen(c.expected))) + c.expected;
+    EXPECT_NE(text.find(field), std::string::npos) << text;
+  }
 }

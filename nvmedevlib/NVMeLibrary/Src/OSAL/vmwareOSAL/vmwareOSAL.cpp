@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -28,25 +30,61 @@ namespace {
 
 constexpr size_t kMaxOutput = 16u * 1024 * 1024;
 
-// Everything readable from `fd` up to the output limit; false on a read error.
-bool ReadAll(int fd, std::string& out) {
-  out.clear();
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    if (out.size() < kMaxOutput) out.append(buf, size_t(n));
+enum class ReadEnd { kEnd, kError, kTooLong };
+
+// Appends one read's worth of `fd` to `out`; kTooLong once more than the
+// output limit would be held, with nothing past the limit kept.
+bool AppendRead(int fd, std::string& out, ReadEnd& end, bool& more) {
+  char buf[65536];
+  const ssize_t n = read(fd, buf, sizeof buf);
+  more = false;
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+  if (n < 0) {
+    end = ReadEnd::kError;
+    return false;
   }
+  if (n == 0) {
+    end = ReadEnd::kEnd;
+    return false;
+  }
+  if (out.size() + size_t(n) > kMaxOutput) {
+    end = ReadEnd::kTooLong;
+    return false;
+  }
+  out.append(buf, size_t(n));
+  more = true;
+  return true;
 }
 
+// Everything readable from `fd`; false on a read error or past the output limit.
+bool ReadAll(int fd, std::string& out) {
+  out.clear();
+  ReadEnd end = ReadEnd::kEnd;
+  bool more = false;
+  while (AppendRead(fd, out, end, more)) {
+  }
+  return end == ReadEnd::kEnd;
+}
+
+int64_t NowMs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void PauseMs(uint32_t ms);
+
+enum class Run { kDone, kNotStarted, kFailed };
+
 // Starts `argv[0]` from the search path without a shell and collects its
-// standard output. False only when the program cannot be started at all.
-bool RunProgram(const std::vector<const char*>& argv, std::string& out) {
+// standard output. kNotStarted when the program cannot be started at all;
+// kFailed when its output cannot be read whole: a read error, more than the
+// output limit, or no end of output and of the program within the deadline.
+// A program that has not ended by then is killed; every child is reaped.
+Run RunProgram(const std::vector<const char*>& argv, std::string& out) {
   out.clear();
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  if (pipe2(fds, O_CLOEXEC) != 0) return Run::kNotStarted;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
@@ -61,14 +99,36 @@ bool RunProgram(const std::vector<const char*>& argv, std::string& out) {
   close(fds[1]);
   if (rc != 0) {
     close(fds[0]);
-    return false;
+    return Run::kNotStarted;
   }
-  ReadAll(fds[0], out);
+  fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+  const int64_t deadline = NowMs() + int64_t(osal::Paths().programDeadlineMs);
+  ReadEnd end = ReadEnd::kError;
+  bool open = true;  // more output may come
+  while (open) {
+    const int64_t left = deadline - NowMs();
+    if (left <= 0) break;
+    struct pollfd p = {fds[0], POLLIN, 0};
+    const int n = poll(&p, 1, int(left > 1000 ? 1000 : left));
+    if (n < 0 && errno != EINTR) break;
+    if (n <= 0) continue;
+    bool more = true;
+    while (more) open = AppendRead(fds[0], out, end, more);
+  }
+  const bool ended = !open && end == ReadEnd::kEnd;
   close(fds[0]);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  pid_t done = 0;
+  // The output has ended: the program is given the rest of the deadline to end too.
+  while (ended && (done = waitpid(pid, &status, WNOHANG)) == 0 && NowMs() < deadline) PauseMs(5);
+  if (done != pid) {
+    kill(pid, SIGKILL);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    out.clear();
+    return Run::kFailed;
   }
-  return true;
+  return Run::kDone;
 }
 
 void PauseMs(uint32_t ms) {
@@ -182,7 +242,11 @@ uint32_t CVMwareOSAL::ReadOutputOnce(Source source, std::string& text, bool& fro
     case Source::DriverVersion: argv = {"esxcli", "software", "vib", "list"}; file = "TempDriverVersion.txt"; break;
   }
   fromFile = false;
-  if (RunProgram(argv, text)) return NVME_ORVO_SUCCESS;
+  switch (RunProgram(argv, text)) {
+    case Run::kDone: return NVME_ORVO_SUCCESS;
+    case Run::kFailed: return NVME_ORVO_GENERAL_FAILURE;
+    case Run::kNotStarted: break;
+  }
   fromFile = true;
   return ReadFallbackFile(osal::Paths().folder + "/" + file, text);
 }

@@ -34,6 +34,8 @@ namespace osal {
 struct FixedPaths {
   std::string folder = "/opt/orvo/pciconfig";
   uint32_t lockPauseMs = 3000;
+  // How long a listing program may take to print its output and end.
+  uint32_t programDeadlineMs = 30000;
 };
 FixedPaths& Paths();
 
