@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <set>
 #include <vector>
@@ -179,24 +180,26 @@ int KivadmConfigTellChangedValues(IniFile *ini, const KivadmChangedValues &chang
                                   const std::function<bool(const char *, const char *)> &writeOnly)
 {
     int refused = 0;
+    if (changed.empty()) return 0;
+    std::map<int, const char *> byLine;
+    for (const KivadmChangedValue &c : changed) byLine[c.line] = c.why;
     for (IniSection *section = ini->firstSection; section != nullptr; section = section->next) {
         const char *group = inifileGetSectionName(section);
         for (IniKey *key = section->firstKey; key != nullptr; key = key->next) {
             const int line = inifileGetKeyLineNumber(key);
             const char *name = inifileGetKeyName(key);
-            for (const KivadmChangedValue &c : changed) {
-                if (c.line != line) continue;
-                KivadmConfigClearProgress();
-                if (writeOnly(group, name)) {
-                    KivadmError("The value of the write-only object %s in group %s, Line [%d], is not the text "
-                                "written: %s; nothing was applied.",
-                                name, group, line, c.why);
-                    refused = 1;
-                } else {
-                    fflush(stdout);
-                    fprintf(stderr, "Warning: the value of object %s, Line [%d], is applied as read: %s.\n", name,
-                            line, c.why);
-                }
+            auto found = byLine.find(line);
+            if (found == byLine.end()) continue;
+            KivadmConfigClearProgress();
+            if (writeOnly(group, name)) {
+                KivadmError("The value of the write-only object %s in group %s, Line [%d], is not the text "
+                            "written: %s; nothing was applied.",
+                            name, group, line, found->second);
+                refused = 1;
+            } else {
+                fflush(stdout);
+                fprintf(stderr, "Warning: the value of object %s, Line [%d], is applied as read: %s.\n", name, line,
+                        found->second);
             }
         }
     }

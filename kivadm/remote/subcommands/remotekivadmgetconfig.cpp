@@ -75,6 +75,7 @@ int RemoteCheckGroupReply(const char *group, const char *reply, std::string *sav
                           std::vector<RemoteUnsavedValue> *unsaved)
 {
     saved->clear();
+    const std::string tooLong = "the line is longer than " + std::to_string(KIVADM_CONFIG_LINE_LIMIT) + " characters";
     bool inSection = false;
     std::string index;
     for (const char *at = reply; *at != '\0';) {
@@ -105,9 +106,10 @@ int RemoteCheckGroupReply(const char *group, const char *reply, std::string *sav
             std::string value = key.substr(eq + 1);
             if (name.size() > 5 && name.compare(name.size() - 5, 5, "Index") == 0) index = value;
             std::string reason = inifileUnsavedReason(value, KIVADM_CONFIG_VALUE_MAX);
-            if (reason.empty() && physical > KIVADM_CONFIG_LINE_LIMIT) {
-                reason = "the line is longer than " + std::to_string(KIVADM_CONFIG_LINE_LIMIT) + " characters";
+            if (reason.empty() && name.size() > KIVADM_CONFIG_NAME_MAX) {
+                reason = "the name is longer than " + std::to_string(KIVADM_CONFIG_NAME_MAX) + " characters";
             }
+            if (reason.empty() && physical > KIVADM_CONFIG_LINE_LIMIT) reason = tooLong;
             if (!reason.empty()) {
                 unsaved->push_back({name, index, reason});
                 line = inifileUnsavedLine(name, reason);
@@ -117,9 +119,8 @@ int RemoteCheckGroupReply(const char *group, const char *reply, std::string *sav
             // A read-only line the reader skips, but one too long for it to read the file at all.
             std::string key = trimmed.substr(std::min(trimmed.find_first_not_of("# "), trimmed.size()));
             std::string name = key.substr(0, key.find('='));
-            std::string reason = "the line is longer than " + std::to_string(KIVADM_CONFIG_LINE_LIMIT) + " characters";
-            unsaved->push_back({name, index, reason});
-            line = inifileUnsavedLine(name, reason);
+            unsaved->push_back({name, index, tooLong});
+            line = inifileUnsavedLine(name, tooLong);
         }
         *saved += line + ending;
     }

@@ -110,7 +110,7 @@ TEST_F(RemoteSave, ValuesTheFileCannotCarryAreNamedAndTheRestIsSaved)
 {
     const std::string longValue(1100, 'a');
     const struct {
-        const char *object;
+        std::string object;
         std::string value;
         const char *reason;
         const char *kind = "rw";
@@ -119,13 +119,12 @@ TEST_F(RemoteSave, ValuesTheFileCannotCarryAreNamedAndTheRestIsSaved)
         {"cfgSerialConsoleQuitKey", " padded ", "the value begins with a blank"},
         {"cfgSerialHistoryName", "trailing ", "the value ends with a blank"},
         {"cfgSerialLongText", longValue, "the value is longer than 1025 characters"},
+        {"cfgSerialLongName" + std::string(300, 'n'), "long-name-value", "the name is longer than 255 characters"},
         // Read-only: its "#" line is skipped by the reader, but one longer than it takes refuses the file.
         {"cfgSerialBanner", std::string(2100, 'r'), "the line is longer than 2048 characters", "ro"},
     };
     std::string records;
-    for (const auto &c : cases) {
-        records += ", [\"" + std::string(c.object) + "\", \"" + c.value + "\", \"" + c.kind + "\"]";
-    }
+    for (const auto &c : cases) records += ", [\"" + c.object + "\", \"" + c.value + "\", \"" + c.kind + "\"]";
     const std::string fits(1025, 'b');
     ASSERT_TRUE(start("{\"groups\": [{\"name\": \"cfgSerial\", \"records\": [[[\"cfgSerialBaudRate\", \"115200\", "
                       "\"rw\"], [\"cfgSerialFits\", \"" + fits + "\", \"rw\"]" + records + "]]}]}"));
@@ -140,7 +139,7 @@ TEST_F(RemoteSave, ValuesTheFileCannotCarryAreNamedAndTheRestIsSaved)
             << saved;
         EXPECT_EQ(std::string::npos, saved.find(std::string(c.object) + "=")) << c.object;
     }
-    const std::string last = "KIV configuration saved to file; 5 values were not saved.\n";
+    const std::string last = "KIV configuration saved to file; 6 values were not saved.\n";
     ASSERT_LE(last.size(), r.err.size()) << r.err;
     EXPECT_EQ(last, r.err.substr(r.err.size() - last.size()));
     EXPECT_NE(std::string::npos, saved.find("cfgSerialBaudRate=115200\n"));
