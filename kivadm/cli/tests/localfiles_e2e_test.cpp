@@ -423,18 +423,11 @@ TEST_F(LocalFiles, ValuesTheReaderWouldChangeAreNamed)
         const std::string keyBefore = ctlGet("key.1.1");
         WriteWholeFile(file("a.cfg"), c.text);
         ProgramResult r = run({"-d", "config", "-f", file("a.cfg")});
-        EXPECT_EQ(c.status, r.status) << r.out << r.err;
-        EXPECT_EQ(c.err, r.err);
+        EXPECT_EQ("", ConfigFileRunDiffers(r, c.status, c.err, c.secret));
         const std::string expected = std::string(c.key) == "key.1.1" ? keyBefore : c.value;
         EXPECT_EQ(expected, c.key[0] != '\0' ? ctlGet(c.key) : baudRate());
         if (c.status != 0) {
             EXPECT_EQ("115200\n", baudRate());
-            EXPECT_EQ(std::string::npos, r.out.find("successfully")) << r.out;
-        } else {
-            EXPECT_NE(std::string::npos, r.out.find("KIV configuration from file completed successfully")) << r.out;
-        }
-        if (c.secret != nullptr) {
-            EXPECT_EQ(std::string::npos, (r.out + r.err).find(c.secret)) << r.out << r.err;
         }
         EXPECT_EQ(c.text, ReadWholeFile(file("a.cfg")));
     }

@@ -275,17 +275,10 @@ TEST_F(RemoteSave, ValuesTheReaderWouldChangeAreNamed)
         const std::string before = store();
         WriteWholeFile(file("a.cfg"), c.text);
         ProgramResult r = run({"config", "-f", file("a.cfg")});
-        EXPECT_EQ(c.status, r.status) << r.out << r.err;
-        EXPECT_EQ(c.err, r.err);
+        EXPECT_EQ("", ConfigFileRunDiffers(r, c.status, c.err, c.secret));
         EXPECT_EQ(c.value, StoredValue(store(), c.object));
         if (c.status != 0) {
             EXPECT_EQ(before, store());
-            EXPECT_EQ(std::string::npos, r.out.find("successfully")) << r.out;
-        } else {
-            EXPECT_NE(std::string::npos, r.out.find("KIV configuration from file completed successfully")) << r.out;
-        }
-        if (c.secret != nullptr) {
-            EXPECT_EQ(std::string::npos, (r.out + r.err).find(c.secret)) << r.out << r.err;
         }
         EXPECT_EQ(c.text, ReadWholeFile(file("a.cfg")));
     }
