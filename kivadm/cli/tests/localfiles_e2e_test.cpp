@@ -284,6 +284,46 @@ TEST_F(LocalFiles, LongestValuesRoundTrip)
     EXPECT_EQ(filter + "\n", run({"getconfig", "-g", "cfgLDAP", "-o", "cfgLdapSearchFilter"}).out);
 }
 
+// A save taken while an address was unset gives it back unset: the empty
+// value the save writes passes validation and is written.
+TEST_F(LocalFiles, OlderSavesGiveBackUnsetAddresses)
+{
+    const struct {
+        const char *group;
+        const char *object;
+        const char *value;   // set after the save
+        const char *key;     // the simulator's record that holds the address
+        const char *before;  // the object set before the save ("" for none), to "0"
+    } cases[] = {
+        // A static address is taken only with autoconfiguration off.
+        {"cfgIPv6LanNetworking", "cfgIPv6Address1", "2001:db8::5", "tok.20.00", "cfgIPv6AutoConfig"},
+        {"cfgRemoteHosts", "cfgRhostsFwUpdateIpAddr", "192.0.2.10", "tok.10.00", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.object);
+        ASSERT_EQ(0, ctl("reset"));
+        ASSERT_EQ(0, ctl("middleware off"));
+        if (c.before[0] != '\0') {
+            ASSERT_EQ(0, run({"config", "-g", c.group, "-o", c.before, "0"}).status);
+        }
+        ProgramResult r = run({"getconfig", "-f", file("old.cfg"), "-g", c.group});
+        ASSERT_EQ(0, r.status) << r.out << r.err;
+        const std::string unset = ctlGet(c.key);
+        ASSERT_NE("", unset);
+        const std::string saved = ReadWholeFile(file("old.cfg"));
+        ASSERT_NE(std::string::npos, saved.find("\n" + std::string(c.object) + "=\n")) << saved;
+        r = run({"config", "-g", c.group, "-o", c.object, c.value});
+        ASSERT_EQ(0, r.status) << r.out << r.err;
+        ASSERT_NE(unset, ctlGet(c.key));
+        r = run({"config", "-f", file("old.cfg")});
+        EXPECT_EQ(0, r.status) << r.out << r.err;
+        EXPECT_EQ("", r.err);
+        EXPECT_NE(std::string::npos, r.out.find("KIV configuration from file completed successfully")) << r.out;
+        EXPECT_EQ(unset, ctlGet(c.key));
+        EXPECT_EQ(saved, ReadWholeFile(file("old.cfg")));
+    }
+}
+
 // Targets that name a descriptor, a pipe or a device get the whole save as
 // it is written; a named file is replaced whole, and what a killed save left
 // beside it goes at the next save.
@@ -454,46 +494,6 @@ TEST_F(LocalFiles, PasswordRemovalFailuresAreReported)
     EXPECT_EQ(17, r.status) << r.out << r.err;
     EXPECT_NE(std::string::npos, r.err.find("Unable to open config file for writing")) << r.err;
     EXPECT_NE(std::string::npos, r.out.find("cfgUserAdminPassword=Linked99")) << r.out;
-}
-
-// A save taken while an address was unset gives it back unset: the empty
-// value the save writes passes validation and is written.
-TEST_F(LocalFiles, OlderSavesGiveBackUnsetAddresses)
-{
-    const struct {
-        const char *group;
-        const char *object;
-        const char *value;   // set after the save
-        const char *key;     // the simulator's record that holds the address
-        const char *before;  // the object set before the save ("" for none), to "0"
-    } cases[] = {
-        // A static address is taken only with autoconfiguration off.
-        {"cfgIPv6LanNetworking", "cfgIPv6Address1", "2001:db8::5", "tok.20.00", "cfgIPv6AutoConfig"},
-        {"cfgRemoteHosts", "cfgRhostsFwUpdateIpAddr", "192.0.2.10", "tok.10.00", ""},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.object);
-        ASSERT_EQ(0, ctl("reset"));
-        ASSERT_EQ(0, ctl("middleware off"));
-        if (c.before[0] != '\0') {
-            ASSERT_EQ(0, run({"config", "-g", c.group, "-o", c.before, "0"}).status);
-        }
-        ProgramResult r = run({"getconfig", "-f", file("old.cfg"), "-g", c.group});
-        ASSERT_EQ(0, r.status) << r.out << r.err;
-        const std::string unset = ctlGet(c.key);
-        ASSERT_NE("", unset);
-        const std::string saved = ReadWholeFile(file("old.cfg"));
-        ASSERT_NE(std::string::npos, saved.find("\n" + std::string(c.object) + "=\n")) << saved;
-        r = run({"config", "-g", c.group, "-o", c.object, c.value});
-        ASSERT_EQ(0, r.status) << r.out << r.err;
-        ASSERT_NE(unset, ctlGet(c.key));
-        r = run({"config", "-f", file("old.cfg")});
-        EXPECT_EQ(0, r.status) << r.out << r.err;
-        EXPECT_EQ("", r.err);
-        EXPECT_NE(std::string::npos, r.out.find("KIV configuration from file completed successfully")) << r.out;
-        EXPECT_EQ(unset, ctlGet(c.key));
-        EXPECT_EQ(saved, ReadWholeFile(file("old.cfg")));
-    }
 }
 
 // A controller whose reads of one group keep failing: the walk stops at the
