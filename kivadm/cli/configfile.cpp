@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <set>
 #include <vector>
@@ -91,9 +92,10 @@ enum class LineKind { Skipped, Section, Key, Fault };
 
 struct ReadLine {
     LineKind kind;
-    std::string name;   // section or key name
-    std::string value;  // key value
-    const char *fault;  // why a Fault line cannot be read
+    std::string name;        // section or key name
+    std::string value;       // key value
+    const char *fault;       // why a Fault line cannot be read
+    const char *change = "";  // why a key's value is not its text as written
 };
 
 ReadLine classifyLine(const std::string &line)
@@ -112,6 +114,10 @@ ReadLine classifyLine(const std::string &line)
     }
     size_t close = clean.find(']');
     if (!clean.empty() && clean[0] == '[' && close != std::string::npos) {
+        // Other text after the ']' is ignored, but a key there would be lost.
+        if (clean.find('=', close) != std::string::npos) {
+            return {LineKind::Fault, "", "", "a key stands on a section line"};
+        }
         return {LineKind::Section, trimBoth(clean.substr(1, close - 1)), "", ""};
     }
     size_t eq = clean.find('=');
@@ -119,12 +125,14 @@ ReadLine classifyLine(const std::string &line)
         if (trimBoth(clean).empty()) return {LineKind::Skipped, "", "", ""};
         return {LineKind::Fault, "", "", "it is no section line, no key line (name=value) and no ';' comment"};
     }
-    return {LineKind::Key, trimBoth(clean.substr(0, eq)), trimBoth(clean.substr(eq + 1)), ""};
+    return {LineKind::Key, trimBoth(clean.substr(0, eq)), trimBoth(clean.substr(eq + 1)), "",
+            KivadmConfigValueChange(line.substr(start), true)};
 }
 
 // Adds one read line to the file: INIFILE_OK, or the status that ends the
 // reading (*fault set for a line the reader cannot take).
-int addLine(IniFile *ini, IniSection **section, const ReadLine &read, int lineNumber, const char **fault)
+int addLine(IniFile *ini, IniSection **section, const ReadLine &read, int lineNumber, const char **fault,
+            KivadmChangedValues *changed)
 {
     if (read.kind == LineKind::Fault) {
         *fault = read.fault;
@@ -143,13 +151,63 @@ int addLine(IniFile *ini, IniSection **section, const ReadLine &read, int lineNu
         *fault = "a key stands before the first section";
         return KIVADM_CONFIG_BAD_LINE;
     }
+    if (read.change[0] != '\0' && changed != nullptr) changed->push_back({lineNumber, read.change});
     return inifileAppendKey(*section, read.name, read.value, lineNumber) != nullptr ? INIFILE_OK
                                                                                       : INIFILE_ERR_MEMORY;
 }
 
 }  // namespace
 
-int KivadmConfigFileReadChecked(const char *path, IniFile **out, int *badLine, const char **fault)
+const char *KivadmConfigValueChange(const std::string &text, bool leadingHashRemoved)
+{
+    size_t cut = text.find_first_of("\r\n;");
+    size_t end = cut != std::string::npos ? cut : text.size();
+    size_t eq = text.find('=');
+    if (eq == std::string::npos || eq > end) return "";
+    const std::string value = text.substr(eq + 1, end - eq - 1);
+    if (value.find('\t') != std::string::npos) return "the reader removes the TAB in it";
+    if (end < text.size() && text[end] == ';' && !value.empty() && value.back() != ' ') {
+        return "the ';' right after it starts a remark, which cuts the value there";
+    }
+    size_t first = value.find_first_not_of(' ');
+    if (leadingHashRemoved && first != std::string::npos && value[first] == '#') {
+        return "the reader removes the '#' it begins with";
+    }
+    return "";
+}
+
+int KivadmConfigTellChangedValues(IniFile *ini, const KivadmChangedValues &changed,
+                                  const std::function<bool(const char *, const char *)> &writeOnly)
+{
+    int refused = 0;
+    if (changed.empty()) return 0;
+    std::map<int, const char *> byLine;
+    for (const KivadmChangedValue &c : changed) byLine[c.line] = c.why;
+    for (IniSection *section = ini->firstSection; section != nullptr; section = section->next) {
+        const char *group = inifileGetSectionName(section);
+        for (IniKey *key = section->firstKey; key != nullptr; key = key->next) {
+            const int line = inifileGetKeyLineNumber(key);
+            const char *name = inifileGetKeyName(key);
+            auto found = byLine.find(line);
+            if (found == byLine.end()) continue;
+            KivadmConfigClearProgress();
+            if (writeOnly(group, name)) {
+                KivadmError("The value of the write-only object %s in group %s, Line [%d], is not the text "
+                            "written: %s; nothing was applied.",
+                            name, group, line, found->second);
+                refused = 1;
+            } else {
+                fflush(stdout);
+                fprintf(stderr, "Warning: the value of object %s, Line [%d], is applied as read: %s.\n", name, line,
+                        found->second);
+            }
+        }
+    }
+    return refused;
+}
+
+int KivadmConfigFileReadChecked(const char *path, IniFile **out, int *badLine, const char **fault,
+                                KivadmChangedValues *changed)
 {
     if (badLine != nullptr) *badLine = 0;
     if (out != nullptr) *out = nullptr;
@@ -181,7 +239,7 @@ int KivadmConfigFileReadChecked(const char *path, IniFile **out, int *badLine, c
     while (result == INIFILE_OK && readLine(file, &line, KIVADM_CONFIG_LINE_LIMIT, &tooLong) != 0) {
         ++lineNumber;
         result = tooLong ? INIFILE_ERR_TOO_LONG
-                         : addLine(ini, &section, classifyLine(line), lineNumber, &lineProblem);
+                         : addLine(ini, &section, classifyLine(line), lineNumber, &lineProblem, changed);
     }
     fclose(file);
     // A file that fails before any section holds no valid data at all.
@@ -357,11 +415,6 @@ std::vector<HeldValue> heldValues(KivadmExecutionContext *context, IniSection *s
 const char *unwrittenReason(const char *group, const char *name, const char *value,
                             const std::vector<HeldValue> &held, const IniKey *key)
 {
-    // An unconfigured TFTP address stays unconfigured.
-    if (StrEqualNoCase(group, "cfgRemoteHosts") && StrEqualNoCase(name, "cfgRhostsFwUpdateIpAddr") &&
-        value[0] == '\0') {
-        return "an empty address";
-    }
     const ActingObject *acting = findActingObject(group, name);
     if (acting == nullptr) return "";
     if (acting->emptyKept && value[0] == '\0') return "an empty cap view";
@@ -371,16 +424,19 @@ const char *unwrittenReason(const char *group, const char *name, const char *val
     return "";
 }
 
+bool isWriteOnly(KivadmExecutionContext *context, const char *group, const char *name)
+{
+    const char *className = KivadmGetConfigGetClassName(group, name);
+    const char *property = KivadmGetConfigGetPropertyName(group, name);
+    return KivadmConfigIsSecretObject(name) ||
+           (className != nullptr &&
+            context->clientInterface->GetPropertyQualifier(className, property, "Write") != nullptr);
+}
+
 // A key's value as a message shows it: a write-only object's as "********".
 std::string shownValue(KivadmExecutionContext *context, const char *group, IniKey *key)
 {
-    const char *name = inifileGetKeyName(key);
-    const char *className = KivadmGetConfigGetClassName(group, name);
-    const char *property = KivadmGetConfigGetPropertyName(group, name);
-    bool writeOnly = KivadmConfigIsSecretObject(name) ||
-                     (className != nullptr &&
-                      context->clientInterface->GetPropertyQualifier(className, property, "Write") != nullptr);
-    return writeOnly ? "********" : inifileGetKeyValue(key);
+    return isWriteOnly(context, group, inifileGetKeyName(key)) ? "********" : inifileGetKeyValue(key);
 }
 
 // Whether the object's class takes the value (a rule may still refuse it).
@@ -565,7 +621,8 @@ uint32_t KivadmConfigFromFile(KivadmExecutionContext *context, const char *path,
     IniFile *ini = nullptr;
     int badLine = 0;
     const char *fault = "";
-    int readStatus = KivadmConfigFileReadChecked(path, &ini, &badLine, &fault);
+    KivadmChangedValues changed;
+    int readStatus = KivadmConfigFileReadChecked(path, &ini, &badLine, &fault, &changed);
     if (readStatus != INIFILE_OK) {
         TRACE_ERROR("Unable to open specified file: %s\n", path);
         if (readStatus == KIVADM_CONFIG_BAD_LINE) {
@@ -595,6 +652,14 @@ uint32_t KivadmConfigFromFile(KivadmExecutionContext *context, const char *path,
         inifileClose(ini);
         KivadmConfigClearProgress();
         KivadmError("The specified configuration file does not seem to contain valid data");
+        if (removePasswords) KivadmConfigRemovePasswordsFromFile(path);
+        return KIVADM_FILE_ERROR;
+    }
+    // A secret is applied only as written: a cut or changed one refuses the file.
+    if (KivadmConfigTellChangedValues(ini, changed, [context](const char *group, const char *name) {
+            return isWriteOnly(context, group, name);
+        }) != 0) {
+        inifileClose(ini);
         if (removePasswords) KivadmConfigRemovePasswordsFromFile(path);
         return KIVADM_FILE_ERROR;
     }

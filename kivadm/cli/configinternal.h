@@ -2,6 +2,10 @@
 #ifndef KIVADM_CLI_CONFIGINTERNAL_H
 #define KIVADM_CLI_CONFIGINTERNAL_H
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "cli/kivadmconfig.h"
 
 // KivadmConfigSetObjectValue that also tells the file form when file mode
@@ -24,7 +28,29 @@ enum : int { KIVADM_CONFIG_FILE_TOO_LARGE = 10, KIVADM_CONFIG_BAD_LINE = 12, KIV
 // its number, *fault why): a NUL or a carriage return inside it, text that is
 // no section, key or ';' comment, a key before the first section; 13 when
 // that line comes before any section.
-int KivadmConfigFileReadChecked(const char *path, IniFile **out, int *badLine, const char **fault);
+// *changed (when given) lists the key lines whose value the reader takes
+// otherwise than written (KivadmConfigValueChange).
+struct KivadmChangedValue {
+    int line;
+    const char *why;
+};
+using KivadmChangedValues = std::vector<KivadmChangedValue>;
+int KivadmConfigFileReadChecked(const char *path, IniFile **out, int *badLine, const char **fault,
+                                KivadmChangedValues *changed = nullptr);
+
+// Why the line rules of the readers give a key line another value than its
+// text shows ("" when none): a ';' right after the value's last character
+// (the rest is cut as a remark, so "Semi;Colon9" gives "Semi"), a TAB in the
+// value (removed) or, with leadingHashRemoved (the local reader), a '#' that
+// begins the value (removed). text: the line from its name on, not yet cut.
+// Blanks around '=' and before a ';' remark change nothing.
+const char *KivadmConfigValueChange(const std::string &text, bool leadingHashRemoved);
+// Tells the changed values of a read file: each of a write-only object
+// (writeOnly(group, object)) as an error naming group, object and line,
+// never the value, and then 1 (the file is refused); each of another object
+// as one warning line naming object and line (the value is applied as read).
+int KivadmConfigTellChangedValues(IniFile *ini, const KivadmChangedValues &changed,
+                                  const std::function<bool(const char *, const char *)> &writeOnly);
 
 // Longest name and value the reader takes.
 enum : uint32_t { KIVADM_CONFIG_NAME_MAX = 255, KIVADM_CONFIG_VALUE_MAX = KIVADM_VALUE_SIZE - 1 };

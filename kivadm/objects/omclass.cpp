@@ -383,6 +383,30 @@ PropertyQualifier *ObjMgrGetPropertyQualifier(const char *className, const char 
     return findQualifier(descriptor->qualifiers, qualifier, true);
 }
 
+namespace {
+
+// Typed properties whose empty text is the controller's own "not set" value,
+// as its getter reports it: a saved configuration holds it and must apply
+// again (the setter stores it as any shorter text).
+struct EmptyUnsetProperty {
+    const char *className;
+    const char *property;
+};
+const EmptyUnsetProperty kEmptyUnsetProperties[] = {
+    {"OEM_ORVO_KIV", "TftpIpAddress"},
+};
+
+bool isEmptyUnset(const char *className, const char *property, const char *value)
+{
+    if (value[0] != '\0') return false;
+    for (const EmptyUnsetProperty &e : kEmptyUnsetProperties) {
+        if (strcmp(e.className, className) == 0 && strcmp(e.property, property) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 CIM_STATUS ObjMgrValidateProperty(const char *className, const char *property, const char *value)
 {
     if (className == nullptr || property == nullptr || value == nullptr) {
@@ -395,7 +419,7 @@ CIM_STATUS ObjMgrValidateProperty(const char *className, const char *property, c
         return CIM_STATUS_NOT_FOUND;
     }
     TRACE_DEBUG("1...\n");
-    if (!StrValidateType(value, descriptor->type)) {
+    if (!StrValidateType(value, descriptor->type) && !isEmptyUnset(className, property, value)) {
         return CIM_STATUS_INVALID_PARAMETER;
     }
     TRACE_DEBUG("2...\n");

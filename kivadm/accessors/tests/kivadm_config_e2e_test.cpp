@@ -343,8 +343,9 @@ TEST_F(KivadmConfig, RoundTripFaults) {
        0, "saved to file successfully", "does not exist", {}},
       {"indexes above the modular kind's range are left out", {"set id.type_code 81"}, "",
        {"getconfig", "-f", "@", "-g", "cfgIpmiPef"}, 0, "saved to file successfully", "Invalid index value", {}},
-      {"an empty TFTP address is accepted and not written", {}, "[cfgRemoteHosts]\ncfgRhostsFwUpdateIpAddr=\n",
-       {"config", "-f", "@"}, 0, "completed successfully", "Invalid value", {}},
+      {"an empty TFTP address is accepted and written", {"set tok.10.00 0000000000000000000A3139322E302E322E3130"},
+       "[cfgRemoteHosts]\ncfgRhostsFwUpdateIpAddr=\n", {"config", "-f", "@"}, 0, "completed successfully",
+       "Invalid value", {{"tok.10.00", "00000000000000000000"}}},
       {"the seeded quit key is one the class takes", {}, "", {"getconfig", "-g", "cfgSerial", "-o",
        "cfgSerialConsoleQuitKey"}, 0, "^\\\n", "~.", {}},
       {"unchanged cap views keep the cap (the percent view once moved it to 402 W)", {},
@@ -420,8 +421,9 @@ TEST_F(KivadmConfig, RoundTripFaults) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out, clear + "[cfgSerial]" + clear + "KIV configuration saved to file successfully\n");
   EXPECT_EQ(ReadWholeFile(file).find('\r'), std::string::npos);
-  // A pause after each key that sent a write, none in the validation
-  // pass or for a key that sent nothing (a read-only line, an empty address).
+  // A pause after each key that sent a write (the empty address writes the
+  // unset one), none in the validation pass or for a key that sent nothing
+  // (a read-only line).
   ASSERT_EQ(sim("reset"), "");
   write("[nokivInfo]\n# nokivName=KIV\n[cfgRemoteHosts]\ncfgRhostsFwUpdateIpAddr=\n[cfgSerial]\ncfgSerialBaudRate=115200\n");
   ASSERT_EQ(sim("journal-clear"), "");
@@ -431,7 +433,7 @@ TEST_F(KivadmConfig, RoundTripFaults) {
   size_t pauses = 0;
   for (size_t at = journal.find("sleep us=50000"); at != std::string::npos; at = journal.find("sleep us=50000", at + 1))
     ++pauses;
-  EXPECT_EQ(pauses, 1u) << journal;
+  EXPECT_EQ(pauses, 2u) << journal;
   std::remove(file.c_str());
 }
 

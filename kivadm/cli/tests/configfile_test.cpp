@@ -92,6 +92,7 @@ TEST_F(ConfigFile, ReaderRules)
         {"", ""},
         {"[a]\nk=1", "[a@1]k=1@2;"},
         {"[a]\n; k was not saved: the value holds ';'\nj=2\n", "[a@1]j=2@3;"},
+        {"[a] section a ; b=1\nk=1\n", "[a@1]k=1@2;"},
     };
     for (const Case &c : cases) {
         write(c.text);
@@ -124,11 +125,62 @@ TEST_F(ConfigFile, ReaderRefusesLinesItCannotTake)
         {"'#' remark is no comment", "[cfgSerial]\n# saved by hand\n", "error 12 line 2"},
         {"key before the first section", "\ncfgSerialBaudRate=9600\n[cfgSerial]\n", "error 13 line 2"},
         {"cut section line", "[cfgSer", "error 13 line 1"},
+        {"key on a section line", "[cfgSerial]\nk=1\n[cfgSerial] cfgSerialBaudRate=57600\n", "error 12 line 3"},
+        {"key on the first section line", "[cfgSerial]cfgSerialBaudRate=57600\n", "error 13 line 1"},
     };
     for (const auto &c : cases) {
         write(c.text);
         EXPECT_EQ(dump(), c.expected) << c.what;
     }
+}
+
+// What the line rules do to a value, from a key line's name on.
+TEST(ConfigValueChange, CutRemovedOrKept)
+{
+    const std::string cut = "the ';' right after it starts a remark, which cuts the value there";
+    const std::string tab = "the reader removes the TAB in it";
+    const std::string hash = "the reader removes the '#' it begins with";
+    const struct {
+        const char *text;
+        bool hashRemoved;
+        std::string why;
+    } cases[] = {
+        {"k=Semi;Colon9", true, cut},
+        {"k=v;", false, cut},
+        {"k=Semi ;remark", true, ""},
+        {"k = v ; remark", true, ""},
+        {"k=;remark", true, ""},
+        {"k;x=v", true, ""},
+        {"k=a\tb", false, tab},
+        {"k=v\t; remark", false, tab},
+        {"k\t=v", true, ""},
+        {"k=#v", true, hash},
+        {"k=  #v", true, hash},
+        {"k=#v", false, ""},
+        {"k=v#", true, ""},
+        {"k=v\r", true, ""},
+        {"no key", true, ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.why, KivadmConfigValueChange(c.text, c.hashRemoved)) << c.text << " " << c.hashRemoved;
+    }
+}
+
+// The local reader lists the key lines whose value it changes, the lines it
+// reads from '#' remarks among them.
+TEST_F(ConfigFile, ChangedValuesAreListed)
+{
+    write("[cfgUserAdmin]\n# cfgUserAdminIndex=2\ncfgUserAdminPassword=Semi;Colon9\ncfgA = v ; remark\n"
+          "cfgB=a\tb\ncfgC=#x\n# cfgD=a;b\n; cfgE=a;b\n");
+    IniFile *ini = nullptr;
+    int bad = -1;
+    const char *fault = nullptr;
+    KivadmChangedValues changed;
+    ASSERT_EQ(0, KivadmConfigFileReadChecked(path.c_str(), &ini, &bad, &fault, &changed));
+    inifileClose(ini);
+    std::string lines;
+    for (const KivadmChangedValue &c : changed) lines += std::to_string(c.line) + " ";
+    EXPECT_EQ("3 5 6 7 ", lines);
 }
 
 TEST_F(ConfigFile, ValidatesThenWrites)

@@ -284,6 +284,46 @@ TEST_F(LocalFiles, LongestValuesRoundTrip)
     EXPECT_EQ(filter + "\n", run({"getconfig", "-g", "cfgLDAP", "-o", "cfgLdapSearchFilter"}).out);
 }
 
+// A save taken while an address was unset gives it back unset: the empty
+// value the save writes passes validation and is written.
+TEST_F(LocalFiles, OlderSavesGiveBackUnsetAddresses)
+{
+    const struct {
+        const char *group;
+        const char *object;
+        const char *value;   // set after the save
+        const char *key;     // the simulator's record that holds the address
+        const char *before;  // the object set before the save ("" for none), to "0"
+    } cases[] = {
+        // A static address is taken only with autoconfiguration off.
+        {"cfgIPv6LanNetworking", "cfgIPv6Address1", "2001:db8::5", "tok.20.00", "cfgIPv6AutoConfig"},
+        {"cfgRemoteHosts", "cfgRhostsFwUpdateIpAddr", "192.0.2.10", "tok.10.00", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.object);
+        ASSERT_EQ(0, ctl("reset"));
+        ASSERT_EQ(0, ctl("middleware off"));
+        if (c.before[0] != '\0') {
+            ASSERT_EQ(0, run({"config", "-g", c.group, "-o", c.before, "0"}).status);
+        }
+        ProgramResult r = run({"getconfig", "-f", file("old.cfg"), "-g", c.group});
+        ASSERT_EQ(0, r.status) << r.out << r.err;
+        const std::string unset = ctlGet(c.key);
+        ASSERT_NE("", unset);
+        const std::string saved = ReadWholeFile(file("old.cfg"));
+        ASSERT_NE(std::string::npos, saved.find("\n" + std::string(c.object) + "=\n")) << saved;
+        r = run({"config", "-g", c.group, "-o", c.object, c.value});
+        ASSERT_EQ(0, r.status) << r.out << r.err;
+        ASSERT_NE(unset, ctlGet(c.key));
+        r = run({"config", "-f", file("old.cfg")});
+        EXPECT_EQ(0, r.status) << r.out << r.err;
+        EXPECT_EQ("", r.err);
+        EXPECT_NE(std::string::npos, r.out.find("KIV configuration from file completed successfully")) << r.out;
+        EXPECT_EQ(unset, ctlGet(c.key));
+        EXPECT_EQ(saved, ReadWholeFile(file("old.cfg")));
+    }
+}
+
 // Targets that name a descriptor, a pipe or a device get the whole save as
 // it is written; a named file is replaced whole, and what a killed save left
 // beside it goes at the next save.
@@ -339,6 +379,10 @@ TEST_F(LocalFiles, MalformedFilesAreRefusedBeforeAnyWrite)
         {"unknown group", apply + "[cfgNoSuchGroup]\ncfgX=1\n", 4,
          "Invalid group name in config file. \nGroup: cfgNoSuchGroup, Line [3]"},
         {"only unknown groups", "[x]\n[y]\n", 4, "Group: x, Line [1]"},
+        {"a key on a section line", apply + "[cfgSerial] cfgSerialBaudRate=57600\n", 17,
+         "Line [3] of the configuration file cannot be read: a key stands on a section line"},
+        {"a key on the first section line", "[cfgSerial] cfgSerialBaudRate=57600\n", 17,
+         "line [1] cannot be read: a key stands on a section line"},
     };
     for (const auto &c : cases) {
         WriteWholeFile(file("bad.cfg"), c.text);
@@ -347,6 +391,85 @@ TEST_F(LocalFiles, MalformedFilesAreRefusedBeforeAnyWrite)
         EXPECT_NE(std::string::npos, r.err.find(c.message)) << c.what << "\n" << r.err;
         EXPECT_EQ(std::string::npos, r.out.find("successfully")) << c.what;
         EXPECT_EQ(before, baudRate()) << c.what;
+        EXPECT_EQ(c.text, ReadWholeFile(file("bad.cfg"))) << c.what;
+    }
+}
+
+// A password as the simulated controller keeps it: the text's bytes in hex,
+// zero-padded to 16 bytes.
+std::string HeldPassword(const std::string &text)
+{
+    std::string hex;
+    char digits[3];
+    for (size_t i = 0; i < 16; ++i) {
+        snprintf(digits, sizeof digits, "%02X", i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+        hex += digits;
+    }
+    return hex + "\n";
+}
+
+// Values the reader takes otherwise than written: a ';' right after the
+// value (the rest is a remark), a TAB in it, a '#' it begins with. A
+// write-only object's refuses the file before any write, naming group,
+// object and line, never the value; any other object's is applied as read
+// with one warning line. Blanks around '=' and before a ';' remark are
+// silent, and so is text without '=' after a section's ']'.
+TEST_F(LocalFiles, ValuesTheReaderWouldChangeAreNamed)
+{
+    const std::string user = "[cfgUserAdmin]\n# cfgUserAdminIndex=2\n";
+    const std::string refused = "ERROR: The value of the write-only object ";
+    const std::string cut = "the ';' right after it starts a remark, which cuts the value there";
+    const struct {
+        const char *what;
+        std::string text;
+        int status;
+        std::string err;    // standard error, whole
+        const char *key;    // the simulator's key afterwards ("" for the baud rate as read back)
+        std::string value;  // its value
+        const char *secret;  // text found nowhere in the output or the trace
+    } cases[] = {
+        {"a ';' right after a password", user + "cfgUserAdminPassword=Semi;Colon9\n", 17,
+         refused + "cfgUserAdminPassword in group cfgUserAdmin, Line [3], is not the text written: " + cut +
+             "; nothing was applied.\n",
+         "user.2.password", HeldPassword("Kiv2Pass"), "Semi"},
+        {"a TAB in a password", user + "cfgUserAdminPassword=Tab\tbed99\n", 17,
+         refused + "cfgUserAdminPassword in group cfgUserAdmin, Line [3], is not the text written: the reader "
+                   "removes the TAB in it; nothing was applied.\n",
+         "user.2.password", HeldPassword("Kiv2Pass"), "bed99"},
+        {"a '#' beginning a password", user + "cfgUserAdminPassword=#Hash99\n", 17,
+         refused + "cfgUserAdminPassword in group cfgUserAdmin, Line [3], is not the text written: the reader "
+                   "removes the '#' it begins with; nothing was applied.\n",
+         "user.2.password", HeldPassword("Kiv2Pass"), "Hash99"},
+        {"a ';' right after the IPMI key", "[cfgIpmiLan]\ncfgIpmiEncryptionKey=" + kKey + ";old key\n", 17,
+         refused + "cfgIpmiEncryptionKey in group cfgIpmiLan, Line [2], is not the text written: " + cut +
+             "; nothing was applied.\n",
+         "key.1.1", "", kKey.c_str()},
+        {"a ';' right after a baud rate", "[cfgSerial]\ncfgSerialBaudRate=57600;was 9600\n", 0,
+         "Warning: the value of object cfgSerialBaudRate, Line [2], is applied as read: " + cut + ".\n", "",
+         "57600\n", nullptr},
+        {"a '#' beginning a baud rate", "[cfgSerial]\ncfgSerialBaudRate=#19200\n", 0,
+         "Warning: the value of object cfgSerialBaudRate, Line [2], is applied as read: the reader removes the "
+         "'#' it begins with.\n",
+         "", "19200\n", nullptr},
+        {"blanks around '=' and before a remark", user + "cfgUserAdminPassword = Good9999 ; set today\n", 0, "",
+         "user.2.password", HeldPassword("Good9999"), "Good9999"},
+        {"text after a section's ']'", "[cfgSerial] serial port\ncfgSerialBaudRate = 9600 ; was 115200\n", 0, "",
+         "", "9600\n", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(0, ctl("reset"));
+        ASSERT_EQ(0, ctl("middleware off"));
+        const std::string keyBefore = ctlGet("key.1.1");
+        WriteWholeFile(file("a.cfg"), c.text);
+        ProgramResult r = run({"-d", "config", "-f", file("a.cfg")});
+        EXPECT_EQ("", ConfigFileRunDiffers(r, c.status, c.err, c.secret));
+        const std::string expected = std::string(c.key) == "key.1.1" ? keyBefore : c.value;
+        EXPECT_EQ(expected, c.key[0] != '\0' ? ctlGet(c.key) : baudRate());
+        if (c.status != 0) {
+            EXPECT_EQ("115200\n", baudRate());
+        }
+        EXPECT_EQ(c.text, ReadWholeFile(file("a.cfg")));
     }
 }
 

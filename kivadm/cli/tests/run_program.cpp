@@ -314,3 +314,16 @@ std::vector<std::pair<std::string, std::string>> MakeFilesWithoutSections(const 
     }
     return files;
 }
+
+std::string ConfigFileRunDiffers(const ProgramResult &r, int status, const std::string &err, const char *secret)
+{
+    std::string differs;
+    if (r.status != status) differs += "exit " + std::to_string(r.status) + ", not " + std::to_string(status) + "\n";
+    if (r.err != err) differs += "standard error [" + r.err + "], not [" + err + "]\n";
+    const bool done = r.out.find("KIV configuration from file completed successfully") != std::string::npos;
+    if (done != (status == 0)) differs += "success line " + std::string(done ? "shown" : "missing") + "\n";
+    if (secret != nullptr && (r.out + r.err).find(secret) != std::string::npos) {
+        differs += std::string("the secret ") + secret + " is shown\n";
+    }
+    return differs.empty() ? "" : differs + "standard output: " + r.out;
+}

@@ -78,5 +78,10 @@ std::vector<std::pair<std::string, std::string>> MakeFilesWithoutSections(const 
 // (the file's mode, owner and group), "no link, ..." when the link was
 // replaced by a file, "missing" when either cannot be read.
 std::string LinkedFileState(const std::string &link, const std::string &file);
+// How a config -f run differs from the end expected of it ("" when it does
+// not): its exit status, its whole standard error, the success line (in the
+// output exactly when the status is 0) and a secret (nowhere in the output;
+// null for none).
+std::string ConfigFileRunDiffers(const ProgramResult &r, int status, const std::string &err, const char *secret);
 
 #endif

@@ -225,7 +225,9 @@ CIM_STATUS MeIPv6PropertyValidate(ProviderRecord *, const char *, const char *pr
     }
     bool ok = true;
     if (is(property, "Address")) {
-        ok = is(value, "::") || StrIsValidIPv6Address(value);
+        // The empty text is the unset address as the controller reports it:
+        // a saved configuration holds it and must apply again.
+        ok = value[0] == '\0' || is(value, "::") || StrIsValidIPv6Address(value);
     } else if (is(property, "Gateway")) {
         ok = strlen(value) != 1 && strchr(value, '-') == nullptr;
     } else if (is(property, "DnsServer1") || is(property, "DnsServer2")) {

@@ -89,13 +89,14 @@ int readBounded(const char *path, IniFile **out, int (*reader)(FILE *, const cha
 
 // The newer reader's reading of the file within those limits, naming the
 // line it cannot take.
-int readCheckedBounded(const char *path, IniFile **out, int *badLine, const char **fault)
+int readCheckedBounded(const char *path, IniFile **out, int *badLine, const char **fault,
+                       KivadmChangedValues *changed)
 {
     int bounded = 0;
     FILE *file = openBounded(path, &bounded, badLine);
     if (file == nullptr && bounded == BOUNDED_TEXT_LINE_TOO_LONG) return REMOTE_CONFIG_LONG_LINE;
     if (file == nullptr) return INIFILE_ERR_OPEN;
-    int status = RemoteKivadmIniFileReadChecked(file, path, out, badLine, fault);
+    int status = RemoteKivadmIniFileReadChecked(file, path, out, badLine, fault, changed);
     fclose(file);
     return status;
 }
@@ -131,7 +132,8 @@ const char *remoteLineFault(const std::string &line)
 
 // One line read into the file: INIFILE_OK, or the status that ends the
 // reading (*fault set for a line the reader cannot take).
-int remoteAddLine(IniFile *ini, IniSection **current, std::string text, int number, const char **fault)
+int remoteAddLine(IniFile *ini, IniSection **current, std::string text, int number, const char **fault,
+                  KivadmChangedValues *changed)
 {
     *fault = remoteLineFault(text);
     if (**fault != '\0') return REMOTE_CONFIG_BAD_LINE;
@@ -141,11 +143,17 @@ int remoteAddLine(IniFile *ini, IniSection **current, std::string text, int numb
         text.erase(0, text.find_first_not_of("# "));
     }
     if (!text.empty() && text[0] == ';') return INIFILE_OK;
+    const char *change = KivadmConfigValueChange(text, false);
     text.erase(std::min(text.find_first_of("\r\n;"), text.size()));
     text.erase(std::remove(text.begin(), text.end(), '\t'), text.end());
     char *line = &text[0];  // the line's own copy, NUL-terminated, cut in place
     char *close = strchr(line, ']');
     if (line[0] == '[' && close != nullptr) {
+        // Other text after the ']' is ignored, but a key there would be lost.
+        if (strchr(close, '=') != nullptr) {
+            *fault = "a key stands on a section line";
+            return REMOTE_CONFIG_BAD_LINE;
+        }
         *close = '\0';
         char *name = line + 1;
         trimBoth(name);
@@ -173,12 +181,14 @@ int remoteAddLine(IniFile *ini, IniSection **current, std::string text, int numb
         *fault = "a key stands before the first section";
         return REMOTE_CONFIG_BAD_LINE;
     }
+    if (change[0] != '\0' && changed != nullptr) changed->push_back({number, change});
     return inifileAppendKey(*current, name, value, number) != nullptr ? INIFILE_OK : INIFILE_ERR_MEMORY;
 }
 
 }  // namespace
 
-int RemoteKivadmIniFileReadChecked(FILE *file, const char *path, IniFile **out, int *badLine, const char **fault)
+int RemoteKivadmIniFileReadChecked(FILE *file, const char *path, IniFile **out, int *badLine, const char **fault,
+                                   KivadmChangedValues *changed)
 {
     if (out != nullptr) *out = nullptr;
     if (badLine != nullptr) *badLine = 0;
@@ -199,7 +209,7 @@ int RemoteKivadmIniFileReadChecked(FILE *file, const char *path, IniFile **out, 
         ++number;
         std::string text(line, static_cast<size_t>(length));
         if (!text.empty() && text.back() == '\n') text.pop_back();
-        status = remoteAddLine(ini, &current, text, number, &problem);
+        status = remoteAddLine(ini, &current, text, number, &problem, changed);
     }
     free(line);
     if (status == INIFILE_OK && ferror(file)) status = INIFILE_ERR_OPEN;
@@ -220,19 +230,28 @@ int RemoteKivadmIniFileRead(FILE *file, const char *path, IniFile **out)
     return RemoteKivadmIniFileReadChecked(file, path, out, nullptr, nullptr);
 }
 
+std::string RemoteConfigSectionText(IniSection *section, int pass)
+{
+    const char *group = inifileGetSectionName(section);
+    std::string text = std::string(pass == 0 ? "kivadm config -f -c -g " : "kivadm config -f -g ") +
+                       (group != nullptr ? group : "") + "\n";
+    for (IniKey *key = inifileGetKey(section, 0); key != nullptr; key = key->next) {
+        text += std::string(inifileGetKeyName(key)) + "=" + inifileGetKeyValue(key) + "\n";
+    }
+    return text;
+}
+
 uint32_t configSection(XmlHttpConnection **connection, IniSection *section, int pass)
 {
     const char *group = inifileGetSectionName(section);
     if (group == nullptr) return CONFIG_SECTION_TRANSFER_FAILED;
     TraceLogMessage(TRACE_LEVEL_INFO, "INFO:  Group: %s\n", group);
-    std::string text = std::string(pass == 0 ? "kivadm config -f -c -g " : "kivadm config -f -g ") + group + "\n";
     for (IniKey *key = inifileGetKey(section, 0); key != nullptr; key = key->next) {
         const char *name = inifileGetKeyName(key);
-        const char *value = inifileGetKeyValue(key);
         TraceLogMessage(TRACE_LEVEL_INFO, "INFO:  %s=%s\n", name,
-                        KivadmConfigIsSecretObject(name) ? "********" : value);
-        text += std::string(name) + "=" + value + "\n";
+                        KivadmConfigIsSecretObject(name) ? "********" : inifileGetKeyValue(key));
     }
+    const std::string text = RemoteConfigSectionText(section, pass);
     if (TraceLogIsEnabled(TRACE_LEVEL_INFO)) {
         std::string shown(text.size() + 256, '\0');
         xmlHttpMaskCommand(text.c_str(), &shown[0], static_cast<uint32_t>(shown.size()));
@@ -307,8 +326,9 @@ uint32_t config(XmlHttpConnection **connection, const ConfigOptions &o, IniFile 
     // Either reader takes the file read whole within the local reader's limits.
     int badLine = 0;
     const char *fault = "";
+    KivadmChangedValues changed;
     int rc = useIniFileOpen(remoteEndpoint, version) ? readBounded(path, ini, inifileRead)
-                                                     : readCheckedBounded(path, ini, &badLine, &fault);
+                                                     : readCheckedBounded(path, ini, &badLine, &fault, &changed);
     if (rc == REMOTE_CONFIG_LONG_LINE) {
         KivadmError("Unable to open file. Line [%d] of the configuration file is longer than %u characters; nothing "
                     "was applied.",
@@ -331,6 +351,12 @@ uint32_t config(XmlHttpConnection **connection, const ConfigOptions &o, IniFile 
     }
     if (inifileGetSection(*ini, 0) == nullptr) {
         KivadmError("The specified configuration file does not seem to contain valid data");
+        return KIVADM_FILE_ERROR;
+    }
+    // A secret is sent only as written: a cut or changed one refuses the file.
+    if (KivadmConfigTellChangedValues(*ini, changed, [](const char *, const char *name) {
+            return KivadmConfigIsSecretObject(name);
+        }) != 0) {
         return KIVADM_FILE_ERROR;
     }
     // Nothing is applied unless every section passed the verification.

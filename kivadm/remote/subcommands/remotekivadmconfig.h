@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/configinternal.h"
 #include "kivcommon/inifile.h"
 #include "remote/transport/xmlhttp.h"
 
@@ -20,6 +21,8 @@ enum : uint32_t {
 };
 
 uint32_t configSection(XmlHttpConnection **connection, IniSection *section, int pass);
+// The command text configSection sends for a section in a pass.
+std::string RemoteConfigSectionText(IniSection *section, int pass);
 int RemoteKivadmIniFileOpen(const char *path, IniFile **out);
 // RemoteKivadmIniFileOpen's reading of an open stream (not closed here).
 int RemoteKivadmIniFileRead(FILE *file, const char *path, IniFile **out);
@@ -31,7 +34,10 @@ void RemoteinifileTrimLeft(char *text);
 // REMOTE_CONFIG_NO_DATA_LINE when that line comes before any section.
 // (REMOTE_CONFIG_LONG_LINE: the file holds a line longer than the readers take.)
 enum : int { REMOTE_CONFIG_BAD_LINE = 12, REMOTE_CONFIG_NO_DATA_LINE = 13, REMOTE_CONFIG_LONG_LINE = 14 };
-int RemoteKivadmIniFileReadChecked(FILE *file, const char *path, IniFile **out, int *badLine, const char **fault);
+// *changed (when given) lists the key lines whose value it takes otherwise
+// than written.
+int RemoteKivadmIniFileReadChecked(FILE *file, const char *path, IniFile **out, int *badLine, const char **fault,
+                                   KivadmChangedValues *changed = nullptr);
 
 // Parsers of controller text.
 // The group names of a "getconfig -h" reply: 0, or 1 when a name does not fit
@@ -57,6 +63,10 @@ struct RemoteUnsavedValue {
 // holds a section of another group or keys before its first section.
 int RemoteCheckGroupReply(const char *group, const char *reply, std::string *saved,
                           std::vector<RemoteUnsavedValue> *unsaved);
+// Why config -f could not take a checked group reply back ("" when it can):
+// a line longer than its reader takes, a line its reader cannot read, or a
+// section longer than one command may be when sent.
+std::string RemoteSavedGroupFault(const std::string &saved);
 // The number after "nokivVersionInfo=" up to the next carriage return: 0 with
 // *version set, 1 absent or malformed.
 int RemoteParseVersion(const char *output, double *version);

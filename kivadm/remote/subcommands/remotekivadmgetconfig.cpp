@@ -75,6 +75,7 @@ int RemoteCheckGroupReply(const char *group, const char *reply, std::string *sav
                           std::vector<RemoteUnsavedValue> *unsaved)
 {
     saved->clear();
+    const std::string tooLong = "the line is longer than " + std::to_string(KIVADM_CONFIG_LINE_LIMIT) + " characters";
     bool inSection = false;
     std::string index;
     for (const char *at = reply; *at != '\0';) {
@@ -88,6 +89,8 @@ int RemoteCheckGroupReply(const char *group, const char *reply, std::string *sav
             line.pop_back();
             ending = "\r" + ending;
         }
+        // The reader's line limit counts a carriage return before the line feed.
+        const size_t physical = line.size() + (ending.empty() || ending[0] != '\r' ? 0 : 1);
         std::string trimmed = line.substr(std::min(line.find_first_not_of(' '), line.size()));
         if (!trimmed.empty() && trimmed[0] == '[') {
             size_t close = trimmed.find(']');
@@ -103,17 +106,61 @@ int RemoteCheckGroupReply(const char *group, const char *reply, std::string *sav
             std::string value = key.substr(eq + 1);
             if (name.size() > 5 && name.compare(name.size() - 5, 5, "Index") == 0) index = value;
             std::string reason = inifileUnsavedReason(value, KIVADM_CONFIG_VALUE_MAX);
-            if (reason.empty() && line.size() > KIVADM_CONFIG_LINE_LIMIT) {
-                reason = "the line is longer than " + std::to_string(KIVADM_CONFIG_LINE_LIMIT) + " characters";
+            if (reason.empty() && name.size() > KIVADM_CONFIG_NAME_MAX) {
+                reason = "the name is longer than " + std::to_string(KIVADM_CONFIG_NAME_MAX) + " characters";
             }
+            if (reason.empty() && physical > KIVADM_CONFIG_LINE_LIMIT) reason = tooLong;
             if (!reason.empty()) {
                 unsaved->push_back({name, index, reason});
                 line = inifileUnsavedLine(name, reason);
             }
+        } else if (!trimmed.empty() && trimmed[0] == '#' && trimmed.find('=') != std::string::npos &&
+                   physical > KIVADM_CONFIG_LINE_LIMIT) {
+            // A read-only line the reader skips, but one too long for it to read the file at all.
+            std::string key = trimmed.substr(std::min(trimmed.find_first_not_of("# "), trimmed.size()));
+            std::string name = key.substr(0, key.find('='));
+            unsaved->push_back({name, index, tooLong});
+            line = inifileUnsavedLine(name, tooLong);
         }
         *saved += line + ending;
     }
     return 0;
+}
+
+std::string RemoteSavedGroupFault(const std::string &saved)
+{
+    int number = 0;
+    for (size_t at = 0; at < saved.size();) {
+        size_t end = std::min(saved.find('\n', at), saved.size());
+        ++number;
+        if (end - at > KIVADM_CONFIG_LINE_LIMIT) {
+            return "line " + std::to_string(number) + " is longer than " + std::to_string(KIVADM_CONFIG_LINE_LIMIT) +
+                   " characters";
+        }
+        at = end + 1;
+    }
+    if (saved.empty()) return "";
+    FILE *text = fmemopen(const_cast<char *>(saved.data()), saved.size(), "r");
+    if (text == nullptr) return "it could not be read back";
+    IniFile *ini = nullptr;
+    int line = 0;
+    const char *fault = "";
+    int status = RemoteKivadmIniFileReadChecked(text, "group reply", &ini, &line, &fault);
+    fclose(text);
+    if (status != INIFILE_OK) {
+        return "line " + std::to_string(line) + " cannot be read" + (fault[0] != '\0' ? std::string(": ") + fault : "");
+    }
+    std::string why;
+    for (IniSection *section = inifileGetSection(ini, 0); section != nullptr && why.empty(); section = section->next) {
+        const size_t size = RemoteConfigSectionText(section, 0).size();
+        if (size >= XML_HTTP_COMMAND_AREA) {
+            why = "its section at line " + std::to_string(inifileGetSectionLineNumber(section)) + " would be " +
+                  std::to_string(size) + " characters when sent back, the KIV takes fewer than " +
+                  std::to_string(static_cast<unsigned>(XML_HTTP_COMMAND_AREA));
+        }
+    }
+    inifileClose(ini);
+    return why;
 }
 
 namespace {
@@ -138,6 +185,13 @@ uint32_t saveGroupReply(const std::string &group, const char *reply, FILE *file,
             KivadmError("The value of object %s in group %s at index %s was not saved: %s.", u.object.c_str(),
                         group.c_str(), u.index.c_str(), u.reason.c_str());
         }
+    }
+    // What config -f could not read back or send is no backup.
+    const std::string fault = RemoteSavedGroupFault(saved);
+    if (!fault.empty()) {
+        KivadmError("The group %s came back in a form that cannot be restored (%s); nothing was saved.",
+                    group.c_str(), fault.c_str());
+        return KIVADM_FAILED;
     }
     *unsavedCount += static_cast<unsigned>(unsaved.size());
     saved += "\r\n";
@@ -177,6 +231,10 @@ uint32_t getconfig(XmlHttpConnection **connection, const char *target)
     std::vector<std::string> groups;
     if (RemoteParseGroupList(list.data, &groups) != 0) {
         KivadmError("The list of configuration groups of the KIV is not valid.");
+        return KIVADM_FAILED;
+    }
+    if (groups.empty()) {
+        KivadmError("The KIV listed no configuration groups; nothing was saved.");
         return KIVADM_FAILED;
     }
     unsigned unsavedCount = 0;

@@ -175,6 +175,7 @@ TEST_F(IniReader, LinesItCannotTakeAreNamed)
         {"key line without '='", "[cfgSerial]\ncfgSerialBaudRate 9600\n", REMOTE_CONFIG_BAD_LINE, 2},
         {"junk line", "[cfgSerial]\n" + std::string(300, 'a') + "\n", REMOTE_CONFIG_BAD_LINE, 2},
         {"key before the first section", "cfgBefore=1\n[cfgSerial]\n", REMOTE_CONFIG_NO_DATA_LINE, 1},
+        {"key on a section line", "[cfgSerial]\nk=1\n[cfgLanNetworking] cfgNicEnable=1\n", REMOTE_CONFIG_BAD_LINE, 3},
         {"value longer than the local reader takes",
          "[cfgSerial]\ncfgSerialConsoleCommand=" + std::string(KIVADM_CONFIG_VALUE_MAX + 1, 'a') + "\n",
          INIFILE_ERR_TOO_LONG, 2},
@@ -196,6 +197,41 @@ TEST_F(IniReader, LinesItCannotTakeAreNamed)
             inifileClose(ini);
         }
     }
+}
+
+// The key lines whose value the newer reader takes otherwise than written
+// are listed with their line: a ';' right after the value, a TAB in it; not
+// a remark after a blank, a value's '#' (kept by this reader) or a '#' line
+// the reader skips.
+TEST_F(IniReader, ChangedValuesAreListed)
+{
+    std::string path = write("x.cfg",
+                             "[cfgUserAdmin]\n"
+                             "# cfgUserAdminIndex=2\n"
+                             "cfgUserAdminPassword=Semi;Colon9\n"
+                             "cfgA = v ; remark\n"
+                             "cfgB=a\tb\n"
+                             "cfgC=#x\n"
+                             "# cfgD=a;b\n"
+                             "[cfgSerial] serial port\n"
+                             "cfgE=;remark\n"
+                             "cfgF=v;\r\n");
+    FILE *file = fopen(path.c_str(), "rb");
+    ASSERT_NE(nullptr, file);
+    IniFile *ini = nullptr;
+    int line = -1;
+    const char *fault = nullptr;
+    KivadmChangedValues changed;
+    EXPECT_EQ(0, RemoteKivadmIniFileReadChecked(file, path.c_str(), &ini, &line, &fault, &changed));
+    fclose(file);
+    ASSERT_NE(nullptr, ini);
+    inifileClose(ini);
+    std::string lines;
+    for (const KivadmChangedValue &c : changed) lines += std::to_string(c.line) + ":" + c.why + "\n";
+    EXPECT_EQ("3:the ';' right after it starts a remark, which cuts the value there\n"
+              "5:the reader removes the TAB in it\n"
+              "10:the ';' right after it starts a remark, which cuts the value there\n",
+              lines);
 }
 
 TEST_F(IniReader, LineRules)

@@ -42,15 +42,22 @@ protected:
 
 // A group reply that is cut (also one of an indexed group, which may answer
 // nothing), holds a NUL, is empty, carries a section of another group (a
-// password among it) or keys before its section: the save fails naming the
-// group and the old backup stays as it was.
+// password among it) or keys before its section, one that config -f could
+// not read back (lone CR line ends, a text line that is no key) or send back
+// (12,000 keys, far beyond one command), and a group list without groups:
+// the save fails naming the group and the old backup and the store stay as
+// they were.
 TEST_F(RemoteSave, GroupRepliesThatAreNotWholeFailTheSave)
 {
     const std::string head = "<?xml version='1.0'?><EXEC><RESP><RC>0x0</RC><CMDRC>0x0</CMDRC><CMDOUTPUT>";
+    std::string manyKeys = "[cfgSerial]\\n";
+    for (int i = 0; i < 12000; ++i) manyKeys += std::string{char('a' + i % 26), char('a' + i / 26 % 26)} + "=1\\n";
     const struct {
         const char *what;
         std::string reply;               // JSON members of the scripted reply
         const char *group = "cfgSerial";  // the group it answers
+        const char *match = nullptr;      // the command it answers, when not that group's
+        const char *named = nullptr;      // the message's text, when not the group
     } cases[] = {
         {"cut before the end tag", "\"body\": \"" + head + "[cfgSerial]\\ncfgSerialBaudRate=1\""},
         {"cut reply of an indexed group",
@@ -62,18 +69,26 @@ TEST_F(RemoteSave, GroupRepliesThatAreNotWholeFailTheSave)
          "\"cmdoutput\": \"[cfgSerial]\\ncfgSerialBaudRate=9600\\n\\n[cfgUserAdmin]\\n# cfgUserAdminIndex=2\\n"
          "cfgUserAdminPassword=Stolen99\\n\""},
         {"keys before the section", "\"cmdoutput\": \"cfgUserAdminPassword=Stolen99\\n[cfgSerial]\\n\""},
+        {"lone CR line ends", "\"cmdoutput\": \"[cfgSerial]\\rcfgSerialBaudRate=9600\\rcfgSerialConsoleEnable=1\\r\""},
+        {"a text line that is no key",
+         "\"cmdoutput\": \"[cfgSerial]\\r\\ncfgSerialBaudRate=9600\\r\\nSerial settings follow\\r\\n\""},
+        {"12,000 keys", "\"cmdoutput\": \"" + manyKeys + "\""},
+        {"no group listed", "\"cmdoutput\": \"Available Configuration Groups:\\r\\n\"", "cfgSerial", "getconfig -h$",
+         "The KIV listed no configuration groups; nothing was saved."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(start("{\"commands\": [{\"match\": \"getconfig -f config -g " + std::string(c.group) + "$\", " +
-                          c.reply + "}]}"));
+        const std::string match = c.match != nullptr ? c.match : "getconfig -f config -g " + std::string(c.group) + "$";
+        ASSERT_TRUE(start("{\"commands\": [{\"match\": \"" + match + "\", " + c.reply + "}]}"));
+        const std::string held = store();
         WriteWholeFile(file("backup.cfg"), kOld);
         ProgramResult r = run({"getconfig", "-f", file("backup.cfg")});
-        EXPECT_EQ(1, r.status) << r.out << r.err;
-        EXPECT_NE(std::string::npos, r.err.find(c.group)) << r.err;
+        EXPECT_EQ(1, r.status) << r.out << r.err.substr(0, 2000);
+        EXPECT_NE(std::string::npos, r.err.find(c.named != nullptr ? c.named : c.group)) << r.err.substr(0, 2000);
         EXPECT_EQ(std::string::npos, r.out.find("successfully")) << r.out;
         EXPECT_EQ(kOld, ReadWholeFile(file("backup.cfg")));
         EXPECT_EQ(std::vector<std::string>{"backup.cfg"}, FolderEntries(files_));
+        EXPECT_EQ(held, store());
     }
 }
 
@@ -112,17 +127,21 @@ TEST_F(RemoteSave, ValuesTheFileCannotCarryAreNamedAndTheRestIsSaved)
 {
     const std::string longValue(1100, 'a');
     const struct {
-        const char *object;
+        std::string object;
         std::string value;
         const char *reason;
+        const char *kind = "rw";
     } cases[] = {
         {"cfgSerialConsoleCommand", "disk full; call admin", "the value holds ';'"},
         {"cfgSerialConsoleQuitKey", " padded ", "the value begins with a blank"},
         {"cfgSerialHistoryName", "trailing ", "the value ends with a blank"},
         {"cfgSerialLongText", longValue, "the value is longer than 1025 characters"},
+        {"cfgSerialLongName" + std::string(300, 'n'), "long-name-value", "the name is longer than 255 characters"},
+        // Read-only: its "#" line is skipped by the reader, but one longer than it takes refuses the file.
+        {"cfgSerialBanner", std::string(2100, 'r'), "the line is longer than 2048 characters", "ro"},
     };
     std::string records;
-    for (const auto &c : cases) records += ", [\"" + std::string(c.object) + "\", \"" + c.value + "\", \"rw\"]";
+    for (const auto &c : cases) records += ", [\"" + c.object + "\", \"" + c.value + "\", \"" + c.kind + "\"]";
     const std::string fits(1025, 'b');
     ASSERT_TRUE(start("{\"groups\": [{\"name\": \"cfgSerial\", \"records\": [[[\"cfgSerialBaudRate\", \"115200\", "
                       "\"rw\"], [\"cfgSerialFits\", \"" + fits + "\", \"rw\"]" + records + "]]}]}"));
@@ -137,7 +156,7 @@ TEST_F(RemoteSave, ValuesTheFileCannotCarryAreNamedAndTheRestIsSaved)
             << saved;
         EXPECT_EQ(std::string::npos, saved.find(std::string(c.object) + "=")) << c.object;
     }
-    const std::string last = "KIV configuration saved to file; 4 values were not saved.\n";
+    const std::string last = "KIV configuration saved to file; 6 values were not saved.\n";
     ASSERT_LE(last.size(), r.err.size()) << r.err;
     EXPECT_EQ(last, r.err.substr(r.err.size() - last.size()));
     EXPECT_NE(std::string::npos, saved.find("cfgSerialBaudRate=115200\n"));
@@ -231,7 +250,12 @@ TEST_F(RemoteSave, MalformedFilesAreRefusedBeforeAnySectionIsSent)
          "line [1] cannot be read: a key stands before the first section"},
         {"line longer than the reader takes", apply + "cfgSerialConsoleCommand=" + std::string(2100, 'c') + "\n",
          "Line [3] of the configuration file is longer than 2048 characters"},
+        {"a key on a section line", apply + "[cfgSerial] cfgSerialBaudRate=57600\n",
+         "Line [3] of the configuration file cannot be read: a key stands on a section line"},
+        {"a key on the first section line", "[cfgSerial] cfgSerialBaudRate=57600\n",
+         "line [1] cannot be read: a key stands on a section line"},
     };
+    const std::string held = store();
     for (const auto &c : cases) {
         WriteWholeFile(file("bad.cfg"), c.text);
         ProgramResult r = run({"config", "-f", file("bad.cfg")});
@@ -240,6 +264,73 @@ TEST_F(RemoteSave, MalformedFilesAreRefusedBeforeAnySectionIsSent)
         for (const std::string &line : sim_->requests("exec")) {
             EXPECT_EQ(std::string::npos, JournalField(line, "command").find("config -f")) << c.what;
         }
+        EXPECT_EQ(c.text, ReadWholeFile(file("bad.cfg"))) << c.what;
+        EXPECT_EQ(held, store()) << c.what;
+    }
+}
+
+// The first value of an object in the store ("" when it holds none).
+std::string StoredValue(const std::string &store, const std::string &object)
+{
+    size_t at = store.find("\"" + object + "\",");
+    if (at == std::string::npos) return "";
+    size_t open = store.find('"', store.find(',', at) + 1);
+    size_t close = store.find('"', open + 1);
+    return open == std::string::npos || close == std::string::npos ? "" : store.substr(open + 1, close - open - 1);
+}
+
+// Values the reader takes otherwise than written: a ';' right after the
+// value (the rest is a remark) or a TAB in it. A write-only object's refuses
+// the file before anything is sent, naming group, object and line, never
+// the value; any other object's is applied as read with one warning line.
+// Blanks around '=' and before a ';' remark are silent, and so is text
+// without '=' after a section's ']'.
+TEST_F(RemoteSave, ValuesTheReaderWouldChangeAreNamed)
+{
+    const std::string user = "[cfgUserAdmin]\n# cfgUserAdminIndex=2\n";
+    const struct {
+        const char *what;
+        std::string text;
+        int status;
+        std::string err;       // standard error, whole
+        const char *object;    // the object whose stored value is checked
+        const char *value;     // its value afterwards
+        const char *secret;    // text found nowhere in the output
+    } cases[] = {
+        {"a ';' right after a password", user + "cfgUserAdminPassword=Semi;Colon9\n", 17,
+         "ERROR: The value of the write-only object cfgUserAdminPassword in group cfgUserAdmin, Line [3], is not "
+         "the text written: the ';' right after it starts a remark, which cuts the value there; nothing was "
+         "applied.\n",
+         "cfgUserAdminPassword", "", "Semi"},
+        {"a TAB in a password", user + "cfgUserAdminPassword=Tab\tbed99\n", 17,
+         "ERROR: The value of the write-only object cfgUserAdminPassword in group cfgUserAdmin, Line [3], is not "
+         "the text written: the reader removes the TAB in it; nothing was applied.\n",
+         "cfgUserAdminPassword", "", "bed99"},
+        {"a ';' right after a baud rate", "[cfgSerial]\ncfgSerialBaudRate=57600;was 9600\n", 0,
+         "Warning: the value of object cfgSerialBaudRate, Line [2], is applied as read: the ';' right after it "
+         "starts a remark, which cuts the value there.\n",
+         "cfgSerialBaudRate", "57600", nullptr},
+        {"a TAB in a baud rate", "[cfgSerial]\ncfgSerialBaudRate=19\t200\n", 0,
+         "Warning: the value of object cfgSerialBaudRate, Line [2], is applied as read: the reader removes the TAB "
+         "in it.\n",
+         "cfgSerialBaudRate", "19200", nullptr},
+        {"blanks around '=' and before a remark", user + "cfgUserAdminPassword = Good99 ; set today\n", 0, "",
+         "cfgUserAdminPassword", "Good99", "Good99"},
+        {"text after a section's ']'", "[cfgSerial] serial port\ncfgSerialBaudRate = 9600 ; was 115200\n", 0, "",
+         "cfgSerialBaudRate", "9600", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(start("{\"groups\": " + SmallStoreGroups() + "}"));
+        const std::string before = store();
+        WriteWholeFile(file("a.cfg"), c.text);
+        ProgramResult r = run({"config", "-f", file("a.cfg")});
+        EXPECT_EQ("", ConfigFileRunDiffers(r, c.status, c.err, c.secret));
+        EXPECT_EQ(c.value, StoredValue(store(), c.object));
+        if (c.status != 0) {
+            EXPECT_EQ(before, store());
+        }
+        EXPECT_EQ(c.text, ReadWholeFile(file("a.cfg")));
     }
 }
 
