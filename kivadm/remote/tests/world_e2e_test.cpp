@@ -153,7 +153,8 @@ TEST_F(OneController, EveryAnswerReadsTheOneStore)
     } writes[] = {
         {"cfgLanNetworking", "cfgDNSKivName", "lab host 7", "getsysinfo", "DNS KIV Name"},
         {"cfgLanNetworking", "cfgDNSDomainName", "lab.example.org", "getsysinfo", "Current DNS Domain"},
-        {"cfgLanNetworking", "cfgDNSServer2", "192.0.2.99", "getsysinfo", "Current DNS Server 2"},
+        {"cfgLanNetworking", "cfgDNSServer1", "192.0.2.99", "getsysinfo", "Current DNS Server 1"},
+        {"cfgLanNetworking", "cfgDNSServer2", "192.0.2.98", "getsysinfo", "Current DNS Server 2"},
         {"cfgLanNetworking", "cfgNicIpAddress", "192.0.2.77", "getniccfg", "IP Address      "},
         {"cfgIPv6LanNetworking", "cfgIPv6PrefixLength", "48", "getniccfg", "Prefix Length"},
     };
