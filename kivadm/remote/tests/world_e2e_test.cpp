@@ -167,6 +167,19 @@ TEST_F(OneController, EveryAnswerReadsTheOneStore)
     }
 }
 
+// Values are read as kivadm joins the words: a word with blanks quoted, an
+// empty word as two double quotes, any other double quote kept.
+TEST_F(OneController, QuotedWordsAreReadAsTheClientWritesThem)
+{
+    for (const std::string value : {"two words", "", "say \"hi\"", "a\"b c"}) {
+        SCOPED_TRACE(value);
+        ProgramResult r = remote({"config", "-g", "cfgSerial", "-o", "cfgSerialConsoleCommand", value});
+        EXPECT_EQ(0, r.status) << r.out << r.err;
+        const std::string group = shown(false, {"getconfig", "-g", "cfgSerial"});
+        EXPECT_NE(std::string::npos, group.find("\ncfgSerialConsoleCommand=" + value + "\n")) << group;
+    }
+}
+
 // The controller refuses a value outside its class or its limits on both
 // roads, and keeps the value it held.
 TEST_F(OneController, BothRoadsRefuseWhatTheControllerRefuses)
