@@ -179,7 +179,7 @@ def load_default_groups():
 
 # What the controller accepts for each object (the qualifiers of the classes
 # behind the groups): a value map, a range, a boolean ("1" or "0"), an IPv4
-# address, a longest length; the power cap in its three views is checked
+# address, a longest length, a privilege bit mask ("0x" and hexadecimal); the power cap in its three views is checked
 # against the cap range. The first pattern that matches the whole object name
 # (ignoring case) holds; objects without a rule take any text.
 INVALID_VALUE = "ERROR: The specified object value is not valid."
@@ -189,7 +189,14 @@ BOOLEAN_OBJECTS = ("cfgNicUseDhcp|cfgDNSServersFromDHCP|cfgDNSDomainNameFromDHCP
                    "|cfgKivTuneCtrlEConfigDisable|cfgKivTuneLocalConfigDisable|cfgKivTuneLocalServerVideo"
                    "|cfgADDcSRVLookupbyUserdomain|cfgVirMediaFloppyEmulation|cfg\\w*Enabled?")
 VALUE_RULES = [
-    ("cfgSerialBaudRate", ("enum", ("9600", "19200", "57600", "115200"))),
+    ("cfgSerialBaudRate|cfgIpmiSerialBaudRate|cfgIpmiSolBaudRate", ("enum", ("9600", "19200", "57600", "115200"))),
+    ("cfgUserAdminIpmiLanPrivilege|cfgUserAdminIpmiSerialPrivilege", ("enum", ("2", "3", "4", "15"))),
+    ("cfgIpmiLanPrivilegeLimit|cfgIpmiSolMinPrivilege", ("enum", ("2", "3", "4"))),
+    ("cfgUserAdminPrivilege|cfgLdapRoleGroupPrivilege", ("mask", 0x1FF)),
+    ("cfgKivTuneTimezoneOffset", ("range", -720, 780)),
+    ("cfgKivTuneDaylightOffset", ("range", 0, 60)),
+    ("cfgDNSKivName", ("maxlen", 63)),
+    ("cfgUserAdminUserName", ("maxlen", 16)),
     ("cfgSerialConsoleQuitKey", ("maxlen", 16)),
     ("cfgSerialConsoleIdleTimeout", ("range", 0, 1920)),
     ("cfgSerialConsoleCommand", ("maxlen", 128)),
@@ -233,7 +240,9 @@ def value_accepted(name, value):
     if rule[0] == "ipv4":
         parts = value.split(".")
         return len(parts) == 4 and all(p.isdigit() and len(p) <= 3 and int(p) <= 255 for p in parts)
-    return value.isdigit() and rule[1] <= int(value) <= rule[2]
+    if rule[0] == "mask":
+        return re.fullmatch(r"0x[0-9A-Fa-f]{1,8}", value) is not None and int(value, 16) <= rule[1]
+    return re.fullmatch(r"-?\d+", value) is not None and rule[1] <= int(value) <= rule[2]
 
 
 def watt2btu(watts):

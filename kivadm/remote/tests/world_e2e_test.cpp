@@ -196,6 +196,12 @@ TEST_F(OneController, BothRoadsRefuseWhatTheControllerRefuses)
         {"cfgServerPower", "cfgServerPowerCapWatts", "abc", "400 AC W"},
         {"cfgServerPower", "cfgServerPowerCapPercent", "101", "56"},
         {"cfgSerial", "cfgSerialBaudRate", "12345", "115200"},
+        {"cfgIpmiSol", "cfgIpmiSolBaudRate", "38400", "115200"},
+        {"cfgIpmiLan", "cfgIpmiLanPrivilegeLimit", "15", "4"},
+        {"cfgKivTuning", "cfgKivTuneTimezoneOffset", "781", "0"},
+        {"cfgKivTuning", "cfgKivTuneDaylightOffset", "61", "0"},
+        {"cfgLanNetworking", "cfgDNSKivName", "a234567890123456789012345678901234567890123456789012345678901234",
+         "kiv-host"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.object) + " " + c.value);
@@ -205,6 +211,35 @@ TEST_F(OneController, BothRoadsRefuseWhatTheControllerRefuses)
             ProgramResult r = onLocal ? local(args) : remote(args);
             EXPECT_NE(0, r.status) << r.out << r.err;
             EXPECT_EQ(std::string(c.held) + "\n", shown(onLocal, {"getconfig", "-g", c.group, "-o", c.object}));
+        }
+    }
+}
+
+// The edges the controller still accepts are accepted on both roads.
+TEST_F(OneController, BothRoadsTakeTheEdgeValues)
+{
+    const struct {
+        const char *group, *object, *index, *value;
+    } cases[] = {
+        {"cfgKivTuning", "cfgKivTuneTimezoneOffset", nullptr, "-720"},
+        {"cfgKivTuning", "cfgKivTuneDaylightOffset", nullptr, "60"},
+        {"cfgUserAdmin", "cfgUserAdminPrivilege", "2", "0x000001ff"},
+        {"cfgUserAdmin", "cfgUserAdminIpmiLanPrivilege", "2", "15"},
+        {"cfgUserAdmin", "cfgUserAdminUserName", "3", "a234567890123456"},
+        {"cfgLanNetworking", "cfgNicIpAddress", nullptr, "192.0.2.254"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.object) + " " + c.value);
+        for (bool onLocal : {true, false}) {
+            SCOPED_TRACE(onLocal ? "local" : "remote");
+            std::vector<std::string> args = {"config", "-g", c.group, "-o", c.object};
+            if (c.index) args.insert(args.end(), {"-i", c.index});
+            std::vector<std::string> read = args;
+            read[0] = "getconfig";
+            args.push_back(c.value);
+            ProgramResult r = onLocal ? local(args) : remote(args);
+            EXPECT_EQ(0, r.status) << r.out << r.err;
+            EXPECT_EQ(std::string(c.value) + "\n", shown(onLocal, read));
         }
     }
 }
