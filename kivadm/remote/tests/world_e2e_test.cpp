@@ -191,6 +191,7 @@ TEST_F(OneController, BothRoadsRefuseWhatTheControllerRefuses)
         {"cfgLanNetworking", "cfgDNSServer1", "192.0.2", "192.0.2.53"},
         {"cfgLanNetworking", "cfgNicEnable", "7", "1"},
         {"cfgLanNetworking", "cfgNicVLanID", "4095", "1"},
+        {"cfgLanNetworking", "cfgNicSelection", "4", "0"},
         {"cfgIPv6LanNetworking", "cfgIPv6PrefixLength", "129", "64"},
         {"cfgServerPower", "cfgServerPowerCapWatts", "700", "400 AC W"},
         {"cfgServerPower", "cfgServerPowerCapWatts", "abc", "400 AC W"},
@@ -227,6 +228,8 @@ TEST_F(OneController, BothRoadsTakeTheEdgeValues)
         {"cfgUserAdmin", "cfgUserAdminIpmiLanPrivilege", "2", "15"},
         {"cfgUserAdmin", "cfgUserAdminUserName", "3", "a234567890123456"},
         {"cfgLanNetworking", "cfgNicIpAddress", nullptr, "192.0.2.254"},
+        {"cfgRemoteHosts", "cfgRhostsSyslogPort", nullptr, "0"},
+        {"cfgLanNetworking", "cfgNicSelection", nullptr, "3"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.object) + " " + c.value);
