@@ -74,10 +74,11 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         return RunProgram(argv, {{"SSL_CERT_FILE", sim_.caFile()}}, 120);
     }
+    ProgramResult on(bool onLocal, const std::vector<std::string> &args) { return onLocal ? local(args) : remote(args); }
     // One road's run of a read: its standard output (the run must succeed).
     std::string shown(bool onLocal, const std::vector<std::string> &args)
     {
-        ProgramResult r = onLocal ? local(args) : remote(args);
+        ProgramResult r = on(onLocal, args);
         EXPECT_EQ(0, r.status) << (onLocal ? "local " : "remote ") << args.at(0) << ": " << r.out << r.err;
         return r.out;
     }
@@ -209,7 +210,7 @@ TEST_F(OneController, BothRoadsRefuseWhatTheControllerRefuses)
         for (bool onLocal : {true, false}) {
             SCOPED_TRACE(onLocal ? "local" : "remote");
             std::vector<std::string> args = {"config", "-g", c.group, "-o", c.object, c.value};
-            ProgramResult r = onLocal ? local(args) : remote(args);
+            ProgramResult r = on(onLocal, args);
             EXPECT_NE(0, r.status) << r.out << r.err;
             EXPECT_EQ(std::string(c.held) + "\n", shown(onLocal, {"getconfig", "-g", c.group, "-o", c.object}));
         }
@@ -240,7 +241,7 @@ TEST_F(OneController, BothRoadsTakeTheEdgeValues)
             std::vector<std::string> read = args;
             read[0] = "getconfig";
             args.push_back(c.value);
-            ProgramResult r = onLocal ? local(args) : remote(args);
+            ProgramResult r = on(onLocal, args);
             EXPECT_EQ(0, r.status) << r.out << r.err;
             EXPECT_EQ(std::string(c.value) + "\n", shown(onLocal, read));
         }
@@ -262,7 +263,7 @@ TEST_F(OneController, PowerCapViewsMoveTogether)
         for (bool onLocal : {true, false}) {
             SCOPED_TRACE(onLocal ? "local" : "remote");
             std::vector<std::string> args = {"config", "-g", "cfgServerPower", "-o", c.object, c.value};
-            ProgramResult r = onLocal ? local(args) : remote(args);
+            ProgramResult r = on(onLocal, args);
             EXPECT_EQ(0, r.status) << r.out << r.err;
             EXPECT_EQ(std::string(c.watts) + "\n",
                       shown(onLocal, {"getconfig", "-g", "cfgServerPower", "-o", "cfgServerPowerCapWatts"}));
