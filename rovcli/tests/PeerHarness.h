@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include <openssl/evp.h>
+
 #include "common/testing/temp_dir.h"
 
 namespace rovtest {
@@ -221,6 +223,20 @@ inline std::string field(const std::string& line, const std::string& key) {
 }
 
 inline double timeOf(const std::string& line) { return std::atof(line.c_str()); }
+
+// The SHA-256 of a text in hexadecimal (the peer journals passwords so).
+inline std::string sha256Hex(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  if (EVP_Digest(text.data(), text.size(), digest, &n, EVP_sha256(), nullptr) != 1) return "";
+  static const char d[] = "0123456789abcdef";
+  std::string s;
+  for (unsigned int i = 0; i < n; ++i) {
+    s += d[digest[i] >> 4];
+    s += d[digest[i] & 15];
+  }
+  return s;
+}
 
 inline std::string hex(const uint8_t* p, size_t n) {
   static const char d[] = "0123456789abcdef";

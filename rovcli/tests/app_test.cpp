@@ -131,7 +131,9 @@ TEST_F(App, MainRoadServesBothMediaAndExitsZero) {
   EXPECT_EQ(login.substr(97 * 2, 64), rovtest::hex(reinterpret_cast<const uint8_t*>("tmp-pass"), 8) + std::string(48, '0'));
   EXPECT_TRUE(contains(peer.journal(), "name=map2 id=0 len=26 body=0000020000000b4000ff00500212")) << peer.journal();
   EXPECT_TRUE(contains(peer.journal(), "name=map id=1 len=44 body=000008000000012c01ff0014")) << peer.journal();
-  EXPECT_TRUE(contains(peer.journal(), "https-request line=GET_/data/templogin?user=admin&password=secret_HTTP/1.0"));
+  EXPECT_TRUE(contains(peer.journal(), "https-request line=GET_/data/templogin?user=admin&password=********_HTTP/1.0"));
+  EXPECT_TRUE(contains(peer.journal(), "password_sha256=" + rovtest::sha256Hex("secret"))) << peer.journal();
+  EXPECT_FALSE(contains(peer.journal(), "password=secret")) << peer.journal();
   EXPECT_EQ(peer.lines("vm-tls").size(), 1u);  // both offered: TLS taken
   // No trace file, no TLS error log: the run added only the harness's own
   // output files to its working folder.
@@ -433,7 +435,7 @@ TEST_F(App, InteractiveModeUnderATerminal) {
   EXPECT_EQ(t.wait(30), 0) << t.seen();
   EXPECT_FALSE(contains(t.seen(), "s3cret-word")) << t.seen();  // typed with echo off
   EXPECT_TRUE(contains(t.seen(), "All Virtual Media Released.")) << t.seen();
-  EXPECT_TRUE(contains(peer.journal(), "password=73336372" "65742d776f7264")) << peer.journal();
+  EXPECT_TRUE(contains(peer.journal(), "password_sha256=" + rovtest::sha256Hex("s3cret%2Dword"))) << peer.journal();  // as sent, encoded
 }
 
 TEST_F(App, PasswordPromptWithEchoOff) {

@@ -148,7 +148,9 @@ TEST(CredentialsReaders, HeaderEnd) {
 TEST_F(Credentials, RequestIsEncoded) {
   CredentialsResult r;
   EXPECT_EQ(request(reply(kGood), r, "a b&c", "p\xC3\xA9/1"), 0);
-  EXPECT_TRUE(peer_->waitFor("line=GET_/data/templogin?user=a%20b%26c&password=p%C3%A9%2F1_HTTP/1.0 "));
+  EXPECT_TRUE(peer_->waitFor("line=GET_/data/templogin?user=a%20b%26c&password=********_HTTP/1.0 "));
+  // The password as sent, encoded: its digest (the journal keeps no password).
+  EXPECT_TRUE(peer_->waitFor("password_sha256=" + rovtest::sha256Hex("p%C3%A9%2F1")));
 }
 
 TEST_F(Credentials, OverlongNameAndPasswordAreNotSent) {

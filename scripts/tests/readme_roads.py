@@ -9,11 +9,14 @@ The blocks of a heading run one after the other in one bash (errexit,
 pipefail) in a fresh folder that stands for the clone: `build` and the
 source folders are links to the real ones, so every relative path of the
 README holds. A command line that ends in "# prints: TEXT" must print TEXT
-(standard output or error) for the road to pass. Each road gets a simulated
-controller state of its own (KIV_SIM_STATE), and, as root, a private mount
-namespace with its own /run and /var/tmp, so that the local kivadm's pid
-file meets no other run. Whatever a road started in the background is
-stopped with its process group at the end.
+(standard output or error) for the road to pass. A road must make its own
+simulated controller state and folders, as a user running it from a clone
+would: it runs without KIV_SIM_STATE, and fails when it leaves anything new
+in the folder that stands for the clone, touches the build tree's shared
+controller state, or when anything it ran prints a Python traceback. As
+root it runs in a private mount namespace with its own /run and /var/tmp, so
+that the local kivadm's pid file meets no other run. Whatever a road started
+in the background is stopped with its process group at the end.
 """
 
 import os
@@ -94,6 +97,15 @@ def shquote(text):
     return "'" + text.replace("'", "'\\''") + "'"
 
 
+def file_mark(path):
+    """What changes when a file is written, made or replaced (None: absent)."""
+    try:
+        st = os.stat(path)
+    except FileNotFoundError:
+        return None
+    return (st.st_ino, st.st_size, st.st_mtime_ns)
+
+
 def run(source, build, heading):
     found = dict(roads(source))
     if heading not in found:
@@ -103,6 +115,8 @@ def run(source, build, heading):
         print("the README road %r has no sh block" % heading)
         return 1
     work = tempfile.mkdtemp(prefix="kivroad.")
+    home = tempfile.mkdtemp(prefix="kivroad-home.")
+    log_path = os.path.join(home, ".road.out")
     try:
         for name in os.listdir(source):
             if name in ("build", ".git") or name.startswith("build-"):
@@ -112,27 +126,48 @@ def run(source, build, heading):
         script = script_of(found[heading])
         with open(os.path.join(work, ".road.sh"), "w") as f:
             f.write(script)
+        clone_before = set(os.listdir(work))
+        shared = os.path.join(os.path.abspath(build), "lib", "sim", "controller.state")
+        shared_before = file_mark(shared)
         env = dict(os.environ)
-        env["KIV_SIM_STATE"] = os.path.join(work, ".controller.state")
-        env["HOME"] = work
+        env.pop("KIV_SIM_STATE", None)
+        env["HOME"] = home
+        # The roads' temporary folders go where this run removes them.
+        env["TMPDIR"] = home
         argv = ["bash", os.path.join(work, ".road.sh")]
         if os.geteuid() == 0:
             argv = PRIVATE + argv
-        proc = subprocess.Popen(argv, cwd=work, env=env, start_new_session=True)
-        try:
-            status = proc.wait(timeout=240)
-        except subprocess.TimeoutExpired:
-            print("README road %r did not end within 240 s" % heading)
-            status = 1
-        try:
-            os.killpg(proc.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
+        with open(log_path, "w+") as log:
+            proc = subprocess.Popen(argv, cwd=work, env=env, start_new_session=True, stdout=log,
+                                    stderr=subprocess.STDOUT)
+            try:
+                status = proc.wait(timeout=240)
+            except subprocess.TimeoutExpired:
+                print("README road %r did not end within 240 s" % heading)
+                status = 1
+            try:
+                os.killpg(proc.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            log.seek(0)
+            output = log.read()
+        print(output, end="")
+        faults = []
         if status != 0:
-            print("README road %r failed (exit status %d); its script:\n%s" % (heading, status, script))
-        return 0 if status == 0 else 1
+            faults.append("exit status %d" % status)
+        if "Traceback (most recent call last)" in output:
+            faults.append("a Python traceback was printed")
+        left = sorted(set(os.listdir(work)) - clone_before)
+        if left:
+            faults.append("left in the clone: %s" % " ".join(left))
+        if file_mark(shared) != shared_before:
+            faults.append("the build tree's shared controller state %s was touched" % shared)
+        if faults:
+            print("README road %r failed (%s); its script:\n%s" % (heading, "; ".join(faults), script))
+        return 1 if faults else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)
+        shutil.rmtree(home, ignore_errors=True)
 
 
 def main():

@@ -14,9 +14,11 @@ to the journal as one line: "<seconds since start> <event> <fields>". The TOSK
 encoder and decoder here are written from the message layout alone.
 """
 
+import hashlib
 import json
 import os
 import queue
+import re
 import socket
 import ssl
 import struct
@@ -25,6 +27,7 @@ import threading
 import time
 import urllib.parse
 
+PASSWORD_IN_QUERY = re.compile(r"([?&]password=)[^& ]*")
 START = time.monotonic()
 JOURNAL_LOCK = threading.Lock()
 JOURNAL = None
@@ -176,12 +179,17 @@ class Peer:
                         break
                     request += chunk
                 line = request.split(b"\r\n", 1)[0].decode("latin-1")
-                journal("https-request", line=line.replace(" ", "_"), bytes=len(request))
+                # The journal keeps no password: the request line shows it
+                # masked, the query line its SHA-256 as sent (still encoded).
+                journal("https-request", line=PASSWORD_IN_QUERY.sub(r"\1********", line).replace(" ", "_"),
+                        bytes=len(request))
                 parts = line.split(" ")
                 if len(parts) >= 2 and "?" in parts[1]:
-                    query = urllib.parse.parse_qs(parts[1].split("?", 1)[1], keep_blank_values=True)
+                    raw = parts[1].split("?", 1)[1]
+                    query = urllib.parse.parse_qs(raw, keep_blank_values=True)
+                    sent = [v.split("=", 1)[1] for v in raw.split("&") if v.startswith("password=")]
                     journal("https-query", user=query.get("user", [""])[0].encode().hex() or "-",
-                            password=query.get("password", [""])[0].encode().hex() or "-")
+                            password_sha256=hashlib.sha256(sent[0].encode("latin-1")).hexdigest() if sent else "-")
                 if replies:
                     reply = replies[min(served, len(replies) - 1)]
                     served += 1

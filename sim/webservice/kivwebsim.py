@@ -177,27 +177,61 @@ def load_default_groups():
         return json.load(f)
 
 
-# What the controller accepts for the objects of its serial group (the
-# qualifiers of the classes behind them): a value map, a range, a boolean
-# ("1" or "0"), a longest length. Objects without a rule take any text.
+# What the controller accepts for each object (the qualifiers of the classes
+# behind the groups): a value map, a range, a boolean ("1" or "0"), an IPv4
+# address, a longest length, a privilege bit mask ("0x" and hexadecimal); the power cap in its three views is checked
+# against the cap range. The first pattern that matches the whole object name
+# (ignoring case) holds; objects without a rule take any text.
 INVALID_VALUE = "ERROR: The specified object value is not valid."
-VALUE_RULES = {
-    "cfgserialbaudrate": ("enum", ("9600", "19200", "57600", "115200")),
-    "cfgserialconsoleenable": ("bool",),
-    "cfgserialconsolequitkey": ("maxlen", 16),
-    "cfgserialconsoleidletimeout": ("range", 0, 1920),
-    "cfgserialconsolenoauth": ("bool",),
-    "cfgserialconsolecommand": ("maxlen", 128),
-    "cfgserialhistorysize": ("range", 0, 8192),
-    "cfgserialcom2redirenable": ("bool",),
-    "cfgserialtelnetenable": ("bool",),
-    "cfgserialsshenable": ("bool",),
-}
+BOOLEAN_OBJECTS = ("cfgNicUseDhcp|cfgDNSServersFromDHCP|cfgDNSDomainNameFromDHCP|cfgDNSRegisterKiv|cfgIPv6AutoConfig"
+                   "|cfgIPv6DNSServersFromDHCP6|cfgSerialConsoleNoAuth|cfgVirtualBootOnce|cfgServerBootOnce"
+                   "|cfgLdapGroupAttributeIsDN|cfgNetTuningNic100MB|cfgNetTuningNicFullDuplex|cfgNetTuningNicAutoneg"
+                   "|cfgKivTuneCtrlEConfigDisable|cfgKivTuneLocalConfigDisable|cfgKivTuneLocalServerVideo"
+                   "|cfgADDcSRVLookupbyUserdomain|cfgVirMediaFloppyEmulation|cfg\\w*Enabled?")
+VALUE_RULES = [
+    ("cfgSerialBaudRate|cfgIpmiSerialBaudRate|cfgIpmiSolBaudRate", ("enum", ("9600", "19200", "57600", "115200"))),
+    ("cfgUserAdminIpmiLanPrivilege|cfgUserAdminIpmiSerialPrivilege", ("enum", ("2", "3", "4", "15"))),
+    ("cfgIpmiLanPrivilegeLimit|cfgIpmiSolMinPrivilege", ("enum", ("2", "3", "4"))),
+    ("cfgUserAdminPrivilege|cfgLdapRoleGroupPrivilege", ("mask", 0x1FF)),
+    ("cfgKivTuneTimezoneOffset", ("range", -720, 780)),
+    ("cfgKivTuneDaylightOffset", ("range", 0, 60)),
+    ("cfgDNSKivName", ("maxlen", 63)),
+    ("cfgUserAdminUserName", ("maxlen", 16)),
+    ("cfgSerialConsoleQuitKey", ("maxlen", 16)),
+    ("cfgSerialConsoleIdleTimeout", ("range", 0, 1920)),
+    ("cfgSerialConsoleCommand", ("maxlen", 128)),
+    ("cfgSerialHistorySize", ("range", 0, 8192)),
+    ("cfgNicIpAddress|cfgNicNetmask|cfgNicGateway|cfgDNSServer[12]|cfgIpmiPetAlertDestIpAddr"
+     "|cfgKivTuneIpRangeAddr|cfgKivTuneIpRangeMask|cfgRhostsSmtpServerIpAddr", ("ipv4",)),
+    ("cfgIPv6PrefixLength\\d*", ("range", 0, 128)),
+    ("cfgNicVLanID", ("range", 1, 4094)),
+    ("cfgNicVLanPriority", ("range", 0, 7)),
+    ("cfgNetTuningNicMtu", ("range", 576, 1500)),
+    ("cfgKivTune\\w*Port|cfgLdapPort", ("range", 1, 65535)),
+    ("cfgRhostsSyslogPort", ("range", 0, 65535)),
+    ("cfgNicSelection", ("enum", ("0", "1", "2", "3"))),
+    ("cfgServerPowerCapWatts", ("cap", "watts")),
+    ("cfgServerPowerCapBtuhr", ("cap", "btu")),
+    ("cfgServerPowerCapPercent", ("cap", "percent")),
+    (BOOLEAN_OBJECTS, ("bool",)),
+]
+VALUE_RULES = [(re.compile("(?i)(?:%s)$" % pattern), rule) for pattern, rule in VALUE_RULES]
+
+
+def rule_of(name):
+    return next((rule for pattern, rule in VALUE_RULES if pattern.match(name)), None)
+
+
+def leading_number(text):
+    """The decimal number a text starts with, as the controller's conversion
+    reads it (blanks first, then an optional sign); None when there is none."""
+    m = re.match(r"\s*([-+]?\d+)", text)
+    return int(m.group(1)) if m else None
 
 
 def value_accepted(name, value):
-    rule = VALUE_RULES.get(name.lower())
-    if rule is None:
+    rule = rule_of(name)
+    if rule is None or rule[0] == "cap":
         return True
     if rule[0] == "enum":
         return value in rule[1]
@@ -205,47 +239,96 @@ def value_accepted(name, value):
         return value in ("0", "1")
     if rule[0] == "maxlen":
         return len(value) <= rule[1]
-    return value.isdigit() and rule[1] <= int(value) <= rule[2]
+    if rule[0] == "ipv4":
+        parts = value.split(".")
+        return len(parts) == 4 and all(p.isdigit() and len(p) <= 3 and int(p) <= 255 for p in parts)
+    if rule[0] == "mask":
+        return re.fullmatch(r"0x[0-9A-Fa-f]{1,8}", value) is not None and int(value, 16) <= rule[1]
+    return re.fullmatch(r"-?\d+", value) is not None and rule[1] <= int(value) <= rule[2]
 
 
-# The records of each log a fresh controller holds (script key "logs" sets
-# other counts).
-DEFAULT_LOGS = {"getsel": 6, "getkivlog": 6, "gettracelog": 6}
+def watt2btu(watts):
+    return int(watts * 3.413 + 0.5)
+
+
+def btu2watt(btu):
+    return int(btu / 3.413 + 0.5)
+
+
+# The records of each log a fresh controller holds, as the controller shows
+# them: the simulated local controller's event log, controller log and trace
+# log. Script key "logs" gives logs of other sizes instead, whose records are
+# numbered lines ("getsel record 1 line 1").
+SEPARATOR = "-" * 79
+CONTROLLER_LOGS = {
+    "getsel": [("01/03/2024 17:57:20", "Non-Critical",
+                "The system board Inlet temperature is greater than the upper warning threshold."),
+               ("01/03/2024 18:01:36", "Critical", "Fan 1 RPM is operating less than the lower critical threshold."),
+               ("<System Boot>", "Critical", "Power supply 1 failed."),
+               ("01/03/2024 18:05:52", "Critical",
+                "The processor CPU1 VCORE voltage is greater than the upper critical threshold."),
+               ("01/03/2024 18:10:08", "Non-Critical",
+                "Persistent correctable memory errors detected on a memory device at location DIMM_A1."),
+               ("Not Applicable", "Ok", "This is an OEM record.")],
+    "getkivlog": [("System Boot 08:00:49", "kernel", "info: Booting the controller firmware 2.10 build 15"),
+                  ("Dec 27 08:01:26", "kivd[412]", "notice: Controller clock set from the host"),
+                  ("Dec 27 08:02:03", "webd[877]", "info: Login from 192.0.2.10 (root) succeeded"),
+                  ("Dec 27 08:02:40", "sshd[903]", "warning: Login from 192.0.2.44 (admin) failed: wrong password"),
+                  ("Dec 27 08:03:17", "sensord[415]", "critical: FAN1 RPM below the lower critical threshold"),
+                  ("Dec 27 08:03:54", "kivd[412]", "info: Configuration change: cfgSerialHistorySize")],
+    "gettracelog": [("Dec 27 08:00:49", "kivd[412]", "task scheduler started, 12 tasks"),
+                    ("Dec 27 08:01:26", "ipmid[420]", "KCS channel ready, 3 requests queued"),
+                    ("Dec 27 08:02:03", "webd[877]", "TLS session opened for 192.0.2.10"),
+                    ("Dec 27 08:02:40", "sensord[415]", "sensor scan took 41 ms"),
+                    ("Dec 27 08:03:17", "vmediad[501]", "virtual media service idle"),
+                    ("Dec 27 08:03:54", "kivd[412]", "watchdog ping")],
+}
+
+
+def controller_log_record(log, n):
+    """The lines of record n (from 1) of one of the controller's own logs."""
+    when, second, text = CONTROLLER_LOGS[log][n - 1]
+    lines = ["Record:      %d" % n, "Date/Time:   %s" % when]
+    if log == "getsel":
+        lines += ["Source:      system", "Severity:    %s" % second]
+    else:
+        lines += ["Source:      %s" % second]
+    return lines + ["Description: %s" % text, SEPARATOR]
 
 # The information texts of the controller this service stands for: the same
-# controller as the simulated local one (firmware 2.10 build 15), its own NIC
-# and address from the cfgLanNetworking group of the store.
+# controller as the simulated local one; every value the configuration groups
+# also hold (firmware, network, DNS, IPv6, host) is filled in from the store.
 SYSINFO_TEXT = (
     'KIV Information:\n'
     'KIV Date/Time           = Wed Jan  3 19:16:48 2024\n'
-    'Firmware Version        = 2.10\n'
-    'Firmware Build          = 15\n'
+    'Firmware Version        = %(version)s\n'
+    'Firmware Build          = %(build)s\n'
     'Last Firmware Update    = \n'
     'Hardware Version        = rev 1\n'
     'MAC Address             = %(mac)s\n'
     '\n'
     'Common settings:\n'
-    'Register DNS KIV Name   = 0\n'
-    'DNS KIV Name            = kiv-host\n'
-    'Current DNS Domain      = example.com\n'
-    'Domain Name from DHCP   = 0\n'
+    'Register DNS KIV Name   = %(dns_register)s\n'
+    'DNS KIV Name            = %(dns_name)s\n'
+    'Current DNS Domain      = %(dns_domain)s\n'
+    'Domain Name from DHCP   = %(domain_dhcp)s\n'
     '\n'
     'IPv4 settings:\n'
-    'Enabled                 = 1\n'
+    'Enabled                 = %(ipv4)s\n'
     'Current IP Address      = %(ip)s\n'
     'Current IP Gateway      = %(gateway)s\n'
     'Current IP Netmask      = %(netmask)s\n'
     'DHCP Enabled            = %(dhcp)s\n'
-    'Current DNS Server 1    = 192.0.2.53\n'
-    'Current DNS Server 2    = 192.0.2.54\n'
-    'DNS Servers from DHCP   = 0\n'
+    'Current DNS Server 1    = %(dns1)s\n'
+    'Current DNS Server 2    = %(dns2)s\n'
+    'DNS Servers from DHCP   = %(dns_dhcp)s\n'
     '\n'
     'IPv6 settings:\n'
-    'Enabled                 = 0\n'
-    'Current IP Address 1    = \n'
-    'Current IP Gateway      = \n'
-    'Autoconfig              = 1\n'
-    'Link Local IP Address   = fe80::21e:c9ff:fe12:3456/64\n'
+    'Enabled                 = %(ipv6)s\n'
+    'Current IP Address 1    = %(ipv6_addr)s\n'
+    'Current IP Gateway      = %(ipv6_gateway)s\n'
+    'Autoconfig              = %(ipv6_auto)s\n'
+    'Link Local IP Address   = %(link_local)s\n'
     'Current IP Address 2    = \n'
     'Current IP Address 3    = \n'
     'Current IP Address 4    = \n'
@@ -260,9 +343,9 @@ SYSINFO_TEXT = (
     'Current IP Address 13   = \n'
     'Current IP Address 14   = \n'
     'Current IP Address 15   = \n'
-    'DNS Servers from DHCPv6 = 0\n'
-    'Current DNS Server 1    = \n'
-    'Current DNS Server 2    = \n'
+    'DNS Servers from DHCPv6 = %(dns6_dhcp)s\n'
+    'Current DNS Server 1    = %(dns6_1)s\n'
+    'Current DNS Server 2    = %(dns6_2)s\n'
     '\n'
     'System Information:\n'
     'System Model            = Rack server K2\n'
@@ -270,8 +353,8 @@ SYSINFO_TEXT = (
     'System BIOS Version     = 2.4.3\n'
     'System Tag              = ABC12\n'
     'Numeric Tag Code        = 17324966\n'
-    'Host Name               = srv-lab-01\n'
-    'OS Name                 = Linux 6.1\n'
+    'Host Name               = %(host)s\n'
+    'OS Name                 = %(os)s\n'
     'Power Status            = ON\n'
     '\n'
     'Watchdog Information:\n'
@@ -291,20 +374,20 @@ SYSINFO_TEXT = (
 
 NICCFG_TEXT = (
     'IPv4 settings:\n'
-    'NIC Enabled     = 1\n'
-    'IPv4 Enabled    = 1\n'
+    'NIC Enabled     = %(nic)s\n'
+    'IPv4 Enabled    = %(ipv4)s\n'
     'DHCP Enabled    = %(dhcp)s\n'
     'IP Address      = %(ip)s\n'
     'Subnet Mask     = %(netmask)s\n'
     'Gateway         = %(gateway)s\n'
     '\n'
     'IPv6 settings:\n'
-    'IPv6 Enabled       = 0\n'
-    'DHCP6 Enabled      = 1\n'
-    'IP Address 1       = \n'
-    'Prefix Length      = 64\n'
-    'Gateway            = \n'
-    'Link Local Address = fe80::21e:c9ff:fe12:3456/64\n'
+    'IPv6 Enabled       = %(ipv6)s\n'
+    'DHCP6 Enabled      = %(ipv6_auto)s\n'
+    'IP Address 1       = %(ipv6_addr)s\n'
+    'Prefix Length      = %(prefix)s\n'
+    'Gateway            = %(ipv6_gateway)s\n'
+    'Link Local Address = %(link_local)s\n'
     'IP Address 2       = \n'
     'IP Address 3       = \n'
     'IP Address 4       = \n'
@@ -343,6 +426,65 @@ UPLOAD_COMMANDS = [
 ]
 
 
+# Objects whose values are secrets: the journal shows them masked.
+SECRET_OBJECT = re.compile(r"(?i)^cfg\w*(password|encryptionkey)$")
+MASK = "********"
+
+
+def masked_command(command):
+    """The command text with the values of secret objects and PINs masked:
+    "config -g G -o <secret> [-i I] value", "<secret>=value" lines of a config
+    section, and the "-p" word of the certificate and key uploads."""
+    lines = command.split("\n")
+    words = split_words(lines[0])
+    out_words = None
+    if len(words) >= 2 and words[0] == "kivadm" and words[1] == "config" and "-f" not in words:
+        try:
+            secret = SECRET_OBJECT.match(words[words.index("-o") + 1]) is not None
+        except (ValueError, IndexError):
+            secret = False
+        if secret:
+            out_words, rest = words[:2], words[2:]
+            while len(rest) >= 2 and rest[0] in ("-g", "-o", "-i"):
+                out_words += rest[:2]
+                rest = rest[2:]
+            out_words += [MASK] * len(rest)
+    elif len(words) >= 2 and words[0] == "kivadm" and words[1] in ("sslcertupload", "sslkeyupload"):
+        out_words = [MASK if i > 0 and words[i - 1] == "-p" else w for i, w in enumerate(words)]
+    head = " ".join(out_words) if out_words is not None else lines[0]
+    body = []
+    for line in lines[1:]:
+        name = line.split("=", 1)[0]
+        body.append(name + "=" + MASK if "=" in line and SECRET_OBJECT.match(name.strip()) else line)
+    return "\n".join([head] + body)
+
+
+def split_words(text):
+    """The words of a command line as the client joins them: separated by one
+    space, a word with a space between double quotes, an empty word as two
+    double quotes; any other double quote is part of its word."""
+    words = []
+    i = 0
+    n = len(text)
+    while i < n:
+        if text[i] == " ":
+            i += 1
+            continue
+        if text[i] == '"':
+            end = text.find('"', i + 1)
+            while end != -1 and end + 1 < n and text[end + 1] != " ":
+                end = text.find('"', end + 1)
+            if end != -1:
+                words.append(text[i + 1:end])
+                i = end + 1
+                continue
+        end = text.find(" ", i)
+        end = n if end == -1 else end
+        words.append(text[i:end])
+        i = end
+    return words
+
+
 class Store:
     """The controller's configuration and logs, as far as the tests need them."""
 
@@ -351,19 +493,94 @@ class Store:
         self.script = script
         self.lock = lock
         self.groups = json.loads(json.dumps(script["groups"])) if "groups" in script else load_default_groups()
-        self.save()
+        # Lookups by name (ignoring case) and by index value, so that each
+        # command costs the same however large the store is.
+        self.by_name = {}
+        for g in self.groups:
+            self.by_name.setdefault(g["name"].lower(), g)
+            key = (g.get("index") or "").lower()
+            g["by_index"] = {}
+            for r in g["records"]:
+                for o in r:
+                    if key and o[0].lower() == key:
+                        g["by_index"].setdefault(o[1], r)
+        # store.json: the store at start on its first line, then one line per
+        # value changed since ({"group", "index", "object", "value"}), each
+        # appended as it is made (never the whole store again).
+        self.file = open(os.path.join(self.workdir, "store.json"), "w")
+        json.dump([{k: v for k, v in g.items() if k != "by_index"} for g in self.groups], self.file,
+                  sort_keys=True)
+        self.file.write("\n")
+        self.file.flush()
 
-    def save(self):
-        with open(os.path.join(self.workdir, "store.json"), "w") as f:
-            json.dump(self.groups, f, indent=1, sort_keys=True)
+    @staticmethod
+    def cap_range(record):
+        """The power cap's range in watts, from the record's capacity readings."""
+        found = {o[0].lower(): leading_number(o[1]) for o in record}
+        return found.get("cfgserverminpowercapacity") or 0, found.get("cfgservermaxpowercapacity") or 0
+
+    def cap_watts(self, record, unit, value):
+        """The cap in watts a text of one of its views sets; None when the
+        controller refuses it (not a number, or outside the cap range)."""
+        n = leading_number(value)
+        if n is None:
+            return None
+        low, high = self.cap_range(record)
+        if unit == "percent":
+            if not 0 <= n <= 100:
+                return None
+            watts = int((high - low) * (n / 100.0) + low)
+        else:
+            watts = btu2watt(n) if unit == "btu" else n
+        return watts if low <= watts <= high else None
+
+    def refused(self, record, name, value):
+        """Whether the controller refuses this value of an object of the record."""
+        rule = rule_of(name)
+        if rule is not None and rule[0] == "cap":
+            current = next((o[1] for o in record if o[0].lower() == name.lower()), None)
+            return value != current and self.cap_watts(record, rule[1], value) is None
+        return not value_accepted(name, value)
+
+    def cap_views(self, record, watts):
+        """The (object, text) pairs of the cap's three views for a cap in watts."""
+        low, high = self.cap_range(record)
+        percent = int((watts - low) / float(high - low) * 100 + 0.5) if high != low else 0
+        texts = {"cfgserverpowercapwatts": "%d AC W" % watts, "cfgserverpowercapbtuhr": "%d Btu/hr" % watt2btu(watts),
+                 "cfgserverpowercappercent": "%d" % percent}
+        return [(o, texts[o[0].lower()]) for o in record if o[0].lower() in texts]
+
+    def set_values(self, g, record, changes):
+        """Stores (object, value) pairs of one record and appends the changed
+        ones to store.json; called with the lock held. A view of the power cap
+        that shows what it holds is left alone; another value of it sets the
+        cap and so all three views."""
+        index_key = (g.get("index") or "").lower()
+        index = next((o[1] for o in record if o[0].lower() == index_key), None) if index_key else None
+        expanded = []
+        for o, value in changes:
+            rule = rule_of(o[0])
+            if rule is not None and rule[0] == "cap":
+                if o[1] != value:
+                    expanded += self.cap_views(record, self.cap_watts(record, rule[1], value))
+            else:
+                expanded.append((o, value))
+        for o, value in expanded:
+            if o[1] == value:
+                continue
+            o[1] = value
+            self.file.write(json.dumps({"group": g["name"], "index": index, "object": o[0], "value": value},
+                                       sort_keys=True) + "\n")
+        self.file.flush()
 
     def group(self, name):
-        for g in self.groups:
-            if g["name"].lower() == name.lower():
-                return g
-        return None
+        return self.by_name.get(name.lower())
 
-    def value(self, group, name, default):
+    def record_at(self, g, index):
+        """The record of an indexed group whose index object holds `index`."""
+        return g["by_index"].get(index)
+
+    def value(self, group, name, default=""):
         """The stored value of an object of a group without index (default when absent)."""
         g = self.group(group)
         for record in (g["records"][:1] if g is not None else []):
@@ -416,10 +633,9 @@ class Store:
             wanted = [v for k, v in pairs if k.lower() == index_key]
             if not wanted:
                 return {"cmdrc": "0x6", "cmdoutput": "ERROR: The index object %s is missing" % g["index"]}
-            matches = [r for r in g["records"] if any(o[0].lower() == index_key and o[1] == wanted[0] for o in r)]
-            if not matches:
+            record = self.record_at(g, wanted[0])
+            if record is None:
                 return {"cmdrc": "0x6", "cmdoutput": "ERROR: No such index: %s" % wanted[0]}
-            record = matches[0]
         elif g["records"]:
             record = g["records"][0]
         else:
@@ -430,22 +646,21 @@ class Store:
                 return {"cmdrc": "0x5", "cmdoutput": "ERROR: Invalid object name: %s" % k}
             if objects[k.lower()][2] == "ro" and k.lower() != index_key:
                 return {"cmdrc": "0xc", "cmdoutput": "ERROR: Object %s is read-only" % k}
-            if not value_accepted(k, v):
+            if self.refused(record, k, v):
                 return {"cmdrc": "0x2", "cmdoutput": INVALID_VALUE}
         if apply:
             with self.lock:
-                for k, v in pairs:
-                    if objects[k.lower()][2] != "ro":
-                        objects[k.lower()][1] = v
-                self.save()
+                self.set_values(g, record, [(objects[k.lower()], v) for k, v in pairs
+                                            if objects[k.lower()][2] != "ro"])
         return {"cmdrc": "0x0", "cmdoutput": ""}
 
     def log_reply(self, words):
         log = words[0]
-        total = int(self.script.get("logs", DEFAULT_LOGS).get(log, 0))
+        own = "logs" not in self.script
+        total = len(CONTROLLER_LOGS[log]) if own else int(self.script["logs"].get(log, 0))
         if "-i" in words:
             text = self.script.get("log_count_text")
-            return {"cmdoutput": text if text is not None else "Records: %d" % total}
+            return {"cmdoutput": text if text is not None else "Total Records: %d" % total}
         try:
             count = int(words[words.index("-c") + 1])
             start = int(words[words.index("-s") + 1])
@@ -455,6 +670,9 @@ class Store:
         width = int(self.script.get("log_line_length", 0))
         out = []
         for n in range(start, min(start + count, total + 1)):
+            if own:
+                out += controller_log_record(log, n)
+                continue
             for part in range(per):
                 line = "%s record %d line %d" % (log, n, part + 1)
                 out.append(line.ljust(width, "."))
@@ -477,7 +695,7 @@ class Store:
         if not command.startswith("kivadm "):
             return {}
         body = command[len("kivadm "):]
-        words = body.split()
+        words = split_words(body.split("\n")[0])
         if not words:
             return {}
         if re.match(r"^config -f (-c )?-g ", body):
@@ -493,7 +711,7 @@ class Store:
         if words[0] == "getconfig" and not body.startswith("getconfig -f "):
             return self.getconfig(words[1:])
         if body == "getsysinfo":
-            return {"cmdoutput": self.script.get("sysinfo", self.sysinfo())}
+            return {"cmdoutput": self.script["sysinfo"] if "sysinfo" in self.script else self.sysinfo()}
         if body == "getniccfg":
             return {"cmdoutput": self.niccfg()}
         m = re.match(r"^getconfig -f config -g (\S+)$", body)
@@ -543,19 +761,17 @@ class Store:
             return {"cmdrc": "0x2", "cmdoutput": NOT_INDEXED}
         records = g["records"]
         if index_key:
-            records = [r for r in records if any(o[0].lower() == index_key.lower() and o[1] == opts["-i"]
-                                                 for o in r)]
+            records = [r for r in [self.record_at(g, opts["-i"])] if r is not None]
             if not records:
                 return {"cmdrc": "0x8", "cmdoutput": NO_SUCH_INDEX % opts["-i"]}
         for o in records[0] if records else []:
             if o[0].lower() == opts["-o"].lower():
                 if o[2] == "ro":
                     return {"cmdrc": "0xc", "cmdoutput": "ERROR: Object %s is read-only" % o[0]}
-                if not value_accepted(o[0], value):
+                if self.refused(records[0], o[0], value):
                     return {"cmdrc": "0x2", "cmdoutput": INVALID_VALUE}
                 with self.lock:
-                    o[1] = value
-                    self.save()
+                    self.set_values(g, records[0], [(o, value)])
                 return {"cmdoutput": "Object value modified successfully"}
         return {"cmdrc": "0x2", "cmdoutput": INVALID_OBJECT}
 
@@ -581,8 +797,7 @@ class Store:
         if "-i" in opts:
             if not index_key:
                 return {"cmdrc": "0x2", "cmdoutput": NOT_INDEXED}
-            records = [r for r in records if any(o[0].lower() == index_key.lower() and o[1] == opts["-i"]
-                                                 for o in r)]
+            records = [r for r in [self.record_at(g, opts["-i"])] if r is not None]
             if not records:
                 return {"cmdrc": "0x8", "cmdoutput": NO_SUCH_INDEX % opts["-i"]}
         elif index_key and "-o" in opts:
@@ -595,24 +810,35 @@ class Store:
             return {"cmdrc": "0x2", "cmdoutput": INVALID_OBJECT}
         return {"cmdoutput": self.display_form({"records": records})}
 
+    def info_values(self):
+        """The values getsysinfo and getniccfg show, from the store's groups."""
+        lan = lambda name, default="": self.value("cfgLanNetworking", name, default)
+        v6 = lambda name, default="": self.value("cfgIPv6LanNetworking", name, default)
+        return {
+            "version": self.value("nokivInfo", "nokivVersionInfo", ""),
+            "build": self.value("nokivInfo", "nokivBuildInfo", ""),
+            "mac": lan("cfgNicMacAddress"), "ip": lan("cfgNicIpAddress"), "gateway": lan("cfgNicGateway"),
+            "netmask": lan("cfgNicNetmask"), "dhcp": lan("cfgNicUseDhcp", "0"), "nic": lan("cfgNicEnable", "1"),
+            "ipv4": lan("cfgNicIPv4Enable", "1"), "dns_register": lan("cfgDNSRegisterKiv", "0"),
+            "dns_name": lan("cfgDNSKivName"), "dns_domain": lan("cfgDNSDomainName"),
+            "domain_dhcp": lan("cfgDNSDomainNameFromDHCP", "0"), "dns1": lan("cfgDNSServer1"),
+            "dns2": lan("cfgDNSServer2"), "dns_dhcp": lan("cfgDNSServersFromDHCP", "0"),
+            "ipv6": v6("cfgIPv6Enable", "0"), "ipv6_addr": v6("cfgIPv6Address1"),
+            "ipv6_gateway": v6("cfgIPv6Gateway"), "ipv6_auto": v6("cfgIPv6AutoConfig", "0"),
+            "prefix": v6("cfgIPv6PrefixLength"), "link_local": v6("cfgIPv6LinkLocalAddress"),
+            "dns6_dhcp": v6("cfgIPv6DNSServersFromDHCP6", "0"), "dns6_1": v6("cfgIPv6DNSServer1"),
+            "dns6_2": v6("cfgIPv6DNSServer2"),
+            "host": self.value("ifcKivManagedNodeOs", "ifcKivMnOsHostname"),
+            "os": self.value("ifcKivManagedNodeOs", "ifcKivMnOsOsName"),
+        }
+
     def sysinfo(self):
         """The getsysinfo text of the controller this store describes."""
-        return SYSINFO_TEXT % {
-            "mac": self.value("cfgLanNetworking", "cfgNicMacAddress", "00:1e:c9:12:34:56"),
-            "ip": self.value("cfgLanNetworking", "cfgNicIpAddress", "192.168.0.120"),
-            "gateway": self.value("cfgLanNetworking", "cfgNicGateway", "192.168.0.1"),
-            "netmask": self.value("cfgLanNetworking", "cfgNicNetmask", "255.255.255.0"),
-            "dhcp": self.value("cfgLanNetworking", "cfgNicUseDhcp", "0"),
-        }
+        return SYSINFO_TEXT % self.info_values()
 
     def niccfg(self):
         """The getniccfg text of the controller's own network interface."""
-        return NICCFG_TEXT % {
-            "dhcp": self.value("cfgLanNetworking", "cfgNicUseDhcp", "0"),
-            "ip": self.value("cfgLanNetworking", "cfgNicIpAddress", "192.168.0.120"),
-            "netmask": self.value("cfgLanNetworking", "cfgNicNetmask", "255.255.255.0"),
-            "gateway": self.value("cfgLanNetworking", "cfgNicGateway", "192.168.0.1"),
-        }
+        return NICCFG_TEXT % self.info_values()
 
 
 class State:
@@ -742,9 +968,14 @@ class Handler(socketserver.BaseRequestHandler):
                 entry["body"] = text
             if kind == "exec":
                 cmd = tag(text, "CMDINPUT")
-                entry["command"] = xml_decode(cmd) if cmd is not None else None
-                if entry["command"] is not None and sid in self.state.sessions:
-                    reply = self.state.store.answer(entry["command"], reply)
+                command = xml_decode(cmd) if cmd is not None else None
+                if command is not None and sid in self.state.sessions:
+                    reply = self.state.store.answer(command, reply)
+                # The journal keeps the command with its secrets masked.
+                entry["command"] = masked_command(command) if command is not None else None
+                if cmd is not None:
+                    entry["body"] = text.replace("<CMDINPUT>%s</CMDINPUT>" % cmd,
+                                                 "<CMDINPUT>%s</CMDINPUT>" % xml_encode(entry["command"]), 1)
         self.state.log(entry)
         if reply.get("silent"):
             time.sleep(float(reply.get("silent_seconds", 20)))

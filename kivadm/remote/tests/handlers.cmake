@@ -19,6 +19,11 @@ if(NOT KIV_FUZZ)
   kiv_add_gtest(kivadm_remote_save_e2e_tests SOURCES ${remhand_dir}/tests/save_e2e_test.cpp
                 ${remhand_dir}/tests/websim.cpp ${remhand_dir}/../cli/tests/run_program.cpp LIBS kivadm_core)
   add_dependencies(kivadm_remote_save_e2e_tests kivadm)
+
+  # The remote and the local simulated controller as one controller.
+  kiv_add_gtest(kivadm_remote_world_e2e_tests SOURCES ${remhand_dir}/tests/world_e2e_test.cpp
+                ${remhand_dir}/tests/websim.cpp ${remhand_dir}/../cli/tests/run_program.cpp LIBS kivadm_core)
+  add_dependencies(kivadm_remote_world_e2e_tests kivadm kivsimctl kivsim_qzhipm kivsleeprec)
 endif()
 
 # The controller's replies to the log displays, certificate download, CSR

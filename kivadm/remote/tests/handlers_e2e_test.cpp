@@ -250,7 +250,7 @@ TEST_F(HandlersScripted, CertificateUploadsFollowTheControllerType)
         {{"sslcertupload", "-f", path("c.p12"), "-t", "2"}, "kivadm sslcertupload -f sslcertfile -t 2",
          {"KIVSSLCERT1"}, false},
         {{"sslcertupload", "-f", path("c.p12"), "-t", "3", "-e", "2", "-p", "pin-secret"},
-         "kivadm sslcertupload -f sslcertfile -e 2 -t 3 -p pin-secret", {"KIVSSLCERT1"}, true},
+         "kivadm sslcertupload -f sslcertfile -e 2 -t 3 -p ********", {"KIVSSLCERT1"}, true},  // journal masks the PIN
         {{"sslcertupload", "-f", path("c.p12"), "-t", "4", "-e", "257"}, "kivadm sslcertupload -f sslcertfile -e 1 -t 4",
          {"KIVSSLCERT1"}, true},
     };

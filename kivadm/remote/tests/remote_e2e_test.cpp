@@ -625,9 +625,14 @@ TEST_F(RemoteRun, TraceNeverShowsSecrets)
     EXPECT_NE(r.out.find("Cookie: sid=********; path=/cgi-bin/"), std::string::npos);
     EXPECT_NE(r.out.find("<SID>********</SID>"), std::string::npos);
     EXPECT_NE(r.out.find("-o cfgUserAdminPassword -i 2 ********"), std::string::npos);
-    // The controller got the value itself.
-    EXPECT_EQ(JournalField(exec, "command"),
-              "kivadm config -g cfgUserAdmin -o cfgUserAdminPassword -i 2 NewSecret9");
+    // The controller got the value itself (its store holds it); its journal
+    // shows it masked, in the command and in the request body.
+    std::ifstream in(sim_.dir() + "/store.json");
+    std::stringstream store;
+    store << in.rdbuf();
+    EXPECT_NE(store.str().find("\"NewSecret9\""), std::string::npos);
+    EXPECT_EQ(JournalField(exec, "command"), "kivadm config -g cfgUserAdmin -o cfgUserAdminPassword -i 2 ********");
+    for (const std::string &line : sim_.journal()) EXPECT_EQ(line.find("NewSecret9"), std::string::npos) << line;
 }
 
 // The service answers every command it takes from its one store, as the
@@ -658,7 +663,7 @@ TEST_F(RemoteRun, TheServiceAnswersFromItsStoreAndRefusesWhatTheControllerRefuse
         {{"getniccfg"}, 0, "IP Address      = 192.168.0.120\n"},
         {{"getniccfg"}, 0, "Speed           = 10Mb/s\nDuplex Mode     = Full Duplex\n"},
         {{"getsel", "-i"}, 0, "Records: 6"},
-        {{"getkivlog"}, 0, "getkivlog record 6 line 1\n"},
+        {{"getkivlog"}, 0, "Record:      6\nDate/Time:   Dec 27 08:03:54\nSource:      kivd[412]\n"},
         {{"config", "-g", "cfgSerial", "-o", "cfgSerialBaudRate", "12345"}, 2,
          "ERROR: The specified object value is not valid."},
         {{"config", "-g", "cfgSerial", "-o", "cfgSerialHistorySize", "8193"}, 2,
