@@ -269,9 +269,17 @@ TEST_F(RemoteSave, MalformedFilesAreRefusedBeforeAnySectionIsSent)
     }
 }
 
-// The first value of an object in the store ("" when it holds none).
+// The value an object holds in the store: the last change line that names
+// it, else its value at start ("" when it holds none).
 std::string StoredValue(const std::string &store, const std::string &object)
 {
+    const std::string changed = "\"object\": \"" + object + "\", \"value\": \"";
+    size_t last = store.rfind(changed);
+    if (last != std::string::npos) {
+        size_t open = last + changed.size();
+        size_t close = store.find('"', open);
+        return close == std::string::npos ? "" : store.substr(open, close - open);
+    }
     size_t at = store.find("\"" + object + "\",");
     if (at == std::string::npos) return "";
     size_t open = store.find('"', store.find(',', at) + 1);
