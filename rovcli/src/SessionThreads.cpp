@@ -24,7 +24,26 @@ void SendThread::send(TOSKPacket* packet) {
   MonitorLock lock(monitor_);
   queue_.push_back(packet);
   // A drain waits for the queue to empty: a new message never ends its wait.
-  if (waiting_) monitor_.signalAll();
+  wake();
+}
+
+void SendThread::wake() {
+  // A drain wants everything out now, held or not.
+  if (waiting_ && (holds_ == 0 || drainers_ > 0) && !queue_.empty()) {
+    waiting_ = false;
+    monitor_.signalAll();
+  }
+}
+
+void SendThread::hold() {
+  MonitorLock lock(monitor_);
+  ++holds_;
+}
+
+void SendThread::release() {
+  MonitorLock lock(monitor_);
+  if (holds_ > 0) --holds_;
+  wake();
 }
 
 size_t SendThread::queued() {
@@ -40,6 +59,7 @@ void SendThread::stopThread() {
 
 void SendThread::run() {
   keepSigpipeBlocked();
+  std::deque<TOSKPacket*> taken;
   while (!stop_) {
     MonitorLock lock(monitor_);
     bool leave = false;
@@ -53,16 +73,20 @@ void SendThread::run() {
       waiting_ = false;
     }
     if (leave) break;
-    std::unique_ptr<TOSKPacket> packet(queue_.front());
-    queue_.pop_front();
+    // Every message queued so far, in order; written outside the lock.
+    taken.swap(queue_);
     writing_ = true;
     lock.unlock();
-    try {
-      writePacket(session_.getOutputStream(), *packet);
-    } catch (const RovError& e) {
-      trace(0, "SendThread::run Error: %s\n", e.what());
+    for (TOSKPacket* p : taken) {
+      std::unique_ptr<TOSKPacket> packet(p);
+      if (stop_) continue;  // stopped: the rest is not sent, as if still queued
+      try {
+        writePacket(session_.getOutputStream(), *packet);
+      } catch (const RovError& e) {
+        trace(0, "SendThread::run Error: %s\n", e.what());
+      }
     }
-    packet.reset();
+    taken.clear();
     MonitorLock after(monitor_);
     writing_ = false;
     if (drainers_ > 0) monitor_.signalAll();
@@ -74,6 +98,7 @@ bool SendThread::drain(std::chrono::milliseconds time) {
   auto deadline = std::chrono::steady_clock::now() + time;
   MonitorLock lock(monitor_);
   ++drainers_;
+  wake();
   while ((!queue_.empty() || writing_) && !stop_) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
@@ -97,6 +122,12 @@ void ReceiveThread::run() {
     try {
       std::unique_ptr<TOSKPacket> packet = receiver_->receive(session_.getInputStream());
       if (packet) {
+        // What the message's processing queues leaves together.
+        struct Hold {
+          SessionLink& s;
+          explicit Hold(SessionLink& link) : s(link) { s.holdSending(true); }
+          ~Hold() { s.holdSending(false); }
+        } hold(session_);
         session_.getRequestProcessor().process(*packet);
       } else {
         // A type this client does not know: it was consumed whole; go on.
