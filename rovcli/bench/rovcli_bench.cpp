@@ -339,6 +339,16 @@ int main(int argc, char** argv) {
   std::printf("rovcli over TLS:             %.3f s  %.1f MiB/s  ratio %.2f\n", tls, mb / tls, tlsBaseline / tls);
   std::printf("rovcli CPU per GiB over plain TCP: cpu ratio %.2f\n", median(cpuPlain));
   std::printf("rovcli CPU per GiB over TLS: cpu ratio %.2f\n", median(cpuTls));
+  // Each round's ratios, in round order.
+  auto rounds = [](const char* what, const std::vector<double>& num, const std::vector<double>& den) {
+    std::printf("rounds %s:", what);
+    for (size_t i = 0; i < num.size(); ++i) std::printf(" %.3f", num[i] / den[i]);
+    std::printf("\n");
+  };
+  rounds("plain throughput", b, pl);
+  rounds("tls throughput", t, tl);
+  rounds("plain cpu", cpuPlain, std::vector<double>(cpuPlain.size(), 1.0));
+  rounds("tls cpu", cpuTls, std::vector<double>(cpuTls.size(), 1.0));
   shell("rm -rf " + g_dir);
   return 0;
 }

@@ -58,10 +58,13 @@ def run_split(argv, env, cwd=None, pipe=False):
                 p.stdout.close()
             _, status, _ = os.wait4(p.pid, 0)
             p.returncode = os.waitstatus_to_exitcode(status)
+        # One line per stand-in library that made requests (each holds its
+        # own copy of the controller).
         mine = [l.split() for l in open(report) if l.split()[:2] == ["pid", str(p.pid)]]
-        if len(mine) != 1:
+        if not mine:
             raise RuntimeError("%s: no CPU report of the simulated controller" % argv[-1])
-        requests, whole = int(mine[0][3]) / 1e9, int(mine[0][5]) / 1e9
+        requests = sum(int(m[3]) for m in mine) / 1e9
+        whole = max(int(m[5]) for m in mine) / 1e9
         return p.returncode, whole - requests, requests, b"".join(out)
     finally:
         os.unlink(report)
