@@ -1,6 +1,9 @@
 #include "rovcli/src/SessionThreads.h"
 
+#include <sys/uio.h>
+
 #include <cerrno>
+#include <vector>
 
 #include "rovcli/src/Console.h"
 #include "rovcli/src/RovError.h"
@@ -77,20 +80,43 @@ void SendThread::run() {
     taken.swap(queue_);
     writing_ = true;
     lock.unlock();
-    for (TOSKPacket* p : taken) {
-      std::unique_ptr<TOSKPacket> packet(p);
-      if (stop_) continue;  // stopped: the rest is not sent, as if still queued
-      try {
-        writePacket(session_.getOutputStream(), *packet);
-      } catch (const RovError& e) {
-        trace(0, "SendThread::run Error: %s\n", e.what());
-      }
-    }
-    taken.clear();
+    writeTaken(taken);
     MonitorLock after(monitor_);
     writing_ = false;
     if (drainers_ > 0) monitor_.signalAll();
   }
+}
+
+void SendThread::writeTaken(std::deque<TOSKPacket*>& taken) {
+  // Messages kept whole leave together in one gathered write; any other is
+  // written on its own in its place. Once stopped, the rest is not sent.
+  std::vector<std::unique_ptr<TOSKPacket>> owned;
+  for (TOSKPacket* p : taken) owned.emplace_back(p);
+  taken.clear();
+  std::vector<iovec> pieces;
+  auto flush = [&] {
+    try {
+      if (!pieces.empty() && !stop_) session_.getOutputStream().writeGather(pieces.data(), int(pieces.size()));
+    } catch (const RovError& e) {
+      trace(0, "SendThread::run Error: %s\n", e.what());
+    }
+    pieces.clear();
+  };
+  for (const auto& packet : owned) {
+    TOSKPacket::Encoded whole = packet->encoded();
+    if (whole.data) {
+      pieces.push_back({const_cast<uint8_t*>(whole.data), whole.size});
+      continue;
+    }
+    flush();
+    if (stop_) break;
+    try {
+      writePacket(session_.getOutputStream(), *packet);
+    } catch (const RovError& e) {
+      trace(0, "SendThread::run Error: %s\n", e.what());
+    }
+  }
+  flush();
 }
 
 bool SendThread::drain(std::chrono::milliseconds time) {

@@ -55,6 +55,8 @@ class SendThread : public AThread {
  private:
   // Under the monitor: signals the waiting thread when a message may go.
   void wake();
+  // Outside the monitor: writes and deletes the messages taken, in order.
+  void writeTaken(std::deque<TOSKPacket*>& taken);
 
   std::deque<TOSKPacket*> queue_;
   Monitor monitor_;

@@ -14,6 +14,8 @@ plain=$(rounds "plain throughput")
 tls=$(rounds "tls throughput")
 cpu_plain=$(rounds "plain cpu")
 cpu_tls=$(rounds "tls cpu")
+switches=$(rounds "plain voluntary context switches of rovcli")
+switches_base=$(rounds "plain voluntary context switches of the minimal sender")
 [ -n "$plain" ] && [ -n "$tls" ] && [ -n "$cpu_plain" ] && [ -n "$cpu_tls" ] || { printf '%s\n' "$out" >&2; exit 1; }
 highest() { printf '%s\n' $1 | sort -g | tail -1; }
 printf 'rovcli 256 MiB image, plain TCP: throughput ratio to a minimal plain sender (5 alternated rounds)\t%s\t>= 0.85\n' "$plain"
@@ -21,3 +23,6 @@ printf 'rovcli 256 MiB image, TLS: throughput ratio to a minimal TLS sender (5 a
 printf 'rovcli 256 MiB image, plain TCP: CPU per GiB, ratio to the minimal plain sender (5 alternated rounds)\t%s\t<= 1.3\n' "$cpu_plain"
 printf 'rovcli 256 MiB image, plain TCP: the highest round of that CPU ratio\t%s\t<= 1.6\n' "$(highest "$cpu_plain")"
 printf 'rovcli 256 MiB image, TLS: CPU per GiB, ratio to the minimal TLS sender (5 alternated rounds)\t%s\t<= 1.3\n' "$cpu_tls"
+printf 'rovcli 256 MiB image, plain TCP: voluntary context switches of rovcli (5 rounds)\t%s\t-\n' "$switches"
+printf 'rovcli 256 MiB image, plain TCP: voluntary context switches of the minimal sender (5 rounds)\t%s\t-\n' \
+  "$switches_base"
