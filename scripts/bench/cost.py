@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Benchmark rows of what a run costs beside what it does: the remote mode's
-system calls and CPU per exchange (against curl making the same exchanges),
-nvmedevlib's program starts per exported call, the flasher's image check and
-peak memory, and the write calls and CPU of a log listing. Every row is a
-count or a ratio of runs made here, alternated where two programs are
-compared.
+"""Benchmark rows of what a run costs beside what it does: one remote
+command's connection and requests, the remote mode's system calls and CPU per
+exchange (against curl making the same exchanges), nvmedevlib's discovery and
+per-drive calls (each answer checked) with their program starts, the
+flasher's image check and peak memory, and the write calls and CPU of a log
+listing into a pipe (kivadm's own apart from the simulated controller's).
+Every row is a count, a ratio of runs made here (alternated where two
+programs are compared) or the rounds of such runs.
 
     cost.py BUILD_DIR    prints measure<TAB>value<TAB>goal lines
 """

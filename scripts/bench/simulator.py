@@ -2,7 +2,9 @@
 """Benchmark rows of the simulated controller: local kivadm reading the event
 log and the logs, and the flasher uploading a firmware image, each against a
 controller state of its own. Every row is a count from the controller's
-journal or a ratio of two runs made here, one after the other.
+journal, a ratio of two runs made here, one after the other, or the rounds
+of the flasher's own CPU per MiB (the controller's, which runs in the
+flasher's process, left out).
 
     simulator.py BUILD_DIR    prints measure<TAB>value<TAB>goal lines
 """
