@@ -1,7 +1,9 @@
 """What the bench scripts share: the private run-time folders local kivadm
 runs get, and the row printer."""
 
+import os
 import subprocess
+import tempfile
 
 # kivadm takes a pid file in /var/run: where the machine allows it, each run
 # gets an empty run-time folder of its own, so a run beside the tests (or
@@ -39,8 +41,6 @@ def run_split(argv, env, cwd=None, pipe=False):
     process ends (KIVSIM_CPU_REPORT). With pipe, standard output and error go
     into a pipe that this process reads (the output returned), else to the
     null device."""
-    import os
-    import tempfile
     fd, report = tempfile.mkstemp(prefix="kivbench_cpu_")
     os.close(fd)
     try:
