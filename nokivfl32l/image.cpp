@@ -73,6 +73,9 @@ void scanKey(const char* s, const char* key, uint32_t* out, int count) {
 // The image as read once: every check and the upload use these bytes, so a
 // file changed on disk during the run is never flashed unchecked.
 std::vector<uint8_t> gImage;
+// The whole-image CRC verdict of gImage once computed (the copy never changes
+// until the next load): 1 matches, 0 does not, -1 not computed yet.
+int gImageCrcOk = -1;
 
 }  // namespace
 
@@ -129,6 +132,7 @@ uint32_t crcOver(uint32_t crc, const uint8_t* data, size_t n) {
 uint32_t CalculateChksum(const uint8_t* data, size_t n) { return crcOver(0, data, n); }
 
 int LoadImageFile(const char* path) {
+  gImageCrcOk = -1;
   gImage.clear();
   gImage.shrink_to_fit();
   // Without O_NONBLOCK a FIFO would wait for a writer before it could be refused.
@@ -191,13 +195,17 @@ int CheckImageCopy(uint8_t* major, uint8_t* minor, uint8_t* build, uint32_t* mod
   uint32_t stored = wire::getLe32(fmh + kFmhCrc);
 
   // The whole image but the last block's offsets of the header checksum and
-  // of the CRC field itself.
-  const uint8_t* data = gImage.data();
-  const size_t last = size - kBlockSize;
-  uint32_t crc = crcOver(0, data, last + kFmhChecksum);
-  crc = crcOver(crc, data + last + kFmhChecksum + 1, kFmhCrc - kFmhChecksum - 1);
-  crc = crcOver(crc, data + last + kFmhCrc + 4, kBlockSize - kFmhCrc - 4);
-  return crc == stored ? 0 : -3;
+  // of the CRC field itself; a second check of the same copy (the one after
+  // an update) takes the verdict of the first.
+  if (gImageCrcOk < 0) {
+    const uint8_t* data = gImage.data();
+    const size_t last = size - kBlockSize;
+    uint32_t crc = crcOver(0, data, last + kFmhChecksum);
+    crc = crcOver(crc, data + last + kFmhChecksum + 1, kFmhCrc - kFmhChecksum - 1);
+    crc = crcOver(crc, data + last + kFmhCrc + 4, kBlockSize - kFmhCrc - 4);
+    gImageCrcOk = crc == stored ? 1 : 0;
+  }
+  return gImageCrcOk == 1 ? 0 : -3;
 }
 
 int GetImageFirmwareInfo(uint8_t* major, uint8_t* minor, uint8_t* build, const char* path, uint32_t* modelMask,

@@ -261,3 +261,33 @@ TEST_F(ImageFile, GeneratorProgramKeepsTheHeaderInsideTheBlock) {
   EXPECT_EQ(bytes.substr(65528, 8), "$MODULE$");
   unlink(errors.c_str());
 }
+
+// The check after an update runs again on the copy already read: it gives
+// what the first check gave, and a new load is checked anew.
+TEST_F(ImageFile, ChecksOfTheSameCopyAgreeAndANewLoadIsCheckedAnew) {
+  const struct {
+    kivsim::ImageFault fault;
+    int result;
+  } loads[] = {{kivsim::ImageFault::None, 0},
+               {kivsim::ImageFault::Crc, -3},
+               {kivsim::ImageFault::None, 0},
+               {kivsim::ImageFault::Crc, -3}};
+  for (const auto& load : loads) {
+    kivsim::ImagePlan plan;
+    plan.fault = load.fault;
+    plan.size = 3 * 65536;
+    plan.major = load.fault == kivsim::ImageFault::None ? 7 : 8;
+    Facts first = check(plan);
+    EXPECT_EQ(first.result, load.result);
+    for (int again = 0; again < 2; ++again) {
+      Facts later;
+      later.result = CheckImageCopy(&later.major, &later.minor, &later.build, &later.model, &later.generation);
+      EXPECT_EQ(later.result, load.result);
+      EXPECT_EQ(later.major, plan.major);
+      EXPECT_EQ(later.minor, first.minor);
+      EXPECT_EQ(later.build, first.build);
+      EXPECT_EQ(later.model, first.model);
+      EXPECT_EQ(later.generation, first.generation);
+    }
+  }
+}

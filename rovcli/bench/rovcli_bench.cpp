@@ -266,21 +266,26 @@ int main(int argc, char** argv) {
   // Each run: the seconds of the pull and the sender's CPU seconds.
   struct Run {
     double seconds, cpu;
+    long switches;  // voluntary context switches of the sender
   };
   auto runBaseline = [&](const std::string& tunr, void (*serve)(int, const std::string&), const char* name) {
     PeerRun p = startPeer("{" + certs + ", \"quiet\": true, \"tunr\": " + tunr + ", \"steps\": [" + pull +
                           ", {\"close\": true}]}", name);
     double cpu = 0;
+    long switches = 0;
     std::thread sender([&] {
       serve(p.vm, iso);
       struct timespec t;
       clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
       cpu = double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+      struct rusage u = {};
+      getrusage(RUSAGE_THREAD, &u);
+      switches = u.ru_nvcsw;
     });
     double s = pullSeconds(p, bytes);
     sender.join();
     stopPeer(p);
-    return Run{s, cpu};
+    return Run{s, cpu, switches};
   };
 
   auto runClient = [&](int caps, const char* name) {
@@ -308,12 +313,14 @@ int main(int argc, char** argv) {
     struct rusage usage = {};
     wait4(c, &st, 0, &usage);
     stopPeer(p);
-    return Run{s, double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6 +
-                      double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6};
+    return Run{s,
+               double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6 +
+                   double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6,
+               usage.ru_nvcsw};
   };
   // Five rounds, each sender and client of both transports in turn: the
   // medians of the seconds and of the CPU ratios.
-  std::vector<double> b, t, pl, tl, cpuPlain, cpuTls;
+  std::vector<double> b, t, pl, tl, cpuPlain, cpuTls, swPlain, swPlainBase;
   for (int round = 0; round < 5; ++round) {
     Run rb = runBaseline("{\"skip\": true}", baselineSender, "baseline");
     Run rp = runClient(1, "plain");
@@ -325,6 +332,8 @@ int main(int argc, char** argv) {
     tl.push_back(rl.seconds);
     cpuPlain.push_back(rp.cpu / rb.cpu);
     cpuTls.push_back(rl.cpu / rt.cpu);
+    swPlain.push_back(double(rp.switches));
+    swPlainBase.push_back(double(rb.switches));
   }
   auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -339,6 +348,19 @@ int main(int argc, char** argv) {
   std::printf("rovcli over TLS:             %.3f s  %.1f MiB/s  ratio %.2f\n", tls, mb / tls, tlsBaseline / tls);
   std::printf("rovcli CPU per GiB over plain TCP: cpu ratio %.2f\n", median(cpuPlain));
   std::printf("rovcli CPU per GiB over TLS: cpu ratio %.2f\n", median(cpuTls));
+  // Each round's ratios, in round order.
+  auto rounds = [](const char* what, const std::vector<double>& num, const std::vector<double>& den) {
+    std::printf("rounds %s:", what);
+    for (size_t i = 0; i < num.size(); ++i) std::printf(" %.3f", num[i] / den[i]);
+    std::printf("\n");
+  };
+  rounds("plain throughput", b, pl);
+  rounds("tls throughput", t, tl);
+  rounds("plain cpu", cpuPlain, std::vector<double>(cpuPlain.size(), 1.0));
+  rounds("tls cpu", cpuTls, std::vector<double>(cpuTls.size(), 1.0));
+  rounds("plain voluntary context switches of rovcli", swPlain, std::vector<double>(swPlain.size(), 1.0));
+  rounds("plain voluntary context switches of the minimal sender", swPlainBase,
+         std::vector<double>(swPlainBase.size(), 1.0));
   shell("rm -rf " + g_dir);
   return 0;
 }

@@ -13,7 +13,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -208,6 +210,42 @@ void ASocket::writeAll(const uint8_t* bytes, int count) {
 
 void ASocket::write(const uint8_t* bytes, int count) { writeAll(bytes, count); }
 
+void ASocket::writeGather(const iovec* pieces, int count) {
+  if (sslActive_ && ssl_) {
+    AOutputStream::writeGather(pieces, count);
+    return;
+  }
+  if (state_ != Connected) return;
+  std::vector<iovec> left;
+  for (int i = 0; i < count; ++i) {
+    if (pieces[i].iov_len > 0) left.push_back(pieces[i]);
+  }
+  size_t at = 0;
+  while (at < left.size()) {
+    msghdr m{};
+    m.msg_iov = &left[at];
+    m.msg_iovlen = std::min<size_t>(left.size() - at, IOV_MAX);
+    ssize_t n = ::sendmsg(fd_.load(), &m, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      state_ = Failed;
+      if (!interrupted_) sysErr("Socket write failed");
+      return;
+    }
+    // Past the pieces written whole, into the one written in part.
+    for (size_t done = size_t(n); done > 0;) {
+      if (done >= left[at].iov_len) {
+        done -= left[at].iov_len;
+        ++at;
+      } else {
+        left[at].iov_base = static_cast<uint8_t*>(left[at].iov_base) + done;
+        left[at].iov_len -= done;
+        done = 0;
+      }
+    }
+  }
+}
+
 void ASocket::writeByte(int value) {
   uint8_t b = uint8_t(value);
   writeAll(&b, 1);
@@ -258,6 +296,14 @@ void ASocket::close() {
 
 int ASocket::recvSome(uint8_t* buffer, int count, bool waitAll) {
   if (sslActive_ && ssl_) return tlsIo(true, buffer, count);
+  // Wait for data outside the socket's lock, as the TLS road does: a read
+  // begun while the send thread writes would first sleep on that lock.
+  {
+    pollfd p{fd_.load(), POLLIN, 0};
+    if (p.fd == -1) return 0;
+    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+  }
   for (;;) {
     ssize_t n = ::recv(fd_.load(), buffer, size_t(count), waitAll ? MSG_WAITALL : 0);
     if (n < 0 && errno == EINTR) continue;

@@ -2,6 +2,8 @@
 // TLS layer, offering byte streams with big-endian number operations.
 #pragma once
 
+#include <sys/uio.h>
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -19,6 +21,11 @@ class AOutputStream {
  public:
   virtual ~AOutputStream() = default;
   virtual void write(const uint8_t* bytes, int count) = 0;
+  // The pieces in order, as one write where the stream can (each in turn
+  // otherwise).
+  virtual void writeGather(const iovec* pieces, int count) {
+    for (int i = 0; i < count; ++i) write(static_cast<const uint8_t*>(pieces[i].iov_base), int(pieces[i].iov_len));
+  }
   virtual void writeInt(int value) = 0;
   virtual void writeString(const char* text) = 0;
   virtual int flush() = 0;
@@ -51,6 +58,7 @@ class ASocket : public AOutputStream, public AInputStream {
 
   // AOutputStream
   void write(const uint8_t* bytes, int count) override;
+  void writeGather(const iovec* pieces, int count) override;
   void writeInt(int value) override;
   void writeString(const char* text) override;
   int flush() override;

@@ -1,6 +1,9 @@
 #include "rovcli/src/SessionThreads.h"
 
+#include <sys/uio.h>
+
 #include <cerrno>
+#include <vector>
 
 #include "rovcli/src/Console.h"
 #include "rovcli/src/RovError.h"
@@ -24,7 +27,26 @@ void SendThread::send(TOSKPacket* packet) {
   MonitorLock lock(monitor_);
   queue_.push_back(packet);
   // A drain waits for the queue to empty: a new message never ends its wait.
-  if (waiting_) monitor_.signalAll();
+  wake();
+}
+
+void SendThread::wake() {
+  // A drain wants everything out now, held or not.
+  if (waiting_ && (holds_ == 0 || drainers_ > 0) && !queue_.empty()) {
+    waiting_ = false;
+    monitor_.signalAll();
+  }
+}
+
+void SendThread::hold() {
+  MonitorLock lock(monitor_);
+  ++holds_;
+}
+
+void SendThread::release() {
+  MonitorLock lock(monitor_);
+  if (holds_ > 0) --holds_;
+  wake();
 }
 
 size_t SendThread::queued() {
@@ -40,6 +62,7 @@ void SendThread::stopThread() {
 
 void SendThread::run() {
   keepSigpipeBlocked();
+  std::deque<TOSKPacket*> taken;
   while (!stop_) {
     MonitorLock lock(monitor_);
     bool leave = false;
@@ -53,20 +76,47 @@ void SendThread::run() {
       waiting_ = false;
     }
     if (leave) break;
-    std::unique_ptr<TOSKPacket> packet(queue_.front());
-    queue_.pop_front();
+    // Every message queued so far, in order; written outside the lock.
+    taken.swap(queue_);
     writing_ = true;
     lock.unlock();
+    writeTaken(taken);
+    MonitorLock after(monitor_);
+    writing_ = false;
+    if (drainers_ > 0) monitor_.signalAll();
+  }
+}
+
+void SendThread::writeTaken(std::deque<TOSKPacket*>& taken) {
+  // Messages kept whole leave together in one gathered write; any other is
+  // written on its own in its place. Once stopped, the rest is not sent.
+  std::vector<std::unique_ptr<TOSKPacket>> owned;
+  for (TOSKPacket* p : taken) owned.emplace_back(p);
+  taken.clear();
+  std::vector<iovec> pieces;
+  auto flush = [&] {
+    try {
+      if (!pieces.empty() && !stop_) session_.getOutputStream().writeGather(pieces.data(), int(pieces.size()));
+    } catch (const RovError& e) {
+      trace(0, "SendThread::run Error: %s\n", e.what());
+    }
+    pieces.clear();
+  };
+  for (const auto& packet : owned) {
+    TOSKPacket::Encoded whole = packet->encoded();
+    if (whole.data) {
+      pieces.push_back({const_cast<uint8_t*>(whole.data), whole.size});
+      continue;
+    }
+    flush();
+    if (stop_) break;
     try {
       writePacket(session_.getOutputStream(), *packet);
     } catch (const RovError& e) {
       trace(0, "SendThread::run Error: %s\n", e.what());
     }
-    packet.reset();
-    MonitorLock after(monitor_);
-    writing_ = false;
-    if (drainers_ > 0) monitor_.signalAll();
   }
+  flush();
 }
 
 bool SendThread::drain(std::chrono::milliseconds time) {
@@ -74,6 +124,7 @@ bool SendThread::drain(std::chrono::milliseconds time) {
   auto deadline = std::chrono::steady_clock::now() + time;
   MonitorLock lock(monitor_);
   ++drainers_;
+  wake();
   while ((!queue_.empty() || writing_) && !stop_) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
@@ -97,6 +148,12 @@ void ReceiveThread::run() {
     try {
       std::unique_ptr<TOSKPacket> packet = receiver_->receive(session_.getInputStream());
       if (packet) {
+        // What the message's processing queues leaves together.
+        struct Hold {
+          SessionLink& s;
+          explicit Hold(SessionLink& link) : s(link) { s.holdSending(true); }
+          ~Hold() { s.holdSending(false); }
+        } hold(session_);
         session_.getRequestProcessor().process(*packet);
       } else {
         // A type this client does not know: it was consumed whole; go on.

@@ -30,6 +30,9 @@ class SessionLink {
   virtual PacketProcessor& getRequestProcessor() = 0;
   virtual void sendHeartbeat() = 0;
   virtual void stopSession() = 0;
+  // Around the processing of one received message: what it queues goes out
+  // together, the send thread woken once at the end (none by default).
+  virtual void holdSending(bool /*on*/) {}
 };
 
 class SendThread : public AThread {
@@ -44,17 +47,29 @@ class SendThread : public AThread {
   size_t queued();
   // Waits, at most for the time, until everything queued has been written.
   bool drain(std::chrono::milliseconds time);
+  // While held, a queued message does not wake the thread (a drain still
+  // does); the release wakes it when messages wait. Holds nest.
+  void hold();
+  void release();
 
  private:
+  // Under the monitor: signals the waiting thread when a message may go.
+  void wake();
+  // Outside the monitor: writes and deletes the messages taken, in order.
+  void writeTaken(std::deque<TOSKPacket*>& taken);
+
   std::deque<TOSKPacket*> queue_;
   Monitor monitor_;
   SessionLink& session_;
-  // Under the monitor: a message is being written; the thread waits for a
-  // message; how many drain calls wait. A queued message wakes the thread
-  // only when it waits, a written one only a drain that waits.
+  // Under the monitor: messages taken are being written; the thread waits
+  // for a message; how many drain calls wait; how many holds are on. A queued
+  // message wakes the thread only when it waits and nothing holds it, and
+  // then once (waiting_ goes false with the signal); a written batch wakes
+  // only a drain that waits.
   bool writing_ = false;
   bool waiting_ = false;
   int drainers_ = 0;
+  int holds_ = 0;
 };
 
 class ReceiveThread : public AThread {

@@ -175,6 +175,13 @@ void TOSKSession::sendRequest(TOSKPacket* packet) {
   sendThread_->send(packet);
 }
 
+void TOSKSession::holdSending(bool on) {
+  if (on)
+    sendThread_->hold();
+  else
+    sendThread_->release();
+}
+
 void TOSKSession::sendResponseData(RemoteDevice* remote, LocalDevice* local, uint64_t firstBlock,
                                    uint32_t maxBlocks, const uint8_t* data, uint64_t byteCount) {
   if (closing_) return;

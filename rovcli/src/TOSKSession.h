@@ -49,6 +49,7 @@ class TOSKSession : public SessionLink {
   PacketProcessor& getRequestProcessor() override;
   void sendHeartbeat() override;
   void stopSession() override;
+  void holdSending(bool on) override;
 
   void addListener(VMSessionListener* l) { listeners_.push_back(l); }
   void notifyLoginStatus(int status);

@@ -24,6 +24,18 @@ class RecordingOutput : public AOutputStream {
     std::lock_guard<std::mutex> g(m);
     writes.emplace_back(b, b + n);
   }
+  // Each gathered write: its pieces, recorded as writes too.
+  void writeGather(const iovec* pieces, int count) override {
+    {
+      std::lock_guard<std::mutex> g(m);
+      gathers.push_back(count);
+    }
+    AOutputStream::writeGather(pieces, count);
+  }
+  std::vector<int> gatherSizes() {
+    std::lock_guard<std::mutex> g(m);
+    return gathers;
+  }
   void writeInt(int) override {}
   void writeString(const char*) override {}
   int flush() override { return 0; }
@@ -34,6 +46,7 @@ class RecordingOutput : public AOutputStream {
   }
   std::mutex m;
   std::vector<std::vector<uint8_t>> writes;
+  std::vector<int> gathers;
 };
 
 // An input stream that blocks until released, like a silent controller.
@@ -164,6 +177,46 @@ TEST(SendThread, WritesEachMessageWholeInQueueOrder) {
     EXPECT_EQ(w[2 * i][15], i);
     ASSERT_EQ(w[2 * i + 1].size(), 26u);  // header and body in one piece
     EXPECT_EQ(w[2 * i + 1][8], 0x03);
+  }
+}
+
+// What one received message's processing queues leaves together once the
+// hold ends: the read responses in one gathered write, then the status, in
+// queue order. A drain does not wait for the hold (a stop from inside the
+// processing drains what it queued).
+TEST(SendThread, HeldMessagesLeaveTogetherAtTheReleaseOrAtADrain) {
+  for (bool byDrain : {false, true}) {
+    FakeSession s;
+    SendThread t(s);
+    t.start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the thread waits
+    const uint8_t data[6] = {1, 2, 3, 4, 5, 6};
+    t.hold();
+    for (int i = 0; i < 4; ++i) t.send(std::make_unique<ReadResponse>(7, uint32_t(i), 1, data, 6));
+    t.send(std::make_unique<ClientStatusMessage>(7, 0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(s.out.snapshot().empty()) << "written while held";
+    EXPECT_EQ(t.queued(), 5u);
+    auto t0 = Clock::now();
+    if (byDrain) {
+      EXPECT_TRUE(t.drain(std::chrono::milliseconds(5000)));
+      EXPECT_LT(seconds(Clock::now() - t0), 2.0);
+      t.release();
+    } else {
+      t.release();  // wakes the thread by itself
+      while (s.out.snapshot().size() < 5 && Clock::now() - t0 < std::chrono::seconds(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    t.stopThread();
+    t.join();
+    auto w = s.out.snapshot();
+    ASSERT_EQ(w.size(), 5u) << byDrain;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(w[size_t(i)][8], 0x03) << i;
+      EXPECT_EQ(w[size_t(i)][15], i) << i;  // first block, in queue order
+    }
+    EXPECT_EQ(w[4][8], 0x04);
+    EXPECT_EQ(s.out.gatherSizes(), std::vector<int>{4}) << byDrain;
   }
 }
 

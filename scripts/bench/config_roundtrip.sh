@@ -39,9 +39,13 @@ counted() {
   # key that sent none. Write requests: the typed writes, the raw Set System
   # Boot Options and Set System Info Parameters, the OEM cap switch setting,
   # reading clears and SD card changes, and the middleware's config commands.
-  read -r repeats sequences tokens idle < <(python3 - "$work/journal" <<'PY'
+  # Expected sequences: the first read of each token and index, and the first
+  # read after each successful write to it (the write drops the group's
+  # cache); any other read sequence is one the cache should have spared.
+  read -r repeats sequences tokens idle expected < <(python3 - "$work/journal" <<'PY'
 import re, sys
 seen, repeats, starts, tokens = set(), 0, 0, set()
+stale, expected = {}, 0
 write = re.compile(r"^typed QZHIPM(Set|ChassisControl|ClearSEL)"
                    r"|^raw .*netfn=(00 cmd=08|06 cmd=58|30 cmd=9D) "
                    r"|^raw .*netfn=30 cmd=BA .*req=00"
@@ -63,8 +67,14 @@ for line in open(sys.argv[1]):
     m = re.search(r"QZHIPMGetKIVExtendedConfigParameter .*req=([0-9A-F]{4})([0-9A-F]{4})", line)
     if m:
         tokens.add(m.group(1))
-        starts += m.group(2) == "0000"
-print(repeats, starts, len(tokens), idle)
+        if m.group(2) == "0000":
+            starts += 1
+            expected += stale.get(m.group(1), True)
+            stale[m.group(1)] = False
+    m = re.search(r"QZHIPMSetKIVExtendedConfigParameter .*req=([0-9A-F]{4}).* status=0+ ", line)
+    if m:
+        stale[m.group(1)] = True
+print(repeats, starts, len(tokens), idle, expected)
 PY
 )
   return 0  # grep -c answers 1 for a count of 0
@@ -93,6 +103,8 @@ printf 'config -f controller requests\t%s\t-\n' "$requests"
 printf 'config -f controller write requests\t%s\t-\n' "$controller_writes"
 printf 'config -f writes sent\t%s\t-\n' "$writes"
 printf 'config -f requests repeating an earlier identical request\t%s\t-\n' "$repeats"
+printf 'config -f token read sequences (%s token and index pairs read; goal: one per pair and one after each write to it)\t%s\t= %s\n' \
+  "$tokens" "$sequences" "$expected"
 printf 'config -f 50 ms pauses (goal: at most the writes sent)\t%s\t<= %s\n' "$pauses" "$writes"
 printf 'config -f pauses after a key that sent no write request\t%s\t0\n' "$idle"
 [ "$pauses" -le "$writes" ] && [ "$idle" -eq 0 ]

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Benchmark rows of what a run costs beside what it does: the remote mode's
-system calls and CPU per exchange (against curl making the same exchanges),
-nvmedevlib's program starts per exported call, the flasher's image check and
-peak memory, and the write calls and CPU of a log listing. Every row is a
-count or a ratio of runs made here, alternated where two programs are
-compared.
+"""Benchmark rows of what a run costs beside what it does: one remote
+command's connection and requests, the remote mode's system calls and CPU per
+exchange (against curl making the same exchanges), nvmedevlib's discovery and
+per-drive calls (each answer checked) with their program starts, the
+flasher's image check and peak memory, and the write calls and CPU of a log
+listing into a pipe (kivadm's own apart from the simulated controller's).
+Every row is a count, a ratio of runs made here (alternated where two
+programs are compared) or the rounds of such runs.
 
     cost.py BUILD_DIR    prints measure<TAB>value<TAB>goal lines
 """
@@ -26,7 +28,7 @@ KIVADM = os.path.join(BUILD, "bin", "kivadm")
 USER, PASSWORD = "admin", "kiv-bench-pw"
 MIB = 1024 * 1024
 
-from benchrows import WRAP, row
+from benchrows import WRAP, row, rounds, run_split
 
 
 def median(values):
@@ -138,6 +140,15 @@ def remote_rows():
     try:
         env = dict(os.environ, SSL_CERT_FILE=web.ca)
         base = [KIVADM, "-r", "%s:%d" % (web.addr, web.port), "-u", USER, "-p", PASSWORD]
+        # One command: one connection carrying its four requests (discovery,
+        # login, the command, logout).
+        web.clear()
+        if run_cpu(base + ["getsysinfo"], env)[0] != 0:
+            raise RuntimeError("remote getsysinfo failed")
+        lines = web.journal()
+        row("remote getsysinfo: connections opened", len({e["conn"] for e in lines if "conn" in e}), "= 1")
+        row("remote getsysinfo: requests (%s)" % ", ".join(e["path"] for e in lines if "method" in e),
+            sum(1 for e in lines if "method" in e), "= 4")
         cfg = os.path.join(work, "all.cfg")
         if run_cpu(base + ["getconfig", "-f", cfg], env)[0] != 0:
             raise RuntimeError("remote getconfig -f failed")
@@ -169,9 +180,11 @@ def remote_rows():
 # ---- nvmedevlib -------------------------------------------------------------
 
 def nvme_rows():
-    tools = os.path.join(SIM, "esxi_nvme_tools", "bin")
+    tools = os.path.join(SIM, "esxi_nvme_tools")
     work = tempfile.mkdtemp(prefix="kivbench_nvme_")
-    script = r'''
+    # Discovery, then the seven per-drive calls on every drive (shut down
+    # last), each result checked; the program starts of each call.
+    script = r"""
 import ctypes, os, sys
 n, build, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 lib = ctypes.CDLL(os.path.join(build, "lib", "libnvmedevlib.so"), mode=ctypes.RTLD_GLOBAL)
@@ -179,56 +192,68 @@ sim = ctypes.CDLL("libvmkmgmt.so", mode=os.RTLD_NOLOAD | os.RTLD_GLOBAL)
 esxi, pci = os.path.join(work, "esxi"), os.path.join(work, "pci")
 lib.NVMETestSetFixedPaths(pci.encode(), 0)
 sim.vmksim_Reset()
-p = "0000:00:00.0 8086:2020 1028:0715 255/   /     A V           vmgfx0\n"
-d = ""
 for i in range(n):
-    name = "vmhba%d" % (100 + i)
-    sim.vmksim_AddDrive(name.encode(), ("nvme_mgmt_%d" % (100 + i)).encode(), 1)
-    bus = "%02x" % (0x10 + i)
-    p += "0000:%s:00.0 1ab0:a808 1028:1fa5 %d/   /     A V nvme_pcie   %s\n" % (bus, 10 + i, name)
-    d += "0000:%s:00.0 Non-Volatile memory controller: [%s]\n" % (bus, name)
-    for l in range(16):
-        d += "%02x:" % (l * 16) + " 00" * 16 + "\n"
-open(os.path.join(esxi, "lspci-p.txt"), "w").write(p)
-open(os.path.join(esxi, "lspci-d.txt"), "w").write(d)
-open(os.path.join(esxi, "esxcli-vib.txt"), "w").write("Name Version\nnvme_pcie   1.2.3.11-1vmw.703.0.0.17550473\n")
+    sim.vmksim_AddDrive(("vmhba%d" % (100 + i)).encode(), ("nvme_mgmt_%d" % (100 + i)).encode(), 1)
 log = os.path.join(esxi, "calls.log")
 def starts():
     k = sum(1 for _ in open(log)) if os.path.exists(log) else 0
     if os.path.exists(log):
         os.unlink(log)
     return k
-count, arr = ctypes.c_uint32(0), ctypes.c_void_p()
+def check(what, rc, ok=True):
+    if rc != 0 or not ok:
+        sys.exit("%s: result %#x%s" % (what, rc, "" if ok else ", wrong answer"))
+firmware = os.path.join(work, "fw.bin")
+open(firmware, "wb").write(bytes((i * 7 + 3) & 0xFF for i in range(1000)))
+count, arr = ctypes.c_uint32(0), ctypes.POINTER(ctypes.POINTER(ctypes.c_uint8 * 84))()
 rc = lib.NVMEDiscoverDrives(ctypes.byref(count), ctypes.byref(arr))
 discovery = starts()
-if rc != 0 or count.value != n:
-    sys.exit("discovery: rc %d, %d drives of %d" % (rc, count.value, n))
+check("discovery", rc, count.value == n)
+buses = sorted(arr[i].contents[8] for i in range(n))
+check("discovery records", 0, buses == [0x10 + i for i in range(n)])
 lib.NVMEDeleteDrives(count, ctypes.byref(arr))
-most = 0
-buf = ctypes.create_string_buffer(4096)
+most = {}
 for i in range(n):
     bdf = ctypes.create_string_buffer(bytes([0x10 + i, 0, 0]), 3)
-    for call in (lib.NVMEGetDriveInfo, lib.NVMEGetDriverInfo, lib.NVMEGetDriveDeviceName):
-        call(bdf, buf)
-        most = max(most, starts())
-print(discovery, most)
-'''
+    name = "vmhba%d" % (100 + i)
+    out = ctypes.create_string_buffer(4096)
+    page, length = ctypes.c_void_p(), ctypes.c_uint32(0)
+    calls = [
+        ("NVMEGetDriverInfo", lambda: lib.NVMEGetDriverInfo(bdf, out), lambda: out.raw[:10] == b"nvme_pcie\0"),
+        ("NVMEGetDriveInfo", lambda: lib.NVMEGetDriveInfo(bdf, out),
+         lambda: out.raw[16:32] == bytes([3, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 8, 0, 0, 0])),
+        ("NVMEGetDriveDeviceName", lambda: lib.NVMEGetDriveDeviceName(bdf, out),
+         lambda: out.raw[:len(name) + 1] == name.encode() + b"\0"),
+        ("NVMEGetLogPage", lambda: lib.NVMEGetLogPage(bdf, 2, ctypes.byref(page), ctypes.byref(length)),
+         lambda: bool(page.value) and length.value == 512 and lib.NVMEDeleteLogPage(ctypes.byref(page)) == 0),
+        ("NVMEEraseDrive", lambda: lib.NVMEEraseDrive(bdf, 1), lambda: True),
+        ("NVMEUpdateFirmware", lambda: lib.NVMEUpdateFirmware(bdf, firmware.encode()), lambda: True),
+        ("NVMEShutdownDrive", lambda: lib.NVMEShutdownDrive(bdf), lambda: sim.vmksim_IsOnline(i) == 0),
+    ]
+    for what, call, answer in calls:
+        rc = call()
+        check("%s of %s" % (what, name), rc, answer())
+        most[what] = max(most.get(what, 0), starts())
+print(discovery, max(most.values()), len(most))
+"""
     try:
         for n in (1, 16, 64):
             for d in ("esxi", "pci"):
                 os.makedirs(os.path.join(work, d), exist_ok=True)
+            subprocess.run([os.path.join(tools, "esxi_nvme_listings"), os.path.join(work, "esxi"), str(n)], check=True)
             env = dict(os.environ, ESXI_SIM_DIR=os.path.join(work, "esxi"),
-                       PATH=tools + ":/usr/bin:/bin",
+                       PATH=os.path.join(tools, "bin") + ":/usr/bin:/bin",
                        LD_LIBRARY_PATH=os.path.join(SIM, "vmkmgmt"))
             r = subprocess.run([sys.executable, "-c", script, str(n), BUILD, work], env=env,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             if r.returncode != 0:
-                raise RuntimeError("nvmedevlib bench: %s" % r.stderr.decode()[-500:])
-            discovery, most = map(int, r.stdout.split())
-            row("nvmedevlib, %d drive%s: program starts of the discovery (goal: drives + 2)" % (n, "" if n == 1 else "s"),
-                discovery, "<= %d" % (n + 2))
-            row("nvmedevlib, %d drive%s: most program starts of one other exported call" % (n, "" if n == 1 else "s"),
-                most, "<= 3")
+                raise RuntimeError("nvmedevlib bench, %d drives: %s" % (n, r.stderr.decode()[-500:]))
+            discovery, most, kinds = map(int, r.stdout.split())
+            drives = "%d drive%s" % (n, "" if n == 1 else "s")
+            row("nvmedevlib, %s: program starts of the discovery (goal: drives + 2)" % drives, discovery,
+                "<= %d" % (n + 2))
+            row("nvmedevlib, %s: per-drive calls made on every drive, each answered in full" % drives, kinds, "= 7")
+            row("nvmedevlib, %s: most program starts of one per-drive call" % drives, most, "<= 3")
             shutil.rmtree(os.path.join(work, "esxi"))
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -290,10 +315,10 @@ def listing_rows():
                    LD_PRELOAD=os.path.join(SIM, "sleeprec", "libkivsleeprec.so"))
         subprocess.run(ctl + ["reset"], check=True, stdout=subprocess.DEVNULL)
         subprocess.run(ctl + ["set", "journal.off", "1"], check=True, stdout=subprocess.DEVNULL)
-        cpu = {}
         for n in (1000, 10000):
             subprocess.run(ctl + ["set-from", "sel.entries", "-"], input=sel_hex(n), check=True,
                            stdout=subprocess.DEVNULL)
+            shutil.copy(state, state + ".%d" % n)
             if n == 10000:
                 out = os.path.join(work, "sel.txt")
                 with open(out, "wb") as f:
@@ -302,15 +327,24 @@ def listing_rows():
                 writes = count_syscalls(WRAP + ["/bin/sh", "-c", 'exec "$0" getsel > /dev/null', KIVADM], env, "write")
                 row("getsel 10,000 entries into a file: write calls per 4 KiB of output", writes / (size / 4096.0),
                     "<= 1")
-            runs = []
-            for _ in range(3):
-                status, seconds, _ = run_cpu(WRAP + [KIVADM, "getsel"], env)
-                if status != 0:
-                    raise RuntimeError("getsel failed")
-                runs.append(seconds)
-            cpu[n] = median(runs)
-        row("getsel into a pipe, journal off: kivadm CPU per entry (us; 10,000 less 1,000 entries, median of 3)",
-            (cpu[10000] - cpu[1000]) / 9000 * 1e6, "<= 10")
+        # Rounds of the two sizes in turn, each into a pipe this script reads:
+        # kivadm's own CPU and the simulated controller's (the stand-in library
+        # in kivadm's process), per entry over the 9,000 entries between them.
+        own, controller = [], []
+        for _ in range(5):
+            cpu = {}
+            for n in (1000, 10000):
+                shutil.copy(state + ".%d" % n, state)
+                status, mine, sim, listing = run_split(WRAP + [KIVADM, "getsel"], env, pipe=True)
+                if status != 0 or listing.count(b"\n") < n:
+                    raise RuntimeError("getsel of %d entries failed: %s" % (n, listing[-300:]))
+                cpu[n] = (mine, sim)
+            own.append((cpu[10000][0] - cpu[1000][0]) / 9000 * 1e6)
+            controller.append((cpu[10000][1] - cpu[1000][1]) / 9000 * 1e6)
+        row("getsel into a pipe, journal off: kivadm's own CPU per entry (us; the simulated controller's left out; "
+            "10,000 less 1,000 entries, 5 alternated rounds)", rounds(own), "<= 10")
+        row("getsel into a pipe, journal off: the simulated controller's CPU per entry in kivadm's process (us)",
+            rounds(controller))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

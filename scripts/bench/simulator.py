@@ -2,7 +2,9 @@
 """Benchmark rows of the simulated controller: local kivadm reading the event
 log and the logs, and the flasher uploading a firmware image, each against a
 controller state of its own. Every row is a count from the controller's
-journal or a ratio of two runs made here, one after the other.
+journal, a ratio of two runs made here, one after the other, or the rounds
+of the flasher's own CPU per MiB (the controller's, which runs in the
+flasher's process, left out).
 
     simulator.py BUILD_DIR    prints measure<TAB>value<TAB>goal lines
 """
@@ -22,7 +24,7 @@ KIVADM = os.path.join(BUILD, "bin", "kivadm")
 FLASHER = os.path.join(BUILD, "bin", "nokivfl32l")
 SLEEPREC = os.path.join(SIM, "sleeprec", "libkivsleeprec.so")
 
-from benchrows import WRAP, row
+from benchrows import WRAP, row, rounds, run_split
 
 
 class Controller:
@@ -95,7 +97,8 @@ def full_log(command, key):
 
 
 def flash(size):
-    """One update with an image of `size` bytes: time, block requests, bytes per block."""
+    """One update with an image of `size` bytes: time, block requests, controller requests, the flasher's
+    own CPU seconds and the simulated controller's CPU seconds in it."""
     c = Controller()
     try:
         for d in ("bin", "work", "fakebin", "lib"):
@@ -111,13 +114,13 @@ def flash(size):
                     LD_LIBRARY_PATH=os.path.join(SIM, "ipmi") + ":" + os.path.join(SIM, "qzhipm"),
                     KIVSIM_KORDI_LIBDIR=os.path.join(c.dir, "lib"))
         start = time.perf_counter()
-        r = subprocess.run([os.path.join(c.dir, "bin", "nokivfl32l"), "-noxml", "-f", "-i=firmimg.vyt"], cwd=work,
-                           env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        status, own, controller, out = run_split([os.path.join(c.dir, "bin", "nokivfl32l"), "-noxml", "-f",
+                                                  "-i=firmimg.vyt"], env, cwd=work, pipe=True)
         took = time.perf_counter() - start
-        if r.returncode != 0 or b"Firmware Updated Successfully" not in r.stdout:
-            raise RuntimeError("flash of %d bytes: exit %d\n%s" % (size, r.returncode, r.stdout.decode()[-2000:]))
+        if status != 0 or b"Firmware Updated Successfully" not in out:
+            raise RuntimeError("flash of %d bytes: exit %d\n%s" % (size, status, out.decode()[-2000:]))
         blocks = sum(1 for l in c.journal() if l.startswith("ipmi LIBIPMI_HL_AMIUpgradeBlock ret=0 cc=00"))
-        return took, blocks, len(c.requests())
+        return took, blocks, len(c.requests()), own, controller
     finally:
         c.close()
 
@@ -138,14 +141,23 @@ def main():
         row("%s, full %s: time ratio to getsel of 1,000 entries" % (command, name), took / small)
 
     mib = 1024 * 1024
-    t8, blocks8, req8 = flash(8 * mib)
-    t31, blocks31, req31 = flash(31 * mib)
+    t8, blocks8, req8, _, _ = flash(8 * mib)
+    t31, blocks31, req31, own, controller = flash(31 * mib)
+    owns, shares = [own], [controller / (own + controller)]
+    for _ in range(2):
+        _, _, _, own, controller = flash(31 * mib)
+        owns.append(own)
+        shares.append(controller / (own + controller))
     row("flash 8 MiB image: block requests", blocks8)
     row("flash 31 MiB image: block requests", blocks31)
     row("flash 8 MiB image: controller requests", req8)
     row("flash 31 MiB image: controller requests", req31)
     row("flash 31 MiB image: image bytes per block request", 31 * mib // max(blocks31, 1), "= 32768")
     row("flash time ratio, 31 MiB / 8 MiB image", t31 / t8, "<= 5")
+    row("flash 31 MiB image: the flasher's own CPU per MiB (ms; the simulated controller's left out; 3 rounds)",
+        rounds([o * 1000 / 31 for o in owns]), "<= 5")
+    row("flash 31 MiB image: the simulated controller's share of the flasher process's CPU (3 rounds)",
+        rounds(shares))
 
 
 if __name__ == "__main__":

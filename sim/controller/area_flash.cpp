@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -200,8 +201,7 @@ void upgradeBlock(State& s, const Request& req, Response& rsp) {
   for (size_t i = half; i < kUploadData; ++i) {
     if (b[4 + i] != 0) { rsp.cc = 0xCC; return; }  // the rest of the data field stays zero
   }
-  uint32_t reg = 0xFFFFFFFFu;
-  for (size_t i = 0; i < half; ++i) reg = crcStep(reg, b[4 + i]);
+  uint32_t reg = crcRun(0xFFFFFFFFu, b + 4, half);
   if (~reg != wire::getLe32(b + 4 + kUploadData)) { rsp.cc = kCcCorruptBlock; return; }
   uint8_t lastOfSector = (offset + half) % erase == 0 ? 1 : 0;
   if (b[4 + kUploadData + 4] != lastOfSector) { rsp.cc = 0xCC; return; }
@@ -224,13 +224,19 @@ void exitFlash(State& s, const Request& req, Response& rsp) {
     const size_t headEnd = total >= kImageBlock ? total - kImageBlock : 0;
     for (size_t i = 0; i < blocks.count() && readable; ++i) {
       readable = blocks.read(i, block);
-      for (size_t k = 0; readable && k < block.size(); ++k, ++size) {
-        if (size < headEnd) {
-          reg = crcStep(reg, block[k]);
-        } else if (size - headEnd < kImageBlock) {
-          tail[size - headEnd] = block[k];
-        }
+      if (!readable) break;
+      // The block's bytes before the last 64 KiB go into the running CRC,
+      // the rest into the kept tail.
+      size_t k = 0, n = block.size();
+      if (size < headEnd) {
+        k = std::min(n, headEnd - size);
+        reg = crcRun(reg, block.data(), k);
       }
+      if (k < n && size + k - headEnd < kImageBlock) {
+        size_t at = size + k - headEnd;
+        std::memcpy(tail.data() + at, block.data() + k, std::min(n - k, kImageBlock - at));
+      }
+      size += n;
     }
   }
   dropBlocks(s);

@@ -1,5 +1,8 @@
 #include "flash_image.h"
 
+#include <zlib.h>
+
+#include <climits>
 #include <cstring>
 
 namespace kivsim {
@@ -49,18 +52,29 @@ uint32_t crcStep(uint32_t reg, uint8_t byte) {
 }
 
 uint32_t imageCrc(const uint8_t* p, size_t n) {
-  uint32_t reg = 0xFFFFFFFFu;
   size_t last = n >= kBlock ? n - kBlock : 0;
-  for (size_t i = 0; i < n; ++i) {
-    size_t o = i - last;
-    if (i >= last && (o == 23 || (o >= 50 && o < 54))) continue;
-    reg = crcStep(reg, p[i]);
-  }
-  return ~reg;
+  return ~crcRunSkipping(crcRun(0xFFFFFFFFu, p, last), p + last, n - last);
 }
 
 uint32_t crcRun(uint32_t reg, const uint8_t* p, size_t n) {
-  for (size_t i = 0; i < n; ++i) reg = crcStep(reg, p[i]);
+  // zlib takes and gives the complemented register.
+  uLong crc = ~reg;
+  while (n > 0) {
+    uInt take = n > UINT_MAX ? UINT_MAX : uInt(n);
+    crc = crc32(crc, p, take);
+    p += take;
+    n -= take;
+  }
+  return ~uint32_t(crc);
+}
+
+uint32_t crcRunSkipping(uint32_t reg, const uint8_t* block, size_t n) {
+  // Offsets 23 and 50-53 of the last block are left out of the image CRC.
+  const size_t pieces[][2] = {{0, 23}, {24, 50}, {54, n}};
+  for (const auto& piece : pieces) {
+    size_t from = piece[0] < n ? piece[0] : n, to = piece[1] < n ? piece[1] : n;
+    if (to > from) reg = crcRun(reg, block + from, to - from);
+  }
   return reg;
 }
 
@@ -91,11 +105,7 @@ ImageFacts readImageEnd(size_t n, uint32_t headReg, const uint8_t* block) {
   f.headerAt = at;
   const uint8_t* h = block + at;
   uint32_t stored = le32(h + 50);
-  uint32_t reg = headReg;
-  for (size_t o = 0; o < kBlock; ++o) {
-    if (o == 23 || (o >= 50 && o < 54)) continue;
-    reg = crcStep(reg, block[o]);
-  }
+  uint32_t reg = crcRunSkipping(headReg, block, kBlock);
   if (~reg != stored) {
     f.why = "CRC";
     return f;

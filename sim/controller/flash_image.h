@@ -33,6 +33,8 @@ ImageFacts readImage(const uint8_t* p, size_t n);
 // block, and that block; so an image received block by block need not be held.
 enum : size_t { kImageBlock = 65536 };
 uint32_t crcRun(uint32_t reg, const uint8_t* p, size_t n);
+// crcRun over the first `n` bytes of the last block, offsets 23 and 50-53 left out.
+uint32_t crcRunSkipping(uint32_t reg, const uint8_t* lastBlock, size_t n);
 ImageFacts readImageEnd(size_t n, uint32_t headReg, const uint8_t* lastBlock);
 
 }  // namespace kivsim

@@ -11,6 +11,7 @@
 // "<state>.blocks" (area_flash.cpp), under the same lock.
 #pragma once
 
+#include "request_cpu.h"
 #include "state.h"
 
 #include <sys/types.h>
@@ -67,6 +68,7 @@ class Session {
   bool ok() const { return ok_; }
 
  private:
+  RequestCpu cpu_;  // first: it counts the whole session, the save at its end too
   std::string path_;
   int lockFd_ = -1;
   State state_;

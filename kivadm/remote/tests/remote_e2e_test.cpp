@@ -26,6 +26,8 @@ namespace {
 
 const std::string kKivadm = std::string(KIV_BIN_DIR) + "/kivadm";
 const std::string kFast = std::string(KIV_TEST_DIR) + "/kivadm_remote_fast";
+// kFast with the socket's I/O bound a tenth of the real one.
+const std::string kShortIo = std::string(KIV_TEST_DIR) + "/kivadm_remote_shortio";
 const std::string kLegacyBuild = std::string(KIV_TEST_DIR) + "/kivadm_legacy_testbuild";
 const std::string kUser = "admin";
 const std::string kPassword = "kiv-test-pw";
@@ -402,7 +404,7 @@ TEST_F(RemoteRun, PeerThatNeverHandshakesIsBounded)
 {
     ASSERT_TRUE(sim_.start(R"({"tls": "silent"})"));
     auto start = std::chrono::steady_clock::now();
-    ProgramResult r = run(login({"getsysinfo"}), kFast);
+    ProgramResult r = run(login({"getsysinfo"}), kShortIo);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, kUnable);

@@ -157,3 +157,19 @@ TEST_F(Transport, RepliesSplitAtEveryByte)
 }
 
 }  // namespace
+
+// The delivered build waits as long as the protocol gives: the tests that
+// wait use programs built with these shortened.
+TEST(TransportWaits, TheDeliveredBuildKeepsTheRealBounds)
+{
+    const struct {
+        const char *what;
+        uint32_t value, real;
+    } waits[] = {
+        {"socket I/O bound", SSL_SOCKET_IO_TIMEOUT_MS, 5000},
+        {"first login state poll", XML_HTTP_FIRST_POLL_WAIT_MS, 10000},
+        {"later login state polls", XML_HTTP_NEXT_POLL_WAIT_MS, 5000},
+        {"one exchange", XML_HTTP_EXCHANGE_DEADLINE_MS, 60000},
+    };
+    for (const auto &w : waits) EXPECT_EQ(w.value, w.real) << w.what;
+}

@@ -27,13 +27,17 @@ enum : uint32_t {
     XML_HTTP_MAX_REDIRECTIONS = 3,
 };
 
-// Waits of the login state polling; a test build shortens them.
+// Waits of the login state polling; a test build shortens them (the polls
+// further than the other waits: nothing else hangs on their length).
 #ifndef KIV_REMOTE_WAIT_DIVISOR
 #define KIV_REMOTE_WAIT_DIVISOR 1
 #endif
+#ifndef KIV_REMOTE_POLL_DIVISOR
+#define KIV_REMOTE_POLL_DIVISOR KIV_REMOTE_WAIT_DIVISOR
+#endif
 enum : uint32_t {
-    XML_HTTP_FIRST_POLL_WAIT_MS = 10000 / KIV_REMOTE_WAIT_DIVISOR,
-    XML_HTTP_NEXT_POLL_WAIT_MS = 5000 / KIV_REMOTE_WAIT_DIVISOR,
+    XML_HTTP_FIRST_POLL_WAIT_MS = 10000 / KIV_REMOTE_POLL_DIVISOR,
+    XML_HTTP_NEXT_POLL_WAIT_MS = 5000 / KIV_REMOTE_POLL_DIVISOR,
     // One exchange, from the request sent to the last reply byte: ample for
     // a reply of at most 64 KiB, however slowly a peer sends it.
     XML_HTTP_EXCHANGE_DEADLINE_MS = 60000 / KIV_REMOTE_WAIT_DIVISOR,

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace kivsim;
 
@@ -179,4 +180,34 @@ TEST_F(Store, LargeValuesLoadFromAFileOrStandardInput) {
   EXPECT_EQ(s.state().get("sel.entries"), big);
   EXPECT_EQ(s.state().get("sdr.record.0"), big);
   EXPECT_FALSE(s.state().has("x"));
+}
+
+// The controller's CRC runs agree with the plain byte steps: any length and
+// start, the register carried across pieces, and the image CRC leaving out
+// offsets 23 and 50-53 of the last block only.
+TEST(ImageCrc, RunsAgreeWithTheByteSteps) {
+  std::vector<uint8_t> bytes(3 * 65536 + 100);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t((i * 131 + 7) ^ (i >> 9));
+  const struct {
+    size_t from, n;
+  } runs[] = {{0, 0}, {0, 1}, {1, 7}, {3, 64}, {5, 65536}, {65531, 65536 + 9}, {0, 3 * 65536 + 100}};
+  for (const auto& r : runs) {
+    uint32_t stepped = 0x12345678u;
+    for (size_t i = 0; i < r.n; ++i) stepped = kivsim::crcStep(stepped, bytes[r.from + i]);
+    EXPECT_EQ(kivsim::crcRun(0x12345678u, bytes.data() + r.from, r.n), stepped) << r.from << " " << r.n;
+  }
+  for (size_t blocks : {1, 3}) {
+    const size_t n = blocks * 65536, last = n - 65536;
+    uint32_t stepped = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+      const size_t o = i - last;
+      if (i >= last && (o == 23 || (o >= 50 && o < 54))) continue;
+      stepped = kivsim::crcStep(stepped, bytes[i]);
+    }
+    EXPECT_EQ(kivsim::imageCrc(bytes.data(), n), ~stepped) << blocks;
+    // The running CRC of the head, then the last block: the same value.
+    EXPECT_EQ(kivsim::crcRunSkipping(kivsim::crcRun(0xFFFFFFFFu, bytes.data(), last), bytes.data() + last, 65536),
+              stepped)
+        << blocks;
+  }
 }

@@ -13,6 +13,10 @@ struct TcpSocket {
     uint16_t port;
 };
 
+// The I/O bound below; a test build shortens it.
+#ifndef KIV_REMOTE_IO_DIVISOR
+#define KIV_REMOTE_IO_DIVISOR 1
+#endif
 enum : uint32_t {
     SSL_SOCKET_HOST_MAX = 256,
     SSL_SOCKET_HEADER_AREA = 512,
@@ -20,7 +24,7 @@ enum : uint32_t {
     SSL_SOCKET_SEND_AREA = 131072,
     // Receive and send timeout of a connected socket: bounds the TLS
     // handshake and every read or write that the readiness wait lets through.
-    SSL_SOCKET_IO_TIMEOUT_MS = 5000,
+    SSL_SOCKET_IO_TIMEOUT_MS = 5000 / KIV_REMOTE_IO_DIVISOR,
     // Bytes taken from the TLS layer after the reply headers and not yet
     // handed out: at most one TLS record (16 KiB of plain text).
     SSL_SOCKET_RECEIVE_AREA = 16384,
