@@ -591,4 +591,43 @@ TEST_F(LocalFiles, LongestTargetNamesAreSaved)
     }
 }
 
+// Texts that mislead alone keep their first line and get the reason on a
+// second: an index no entry holds, a pid file that is a link. Nothing is
+// applied, the link's file keeps its bytes.
+TEST_F(LocalFiles, MisleadingTextsGetTheirReason)
+{
+    if (!LocalInstancesArePrivate()) KIV_SKIP_UNLESS_REQUIRED("no mount namespace for a private pid file");
+    const std::string before = baudRate();
+    WriteWholeFile(file("victim"), "keep me");
+    const std::string noIndex = "ERROR: No indexes are available to configure additional groups.\nThe section "
+                                "[cfgUserAdmin] at line [3] names index ";
+    const struct {
+        const char *name;
+        std::string script;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"index 17", "printf '[cfgSerial]\\ncfgSerialBaudRate=57600\\n[cfgUserAdmin]\\ncfgUserAdminIndex=17\\n' "
+                     ">\"$F/u.cfg\" && \"$K\" config -f \"$F/u.cfg\"",
+         13, noIndex + "17, which no entry of the group (1-16) holds"},
+        {"index 0", "printf '[cfgSerial]\\ncfgSerialBaudRate=57600\\n[cfgUserAdmin]\\ncfgUserAdminIndex=0\\n' "
+                    ">\"$F/u.cfg\" && \"$K\" config -f \"$F/u.cfg\"",
+         13, noIndex + "0, which"},
+        {"index -1", "printf '[cfgSerial]\\ncfgSerialBaudRate=57600\\n[cfgUserAdmin]\\ncfgUserAdminIndex=-1\\n' "
+                     ">\"$F/u.cfg\" && \"$K\" config -f \"$F/u.cfg\"",
+         13, noIndex + "-1, which"},
+        {"pid file a link", "ln -s \"$F/victim\" /run/local_kivadm.pid && \"$K\" getconfig -g cfgSerial", 2,
+         "ERROR: Unable to perform the requested operation\nThe pid file /var/run/local_kivadm.pid cannot be used: "
+         "it is a symbolic link, which is never written through.\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramResult r = shell(c.script);
+        EXPECT_EQ(c.status, r.status) << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(c.err)) << r.err;
+        EXPECT_EQ(before, baudRate());
+        EXPECT_EQ("keep me", ReadWholeFile(file("victim")));
+    }
+}
+
 }  // namespace
