@@ -17,8 +17,10 @@ namespace kivlegacy {
 constexpr const char* SPADM_PROGRAM = "kivadm";
 constexpr const char* SPADM_VERSION = "7.1.0";
 constexpr int SPADM_ERROR = 255;
-// getconfig -f wrote the file, but some values only as "not saved" lines.
-constexpr int SPADM_VALUES_NOT_SAVED = 24;
+// getconfig -f wrote the file, but some values only as "not saved" lines:
+// a status no firmware, library or shell result gives in its low 8 bits
+// (those take 0-100 and 224-255).
+constexpr int SPADM_VALUES_NOT_SAVED = 101;
 constexpr int SPADM_REPLY_SIZE = 4096;
 constexpr int SPADM_CMDLINE_BUDGET = 255;
 constexpr int SPADM_LOGFILE_SIZE = 160;

@@ -307,8 +307,14 @@ uint32_t config(XmlHttpConnection **connection, const ConfigOptions &o, IniFile 
     // Either reader takes the file read whole within the local reader's limits.
     int badLine = 0;
     const char *fault = "";
-    int rc = useIniFileOpen(remoteEndpoint, version) ? readBounded(path, ini, inifileRead)
-                                                     : readCheckedBounded(path, ini, &badLine, &fault);
+    int rc = 0;
+    if (useIniFileOpen(remoteEndpoint, version)) {
+        // The older reader refuses what it cannot take with the line, as the newer one does.
+        rc = inifileOpenDetailed(path, ini, &badLine, &fault);
+        if (rc == INIFILE_ERR_BAD_LINE) rc = REMOTE_CONFIG_BAD_LINE;
+    } else {
+        rc = readCheckedBounded(path, ini, &badLine, &fault);
+    }
     if (rc == REMOTE_CONFIG_LONG_LINE) {
         KivadmError("Unable to open file. Line [%d] of the configuration file is longer than %u characters; nothing "
                     "was applied.",
