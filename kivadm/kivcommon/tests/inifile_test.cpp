@@ -129,8 +129,8 @@ TEST_F(IniFileTest, LongLinesAreReadWhole)
     } limits[] = {
         {"[s]\nk=" + std::string(INIFILE_MAX_VALUE, 'v') + "\n", INIFILE_OK, 0},
         {"[s]\nk=" + std::string(INIFILE_MAX_VALUE + 1, 'v') + "\n", INIFILE_ERR_TOO_LONG, 2},
-        {"[s]\n\n" + std::string(INIFILE_LINE_LIMIT, 'x') + "\r\n", INIFILE_OK, 0},
-        {"[s]\n\n" + std::string(INIFILE_LINE_LIMIT + 1, 'x') + "\n", INIFILE_ERR_TOO_LONG, 3},
+        {"[s]\n\n#" + std::string(INIFILE_LINE_LIMIT - 1, 'x') + "\r\n", INIFILE_OK, 0},
+        {"[s]\n\n#" + std::string(INIFILE_LINE_LIMIT, 'x') + "\n", INIFILE_ERR_TOO_LONG, 3},
     };
     for (const auto &c : limits) {
         FILE *file = fopen(write("limit.ini", c.text).c_str(), "rb");

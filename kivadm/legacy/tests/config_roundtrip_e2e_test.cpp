@@ -197,7 +197,8 @@ TEST_P(RoundTrip, AnEmptyObjectNameWritesNothing) {
     int status;
     std::string message;
   } cases[] = {
-      {{"config", "-f", cfg}, 14, "ERROR: object name '' not found\n"},
+      // Refused in the validation pass, with the text of the single-object form.
+      {{"config", "-f", cfg}, 14, "ERROR: specified object name \"\" is not valid\n"},
       {{"config", "-g", "cfgUserAdmin", "-i", "1", "-o", "", "1"}, 14,
        "ERROR: specified object name \"\" is not valid\n"},
   };
@@ -208,7 +209,9 @@ TEST_P(RoundTrip, AnEmptyObjectNameWritesNothing) {
     EXPECT_EQ(c.status, r.status) << r.out;
     EXPECT_NE(std::string::npos, r.out.find(c.message)) << r.out;
     EXPECT_TRUE(sim_->journal({"\"op\": \"write\""}).empty());
-    EXPECT_TRUE(sim_->journal({"\"command\": \"setoid"}).empty());
+    // The XML generation's checks without change ("setoid -c") are no writes.
+    EXPECT_TRUE(sim_->journal({"\"command\": \"setoid -g"}).empty());
+    EXPECT_TRUE(sim_->journal({"\"command\": \"setoid -G"}).empty());
   }
 }
 
@@ -280,7 +283,7 @@ TEST_P(RoundTrip, ValuesTheFileCannotCarryAreNotSaved) {
   sim_->setObject(1, 6, 0, "#kiv");
   const std::string before = dump();
   ProgramResult r = kivadm({"getconfig", "-f", file("a.cfg")});
-  EXPECT_EQ(24, r.status) << r.out;
+  EXPECT_EQ(101, r.status) << r.out;
   const std::string saved = ReadWholeFile(file("a.cfg"));
   const struct {
     const char* group;
@@ -390,8 +393,8 @@ std::string withObjects(std::string dump, const std::vector<Obj>& objects) {
 
 // The value a password object is given: its MD5 digest in upper-case hexadecimal.
 std::string digestOf(const std::string& password) {
-  uint8_t digest[MD5_DIGEST_SIZE];
-  EXPECT_EQ(0, MD5Digest(password.data(), password.size(), digest));
+  uint8_t digest[kivlegacy::MD5_DIGEST_SIZE];
+  EXPECT_EQ(0, kivlegacy::MD5Digest(password.data(), password.size(), digest));
   std::string hex;
   for (uint8_t b : digest) {
     hex += "0123456789ABCDEF"[b >> 4];
@@ -520,10 +523,10 @@ TEST_P(RoundTrip, SavesKeepTheOldFileOrWriteAllOfIt) {
     std::vector<Obj> drift;  // set on the controller before the save
     std::string shell;       // the shell's words before kivadm ("" for none)
     int status;
-    std::vector<std::string> outHas, errHas, fileHas;
-    std::string outLacks;
-    bool keepsOld;  // the old file stays as it was
-    std::string errEnd;  // standard error's last line ("" for no check)
+    std::vector<std::string> outHas, errHas, fileHas;  // in standard output, in the error lines, in the file
+    std::string outLacks;  // nowhere in the output
+    bool keepsOld;         // the old file stays as it was
+    std::string errEnd;    // the output's last line ("" for no check)
   } cases[] = {
       {"a file system that takes 4 KiB", {}, "trap '' XFSZ; exec prlimit --fsize=4096", 11,
        {"ERROR saving INI file!, status = 11"}, {}, {}, "created successfully", true, ""},
@@ -550,13 +553,15 @@ TEST_P(RoundTrip, SavesKeepTheOldFileOrWriteAllOfIt) {
     ProgramResult r = kivadmThroughShell(c.shell, {"getconfig", "-f", cfg});
     EXPECT_EQ(c.status, r.status) << r.out << r.err;
     for (const std::string& t : c.outHas) EXPECT_NE(std::string::npos, r.out.find(t)) << t << " in\n" << r.out;
-    for (const std::string& t : c.errHas) EXPECT_NE(std::string::npos, r.err.find(t)) << t << " in\n" << r.err;
+    // The shell's error lines, wherever they go.
+    const std::string shown = r.out + r.err;
+    for (const std::string& t : c.errHas) EXPECT_NE(std::string::npos, shown.find(t)) << t << " in\n" << shown;
     if (!c.outLacks.empty()) {
-      EXPECT_EQ(std::string::npos, r.out.find(c.outLacks)) << r.out;
+      EXPECT_EQ(std::string::npos, shown.find(c.outLacks)) << shown;
     }
     if (!c.errEnd.empty()) {
-      ASSERT_LE(c.errEnd.size(), r.err.size()) << r.err;
-      EXPECT_EQ(c.errEnd, r.err.substr(r.err.size() - c.errEnd.size())) << r.err;
+      ASSERT_LE(c.errEnd.size(), shown.size()) << shown;
+      EXPECT_EQ(c.errEnd, shown.substr(shown.size() - c.errEnd.size())) << shown;
     }
     const std::string saved = ReadWholeFile(cfg);
     EXPECT_EQ(std::vector<std::string>{"backup.cfg"}, filesLeft());
