@@ -425,6 +425,14 @@ int configRemovePasswordsFromFile(const char* path, const int* lines, int count)
 
 namespace {
 
+// The key objects of the indexed groups: an existing entry already holds
+// the value its section names it by, so that line is never written.
+bool isEntryKey(const char* name) {
+  for (const char* e : {"cfgUserAdminUserName", "cfgTrapsDestIpAddr", "cfgDemandDialIpAddr", "cfgDialinUsrPppUserName"})
+    if (std::strcmp(e, name) == 0) return true;
+  return false;
+}
+
 // The validation pass shared by -c and the apply: 0 or the first failure.
 // Every section's group is known, every key of a plain group passes
 // configVerifyObject, and every key of an indexed section passes the object
@@ -441,10 +449,10 @@ int validateFile(IniFile* ini, const char* progress, bool withRecord) {
       return 40;
     }
     int index = 0;
+    int fresh = 0;
     SpcmpObjectEntry* list = nullptr;
     int count = 0;
     if (g->indexCount != 0) {
-      int fresh = 0;
       index = configGetIndexValue(s, &fresh);
       if (index < 0) return 1006;
       int st = getconfigGetGroupObjects(group, index, &list, kListCapacity, &count);
@@ -455,6 +463,7 @@ int validateFile(IniFile* ini, const char* progress, bool withRecord) {
       clearLine();
       spadm_progressf(progress, group, inifileGetKeyName(k));
       if (g->indexCount != 0) {
+        if (!fresh && isEntryKey(inifileGetKeyName(k))) continue;  // never written (the apply pass)
         st = verifyEntryKey(g, index, k, list, count);
         if (st != 0) {
           clearLine();
@@ -475,9 +484,6 @@ int validateFile(IniFile* ini, const char* progress, bool withRecord) {
   }
   return 0;
 }
-
-const char* const kEntryKeys[] = {"cfgUserAdminUserName", "cfgTrapsDestIpAddr", "cfgDemandDialIpAddr",
-                                  "cfgDialinUsrPppUserName"};
 
 }  // namespace
 
@@ -530,11 +536,7 @@ int configIniFile(const char* path, bool removeSecrets) {
         const char* name = inifileGetKeyName(k);
         clearLine();
         spadm_progressf("Configuring: [%s] %s", group, name);
-        if (index > 0 && !fresh) {
-          bool entryKey = false;
-          for (const char* e : kEntryKeys) entryKey = entryKey || std::strcmp(e, name) == 0;
-          if (entryKey) continue;
-        }
+        if (index > 0 && !fresh && isEntryKey(name)) continue;
         const SpcmpObjectEntry* o = findObject(list, count, name);
         if (!o) {
           setMsg("ERROR: object name '%s' not found", name);
