@@ -7,8 +7,10 @@
 #include "accessors/output.h"
 #include "accessors/upload.h"
 #include "common/byteorder.h"
+#include "kivcommon/wholefile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -94,18 +96,6 @@ void copyView(const Transfer& t, char* buffer, uint32_t length) {
   buffer[n] = '\0';
 }
 
-// Writes all n bytes: 0, or the failing errno.
-int writeAll(int fd, const uint8_t* data, size_t n) {
-  while (n) {
-    ssize_t w = ::write(fd, data, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return w < 0 ? errno : ENOSPC;
-    data += w;
-    n -= size_t(w);
-  }
-  return 0;
-}
-
 }  // namespace
 
 AccessorStatus CertUpload(uint8_t type, const char* path) {
@@ -164,20 +154,17 @@ AccessorStatus CertDownload(uint8_t type, const char* path) {
   if (!t.bytes) return AccFail(ACCESSOR_NO_MEMORY, ACC_SITE);
   if (callBuffer(type == CERT_TYPE_SERVER ? &KivIpmi::getKivServerCert : &KivIpmi::getKivCaCert, t))
     return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
-  // Without blocking on a FIFO that nobody reads.
-  int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-  if (fd < 0) {
+  // The old file stays until the whole certificate is written; a FIFO that
+  // nobody reads is refused after a short wait.
+  WholeFileWriter out;
+  if (!out.open(path, 0644)) {
     TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: Unable to open file for writing: %s\n", KIV_FILE, __LINE__,
                     path);
     return ACCESSOR_FILE_OPEN_FAILED;
   }
-  struct stat st;
-  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  int failed = writeAll(fd, t.bytes + kData, t.count());
-  if (::close(fd) != 0 && !failed) failed = EIO;
-  if (failed) {
+  size_t n = t.count();
+  if (std::fwrite(t.bytes + kData, 1, n, out.stream()) != n || !out.commit()) {
     TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: Unable to write to file\n", KIV_FILE, __LINE__);
-    if (regular) ::unlink(path);
     return ACCESSOR_FILE_WRITE_FAILED;
   }
   return ACCESSOR_SUCCESS;

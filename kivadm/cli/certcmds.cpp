@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "accessors/accessor_status.h"
 #include "cli/certcmds.h"
 #include "cli/kivadmcommands.h"
 #include "cli/kivadmconfig.h"
@@ -396,7 +397,16 @@ KIVADM_HANDLER(KivadmSslcertdownload)
     if (!oneByte(o.table[1]) || !pairValueAllowed(text(o.table[0])) ||
         !formatArguments(args, kArguments, "FileName=%s,Type=%d", text(o.table[0]), integer(o.table[1])))
         return syntax();
-    uint32_t rc = judge(invoke(context, kCertClass, "Download", args.c_str()));
+    MethodResult r = invoke(context, kCertClass, "Download", args.c_str());
+    if (r.status == 0 && (r.rc == ACCESSOR_FILE_OPEN_FAILED || r.rc == ACCESSOR_FILE_WRITE_FAILED)) {
+        // The refusal keeps its text; the second line says what went wrong.
+        TRACE_ERROR("CIM_STATUS = %u, rc = %u\n", r.status, r.rc);
+        KivadmError("%s\nThe certificate was not saved to %s: %s; an old file there is kept as it was.", kRefused,
+                    text(o.table[0]),
+                    r.rc == ACCESSOR_FILE_OPEN_FAILED ? "the file cannot be opened for writing" : "writing it failed");
+        return KIVADM_INVALID_SYNTAX;
+    }
+    uint32_t rc = judge(r);
     if (rc != KIVADM_SUCCESS) return rc;
     KivadmPrint("%s", "Certificate successfully downloaded from the KIV");
     return KIVADM_SUCCESS;

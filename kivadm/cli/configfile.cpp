@@ -19,6 +19,7 @@
 #include "cli/configviews.h"
 #include "cli/kivadmconfig.h"
 #include "cli/secrets.h"
+#include "common/readopen.h"
 #include "kivcommon/boundedtext.h"
 #include "kivcommon/kivadmprint.h"
 #include "kivcommon/progressline.h"
@@ -280,6 +281,9 @@ bool g_recordUnapplied = false;
 
 std::set<const IniKey *> g_unappliedKeys;
 
+// Why the last section found no index (the second line of its message).
+std::string g_noIndexReason;
+
 void noteUnapplied(const IniKey *key, const char *group, uint32_t status)
 {
     if (!g_recordUnapplied || !g_unappliedKeys.insert(key).second) return;
@@ -478,7 +482,16 @@ uint32_t sectionBody(KivadmExecutionContext *context, IniSection *section, int v
             return KIVADM_FAILED;
         }
         index = KivadmConfigGetIndex(context, group, indexObject, indexValue);
-        if (index == KIVADM_INDEX_NONE) return 13;
+        if (index == KIVADM_INDEX_NONE) {
+            char reason[512];
+            snprintf(reason, sizeof reason,
+                     "The section [%s] at line [%d] names index %s, which no entry of the group (1-%u) holds, and "
+                     "every entry is in use.",
+                     group, inifileGetSectionLineNumber(section), indexValue,
+                     static_cast<unsigned>(KivadmObjTableGetMaxGroupIndex(group)));
+            g_noIndexReason = reason;
+            return 13;
+        }
         if (index == KIVADM_INDEX_PROBE_FAILED) return KIVADM_FAILED;
         if (index == 0) {
             TRACE_ASSERT();
@@ -583,7 +596,11 @@ uint32_t KivadmConfigFromFile(KivadmExecutionContext *context, const char *path,
             KivadmError("The configuration file is larger than %u bytes; nothing was applied.",
                         static_cast<unsigned>(KIVADM_CONFIG_FILE_LIMIT));
         } else {
-            KivadmError("Unable to open file.");
+            if (*BoundedTextReason() != '\0') {
+                KivadmError("Unable to open file.\nThe file %s cannot be read: %s.", path, BoundedTextReason());
+            } else {
+                KivadmError("Unable to open file.");
+            }
         }
         KivadmConfigClearProgress();
         if (removePasswords) KivadmConfigRemovePasswordsFromFile(path);
@@ -608,7 +625,8 @@ uint32_t KivadmConfigFromFile(KivadmExecutionContext *context, const char *path,
             uint32_t status = KivadmConfigSection(context, section, validateOnly);
             if (status == 13) {
                 KivadmConfigClearProgress();
-                KivadmError("No indexes are available to configure additional groups.");
+                // The text alone misleads for an index out of range: the reason follows.
+                KivadmError("No indexes are available to configure additional groups.\n%s", g_noIndexReason.c_str());
                 result = 13;
                 break;
             }
@@ -680,25 +698,40 @@ bool removesLine(const std::string &line)
 
 }  // namespace
 
+namespace {
+
+// A removal that failed: the line of every such failure and the reason, 17.
+uint32_t removalFailed(const char *path, const char *reason)
+{
+    KivadmError("Unable to open config file for writing.\nThe password lines of %s were not removed: %s.", path,
+                reason);
+    return KIVADM_FILE_ERROR;
+}
+
+}  // namespace
+
 uint32_t KivadmConfigRemovePasswordsFromFile(const char *path)
 {
     if (path == nullptr) {
         TRACE_ASSERT();
         return KIVADM_INVALID_SYNTAX;
     }
+    const bool descriptor = kivfile::DescriptorNamed(path) >= 0;
+    if (descriptor && kivfile::HeldDescriptor(path) < 0) return removalFailed(path, kivfile::OpenForWritingError(EBADF));
     // The file the path names is cleaned (through a link), and replaced whole.
     std::string target;
-    if (!WholeFileResolve(path, &target)) return KIVADM_FILE_ERROR;
+    if (!WholeFileResolve(path, &target)) return removalFailed(path, strerror(errno));
     struct stat st;
-    if (stat(target.c_str(), &st) != 0) return KIVADM_FILE_ERROR;
-    // Only a regular file is rewritten (a pipe is read once, and never opened again).
-    WholeFileWriter cleaned;
-    if (!S_ISREG(st.st_mode) || !cleaned.open(target.c_str())) {
-        KivadmError("Unable to open config file for writing.");
-        return KIVADM_FILE_ERROR;
+    if (stat(target.c_str(), &st) != 0) {
+        // A descriptor on a pipe or socket leads to no file name.
+        return removalFailed(path, descriptor ? "it names a pipe or socket, not a file" : strerror(errno));
     }
+    // Only a regular file is rewritten (a pipe is read once, and never opened again).
+    if (!S_ISREG(st.st_mode)) return removalFailed(path, "it is no regular file");
+    WholeFileWriter cleaned;
+    if (!cleaned.open(target.c_str())) return removalFailed(path, kivfile::OpenForWritingError(errno));
     FILE *in = fopen(target.c_str(), "rb");
-    if (in == nullptr) return KIVADM_FILE_ERROR;
+    if (in == nullptr) return removalFailed(path, strerror(errno));
     FILE *out = cleaned.stream();
     bool failed = false;
     bool removed = false;
@@ -717,14 +750,11 @@ uint32_t KivadmConfigRemovePasswordsFromFile(const char *path)
     if (ferror(in)) failed = true;
     fclose(in);
     if (!removed && !failed) return 0;
-    if (failed || !cleaned.commit()) {
-        KivadmError("Unable to open config file for writing.");
-        return KIVADM_FILE_ERROR;
-    }
+    if (failed || !cleaned.commit()) return removalFailed(path, strerror(errno != 0 ? errno : EIO));
     // The file is replaced: its other names keep the old text.
     if (st.st_nlink > 1) {
-        KivadmError("Warning: %s has %lu other hard links, which still hold the removed password lines.", path,
-                    static_cast<unsigned long>(st.st_nlink - 1));
+        KivadmWarning("%s has %lu other hard links, which still hold the removed password lines.", path,
+                      static_cast<unsigned long>(st.st_nlink - 1));
     }
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "kivcommon/strlib.h"
 #include "kivcommon/termtext.h"
 #include "kivcommon/tracelog.h"
+#include "common/readopen.h"
 #include "kivcommon/wholefile.h"
 #include "ipmi/kivmw.h"
 #include "objects/nvpair.h"
@@ -623,7 +624,8 @@ uint32_t KivadmGetconfigToFile(KivadmExecutionContext *context, const char *path
     // The old file stays as it is until every group was saved.
     WholeFileWriter saved;
     if (path == nullptr || !saved.open(path)) {
-        KivadmError("Unable to open file %s for writing", path != nullptr ? path : "");
+        KivadmError("Unable to open file %s for writing\nThe target was refused: %s.", path != nullptr ? path : "",
+                    kivfile::OpenForWritingError(errno));
         return KIVADM_FAILED;
     }
     SaveRun run = {context, groupFilter, StrEqual(name, kFirstKindName) != 0, false, saved.stream(), 0};

@@ -115,13 +115,19 @@ uint32_t KivadmAcquireInstanceLock(const char *path)
     // held, so a running instance's pid is never wiped by a second run. A
     // link planted at the path is refused: its target would be overwritten.
     int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    int error = errno;
     struct stat st;
     if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         close(fd);
         fd = -1;
+        error = EINVAL;
     }
     if (fd < 0) {
-        KivadmError("Unable to perform the requested operation");
+        // The text alone tells nothing: the reason follows on a line of its own.
+        const char *reason = error == ELOOP    ? "it is a symbolic link, which is never written through"
+                             : error == EINVAL ? "it is no regular file"
+                                               : strerror(error);
+        KivadmError("Unable to perform the requested operation\nThe pid file %s cannot be used: %s.", path, reason);
         return KIVADM_INVALID_SYNTAX;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

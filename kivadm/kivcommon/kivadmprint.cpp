@@ -12,6 +12,8 @@ namespace {
 
 // Set while a listing buffers its output into a pipe or a file.
 bool g_buffered = false;
+// Set while status lines go to standard error.
+bool g_statusToStderr = false;
 
 // Formats prefix + message (cut at KIVADM_PRINT_BUFFER_SIZE) and writes the
 // finished text as text (a '%' in it is never interpreted again). A message
@@ -19,6 +21,7 @@ bool g_buffered = false;
 // into a heap buffer of the full size.
 void emit(FILE *stream, const char *prefix, bool newline, const char *format, va_list args)
 {
+    if (stream == stdout && g_statusToStderr) stream = stderr;
     char line[1024];
     char *buffer = line;
     size_t used = strlen(prefix);
@@ -87,7 +90,22 @@ int KivadmError(const char *format, ...)
     return 1;
 }
 
+int KivadmWarning(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    emit(stderr, "Warning: ", true, format, args);
+    va_end(args);
+    return 1;
+}
+
 void KivadmFlushOutputBuffer(void) { fflush(stdout); }
+
+void KivadmStatusToStandardError(int on)
+{
+    fflush(stdout);
+    g_statusToStderr = on != 0;
+}
 
 void KivadmOutputInit(void)
 {

@@ -22,6 +22,9 @@ int KivadmPrintNoNewline(const char *format, ...) __attribute__((format(printf, 
 // Standard output flushed, then "ERROR: ", the message and "\n" to standard
 // error, flushed. Returns 1.
 int KivadmError(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Standard output flushed, then "Warning: ", the message and "\n" to
+// standard error, flushed: a note that does not fail the run. Returns 1.
+int KivadmWarning(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Flushes standard output.
 void KivadmFlushOutputBuffer(void);
 // A long listing (the log displays) turns buffering on and off again: while
@@ -29,6 +32,10 @@ void KivadmFlushOutputBuffer(void);
 // fills (and before any error message, and when it is turned off), not per
 // call; on a terminal every call still goes out at once. Off flushes.
 void KivadmBufferOutput(int on);
+// On: the status lines of KivadmPrint and KivadmPrintNoNewline go to
+// standard error (standard output flushed first), for a run whose output
+// file is standard output's own file. Error messages are not affected.
+void KivadmStatusToStandardError(int on);
 // At program start, before any output: standard output into a pipe or a
 // file gets a 64 KiB buffer (what a buffered listing writes per call).
 void KivadmOutputInit(void);

@@ -3,7 +3,12 @@
 // only on file systems that refuse unnamed ones.
 #include "kivcommon/wholefile.h"
 
+#include "common/readopen.h"
+#include "kivcommon/kivadmprint.h"
+
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +16,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -18,24 +24,41 @@ namespace {
 // Links followed before a path counts as a loop (the kernel's own bound).
 constexpr int kLinkHops = 40;
 
-std::string folderOf(const std::string &path)
+// The hidden name the new content of target has between its naming and the
+// rename in this run: ".kivadm-<tag>-<pid>-<n>", where the tag is a hash of
+// the target's file name. Short whatever the target's length, and one of each
+// run and save, so that two saves of one target at once never meet.
+std::string tagOf(const std::string &target)
 {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
+    size_t slash = target.rfind('/');
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
+    char tag[16];
+    snprintf(tag, sizeof tag, "%08x", hash);
+    return tag;
 }
 
-// The name the new content has between its naming and the rename: a run
-// killed there leaves it, under a name the user recognises.
-std::string newContentName(const std::string &target) { return target + WHOLE_FILE_NEW_SUFFIX; }
+std::string inFolder(const std::string &target, const std::string &name)
+{
+    std::string folder = kivfile::FolderOf(target);
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+std::string newContentName(const std::string &target)
+{
+    static unsigned counter = 0;
+    char tail[48];
+    snprintf(tail, sizeof tail, "-%d-%u", static_cast<int>(getpid()), ++counter);
+    return inFolder(target, WHOLE_FILE_NEW_PREFIX + tagOf(target) + tail);
+}
 
 // Removes what a killed save of the target left (a file or a link, never
 // followed); false when something else stands there or it cannot go.
 bool removeLeftover(const std::string &name)
 {
     struct stat st;
-    if (lstat(name.c_str(), &st) != 0) return errno == ENOENT;
+    if (lstat(name.c_str(), &st) != 0) return errno == ENOENT || errno == ENAMETOOLONG;
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
         errno = EEXIST;
         return false;
@@ -43,25 +66,26 @@ bool removeLeftover(const std::string &name)
     return unlink(name.c_str()) == 0 || errno == ENOENT;
 }
 
-// The descriptor a path names when it names one this process holds
-// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N), else -1.
-int namedDescriptor(const char *path)
+// Removes the hidden leftovers of the target's saves whose run has ended,
+// and the longer name earlier versions used; false when one cannot go.
+bool removeLeftovers(const std::string &target)
 {
-    static const struct {
-        const char *name;
-        int fd;
-    } kStandard[] = {{"/dev/stdout", 1}, {"/dev/stderr", 2}};
-    for (const auto &s : kStandard) {
-        if (strcmp(path, s.name) == 0) return fcntl(s.fd, F_GETFD) != -1 ? s.fd : -1;
+    if (!removeLeftover(target + WHOLE_FILE_NEW_SUFFIX)) return false;
+    DIR *folder = opendir(kivfile::FolderOf(target).c_str());
+    if (folder == nullptr) return true;  // the open of the new content tells what is wrong
+    const std::string prefix = WHOLE_FILE_NEW_PREFIX + tagOf(target) + "-";
+    bool ok = true;
+    while (struct dirent *entry = readdir(folder)) {
+        if (strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+        char *end = nullptr;
+        long pid = strtol(entry->d_name + prefix.size(), &end, 10);
+        if (end == entry->d_name + prefix.size() || *end != '-' || pid <= 0 || pid > INT_MAX) continue;
+        // A save still running keeps its name.
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        if (!removeLeftover(inFolder(target, entry->d_name))) ok = false;
     }
-    const char *number = nullptr;
-    if (strncmp(path, "/dev/fd/", 8) == 0) number = path + 8;
-    if (strncmp(path, "/proc/self/fd/", 14) == 0) number = path + 14;
-    if (number == nullptr || *number < '0' || *number > '9') return -1;
-    char *end = nullptr;
-    long fd = strtol(number, &end, 10);
-    if (*end != '\0' || fd > INT_MAX) return -1;
-    return fcntl(static_cast<int>(fd), F_GETFD) != -1 ? static_cast<int>(fd) : -1;
+    closedir(folder);
+    return ok;
 }
 
 bool isStreamType(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode) || S_ISSOCK(mode); }
@@ -93,7 +117,7 @@ bool WholeFileResolve(const char *path, std::string *target)
         if (link[0] == '/') {
             current = link;
         } else {
-            current = folderOf(current) + "/" + link;
+            current = kivfile::FolderOf(current) + "/" + link;
         }
     }
     errno = ELOOP;
@@ -101,6 +125,13 @@ bool WholeFileResolve(const char *path, std::string *target)
 }
 
 WholeFileWriter::~WholeFileWriter() { abandon(); }
+
+void WholeFileWriter::noteStandardOutput(bool shares)
+{
+    sharesStdout_ = shares;
+    // The file holds the content only: the status lines go elsewhere.
+    if (shares) KivadmStatusToStandardError(1);
+}
 
 bool WholeFileWriter::openDirect(int fd)
 {
@@ -114,20 +145,25 @@ bool WholeFileWriter::openDirect(int fd)
     return direct_;
 }
 
-bool WholeFileWriter::open(const char *path)
+bool WholeFileWriter::open(const char *path, mode_t newMode)
 {
     abandon();
     if (path == nullptr) {
         errno = ENOENT;
         return false;
     }
-    // A descriptor this process holds (standard output, a shell's process
-    // substitution) is written through, whatever it leads to: its link text
-    // ("pipe:[N]") is no file name.
-    int held = namedDescriptor(path);
+    sharesStdout_ = false;
+    // A descriptor the caller handed over (standard output, a shell's
+    // process substitution) is written through, whatever it leads to: its
+    // link text ("pipe:[N]") is no file name. One the program opened itself
+    // (its lock file, a connection) is no target.
+    int held = kivfile::HeldDescriptor(path);
+    if (held < 0 && errno == EBADF) return false;
     if (held >= 0) {
         target_ = path;
-        return openDirect(fcntl(held, F_DUPFD_CLOEXEC, 3));
+        if (!openDirect(fcntl(held, F_DUPFD_CLOEXEC, 3))) return false;
+        noteStandardOutput(kivfile::SameFileAsStandardOutput(held));
+        return true;
     }
     if (!WholeFileResolve(path, &target_)) return false;
     struct stat st;
@@ -135,8 +171,11 @@ bool WholeFileWriter::open(const char *path)
     if (existed_ && isStreamType(st.st_mode)) {
         // A pipe, socket or device is no file to replace: the content goes
         // straight to it, as a reader of standard output expects.
-        return openDirect(::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+        if (!openDirect(kivfile::OpenStreamForWriting(target_.c_str()))) return false;
+        noteStandardOutput(kivfile::SameFileAsStandardOutput(fileno(file_)));
+        return true;
     }
+    const bool shares = existed_ && kivfile::PathIsStandardOutput(target_.c_str());
     if (existed_) {
         if (!S_ISREG(st.st_mode)) {
             errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
@@ -150,11 +189,11 @@ bool WholeFileWriter::open(const char *path)
     } else if (errno != ENOENT) {
         return false;
     } else {
-        mode_ = 0600;
+        mode_ = newMode & 07777;
     }
     // What an earlier save killed before its rename left goes first.
-    if (!removeLeftover(newContentName(target_))) return false;
-    int fd = ::open(folderOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (!removeLeftovers(target_)) return false;
+    int fd = ::open(kivfile::FolderOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     unnamed_ = fd >= 0;
     if (fd < 0) {
         // Kernels and file systems without unnamed files answer one of these.
@@ -175,6 +214,7 @@ bool WholeFileWriter::open(const char *path)
         errno = saved;
         return false;
     }
+    noteStandardOutput(shares);
     return true;
 }
 
@@ -215,8 +255,8 @@ bool WholeFileWriter::commit()
             fchown(fd, owner_, group_) != 0 && geteuid() == 0) {
             ok = false;
         }
-        if (ok && fchmod(fd, mode_) != 0) ok = false;
     }
+    if (ok && (existed_ || mode_ != 0600) && fchmod(fd, mode_) != 0) ok = false;
     if (ok && unnamed_) ok = placeUnnamed();
     ok = fclose(file_) == 0 && ok;
     file_ = nullptr;
@@ -228,7 +268,7 @@ bool WholeFileWriter::commit()
         return false;
     }
     tempName_.clear();
-    int folder = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int folder = ::open(kivfile::FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         fsync(folder);
         close(folder);

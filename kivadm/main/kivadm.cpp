@@ -3,12 +3,18 @@
 #include <cstring>
 
 #include "cli/kivadm.h"
+#include "common/readopen.h"
 #include "kivcommon/kivadmprint.h"
 #include "kivcommon/tracelog.h"
 #include "remote/remotekivadm.h"
+#include "remote/transport/xmlhttp.h"
 
 int main(int argc, char *argv[])
 {
+    // Before anything is opened: which descriptors the caller handed over
+    // (the only ones a file name may lead to); the wait for a file's input
+    // has the bound of one exchange with a controller.
+    kivfile::NoteStartDescriptors(XML_HTTP_EXCHANGE_DEADLINE_MS);
     KivadmOutputInit();
     KivadmOsInit();
     if (argc == 2 && strcmp(argv[1], "version") == 0) {

@@ -18,6 +18,7 @@
 #include "kivcommon/tracelog.h"
 #include "remote/kivadmxt.h"
 #include "remote/remotecommands.h"
+#include "remote/subcommands/remotehandlers.h"
 #include "remote/transport/xmlhttp.h"
 
 const char *remoteEndpoint = nullptr;
@@ -246,7 +247,10 @@ uint32_t runConnected(XmlHttpConnection **connection, const RemoteOptions &optio
     }
     uint32_t commandStatus = 1;
     rc = xmlHttpSendCommand(c, command.c_str(), output, REMOTE_KIVADM_OUTPUT_AREA, &commandStatus);
-    if (rc != XML_HTTP_OK) return KIVADM_FAILED;
+    if (rc != XML_HTTP_OK) {
+        RemoteCommandFailed(rc);
+        return KIVADM_FAILED;
+    }
     if (output[0] != '\0') KivadmPrint("%s", KivadmControllerTextForStdout(output).c_str());
     return commandStatus;
 }

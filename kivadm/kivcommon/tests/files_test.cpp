@@ -1,5 +1,6 @@
 // The whole-file writer and the bounded text reader on real files in a
 // private folder under $TMPDIR.
+#include "common/readopen.h"
 #include "kivcommon/boundedtext.h"
 #include "kivcommon/wholefile.h"
 #include "cli/tests/run_program.h"
@@ -132,6 +133,9 @@ TEST_F(Files, DescriptorPathsAreWrittenThroughTheDescriptor)
 {
     int pair[2];
     ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, pair));
+    // As a program started with the pair: only descriptors open at start
+    // are targets.
+    kivfile::NoteStartDescriptors();
     for (const std::string &form : {std::string("/dev/fd/"), std::string("/proc/self/fd/")}) {
         WholeFileWriter w;
         ASSERT_TRUE(w.open((form + std::to_string(pair[0])).c_str())) << form;

@@ -40,7 +40,14 @@ uint32_t RemoteSend(XmlHttpConnection **connection, const char *command, RemoteA
         return XML_HTTP_FAILED;
     }
     memset(area.data, 0, area.size);
-    return xmlHttpSendCommand(*connection, command, area.data, area.size, status);
+    uint32_t rc = xmlHttpSendCommand(*connection, command, area.data, area.size, status);
+    if (rc != XML_HTTP_OK) RemoteCommandFailed(rc);
+    return rc;
+}
+
+void RemoteCommandFailed(uint32_t result)
+{
+    KivadmError("The command did not complete: %s.", xmlHttpCommandFailureText(result));
 }
 
 void RemoteOutputOrFirmwareError(const char *output, uint32_t status)

@@ -36,9 +36,12 @@ struct RemoteArea {
 // there are fewer than minWords words, else KIVADM_SUCCESS.
 uint32_t RemoteTakeCommand(const char *name, int argc, char *argv[], int minWords, const char *tooFew);
 
-// Sends "command" on the run's connection: the transport result (0 done),
-// with the command status in *status.
+// Sends "command" on the run's connection: the transport result (0 done,
+// else after its message), with the command status in *status.
 uint32_t RemoteSend(XmlHttpConnection **connection, const char *command, RemoteArea &area, uint32_t *status);
+// The message of a command exchange that failed (a result of
+// xmlHttpSendCommand other than 0); RemoteSend prints it itself.
+void RemoteCommandFailed(uint32_t result);
 
 // Controller output as text, or the firmware error with the status.
 void RemoteOutputOrFirmwareError(const char *output, uint32_t status);

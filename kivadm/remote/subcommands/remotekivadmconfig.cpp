@@ -241,7 +241,8 @@ uint32_t configSection(XmlHttpConnection **connection, IniSection *section, int 
     KivadmProgressShow(pass == 0 ? "Verifying: [%s]" : "Configuring: [%s]", group);
     if (text.size() >= XML_HTTP_COMMAND_AREA) {
         RemoteClearLine();
-        KivadmError("The section [%s] is too long to be sent to the KIV.", group);
+        KivadmError("The section [%s] at line [%d] is too long to be sent to the KIV.", group,
+                    inifileGetSectionLineNumber(section));
         return CONFIG_SECTION_TRANSFER_FAILED;
     }
     RemoteArea area(REMOTE_AREA_64K);
@@ -254,6 +255,8 @@ uint32_t configSection(XmlHttpConnection **connection, IniSection *section, int 
     RemoteClearLine();
     if (status != 0) {
         RemoteOutputOrFirmwareError(area.data, status);
+        KivadmError("The KIV refused the section [%s] at line [%d] of the configuration file.", group,
+                    inifileGetSectionLineNumber(section));
         return CONFIG_SECTION_REFUSED;
     }
     return CONFIG_SECTION_DONE;
@@ -332,7 +335,8 @@ uint32_t config(XmlHttpConnection **connection, const ConfigOptions &o, IniFile 
         return KIVADM_FILE_ERROR;
     }
     if (rc != 0 || *ini == nullptr) {
-        KivadmError("Unable to open file.");
+        KivadmError("Unable to open file.\nThe file %s cannot be read: %s.", path,
+                    *BoundedTextReason() != '\0' ? BoundedTextReason() : "it is no configuration file");
         return KIVADM_FILE_ERROR;
     }
     if (inifileGetSection(*ini, 0) == nullptr) {

@@ -18,6 +18,7 @@
 #include "kivcommon/kivadmprint.h"
 #include "kivcommon/progressline.h"
 #include "kivcommon/termtext.h"
+#include "common/readopen.h"
 #include "kivcommon/wholefile.h"
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"
@@ -160,7 +161,8 @@ uint32_t getconfig(XmlHttpConnection **connection, const char *target)
     // The target is replaced only after the last group.
     WholeFileWriter saved;
     if (!saved.open(target)) {
-        KivadmError("Unable to open file %s for writing", target);
+        KivadmError("Unable to open file %s for writing\nThe target was refused: %s.", target,
+                    kivfile::OpenForWritingError(errno));
         return KIVADM_FAILED;
     }
     uint32_t status = 1;

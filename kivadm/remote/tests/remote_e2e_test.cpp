@@ -118,34 +118,41 @@ TEST_F(RemoteRun, ExitStatusIsCmdrcElseRc)
         {"rc": "0x0", "cmdrc": "0xZ", "cmdoutput": "bad"},
         {"rc": "zero", "cmdrc": "0x0", "cmdoutput": "bad"},
         {"rc": "0x14000C", "cmdrc": "0x3", "cmdoutput": "refused"},
-        {"status": 200, "content_length": "0", "body": ""}
+        {"status": 200, "content_length": "0", "body": ""},
+        {"body": "<?xml version='1.0'?><LOGIN><RESP><RC>0x0</RC><SID>abc</SID><STATE>0x0</STATE></RESP></LOGIN>"}
     ]})"));
+    const std::string noWhole = "ERROR: The command did not complete: no whole reply to the command came back.\n";
+    const std::string noRc = "ERROR: The command did not complete: the reply holds no status (RC).\n";
     const struct {
         int status;
         std::string out;
+        std::string err;
     } cases[] = {
-        {20, "twenty\n"},  // CMDRC 0x14 is an ordinary status: no local mode
-        {0, "x < y\n"},
-        {5, "rc five\n"},
-        {7, ""},
-        {1, ""},  // the call's result is not 0: status 1, nothing printed
-        {1, ""},  // no RC
-        {1, ""},  // CMDRC not hexadecimal
-        {1, ""},  // RC not hexadecimal
-        {0x0C, ""},  // RC 0x14000C ends the reading: the status is the RC, cut to 8 bits by the system
-        {1, ""},  // an empty body: no RC
+        {20, "twenty\n", ""},  // CMDRC 0x14 is an ordinary status: no local mode
+        {0, "x < y\n", ""},
+        {5, "rc five\n", ""},
+        {7, "", ""},
+        {1, "", noWhole},  // the call's result is not 0: status 1 and why
+        {1, "", noRc},
+        {1, "", noWhole},  // CMDRC not hexadecimal
+        {1, "", noWhole},  // RC not hexadecimal
+        {0x0C, "", ""},  // RC 0x14000C ends the reading: the status is the RC, cut to 8 bits by the system
+        {1, "", noRc},  // an empty body: no RC
+        // A login document holds an RC of 0 but no command ran.
+        {1, "", "ERROR: The command did not complete: the KIV answered with a login reply instead of the command's "
+                "result.\n"},
     };
     int i = 0;
     for (const auto &c : cases) {
         ProgramResult r = run(login({"getsysinfo"}));
         EXPECT_EQ(r.status, c.status) << i;
         EXPECT_EQ(r.out, c.out) << i;
-        EXPECT_EQ(r.err, "") << i;
+        EXPECT_EQ(r.err, c.err) << i;
         ++i;
     }
-    EXPECT_EQ(sim_.requests("exec").size(), 10u);
+    EXPECT_EQ(sim_.requests("exec").size(), 11u);
     // The logout goes out after every successful login.
-    EXPECT_EQ(sim_.requests("logout").size(), 10u);
+    EXPECT_EQ(sim_.requests("logout").size(), 11u);
 }
 
 TEST_F(RemoteRun, LoginFailures)
@@ -333,7 +340,7 @@ TEST_F(RemoteRun, LogoutAfterAFailedCommand)
         ProgramResult r = run(login({"getsysinfo"}));
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, "ERROR: The command did not complete: no whole reply to the command came back.\n");
     }
     EXPECT_EQ(sim_.requests("logout").size(), 2u);
 }

@@ -624,6 +624,20 @@ uint32_t xmlHttpLogin(XmlHttpConnection *connection, const char *user, const cha
     return pollState(connection, reply.data);
 }
 
+const char *xmlHttpCommandFailureText(uint32_t result)
+{
+    switch (result) {
+    case XML_HTTP_LOGIN_REPLY:
+        return "the KIV answered with a login reply instead of the command's result";
+    case XML_HTTP_MISSING_TAG:
+        return "the reply holds no status (RC)";
+    case XML_HTTP_NO_SESSION:
+        return "there is no session with the KIV";
+    default:
+        return "no whole reply to the command came back";
+    }
+}
+
 uint32_t xmlHttpSendCommand(XmlHttpConnection *connection, const char *command, char *output, uint32_t outputSize,
                             uint32_t *commandStatus)
 {
@@ -662,9 +676,16 @@ uint32_t xmlHttpSendCommand(XmlHttpConnection *connection, const char *command, 
     uint32_t rc = xmlHttpSendMessage(connection, "POST", "/cgi-bin/exec", connection->sessionId, body.data,
                                      bodyLength, reply.data, &replyLength);
     if (rc != XML_HTTP_OK) return rc;
+    // A login document (a session the controller ended, a proxy's answer)
+    // holds an RC of its own but no command ran: no success.
+    if (strstr(reply.data, "<EXEC") == nullptr &&
+        (strstr(reply.data, "<LOGIN>") != nullptr || strstr(reply.data, "<LOGIN ") != nullptr)) {
+        TRACE_ERROR("Login document as the reply of a command\n");
+        return XML_HTTP_LOGIN_REPLY;
+    }
     uint32_t value = 0;
     int tag = xmlHttpReadHexTag(reply.data, "RC", &value, nullptr, 0);
-    if (tag == 1) return XML_HTTP_OK;
+    if (tag == 1) return XML_HTTP_MISSING_TAG;
     if (tag == 2) return XML_HTTP_FAILED;
     *commandStatus = value;
     if (value == XML_HTTP_RC_LOGIN_REFUSED) return XML_HTTP_OK;

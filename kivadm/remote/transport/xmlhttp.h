@@ -64,6 +64,8 @@ enum XmlHttpStatus : uint32_t {
     XML_HTTP_PUTFILE_REFUSED = 14,
     XML_HTTP_LOGIN_BAD_USER = 15,
     XML_HTTP_LOGIN_BAD_PASSWORD = 16,
+    // The answer to a command was a login document, not the command's reply.
+    XML_HTTP_LOGIN_REPLY = 17,
 };
 
 // Login RC values and the state of a validation in progress.
@@ -98,6 +100,9 @@ uint32_t xmlHttpSendMessage(XmlHttpConnection *connection, const char *method, c
 
 uint32_t xmlHttpDiscover(XmlHttpConnection *connection, char *endpoint);
 uint32_t xmlHttpLogin(XmlHttpConnection *connection, const char *user, const char *password);
+// Why a command's exchange (xmlHttpSendCommand) failed, as a phrase for the
+// message of the caller.
+const char *xmlHttpCommandFailureText(uint32_t result);
 uint32_t xmlHttpSendCommand(XmlHttpConnection *connection, const char *command, char *output, uint32_t outputSize,
                             uint32_t *commandStatus);
 uint32_t xmlHttpPutFile(XmlHttpConnection *connection, const char *localPath, const char *remoteName);
