@@ -186,7 +186,10 @@ int inifileOpenDetailed(const char *path, IniFile **out, int *badLine, const cha
             if (fault != nullptr) *fault = "the file is larger than 4 MiB";
             return INIFILE_ERR_TOO_LONG;
         }
-        if (fault != nullptr) *fault = kivfile::OpenForReadingError(errno);
+        if (fault != nullptr) {
+            const int err = errno;
+            *fault = BoundedTextReason()[0] != '\0' ? BoundedTextReason() : kivfile::OpenForReadingError(err);
+        }
         return INIFILE_ERR_OPEN;
     }
     int status = inifileReadDetailed(file, path, out, badLine, fault);

@@ -214,6 +214,9 @@ int spadmParseObjectLine(const char* line, size_t length, uint32_t* entryFlag, S
 // ---------------------------------------------------------------- services
 
 int spadm_msg(int level, const char* text);
+// From now on the messages go to standard error: standard output is the
+// file being written.
+void spadmMessagesToStandardError();
 // spadm_msg for a text the firmware sent: on a terminal its control
 // characters are shown visibly (common/termtext.h); the log gets it as sent.
 int spadm_fw_msg(int level, const char* text);

@@ -1,11 +1,14 @@
 // The legacy getconfig command: the group list, one group entry, the entry
 // of a named user, and the configuration file that config -f applies.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "common/readopen.h"
 #include "kivcommon/inifile.h"
+#include "kivcommon/wholefile.h"
 #include "legacy/shell/spadm.h"
 
 namespace kivlegacy {
@@ -182,8 +185,19 @@ int getconfigGenerateIniFile(const char* path) {
   spadm_progress(SPADM_CLEAR_LINE);
   getconfigGetGroupListFree(groups, groupCount);
   if (!stopped) {
-    int ss = inifileSave(ini, path);
+    // Written whole: on any failure the old file stays as it was. When the
+    // file is standard output's, the status lines go to standard error.
+    WholeFileWriter saved;
+    const bool opened = saved.open(path);
+    const int openError = opened ? 0 : errno;
+    if (opened && saved.sharesStandardOutput()) spadmMessagesToStandardError();
+    int ss = opened ? inifileWrite(ini, saved.stream()) : INIFILE_ERR_WRITE;
+    if (ss == 0 && !saved.commit()) ss = INIFILE_ERR_WRITE;
+    saved.abandon();
     spadm_progress(SPADM_CLEAR_LINE);
+    if (openError != 0) {
+      spadm_msgf(SPADM_MSG_OUT, "The target was refused: %s.\n", kivfile::OpenForWritingError(openError));
+    }
     if (ss != 0) {
       spadm_msgf(SPADM_MSG_OUT, "ERROR saving INI file!, status = %d\n", ss);
       st = ss;

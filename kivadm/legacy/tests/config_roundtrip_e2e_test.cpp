@@ -527,20 +527,25 @@ TEST_P(RoundTrip, SavesKeepTheOldFileOrWriteAllOfIt) {
     std::string outLacks;  // nowhere in the output
     bool keepsOld;         // the old file stays as it was
     std::string errEnd;    // the output's last line ("" for no check)
+    std::string target;    // the save's target ("" for the old file's path)
   } cases[] = {
       {"a file system that takes 4 KiB", {}, "trap '' XFSZ; exec prlimit --fsize=4096", 11,
-       {"ERROR saving INI file!, status = 11"}, {}, {}, "created successfully", true, ""},
+       {"ERROR saving INI file!, status = 11"}, {}, {}, "created successfully", true, "", ""},
       {"a value with a leading blank", {{1, 6, 0, " kiv"}}, "exec", 101, {},
        {"The value of object idKivName in group idKivInfo was not saved: the value begins with a blank.\n"},
        {"\n; idKivName was not saved: the value begins with a blank\n"}, "created successfully", false,
-       "Configuration file created; 1 values were not saved.\n"},
+       "Configuration file created; 1 values were not saved.\n", ""},
       {"a read-only value of 300 characters", {{1, 5, 0, longReadOnly}}, "exec", 0,
        {"Configuration file created successfully\n"}, {}, {"\n#idKivVersionInfo=" + longReadOnly + "\n"}, "", false,
-       ""},
+       "", ""},
       {"a value holding ';'", {{14, 4, 0, "a;b"}}, "exec", 101, {},
        {"The value of object cfgSerialConsoleQuitKey in group cfgSerial was not saved: the value holds ';'.\n"},
        {"\n; cfgSerialConsoleQuitKey was not saved: the value holds ';'\n"}, "created successfully", false,
-       "Configuration file created; 1 values were not saved.\n"},
+       "Configuration file created; 1 values were not saved.\n", ""},
+      // Standard output as the target: the file holds the configuration
+      // only, the status line goes to standard error.
+      {"standard output redirected to a file", {}, "exec >" + file("out.cfg") + "; exec", 0, {},
+       {"Configuration file created successfully\n"}, {}, "", false, "", "/dev/stdout"},
   };
   const std::string fresh = dump();
   for (const auto& c : cases) {
@@ -550,11 +555,12 @@ TEST_P(RoundTrip, SavesKeepTheOldFileOrWriteAllOfIt) {
     EXPECT_EQ(withObjects(fresh, c.drift), before);
     const std::string cfg = file("backup.cfg");
     WriteWholeFile(cfg, old);
-    ProgramResult r = kivadmThroughShell(c.shell, {"getconfig", "-f", cfg});
+    ProgramResult r = kivadmThroughShell(c.shell, {"getconfig", "-f", c.target.empty() ? cfg : c.target});
     EXPECT_EQ(c.status, r.status) << r.out << r.err;
     for (const std::string& t : c.outHas) EXPECT_NE(std::string::npos, r.out.find(t)) << t << " in\n" << r.out;
-    // The shell's error lines, wherever they go.
-    const std::string shown = r.out + r.err;
+    // The shell's error lines, wherever they go (for standard output as the
+    // target: standard error only).
+    const std::string shown = c.target.empty() ? r.out + r.err : r.err;
     for (const std::string& t : c.errHas) EXPECT_NE(std::string::npos, shown.find(t)) << t << " in\n" << shown;
     if (!c.outLacks.empty()) {
       EXPECT_EQ(std::string::npos, shown.find(c.outLacks)) << shown;
@@ -563,8 +569,11 @@ TEST_P(RoundTrip, SavesKeepTheOldFileOrWriteAllOfIt) {
       ASSERT_LE(c.errEnd.size(), shown.size()) << shown;
       EXPECT_EQ(c.errEnd, shown.substr(shown.size() - c.errEnd.size())) << shown;
     }
-    const std::string saved = ReadWholeFile(cfg);
-    EXPECT_EQ(std::vector<std::string>{"backup.cfg"}, filesLeft());
+    const std::string savedTo = c.target.empty() ? cfg : file("out.cfg");
+    const std::string saved = ReadWholeFile(savedTo);
+    const std::vector<std::string> left =
+        c.target.empty() ? std::vector<std::string>{"backup.cfg"} : std::vector<std::string>{"backup.cfg", "out.cfg"};
+    EXPECT_EQ(left, filesLeft());
     if (c.keepsOld) {
       EXPECT_EQ(old, saved);
       EXPECT_EQ(before, dump());
@@ -572,10 +581,12 @@ TEST_P(RoundTrip, SavesKeepTheOldFileOrWriteAllOfIt) {
     }
     for (const std::string& t : c.fileHas) EXPECT_NE(std::string::npos, saved.find(t)) << t << " in\n" << saved;
     EXPECT_EQ(0u, saved.find("[idKivInfo]\n")) << saved;
+    EXPECT_EQ(std::string::npos, saved.find("Configuration file created")) << saved;
     // The restore of the saved file leaves the controller as it was.
-    r = kivadm({"config", "-f", cfg});
+    r = kivadm({"config", "-f", savedTo});
     EXPECT_EQ(0, r.status) << r.out << r.err;
     EXPECT_EQ(before, dump());
+    unlink(file("out.cfg").c_str());
     // Back to the fresh state for the next case.
     for (const Obj& o : c.drift) sim_->setObject(o.group, o.object, o.index, valueIn(fresh, o));
     EXPECT_EQ(fresh, dump());
