@@ -105,22 +105,29 @@ uint32_t readLocalFile(const char *path, std::vector<uint8_t> &buffer, uint32_t 
     int first = -1;
     int fd = kivfile::OpenForReading(path, &first);
     if (fd < 0) {
-        if (errno == ENXIO) KivadmError("%s", "Unable to open specified file for reading.");
-        else KivadmError("Specified file %s does not exist.", path);
+        if (errno == ENXIO || errno == EBADF) {
+            KivadmError("Unable to open specified file for reading.\nThe file %s cannot be read: %s.", path,
+                        kivfile::OpenForReadingError(errno));
+        } else {
+            KivadmError("Specified file %s does not exist.", path);
+        }
         return KIVADM_FAILED;
     }
-    FILE *f = fdopen(fd, "rb");
-    if (f == nullptr) {
-        close(fd);
-        KivadmError("%s", "Unable to open specified file for reading.");
-        return KIVADM_FAILED;
+    // A pipe's writer has the run's input bound to deliver the file.
+    size_t n = 0;
+    if (first >= 0) buffer[n++] = static_cast<uint8_t>(first);
+    const int64_t deadline = kivfile::InputDeadline();
+    int error = 0;
+    while (n < buffer.size()) {
+        ssize_t got = kivfile::ReadWithin(fd, buffer.data() + n, buffer.size() - n, deadline);
+        if (got < 0) error = errno;
+        if (got <= 0) break;
+        n += static_cast<size_t>(got);
     }
-    if (first >= 0) std::ungetc(first, f);
-    size_t n = std::fread(buffer.data(), 1, buffer.size(), f);
-    bool error = std::ferror(f) != 0;
-    std::fclose(f);
-    if (error) {
-        KivadmError("%s", "Unable to open specified file for reading.");
+    close(fd);
+    if (error != 0) {
+        KivadmError("Unable to open specified file for reading.\nThe file %s cannot be read: %s.", path,
+                    kivfile::OpenForReadingError(error));
         return KIVADM_FAILED;
     }
     if (n > kMaxFile) {

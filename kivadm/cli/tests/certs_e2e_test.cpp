@@ -157,6 +157,59 @@ TEST_F(CertsE2E, DownloadIntoAFullFileSystemLeavesTheOldFile)
     EXPECT_NE(r.out.find("entries=old.pem \nOLD CERTIFICATE\n"), std::string::npos) << r.out;
 }
 
+// Every download road into a full file system or a FIFO nobody reads: the
+// old file stays byte for byte, nothing is left beside it, and the run says
+// what went wrong. The full file system is a small one mounted in the run's
+// own mount namespace, where the run's shell also reads the result back.
+TEST_F(CertsE2E, FailedDownloadsKeepTheOldFileAndSayWhy)
+{
+    if (!LocalInstancesArePrivate()) KIV_SKIP_UNLESS_REQUIRED("needs a mount namespace of the run's own (unshare)");
+    ProgramResult r = run({"sslcertupload", "-f", dir_ + "/c.pem", "-t", "1", "-k", dir_ + "/key.pem"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string folder = dir_ + "/full";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string objectModel = "The certificate was not saved to " + folder + "/old.pem: ";
+    const struct {
+        const char *name;
+        bool middleware;
+        std::vector<std::string> args;
+        bool fifo;  // the target is a FIFO nobody reads instead of a file in a full file system
+        int status;
+        std::string err;
+    } cases[] = {
+        {"certificate, middleware", true, {"sslcertdownload", "-f", folder + "/old.pem", "-t", "1"}, false, 1,
+         "ERROR: Unable to write to specified file\n"},
+        {"CSR, middleware", true, {"sslcsrgen", "-g", "-f", folder + "/old.pem"}, false, 1,
+         "ERROR: Unable to write to specified file\n"},
+        {"certificate, object model", false, {"sslcertdownload", "-f", folder + "/old.pem", "-t", "1"}, false, 2,
+         objectModel + "writing it failed; an old file there is kept as it was.\n"},
+        {"certificate into a FIFO, middleware", true, {"sslcertdownload", "-f", folder + "/old.pem", "-t", "1"}, true,
+         1, "ERROR: Unable to open specified certificate file for writing\n"},
+        {"certificate into a FIFO, object model", false, {"sslcertdownload", "-f", folder + "/old.pem", "-t", "1"},
+         true, 2, objectModel + "the file cannot be opened for writing; an old file there is kept as it was.\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        simctl(c.middleware ? "middleware on" : "middleware off");
+        const std::string script =
+            std::string("mount -t tmpfs -o size=64k kivfull \"$KIV_FULL\" || exit 90\n") +
+            (c.fifo ? "mkfifo \"$KIV_FULL/old.pem\" || exit 91\n"
+                    : "printf 'OLD CERTIFICATE\\n' > \"$KIV_FULL/old.pem\" || exit 91\n"
+                      "dd if=/dev/zero of=\"$KIV_FULL/filler\" bs=1k 2>/dev/null\n") +
+            "\"$0\" \"$@\" >/dev/null 2>\"$KIV_ERR\"; echo \"status=$?\"\n"
+            "rm -f \"$KIV_FULL/filler\"; echo \"entries=$(ls -A \"$KIV_FULL\" | tr '\\n' ' ')\"\n"
+            "if [ -p \"$KIV_FULL/old.pem\" ]; then echo FIFO; else cat \"$KIV_FULL/old.pem\"; fi\n";
+        r = RunLocalKivadmThrough(dir_ + "/controller.state", script, c.args,
+                                  {{"KIV_FULL", folder}, {"KIV_ERR", dir_ + "/err.txt"}});
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ("status=" + std::to_string(c.status) + "\nentries=old.pem \n" +
+                      (c.fifo ? "FIFO\n" : "OLD CERTIFICATE\n"),
+                  r.out);
+        const std::string err = read(dir_ + "/err.txt");
+        EXPECT_NE(err.find(c.err), std::string::npos) << err;
+    }
+}
+
 TEST_F(CertsE2E, CsrGeneratedAndFetched)
 {
     ProgramResult r = run({"sslcsrgen", "-g", "-f", dir_ + "/req.csr"});

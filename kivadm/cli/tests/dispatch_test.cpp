@@ -258,7 +258,9 @@ TEST_F(InstanceLockTest, LinkAtThePathIsRefused)
         ASSERT_EQ(symlink(target.c_str(), path_.c_str()), 0);
         testing::internal::CaptureStderr();
         EXPECT_EQ(KivadmAcquireInstanceLock(path_.c_str()), 2u);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: Unable to perform the requested operation\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "ERROR: Unable to perform the requested operation\nThe pid file " + path_ +
+                      " cannot be used: it is a symbolic link, which is never written through.\n");
         unlink(path_.c_str());
     }
     std::ifstream in(victim);
@@ -273,7 +275,9 @@ TEST_F(InstanceLockTest, UnwritableLocation)
 {
     testing::internal::CaptureStderr();
     EXPECT_EQ(KivadmAcquireInstanceLock((dir_ + "/no/such/dir/pid").c_str()), 2u);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: Unable to perform the requested operation\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: Unable to perform the requested operation\nThe pid file " +
+                                                          dir_ + "/no/such/dir/pid cannot be used: No such file or "
+                                                                 "directory.\n");
 }
 
 }  // namespace

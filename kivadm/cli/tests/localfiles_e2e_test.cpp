@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <regex>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -58,12 +59,30 @@ protected:
     }
     ProgramResult run(const std::vector<std::string> &args) { return RunLocalKivadm(state(), args); }
     // kivadm run by the shell: "$K" is the program.
-    ProgramResult shell(const std::string &script)
+    // program: the kivadm build to run (the fast build waits 1/50 of the time).
+    ProgramResult shell(const std::string &script, const std::string &program = std::string(KIV_BIN_DIR) + "/kivadm")
     {
         std::map<std::string, std::string> e = env();
-        e["K"] = std::string(KIV_BIN_DIR) + "/kivadm";
+        e["K"] = program;
         e["F"] = files_;
         return RunLocalInstance({"/bin/bash", "-c", script}, e);
+    }
+    // The same, then the pid file's content in brackets on standard output,
+    // and the script's status kept.
+    ProgramResult shellShowingPidFile(const std::string &script,
+                                      const std::string &program = std::string(KIV_BIN_DIR) + "/kivadm")
+    {
+        return shell(script + "; s=$?; printf '[%s]' \"$(cat /run/local_kivadm.pid)\"; exit $s", program);
+    }
+    // The save of one group into plain.cfg: what every other target must hold.
+    std::string plainSave(const std::string &group)
+    {
+        ProgramResult r = run({"getconfig", "-f", file("plain.cfg"), "-g", group});
+        EXPECT_EQ(0, r.status) << r.out << r.err;
+        std::string saved = ReadWholeFile(file("plain.cfg"));
+        EXPECT_EQ(0u, saved.find("[" + group + "]\n"));
+        unlink(file("plain.cfg").c_str());
+        return saved;
     }
     std::string file(const std::string &name) const { return files_ + "/" + name; }
     // link.cfg names real.cfg, of mode 0640 and another owner.
@@ -386,6 +405,229 @@ TEST_F(LocalFiles, SaveStopsAtTheFirstFailedIndex)
     ASSERT_NE(std::string::npos, first) << r.err;
     EXPECT_EQ(std::string::npos, r.err.find("Failed to get object value.", first + 1)) << r.err;
     EXPECT_EQ(old, ReadWholeFile(file("backup.cfg")));
+}
+
+// A target that leads to a descriptor is written through only when the
+// caller handed that descriptor over; one the program opened itself (the
+// pid file, which a later open would get as 3 or even as a closed standard
+// output) is never written. A standard descriptor closed at start takes
+// /dev/null, so that no printed line reaches a file kivadm opened.
+TEST_F(LocalFiles, DescriptorTargetsMustBeHandedOver)
+{
+    if (!LocalInstancesArePrivate()) KIV_SKIP_UNLESS_REQUIRED("no mount namespace for a private pid file");
+    const std::string expected = plainSave("cfgSerial");
+    const std::string before = baudRate();
+    const std::string notOpen = "the descriptor it names was not open when the program started";
+    const struct {
+        const char *name;
+        const char *script;
+        int status;
+        std::string err;           // a part of standard error
+        const char *saved;         // the file that must hold the save, or ""
+        std::vector<std::string> entries;  // the files folder afterwards
+    } cases[] = {
+        {"/dev/fd/3 not handed over", "\"$K\" getconfig -f /dev/fd/3 -g cfgSerial", 1, notOpen, "", {}},
+        {"/proc/self/fd/5 not handed over", "\"$K\" getconfig -f /proc/self/fd/5 -g cfgSerial", 1, notOpen, "", {}},
+        {"a link to /dev/fd/3", "ln -s /dev/fd/3 \"$F/l.cfg\" && \"$K\" getconfig -f \"$F/l.cfg\" -g cfgSerial", 1,
+         notOpen, "", {"l.cfg"}},
+        {"/dev/stdout closed at start", "\"$K\" getconfig -f /dev/stdout -g cfgSerial >&-", 1, notOpen, "", {}},
+        {"restore from /dev/fd/3 not handed over", "\"$K\" config -f /dev/fd/3", 17,
+         "Unable to open file.\nThe file /dev/fd/3 cannot be read: " + notOpen, "", {}},
+        {"a file target with standard output closed",
+         "\"$K\" getconfig -f \"$F/x.cfg\" -g cfgSerial >&-", 0, "", "x.cfg", {"x.cfg"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(0, std::system(("rm -f '" + files_ + "'/*").c_str()));
+        // The test's own runner may have left descriptors open: none is handed over.
+        ProgramResult r = shellShowingPidFile(std::string("exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ") + c.script);
+        EXPECT_EQ(c.status, r.status) << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(c.err)) << r.err;
+        // The pid file holds the pid alone.
+        EXPECT_TRUE(std::regex_match(r.out, std::regex("\\[[0-9]+\\]"))) << r.out;
+        if (c.saved[0] != '\0') {
+            EXPECT_EQ(expected, ReadWholeFile(file(c.saved)));
+        }
+        EXPECT_EQ(c.entries, FolderEntries(files_));
+        EXPECT_EQ(before, baudRate());
+    }
+}
+
+// Whatever name leads to the file standard output goes to, the status lines
+// go to standard error: the file holds the configuration alone, and restores.
+TEST_F(LocalFiles, SaveIntoStandardOutputHoldsTheConfigurationAlone)
+{
+    ASSERT_EQ(0, run({"config", "-g", "cfgSerial", "-o", "cfgSerialBaudRate", "19200"}).status);
+    const std::string expected = plainSave("cfgSerial");
+    const struct {
+        const char *name;
+        const char *script;
+    } cases[] = {
+        {"/dev/stdout into a file", "\"$K\" getconfig -f /dev/stdout -g cfgSerial >\"$F/b.cfg\""},
+        {"/dev/stdout into a pipe", "\"$K\" getconfig -f /dev/stdout -g cfgSerial | gzip -c | gunzip -c >\"$F/b.cfg\""},
+        {"/proc/self/fd/1 into a file", "\"$K\" getconfig -f /proc/self/fd/1 -g cfgSerial >\"$F/b.cfg\""},
+        {"the file's own name", "\"$K\" getconfig -f \"$F/b.cfg\" -g cfgSerial >>\"$F/b.cfg\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWholeFile(file("b.cfg"), "");
+        ProgramResult r = shell(c.script);
+        EXPECT_EQ(0, r.status) << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("KIV configuration saved to file successfully")) << r.err;
+        EXPECT_EQ(expected, ReadWholeFile(file("b.cfg")));
+        ASSERT_EQ(0, run({"config", "-g", "cfgSerial", "-o", "cfgSerialBaudRate", "57600"}).status);
+        r = run({"config", "-f", file("b.cfg")});
+        EXPECT_EQ(0, r.status) << r.out << r.err;
+        EXPECT_EQ("19200\n", baudRate());
+        EXPECT_EQ(std::vector<std::string>{"b.cfg"}, FolderEntries(files_));
+    }
+}
+
+// A FIFO nobody reads is refused after a short wait; the input of a FIFO or
+// pipe whose writer never writes is waited for within the run's bound (the
+// fast build's), ended with a message and 17, and the lock goes with the
+// run. A SIGTERM during the wait does not end kivadm.
+TEST_F(LocalFiles, FifosAndPipesWithoutAPeerAreBounded)
+{
+    if (!LocalInstancesArePrivate()) KIV_SKIP_UNLESS_REQUIRED("no mount namespace for a private pid file");
+    const std::string fast = std::string(KIV_TEST_DIR) + "/kivadm_remote_fast";
+    const std::string before = baudRate();
+    const std::string noInput = "cannot be read: no input came within 2 seconds";
+    const struct {
+        const char *name;
+        const char *script;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"save into a FIFO nobody reads", "\"$K\" getconfig -f \"$F/p\" -g cfgSerial", 1,
+         "Unable to open file " + files_ + "/p for writing\nThe target was refused: a FIFO that no process reads."},
+        {"restore from a FIFO whose writer never writes", "exec 3<>\"$F/p\"; \"$K\" config -f \"$F/p\"", 17,
+         "Unable to open file.\nThe file " + files_ + "/p " + noInput},
+        {"restore from a pipe whose writer never writes",
+         "exec 3< <(exec sleep 30 2>/dev/null); w=$!; \"$K\" config -f /dev/stdin <&3; s=$?; kill $w; (exit $s)", 17,
+         "Unable to open file.\nThe file /dev/stdin " + noInput},
+        {"SIGTERM during the wait",
+         "exec 3<>\"$F/p\"; \"$K\" config -f \"$F/p\" & k=$!; "
+         "while [ ! -s /run/local_kivadm.pid ]; do sleep 0.05; done; kill -TERM $k; wait $k",
+         17, noInput},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(0, std::system(("rm -f '" + files_ + "'/*").c_str()));
+        ASSERT_EQ(0, mkfifo(file("p").c_str(), 0600));
+        // A second run after the bounded one finds the lock free.
+        ProgramResult r = shellShowingPidFile(
+            std::string(c.script) + "; s=$?; \"$K\" getconfig -g cfgSerial -o cfgSerialBaudRate >/dev/null || s=99; "
+                                    "(exit $s)",
+            fast);
+        EXPECT_EQ(c.status, r.status) << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(c.err)) << r.err;
+        EXPECT_TRUE(std::regex_match(r.out, std::regex("\\[[0-9]+\\]"))) << r.out;
+        struct stat st;
+        ASSERT_EQ(0, lstat(file("p").c_str(), &st));
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        EXPECT_EQ(std::vector<std::string>{"p"}, FolderEntries(files_));
+        EXPECT_EQ(before, baudRate());
+    }
+}
+
+// -p after the file was applied: every removal that fails says so and names
+// the file, and fails the run; a second hard link is a warning only.
+TEST_F(LocalFiles, EveryFailedPasswordRemovalIsNamed)
+{
+    const std::string text = "[cfgSerial]\ncfgSerialBaudRate=57600\n";
+    const struct {
+        const char *name;
+        const char *script;
+        std::string err;
+        const char *rate;  // the baud rate afterwards: the file was applied before the removal
+    } cases[] = {
+        {"standard input", "printf '%s' \"$T\" | \"$K\" config -f /dev/stdin -p",
+         "ERROR: Unable to open config file for writing.\nThe password lines of /dev/stdin were not removed: it "
+         "names a pipe or socket, not a file.\n",
+         "57600\n"},
+        {"a missing file", "\"$K\" config -f \"$F/none.cfg\" -p",
+         "ERROR: Unable to open config file for writing.\nThe password lines of " + files_ +
+             "/none.cfg were not removed: No such file or directory.\n",
+         "9600\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(0, run({"config", "-g", "cfgSerial", "-o", "cfgSerialBaudRate", "9600"}).status);
+        std::map<std::string, std::string> e = env();
+        e["K"] = std::string(KIV_BIN_DIR) + "/kivadm";
+        e["F"] = files_;
+        e["T"] = text;
+        ProgramResult r = RunLocalInstance({"/bin/bash", "-c", c.script}, e);
+        EXPECT_EQ(17, r.status) << r.out << r.err;
+        const size_t at = r.err.find(c.err);
+        EXPECT_NE(std::string::npos, at) << r.err;
+        EXPECT_EQ(r.err.size(), at + c.err.size()) << "the removal's message is the last: " << r.err;
+        EXPECT_EQ(c.rate, baudRate());
+    }
+    // A second hard link: the file is cleaned, a plain warning names the link.
+    WriteWholeFile(file("a.cfg"), "[cfgUserAdmin]\n# cfgUserAdminIndex=2\ncfgUserAdminPassword=Linked99\n");
+    ASSERT_EQ(0, link(file("a.cfg").c_str(), file("b.cfg").c_str()));
+    ProgramResult r = run({"config", "-f", file("a.cfg"), "-p"});
+    EXPECT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("Warning: " + file("a.cfg") + " has 1 other hard links")) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("ERROR")) << r.err;
+}
+
+// Targets whose names take 245 to 255 of the 255 characters a file name may
+// have are saved like any other: the temporary name is short.
+TEST_F(LocalFiles, LongestTargetNamesAreSaved)
+{
+    const std::string expected = plainSave("cfgSerial");
+    for (size_t length : {245u, 248u, 250u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'n') + ".cfg";
+        WriteWholeFile(file(name), "old\n");
+        ProgramResult r = run({"getconfig", "-f", file(name), "-g", "cfgSerial"});
+        EXPECT_EQ(0, r.status) << r.out << r.err;
+        EXPECT_EQ(expected, ReadWholeFile(file(name)));
+        EXPECT_EQ(std::vector<std::string>{name}, FolderEntries(files_));
+        unlink(file(name).c_str());
+    }
+}
+
+// Texts that mislead alone keep their first line and get the reason on a
+// second: an index no entry holds, a pid file that is a link. Nothing is
+// applied, the link's file keeps its bytes.
+TEST_F(LocalFiles, MisleadingTextsGetTheirReason)
+{
+    if (!LocalInstancesArePrivate()) KIV_SKIP_UNLESS_REQUIRED("no mount namespace for a private pid file");
+    const std::string before = baudRate();
+    WriteWholeFile(file("victim"), "keep me");
+    const std::string noIndex = "ERROR: No indexes are available to configure additional groups.\nThe section "
+                                "[cfgUserAdmin] at line [3] names index ";
+    const struct {
+        const char *name;
+        std::string script;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"index 17", "printf '[cfgSerial]\\ncfgSerialBaudRate=57600\\n[cfgUserAdmin]\\ncfgUserAdminIndex=17\\n' "
+                     ">\"$F/u.cfg\" && \"$K\" config -f \"$F/u.cfg\"",
+         13, noIndex + "17, which no entry of the group (1-16) holds"},
+        {"index 0", "printf '[cfgSerial]\\ncfgSerialBaudRate=57600\\n[cfgUserAdmin]\\ncfgUserAdminIndex=0\\n' "
+                    ">\"$F/u.cfg\" && \"$K\" config -f \"$F/u.cfg\"",
+         13, noIndex + "0, which"},
+        {"index -1", "printf '[cfgSerial]\\ncfgSerialBaudRate=57600\\n[cfgUserAdmin]\\ncfgUserAdminIndex=-1\\n' "
+                     ">\"$F/u.cfg\" && \"$K\" config -f \"$F/u.cfg\"",
+         13, noIndex + "-1, which"},
+        {"pid file a link", "ln -s \"$F/victim\" /run/local_kivadm.pid && \"$K\" getconfig -g cfgSerial", 2,
+         "ERROR: Unable to perform the requested operation\nThe pid file /var/run/local_kivadm.pid cannot be used: "
+         "it is a symbolic link, which is never written through.\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramResult r = shell(c.script);
+        EXPECT_EQ(c.status, r.status) << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(c.err)) << r.err;
+        EXPECT_EQ(before, baudRate());
+        EXPECT_EQ("keep me", ReadWholeFile(file("victim")));
+    }
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 namespace {
 
 const std::string kKivadm = std::string(KIV_BIN_DIR) + "/kivadm";
+// The same program with the waits shortened (1/50): the input bound is 1.2 s.
+const std::string kFast = std::string(KIV_TEST_DIR) + "/kivadm_remote_fast";
 // The link and the file it names after a save or -p through the link.
 const std::string kKeptState = geteuid() == 0 ? "link, 0640 1234:4321"
                                               : "link, 0640 " + std::to_string(geteuid()) + ":" +
@@ -50,6 +52,28 @@ protected:
         return RunProgram(argv(command), {{"SSL_CERT_FILE", sim_.caFile()}}, 120);
     }
     std::string file(const std::string &name) const { return files_ + "/" + name; }
+    // A bash script with "$K" the program and $R its remote options, "$F"
+    // the files folder; the descriptors the runner may have left open are
+    // closed first, so that none is handed over.
+    ProgramResult shell(const std::string &script, const std::string &program = kKivadm)
+    {
+        return RunProgram({"/bin/bash", "-c", "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; " + script},
+                          {{"SSL_CERT_FILE", sim_.caFile()},
+                           {"K", program},
+                           {"R", "-r " + sim_.remote() + " -u admin -p kiv-test-pw"},
+                           {"F", files_}},
+                          120);
+    }
+    std::string store() const { return ReadWholeFile(sim_.dir() + "/store.json"); }
+    // The exec commands the controller was sent that begin with prefix.
+    size_t sent(const std::string &prefix) const
+    {
+        size_t n = 0;
+        for (const std::string &line : sim_.requests("exec")) {
+            if (JournalField(line, "command").compare(0, prefix.size(), prefix) == 0) ++n;
+        }
+        return n;
+    }
     // link.cfg names real.cfg, of mode 0640 and (as root) another owner.
     bool linkToForeignFile() const
     {
@@ -175,7 +199,6 @@ protected:
                "[\"cfgUserAdminPassword\", \"\", \"wo\"]]]}," +
                group("cfgIpmiLan", "cfgIpmiEncryptionKey", "", "wo") + "]}";
     }
-    std::string store() { return ReadWholeFile(sim_.dir() + "/store.json"); }
 };
 
 const std::string kKey = "0123456789abcdef0123456789abcdef01234567";
@@ -220,4 +243,107 @@ TEST_F(RemoteFiles, FilesWithoutValidDataAreRefused)
     }
 }
 
+// Targets and inputs of the remote save and restore: a descriptor the
+// caller did not hand over is refused before anything is sent (it would be
+// the connection); standard output's file gets the configuration alone; a
+// FIFO without a peer is refused, an input that never comes is bounded.
+TEST_F(SmallStoreFiles, TargetsAndInputsFollowTheDescriptorAndFifoRules)
+{
+    ProgramResult r = run({"getconfig", "-f", file("plain.cfg")});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    const std::string expected = ReadWholeFile(file("plain.cfg"));
+    ASSERT_EQ(0u, expected.find("[cfgSerial]\n")) << expected;
+    unlink(file("plain.cfg").c_str());
+    const std::string before = store();
+    const std::string notOpen = "the descriptor it names was not open when the program started";
+    const std::string noInput = "cannot be read: no input came within 2 seconds.";
+    const struct {
+        const char *name;
+        const char *script;
+        int status;
+        std::string err;     // a part of standard error
+        size_t groupsRead;   // "getconfig -f config" commands sent
+        const char *saved;   // the file that must hold the save, or ""
+    } cases[] = {
+        {"/dev/fd/3 not handed over", "$K $R getconfig -f /dev/fd/3", 1, notOpen, 0, ""},
+        {"/dev/stdout closed at start", "$K $R getconfig -f /dev/stdout >&-", 1, notOpen, 0, ""},
+        {"/dev/stdout into a file", "$K $R getconfig -f /dev/stdout >\"$F/b.cfg\"", 0,
+         "KIV configuration saved to file successfully", 3, "b.cfg"},
+        {"/dev/stdout into a pipe", "$K $R getconfig -f /dev/stdout | gzip -c | gunzip -c >\"$F/b.cfg\"", 0,
+         "KIV configuration saved to file successfully", 3, "b.cfg"},
+        {"save into a FIFO nobody reads", "mkfifo \"$F/p\" && $K $R getconfig -f \"$F/p\"", 1,
+         "The target was refused: a FIFO that no process reads.", 0, ""},
+        {"restore from /dev/fd/3 not handed over", "$K $R config -f /dev/fd/3", 17,
+         "Unable to open file.\nThe file /dev/fd/3 cannot be read: " + notOpen, 0, ""},
+        {"restore from a FIFO whose writer never writes", "mkfifo \"$F/p\" && exec 3<>\"$F/p\" && $K $R config -f \"$F/p\"",
+         17, noInput, 0, ""},
+        {"restore from a pipe whose writer never writes",
+         "exec 3< <(exec sleep 30 2>/dev/null); w=$!; $K $R config -f /dev/stdin <&3; s=$?; kill $w; exit $s", 17,
+         noInput, 0, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(0, std::system(("rm -f '" + files_ + "'/*").c_str()));
+        const size_t groupsBefore = sent("kivadm getconfig -f config");
+        const size_t sectionsBefore = sent("kivadm config -f");
+        r = shell(c.script, kFast);
+        EXPECT_EQ(c.status, r.status) << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(c.err)) << r.err;
+        EXPECT_EQ(c.groupsRead, sent("kivadm getconfig -f config") - groupsBefore);
+        EXPECT_EQ(sectionsBefore, sent("kivadm config -f"));
+        EXPECT_EQ(before, store());
+        if (c.saved[0] == '\0') continue;
+        EXPECT_EQ(expected, ReadWholeFile(file(c.saved)));
+        // The file restores as it is.
+        r = run({"config", "-f", file(c.saved)});
+        EXPECT_EQ(0, r.status) << r.out << r.err;
+        EXPECT_EQ(before, store());
+    }
+}
+
+// Targets whose names take 245 to 255 characters are saved: the temporary
+// name is short.
+TEST_F(SmallStoreFiles, LongestTargetNamesAreSaved)
+{
+    for (size_t length : {245u, 250u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'n') + ".cfg";
+        WriteWholeFile(file(name), "old\n");
+        ProgramResult r = run({"getconfig", "-f", file(name)});
+        EXPECT_EQ(0, r.status) << r.out << r.err;
+        EXPECT_EQ(0u, ReadWholeFile(file(name)).find("[cfgSerial]\n"));
+        EXPECT_EQ(std::vector<std::string>{name}, FolderEntries(files_));
+        unlink(file(name).c_str());
+    }
+}
+
+// A refused section is named with its line; a file over the reader's limit
+// keeps the old first line and says why. Nothing is applied.
+TEST_F(SmallStoreFiles, RefusalsNameTheirReason)
+{
+    const std::string before = store();
+    const struct {
+        const char *name;
+        std::string text;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"a value the KIV refuses", "[cfgLanNetworking]\ncfgNicEnable=1\n\n[cfgSerial]\ncfgSerialBaudRate=1234\n", 1,
+         "ERROR: The KIV refused the section [cfgSerial] at line [4] of the configuration file.\n"},
+        {"a file over 4 MiB", "[cfgSerial]\n" + std::string(4u << 20, '\n'), 17,
+         "ERROR: Unable to open file.\nThe file " + files_ + "/in.cfg cannot be read: it is larger than 4194304 bytes.\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWholeFile(file("in.cfg"), c.text);
+        ProgramResult r = run({"config", "-f", file("in.cfg")});
+        EXPECT_EQ(c.status, r.status) << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(c.err)) << r.err;
+        EXPECT_EQ(std::string::npos, r.out.find("successfully"));
+        EXPECT_EQ(before, store());
+        EXPECT_EQ(c.text, ReadWholeFile(file("in.cfg")));
+    }
+}
+
 }  // namespace
+
