@@ -325,7 +325,7 @@ TEST_F(IniFileTest, EndlessAndWriterlessInputsAreRefused)
 {
     const std::string fifo = dir_ + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string large = write("large.ini", "[s]\n" + std::string(INIFILE_FILE_LIMIT, '\n'));
+    const std::string large = write("large.ini", "[s]\n" + std::string(4u << 20, '\n'));  // 4 MiB and 4 bytes
     const struct {
         const char *what;
         std::string path;

@@ -312,9 +312,10 @@ uint32_t config(XmlHttpConnection **connection, const ConfigOptions &o, IniFile 
     const char *fault = "";
     int rc = 0;
     if (useIniFileOpen(remoteEndpoint, version)) {
-        // The older reader refuses what it cannot take with the line, as the newer one does.
+        // The older reader refuses what it cannot take with the line, as the
+        // newer one does (INIFILE_ERR_BAD_LINE is REMOTE_CONFIG_BAD_LINE).
+        static_assert(INIFILE_ERR_BAD_LINE == REMOTE_CONFIG_BAD_LINE, "one status for a line a reader refuses");
         rc = inifileOpenDetailed(path, ini, &badLine, &fault);
-        if (rc == INIFILE_ERR_BAD_LINE) rc = REMOTE_CONFIG_BAD_LINE;
     } else {
         rc = readCheckedBounded(path, ini, &badLine, &fault);
     }
