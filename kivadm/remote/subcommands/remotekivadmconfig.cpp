@@ -314,7 +314,8 @@ uint32_t config(XmlHttpConnection **connection, const ConfigOptions &o, IniFile 
     if (useIniFileOpen(remoteEndpoint, version)) {
         // The older reader refuses what it cannot take with the line, as the
         // newer one does (INIFILE_ERR_BAD_LINE is REMOTE_CONFIG_BAD_LINE).
-        static_assert(INIFILE_ERR_BAD_LINE == REMOTE_CONFIG_BAD_LINE, "one status for a line a reader refuses");
+        static_assert(static_cast<int>(INIFILE_ERR_BAD_LINE) == static_cast<int>(REMOTE_CONFIG_BAD_LINE),
+                      "one status for a line a reader refuses");
         rc = inifileOpenDetailed(path, ini, &badLine, &fault);
     } else {
         rc = readCheckedBounded(path, ini, &badLine, &fault);
