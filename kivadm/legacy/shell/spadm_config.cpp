@@ -36,6 +36,21 @@ void setMsg(const char* format, const char* a = "", const char* b = "") {
 
 void clearLine() { spadm_progress(SPADM_CLEAR_LINE); }
 
+// The outcome of a write or check sent to the controller: 0, 15 after a
+// library failure, or the firmware's status, each shown after the clearing line.
+int sentResult(int libraryStatus, int firmwareStatus) {
+  if (libraryStatus != 0) {
+    clearLine();
+    spadm_tp_err_msg(libraryStatus);
+    return 15;
+  }
+  if (firmwareStatus != 0) {
+    clearLine();
+    return spadm_tp_err_msg(firmwareStatus);
+  }
+  return 0;
+}
+
 const SpcmpGroupEntry* findGroup(const char* name) {
   for (int i = 0; name && i < numGroups; ++i)
     if (std::strcmp(groupTable[i].name, name) == 0) return &groupTable[i];
@@ -199,16 +214,7 @@ int configSetObjectValue(const char* groupName, const char* objectName, int inde
     st = pLibkiv->spcmpObjectIdSet(static_cast<int>(g_qelType), static_cast<int>(gid), static_cast<int>(oid), index,
                                    escaped, &fw);
   }
-  if (st != 0) {
-    clearLine();
-    spadm_tp_err_msg(st);
-    return 15;
-  }
-  if (fw != 0) {
-    clearLine();
-    return spadm_tp_err_msg(fw);
-  }
-  return 0;
+  return sentResult(st, fw);
 }
 
 // ---------------------------------------------------------------- files
@@ -232,16 +238,7 @@ int cardVerify(const char* groupName, int index, const char* objectName, const c
   int fw = 0;
   std::memset(g_spadmOutput, 0, sizeof g_spadmOutput);
   int ls = send_rec_cmd(command, g_spadmOutput, &fw);
-  if (ls != 0) {
-    clearLine();
-    spadm_tp_err_msg(ls);
-    return 15;
-  }
-  if (fw != 0) {
-    clearLine();
-    return spadm_tp_err_msg(fw);
-  }
-  return 0;
+  return sentResult(ls, fw);
 }
 
 // The value a key of a file gives its object: a password as its digest.
