@@ -717,7 +717,9 @@ uint32_t KivadmConfigRemovePasswordsFromFile(const char *path)
         return KIVADM_INVALID_SYNTAX;
     }
     const bool descriptor = kivfile::DescriptorNamed(path) >= 0;
-    if (descriptor && kivfile::HeldDescriptor(path) < 0) return removalFailed(path, kivfile::OpenForWritingError(EBADF));
+    if (descriptor && kivfile::HeldDescriptor(path) < 0) {
+        return removalFailed(path, kivfile::OpenForWritingError(EBADF));
+    }
     // The file the path names is cleaned (through a link), and replaced whole.
     std::string target;
     if (!WholeFileResolve(path, &target)) return removalFailed(path, strerror(errno));
