@@ -1,5 +1,10 @@
 #include "kivcommon/inifile.h"
 
+#include "common/readopen.h"
+#include "kivcommon/boundedtext.h"
+#include "kivcommon/wholefile.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,9 +24,24 @@ std::string trimmed(const char *begin, const char *end)
     return std::string(begin, end);
 }
 
-// Handles one line as read: INIFILE_OK, INIFILE_ERR_MEMORY, or
-// INIFILE_ERR_TOO_LONG for a value longer than INIFILE_MAX_VALUE.
-int parseLine(IniFile *ini, IniSection **current, char *line, int lineNumber)
+// Why the reader cannot take a line as read, without its line feed ("" when
+// it can): a NUL, a carriage return other than that of a CR LF line end, or a
+// byte-order mark (the reader takes plain text only).
+const char *lineFault(const char *line, size_t length, int lineNumber)
+{
+    if (memchr(line, '\0', length) != nullptr) return "it holds a NUL character";
+    const char *cr = static_cast<const char *>(memchr(line, '\r', length));
+    if (cr != nullptr && cr + 1 != line + length) return "a carriage return stands inside it";
+    if (lineNumber == 1 && length >= 3 && memcmp(line, "\xEF\xBB\xBF", 3) == 0) {
+        return "it begins with a byte-order mark";
+    }
+    return "";
+}
+
+// Handles one line as read: INIFILE_OK, INIFILE_ERR_MEMORY, INIFILE_ERR_TOO_LONG
+// for a value longer than INIFILE_MAX_VALUE, or INIFILE_ERR_BAD_LINE for a
+// line that is no section, key, comment or blank line (*fault says why).
+int parseLine(IniFile *ini, IniSection **current, char *line, int lineNumber, const char **fault)
 {
     inifileTrimLeft(line);
     if (line[0] == '#' || line[0] == ';') {
@@ -31,28 +51,42 @@ int parseLine(IniFile *ini, IniSection **current, char *line, int lineNumber)
     if (cut != nullptr) *cut = '\0';
     cut = strchr(line, '\n');
     if (cut != nullptr) *cut = '\0';
+    cut = strchr(line, '\r');  // the CR of a last line without its line feed
+    if (cut != nullptr) *cut = '\0';
     cut = strchr(line, ';');  // a ';' anywhere starts a comment
     if (cut != nullptr) *cut = '\0';
     inifileStripChar(line, '\t');
 
     char *close = strchr(line, ']');
     if (line[0] == '[' && close != nullptr) {
+        // Other text after the ']' is ignored, but never a key: its value
+        // would be lost without a word.
+        if (strchr(close, '=') != nullptr) {
+            *fault = "a key stands on the section's line";
+            return INIFILE_ERR_BAD_LINE;
+        }
         IniSection *section = inifileAppendSection(ini, trimmed(line + 1, close), lineNumber);
         if (section == nullptr) return INIFILE_ERR_MEMORY;
         *current = section;
         return INIFILE_OK;
     }
     char *equals = strchr(line, '=');
-    if (equals != nullptr) {
-        if (*current == nullptr) {
-            return INIFILE_OK;  // a key before the first section is dropped
-        }
-        std::string value = trimmed(equals + 1, equals + strlen(equals));
-        if (value.size() > INIFILE_MAX_VALUE) return INIFILE_ERR_TOO_LONG;
-        return inifileAppendKey(*current, trimmed(line, equals), value, lineNumber) != nullptr ? INIFILE_OK
-                                                                                               : INIFILE_ERR_MEMORY;
+    if (equals == nullptr) {
+        if (trimmed(line, line + strlen(line)).empty()) return INIFILE_OK;
+        *fault = "it is no section line, no key line (name=value) and no comment";
+        return INIFILE_ERR_BAD_LINE;
     }
-    return INIFILE_OK;
+    if (*current == nullptr) {
+        *fault = "a key stands before the first section";
+        return INIFILE_ERR_BAD_LINE;
+    }
+    std::string value = trimmed(equals + 1, equals + strlen(equals));
+    if (value.size() > INIFILE_MAX_VALUE) {
+        *fault = "its value is longer than 1025 characters";
+        return INIFILE_ERR_TOO_LONG;
+    }
+    return inifileAppendKey(*current, trimmed(line, equals), value, lineNumber) != nullptr ? INIFILE_OK
+                                                                                           : INIFILE_ERR_MEMORY;
 }
 
 }  // namespace
@@ -121,30 +155,60 @@ IniFile *inifileCreate(void)
     return ini;
 }
 
-int inifileOpen(const char *path, IniFile **out) { return inifileOpenChecked(path, out, nullptr); }
+int inifileOpen(const char *path, IniFile **out) { return inifileOpenDetailed(path, out, nullptr, nullptr); }
 
 int inifileOpenChecked(const char *path, IniFile **out, int *badLine)
 {
+    return inifileOpenDetailed(path, out, badLine, nullptr);
+}
+
+int inifileOpenDetailed(const char *path, IniFile **out, int *badLine, const char **fault)
+{
     if (badLine != nullptr) *badLine = 0;
+    if (fault != nullptr) *fault = "";
     if (out != nullptr) *out = nullptr;
     if (path == nullptr || out == nullptr || strlen(path) > INIFILE_MAX_PATH) {
         return INIFILE_ERR_OPEN;
     }
-    FILE *file = fopen(path, "r");
+    // Read whole within the limits first, so that an endless stream or a
+    // FIFO nobody writes ends the reading at once. The line limit proper
+    // (without a CR LF's carriage return) is the reader's.
+    int bounded = 0;
+    int longLine = 0;
+    FILE *file = BoundedTextOpen(path, INIFILE_LINE_LIMIT + 1, INIFILE_FILE_LIMIT, &bounded, &longLine);
     if (file == nullptr) {
+        if (bounded == BOUNDED_TEXT_LINE_TOO_LONG) {
+            if (badLine != nullptr) *badLine = longLine;
+            if (fault != nullptr) *fault = "it is longer than 2048 characters";
+            return INIFILE_ERR_TOO_LONG;
+        }
+        if (bounded == BOUNDED_TEXT_TOO_LARGE) {
+            if (fault != nullptr) *fault = "the file is larger than 4 MiB";
+            return INIFILE_ERR_TOO_LONG;
+        }
+        if (fault != nullptr) {
+            const int err = errno;
+            *fault = BoundedTextReason()[0] != '\0' ? BoundedTextReason() : kivfile::OpenForReadingError(err);
+        }
         return INIFILE_ERR_OPEN;
     }
-    int status = inifileReadChecked(file, path, out, badLine);
+    int status = inifileReadDetailed(file, path, out, badLine, fault);
     fclose(file);
     return status;
 }
 
-int inifileRead(FILE *file, const char *path, IniFile **out) { return inifileReadChecked(file, path, out, nullptr); }
+int inifileRead(FILE *file, const char *path, IniFile **out) { return inifileReadDetailed(file, path, out, nullptr, nullptr); }
 
 int inifileReadChecked(FILE *file, const char *path, IniFile **out, int *badLine)
 {
+    return inifileReadDetailed(file, path, out, badLine, nullptr);
+}
+
+int inifileReadDetailed(FILE *file, const char *path, IniFile **out, int *badLine, const char **fault)
+{
     if (out != nullptr) *out = nullptr;
     if (badLine != nullptr) *badLine = 0;
+    if (fault != nullptr) *fault = "";
     if (file == nullptr || path == nullptr || out == nullptr) return INIFILE_ERR_OPEN;
     IniFile *ini = inifileCreate();
     if (ini == nullptr) return INIFILE_ERR_MEMORY;
@@ -157,21 +221,28 @@ int inifileReadChecked(FILE *file, const char *path, IniFile **out, int *badLine
     IniSection *current = nullptr;
     int lineNumber = 0;
     int status = INIFILE_OK;
+    const char *problem = "";
     char *line = nullptr;
     size_t capacity = 0;
     ssize_t length;
-    // Whole lines, each counted once; a line or value longer than the
-    // readers take ends the reading.
+    // Whole lines, each counted once; a line the reader cannot take ends
+    // the reading before anything is made of the file.
     while ((length = getline(&line, &capacity, file)) > 0) {
         ++lineNumber;
         size_t text = static_cast<size_t>(length);
         if (line[text - 1] == '\n') --text;
+        problem = lineFault(line, text, lineNumber);
+        if (*problem != '\0') {
+            status = INIFILE_ERR_BAD_LINE;
+            break;
+        }
         if (text > 0 && line[text - 1] == '\r') --text;
         if (text > INIFILE_LINE_LIMIT) {
+            problem = "it is longer than 2048 characters";
             status = INIFILE_ERR_TOO_LONG;
             break;
         }
-        int parsed = parseLine(ini, &current, line, lineNumber);
+        int parsed = parseLine(ini, &current, line, lineNumber, &problem);
         if (parsed != INIFILE_OK) {
             status = parsed;
             break;
@@ -181,7 +252,10 @@ int inifileReadChecked(FILE *file, const char *path, IniFile **out, int *badLine
     // A read that failed (a folder, an I/O error) is no file that ended.
     if (status == INIFILE_OK && ferror(file)) status = INIFILE_ERR_OPEN;
     if (status != INIFILE_OK) {
-        if (badLine != nullptr && status == INIFILE_ERR_TOO_LONG) *badLine = lineNumber;
+        if (status == INIFILE_ERR_TOO_LONG || status == INIFILE_ERR_BAD_LINE) {
+            if (badLine != nullptr) *badLine = lineNumber;
+            if (fault != nullptr) *fault = problem;
+        }
         inifileClose(ini);
         return status;
     }
@@ -212,12 +286,10 @@ int inifileClose(IniFile *ini)
     return INIFILE_OK;
 }
 
-int inifileSave(IniFile *ini, const char *path)
+int inifileWrite(IniFile *ini, FILE *file)
 {
-    if (ini == nullptr || path == nullptr) return INIFILE_ERR_NULL;
+    if (ini == nullptr || file == nullptr) return INIFILE_ERR_NULL;
     if (ini->magic != INIFILE_MAGIC) return INIFILE_ERR_MAGIC;
-    FILE *file = fopen(path, "w");
-    if (file == nullptr) return INIFILE_ERR_WRITE;
     for (IniSection *section = ini->firstSection; section != nullptr; section = section->next) {
         if (!section->name.empty()) {
             fprintf(file, "[%s]\n", section->name.c_str());
@@ -235,8 +307,17 @@ int inifileSave(IniFile *ini, const char *path)
             fputs("\n", file);
         }
     }
-    int failed = ferror(file);
-    if (fclose(file) != 0 || failed) return INIFILE_ERR_WRITE;
+    return ferror(file) ? INIFILE_ERR_WRITE : INIFILE_OK;
+}
+
+int inifileSave(IniFile *ini, const char *path)
+{
+    if (ini == nullptr || path == nullptr) return INIFILE_ERR_NULL;
+    if (ini->magic != INIFILE_MAGIC) return INIFILE_ERR_MAGIC;
+    // Written whole: the old file stays as it was on any failure.
+    WholeFileWriter saved;
+    if (!saved.open(path)) return INIFILE_ERR_WRITE;
+    if (inifileWrite(ini, saved.stream()) != INIFILE_OK || !saved.commit()) return INIFILE_ERR_WRITE;
     return INIFILE_OK;
 }
 

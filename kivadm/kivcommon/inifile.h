@@ -4,6 +4,7 @@
 #ifndef KIVADM_COMMON_INIFILE_H
 #define KIVADM_COMMON_INIFILE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -21,6 +22,8 @@ enum : uint32_t {
     INIFILE_LINE_LIMIT = 2048,
     INIFILE_MAX_VALUE = 1025,
 };
+// Largest file inifileOpen reads; a larger one fails with INIFILE_ERR_TOO_LONG.
+constexpr size_t INIFILE_FILE_LIMIT = 4u << 20;
 
 // Statuses of the operations.
 enum : int {
@@ -30,7 +33,8 @@ enum : int {
     INIFILE_ERR_MEMORY = 3,    // no memory
     INIFILE_ERR_MAGIC = 4,     // not an object of this kind
     INIFILE_ERR_TOO_LONG = 9,  // name or value too long
-    INIFILE_ERR_WRITE = 11,    // the file cannot be opened for writing
+    INIFILE_ERR_WRITE = 11,    // the file cannot be written
+    INIFILE_ERR_BAD_LINE = 12, // a line that is no section, key, comment or blank line
 };
 
 struct IniKey {
@@ -59,20 +63,33 @@ struct IniFile {
     IniSection *lastSection;  // where the next section is appended
 };
 
+// Reads the file whole within the limits (a FIFO without a writer is refused
+// at once, INIFILE_ERR_OPEN), then as inifileRead does.
 int inifileOpen(const char *path, IniFile **out);
-// inifileOpen that also gives the number of a line too long (*badLine, with
-// INIFILE_ERR_TOO_LONG).
+// inifileOpen that also gives the number of a line too long or one it cannot
+// take (*badLine, with INIFILE_ERR_TOO_LONG or INIFILE_ERR_BAD_LINE).
 int inifileOpenChecked(const char *path, IniFile **out, int *badLine);
+// inifileOpenChecked that also says why (*fault: the line's fault, the
+// file's size, or why it could not be read; "" on success).
+int inifileOpenDetailed(const char *path, IniFile **out, int *badLine, const char **fault);
 // inifileOpen's reading of an open stream (not closed here); path is recorded.
 // A failed read gives INIFILE_ERR_OPEN and no object.
 int inifileRead(FILE *file, const char *path, IniFile **out);
-// inifileRead that also gives the number of a line too long (*badLine, with
-// INIFILE_ERR_TOO_LONG).
+// inifileRead that also gives the number of a line too long or one it cannot
+// take (*badLine, with INIFILE_ERR_TOO_LONG or INIFILE_ERR_BAD_LINE).
 int inifileReadChecked(FILE *file, const char *path, IniFile **out, int *badLine);
+// inifileReadChecked that also gives the number of a line the reader cannot
+// take (INIFILE_ERR_BAD_LINE: a NUL, a carriage return inside the line, a
+// byte-order mark, a key before the first section or on a section's line,
+// text without '='; INIFILE_ERR_TOO_LONG) and why (*fault, "" otherwise).
+int inifileReadDetailed(FILE *file, const char *path, IniFile **out, int *badLine, const char **fault);
 IniFile *inifileCreate(void);
 int inifileClose(IniFile *ini);
-// Writes the file: "[name]" lines and "name=value" lines; a key whose name
+// Writes the object: "[name]" lines and "name=value" lines; a key whose name
 // begins with ';' is written as that name alone (a comment line).
+int inifileWrite(IniFile *ini, FILE *file);
+// inifileWrite into the file at path, written whole (kivcommon/wholefile.h):
+// on any failure (INIFILE_ERR_WRITE) the old file stays as it was.
 int inifileSave(IniFile *ini, const char *path);
 
 IniSection *inifileGetSection(IniFile *ini, int index);

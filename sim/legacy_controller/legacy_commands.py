@@ -120,7 +120,9 @@ def kivlog_record(n):
 
 
 def sel_record(n):
-    return "Record: %d\r\nDate/Time: 12/28/2026 10:00:%02d\r\nDescription: event %d\r\n" % (n, n % 60, n)
+    """The record at position n of the log (from 0); the card numbers its
+    records from 1."""
+    return "Record: %d\r\nDate/Time: 12/28/2026 10:00:%02d\r\nDescription: event %d\r\n" % (n + 1, n % 60, n)
 
 
 def tracelog_text(lines):

@@ -235,6 +235,7 @@ def default_objects():
         (1, 1, 0): "0x1f",
         (1, 2, 0): "0x3",
         (1, 3, 0): "3.20",
+        (1, 5, 0): "Firmware Version 3.20 (Build 07.15)",
         (1, 6, 0): "OKIV III",
         (16, 1, 0): "1",
         (16, 2, 0): "192.168.0.120",
@@ -263,9 +264,18 @@ def default_objects():
     return o
 
 
-def value_fits(attr, value):
+# Objects the card takes only some values of, whatever their class allows:
+# the line speeds of its serial ports and modems.
+LINE_SPEEDS = ("300", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200")
+CHOICES = {(6, 11): LINE_SPEEDS, (8, 18): LINE_SPEEDS, (14, 2): LINE_SPEEDS, (16, 17): LINE_SPEEDS}
+
+
+def value_fits(attr, value, obj=None):
     """The firmware's own check of a value against its class (attribute
-    bits 4-7): None when it fits, else a reason."""
+    bits 4-7) and, for obj (group, object), the values the card takes:
+    None when it fits, else a reason."""
+    if obj in CHOICES and value not in CHOICES[obj]:
+        return "not a value this object takes"
     cls = attr >> 4
     if "\r" in value or "\n" in value:
         return "line break"
@@ -399,7 +409,7 @@ class Controller:
         # longer than the class allows, say): the same refusal as the check
         # of a value by name.
         attr = {obj[0]: obj[4] for obj in DICTIONARY[g][3]}.get(o, 0)
-        if value_fits(attr, value) is not None:
+        if value_fits(attr, value, (g, o)) is not None:
             return ST_INVALID_ARGUMENT
         with self.lock:
             self.objects[(g, o, i if g in INDEXED else 0)] = value
@@ -489,7 +499,7 @@ class Controller:
             return ST_INVALID_COLUMN, "", {}
         i = int(m.group(3) or 0)
         details = {"group": g, "object": obj[0], "index": i, "value": value, "check": bool(m.group(1))}
-        if value_fits(obj[4], value) is not None:
+        if value_fits(obj[4], value, (g, obj[0])) is not None:
             return ST_INVALID_ARGUMENT, "invalid value\n", details
         if m.group(1):
             return ST_OK, "", details

@@ -30,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     IniFile *ini = nullptr;
     int status = inifileOpen(in.c_str(), &ini);
-    // A line or value longer than the readers take is refused, with no object.
-    if (status == INIFILE_ERR_TOO_LONG && ini == nullptr) return 0;
+    // A line or value longer than the readers take, or a line the reader
+    // cannot take, is refused with no object.
+    if ((status == INIFILE_ERR_TOO_LONG || status == INIFILE_ERR_BAD_LINE) && ini == nullptr) return 0;
     if (status != INIFILE_OK) abort();
     size_t total = 0;
     for (int i = 0;; ++i) {

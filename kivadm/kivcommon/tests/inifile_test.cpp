@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -64,20 +65,21 @@ TEST_F(IniFileTest, BlanksCommentsAndLineNumbers)
 TEST_F(IniFileTest, LinesThatAreNotKeys)
 {
     IniFile *ini = open(
-        "early=dropped\n"     // before the first section
-        "[s]\n"
+        "# a comment before the first section\n"
+        "[s] trailing text\n"  // text after ']' without '=' is ignored
         "# comment\n"
         "; comment\n"
-        "just text\n"         // no '=': ignored
+        "#read-only=value\n"   // a saved read-only object
         "empty=\n"            // empty value
         "=novalue\n"          // empty name
         "tab\tbed\t=\tv\tal\r\n"
         "semi=a;b\n"
-        "[no close\n"
+        "   \t \n"
         "\n");
     ASSERT_NE(ini, nullptr);
     ASSERT_EQ(ini->sectionCount, 1u);
     IniSection *s = inifileGetSection(ini, 0);
+    EXPECT_STREQ(inifileGetSectionName(s), "s");
     ASSERT_EQ(s->keyCount, 4u);
     EXPECT_STREQ(inifileGetKeyName(inifileGetKey(s, 0)), "empty");
     EXPECT_STREQ(inifileGetKeyValue(inifileGetKey(s, 0)), "");
@@ -127,8 +129,8 @@ TEST_F(IniFileTest, LongLinesAreReadWhole)
     } limits[] = {
         {"[s]\nk=" + std::string(INIFILE_MAX_VALUE, 'v') + "\n", INIFILE_OK, 0},
         {"[s]\nk=" + std::string(INIFILE_MAX_VALUE + 1, 'v') + "\n", INIFILE_ERR_TOO_LONG, 2},
-        {"[s]\n\n" + std::string(INIFILE_LINE_LIMIT, 'x') + "\r\n", INIFILE_OK, 0},
-        {"[s]\n\n" + std::string(INIFILE_LINE_LIMIT + 1, 'x') + "\n", INIFILE_ERR_TOO_LONG, 3},
+        {"[s]\n\n#" + std::string(INIFILE_LINE_LIMIT - 1, 'x') + "\r\n", INIFILE_OK, 0},
+        {"[s]\n\n#" + std::string(INIFILE_LINE_LIMIT, 'x') + "\n", INIFILE_ERR_TOO_LONG, 3},
     };
     for (const auto &c : limits) {
         FILE *file = fopen(write("limit.ini", c.text).c_str(), "rb");
@@ -251,35 +253,62 @@ TEST(IniFileText, TrimAndStrip)
     EXPECT_STREQ(tabs, "ab");
 }
 
-// Malformed input gives an object (or a clear status), never a crash.
+// Malformed input gives an object or a refusal naming the line, never a
+// crash; a refused file gives no object.
 TEST_F(IniFileTest, MalformedInput)
 {
     struct Case {
         const char *what;
         std::string content;
+        int status;
+        int line;       // the line refused (0: none)
+        const char *fault;
         uint32_t sections;
         uint32_t keysInFirst;
     };
     std::string binary;
-    for (int i = 0; i < 256; ++i) binary.push_back(static_cast<char>(i));
+    for (int i = 1; i < 256; ++i) {
+        if (i != '\n') binary.push_back(static_cast<char>(i));
+    }
+    const char *noKey = "it is no section line, no key line (name=value) and no comment";
     const Case cases[] = {
-        {"binary bytes", binary + "\n[s]\nk=v\n" + binary, 1, 1},
-        {"255-character line", "[s]\n" + std::string(255, 'x') + "\nk=v\n", 1, 1},
-        {"256-character key line", "[s]\nk=" + std::string(254, 'v') + "\n", 1, 1},
-        {"a long line is one line", "[s]\n" + std::string(255, 'x') + "k2=v\n", 1, 1},
-        {"300-character section line", "[" + std::string(298, 's') + "]\nk=v\n", 1, 1},
-        {"'[' without ']'", "[s\nk=v\n", 0, 0},
-        {"'=' at the start", "[s]\n=v\n", 1, 1},
-        {"keys before sections", "a=1\nb=2\n[s]\n", 1, 0},
-        {"nothing but blanks", "   \n\t\t\n", 0, 0},
-        {"empty file", "", 0, 0},
-        {"no final line end", "[s]\nk=v", 1, 1},
-        {"NUL inside a line", std::string("[s]\nk=v\0w\nz=1\n", 14), 1, 2},
-        {"CR only line ends", "[s]\rk=v\r", 1, 0},
+        {"binary bytes", "[s]\nk=v\n" + binary + "\n", INIFILE_ERR_BAD_LINE, 3, "a carriage return stands inside it",
+         0, 0},
+        {"255-character line", "[s]\n" + std::string(255, 'x') + "\nk=v\n", INIFILE_ERR_BAD_LINE, 2, noKey, 0, 0},
+        {"256-character key line", "[s]\nk=" + std::string(254, 'v') + "\n", INIFILE_OK, 0, "", 1, 1},
+        {"a long line is one line", "[s]\n" + std::string(255, 'x') + "k2=v\n", INIFILE_OK, 0, "", 1, 1},
+        {"300-character section line", "[" + std::string(298, 's') + "]\nk=v\n", INIFILE_OK, 0, "", 1, 1},
+        {"'[' without ']'", "[s\nk=v\n", INIFILE_ERR_BAD_LINE, 1, noKey, 0, 0},
+        {"'=' at the start", "[s]\n=v\n", INIFILE_OK, 0, "", 1, 1},
+        {"keys before sections", "# c\na=1\nb=2\n[s]\n", INIFILE_ERR_BAD_LINE, 2,
+         "a key stands before the first section", 0, 0},
+        {"a key on a section's line", "[cfgSerial] cfgSerialBaudRate=57600\n", INIFILE_ERR_BAD_LINE, 1,
+         "a key stands on the section's line", 0, 0},
+        {"nothing but blanks", "   \n\t\t\n", INIFILE_OK, 0, "", 0, 0},
+        {"empty file", "", INIFILE_OK, 0, "", 0, 0},
+        {"no final line end", "[s]\nk=v", INIFILE_OK, 0, "", 1, 1},
+        {"CR LF without a final line feed", "[s]\r\nk=v\r", INIFILE_OK, 0, "", 1, 1},
+        {"NUL inside a value", std::string("[s]\nk=576\0" "00\nz=1\n", 15), INIFILE_ERR_BAD_LINE, 2,
+         "it holds a NUL character", 0, 0},
+        {"NUL inside a comment", std::string("[s]\n# c\0d\n", 10), INIFILE_ERR_BAD_LINE, 2,
+         "it holds a NUL character", 0, 0},
+        {"CR only line ends", "[s]\rk=v\r", INIFILE_ERR_BAD_LINE, 1, "a carriage return stands inside it", 0, 0},
+        {"byte-order mark", "\xEF\xBB\xBF[s]\nk=v\n", INIFILE_ERR_BAD_LINE, 1, "it begins with a byte-order mark",
+         0, 0},
+        {"a bad line after good ones", "[s]\nk=v\n\nplain words\n", INIFILE_ERR_BAD_LINE, 4, noKey, 0, 0},
     };
     for (const auto &c : cases) {
         IniFile *ini = nullptr;
-        ASSERT_EQ(inifileOpen(write("m.ini", c.content).c_str(), &ini), INIFILE_OK) << c.what;
+        int line = -1;
+        const char *fault = nullptr;
+        ASSERT_EQ(inifileOpenDetailed(write("m.ini", c.content).c_str(), &ini, &line, &fault), c.status) << c.what;
+        EXPECT_EQ(line, c.line) << c.what;
+        ASSERT_NE(fault, nullptr) << c.what;
+        EXPECT_STREQ(fault, c.fault) << c.what;
+        if (c.status != INIFILE_OK) {
+            EXPECT_EQ(ini, nullptr) << c.what;
+            continue;
+        }
         ASSERT_NE(ini, nullptr) << c.what;
         EXPECT_EQ(ini->sectionCount, c.sections) << c.what;
         if (c.sections > 0) {
@@ -287,6 +316,34 @@ TEST_F(IniFileTest, MalformedInput)
         }
         EXPECT_EQ(inifileSave(ini, (dir_ + "/m-out.ini").c_str()), INIFILE_OK) << c.what;
         EXPECT_EQ(inifileClose(ini), INIFILE_OK) << c.what;
+    }
+}
+
+// The file is read whole within bounds before anything is made of it: an
+// endless stream and a FIFO nobody writes end the reading at once.
+TEST_F(IniFileTest, EndlessAndWriterlessInputsAreRefused)
+{
+    const std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = write("large.ini", "[s]\n" + std::string(4u << 20, '\n'));  // 4 MiB and 4 bytes
+    const struct {
+        const char *what;
+        std::string path;
+        int status;
+        int line;
+    } cases[] = {
+        {"the zero device", "/dev/zero", INIFILE_ERR_TOO_LONG, 1},
+        {"a FIFO without a writer", fifo, INIFILE_ERR_OPEN, 0},
+        {"a file over the limit", large, INIFILE_ERR_TOO_LONG, 0},
+        {"a folder", dir_, INIFILE_ERR_OPEN, 0},
+    };
+    for (const auto &c : cases) {
+        IniFile *ini = nullptr;
+        int line = -1;
+        const char *fault = nullptr;
+        EXPECT_EQ(inifileOpenDetailed(c.path.c_str(), &ini, &line, &fault), c.status) << c.what;
+        EXPECT_EQ(ini, nullptr) << c.what;
+        EXPECT_EQ(line, c.line) << c.what;
     }
 }
 

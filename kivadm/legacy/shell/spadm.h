@@ -17,8 +17,10 @@ namespace kivlegacy {
 constexpr const char* SPADM_PROGRAM = "kivadm";
 constexpr const char* SPADM_VERSION = "7.1.0";
 constexpr int SPADM_ERROR = 255;
-// getconfig -f wrote the file, but some values only as "not saved" lines.
-constexpr int SPADM_VALUES_NOT_SAVED = 24;
+// getconfig -f wrote the file, but some values only as "not saved" lines:
+// a status no firmware, library or shell result gives in its low 8 bits
+// (those take 0-100 and 224-255).
+constexpr int SPADM_VALUES_NOT_SAVED = 101;
 constexpr int SPADM_REPLY_SIZE = 4096;
 constexpr int SPADM_CMDLINE_BUDGET = 255;
 constexpr int SPADM_LOGFILE_SIZE = 160;
@@ -212,6 +214,9 @@ int spadmParseObjectLine(const char* line, size_t length, uint32_t* entryFlag, S
 // ---------------------------------------------------------------- services
 
 int spadm_msg(int level, const char* text);
+// From now on the messages go to standard error: standard output is the
+// file being written.
+void spadmMessagesToStandardError();
 // spadm_msg for a text the firmware sent: on a terminal its control
 // characters are shown visibly (common/termtext.h); the log gets it as sent.
 int spadm_fw_msg(int level, const char* text);

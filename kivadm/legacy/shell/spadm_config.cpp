@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kivcommon/inifile.h"
+#include "kivcommon/wholefile.h"
 #include "legacy/md5.h"
 #include "legacy/shell/spadm.h"
 
@@ -34,6 +35,21 @@ void setMsg(const char* format, const char* a = "", const char* b = "") {
 }
 
 void clearLine() { spadm_progress(SPADM_CLEAR_LINE); }
+
+// The outcome of a write or check sent to the controller: 0, 15 after a
+// library failure, or the firmware's status, each shown after the clearing line.
+int sentResult(int libraryStatus, int firmwareStatus) {
+  if (libraryStatus != 0) {
+    clearLine();
+    spadm_tp_err_msg(libraryStatus);
+    return 15;
+  }
+  if (firmwareStatus != 0) {
+    clearLine();
+    return spadm_tp_err_msg(firmwareStatus);
+  }
+  return 0;
+}
 
 const SpcmpGroupEntry* findGroup(const char* name) {
   for (int i = 0; name && i < numGroups; ++i)
@@ -198,19 +214,79 @@ int configSetObjectValue(const char* groupName, const char* objectName, int inde
     st = pLibkiv->spcmpObjectIdSet(static_cast<int>(g_qelType), static_cast<int>(gid), static_cast<int>(oid), index,
                                    escaped, &fw);
   }
-  if (st != 0) {
-    clearLine();
-    spadm_tp_err_msg(st);
-    return 15;
+  return sentResult(st, fw);
+}
+
+// ---------------------------------------------------------------- files
+
+namespace {
+
+// The XML generation's own check of a value, without a change ("setoid -c"):
+// 0, 15 after a library failure, or the card's status (its message shown).
+int cardVerify(const char* groupName, int index, const char* objectName, const char* value) {
+  char escaped[2 * 256 + 1];
+  if (okivEscapeValue(value, escaped, sizeof escaped) != 0) {
+    setMsg("ERROR: object value string is too long");
+    return 1004;
   }
-  if (fw != 0) {
-    clearLine();
-    return spadm_tp_err_msg(fw);
+  char command[1024];
+  if (index == 0)
+    std::snprintf(command, sizeof command, "setoid -c -g %s -o %s \"%s\"", groupName, objectName, escaped);
+  else
+    std::snprintf(command, sizeof command, "setoid -c -g %s -i %d -o %s \"%s\"", groupName, index, objectName,
+                  escaped);
+  int fw = 0;
+  std::memset(g_spadmOutput, 0, sizeof g_spadmOutput);
+  int ls = send_rec_cmd(command, g_spadmOutput, &fw);
+  return sentResult(ls, fw);
+}
+
+// The value a key of a file gives its object: a password as its digest.
+// 0, or 6 (message in cfgMsg) for a password longer than the card takes.
+int valueToWrite(const SpcmpObjectEntry* o, const char* given, std::string* value) {
+  std::string text = given;  // given may be value's own text
+  if (o->attributes & OBJ_ATTR_PASSWORD) {
+    if (text.size() > kPasswordMax) {
+      std::snprintf(cfgMsg, sizeof cfgMsg, "ERROR: password length exceeds max length allowed [%d]",
+                    static_cast<int>(kPasswordMax));
+      return 6;
+    }
+    text = hashedPassword(text.c_str());
+  }
+  *value = text;
+  return 0;
+}
+
+// The checks of the object mode for one key of an indexed section, made on
+// the entry the apply pass writes: the object exists and is writable, a
+// password fits, and the value fits its class (the message-protocol cards)
+// or the card accepts it (the XML generation). 0, or the object mode's result.
+int verifyEntryKey(const SpcmpGroupEntry* g, int index, IniKey* k, const SpcmpObjectEntry* list, int count) {
+  const char* name = inifileGetKeyName(k);
+  const SpcmpObjectEntry* o = findObject(list, count, name);
+  if (!o) {
+    setMsg("ERROR: specified object name \"%s\" is not valid", name);
+    return 14;
+  }
+  if (!(o->access & OBJ_ACCESS_WRITABLE)) {
+    setMsg("ERROR: cannot write to a read only object");
+    return 36;
+  }
+  std::string value;
+  int st = valueToWrite(o, inifileGetKeyValue(k), &value);
+  if (st != 0) return st;
+  const bool clearing = (g->id == 9 || g->id == 10) && o->id == 3 && value.empty();
+  if (clearing) return 0;
+  if (spadmIsXmlGeneration()) return cardVerify(g->name, index, name, value.c_str());
+  char reason[256];
+  if (verifyDataSize(objectValueClass(o->attributes), value.c_str(), reason) != 0) {
+    std::snprintf(cfgMsg, sizeof cfgMsg, "%s ERROR: %s", g_hdr, reason);
+    return 33;
   }
   return 0;
 }
 
-// ---------------------------------------------------------------- files
+}  // namespace
 
 int configVerifyObject(const char* groupName, const char* objectName, const char* value, SpcmpObjectEntry* out) {
   if (!groupTable || numGroups == 0) return 40;
@@ -226,7 +302,8 @@ int configVerifyObject(const char* groupName, const char* objectName, const char
   int st = getconfigGetGroupObjects(groupName, 0, &list, kListCapacity, &count);
   if (st != 0) return st;
   const SpcmpObjectEntry* o = findObject(list, count, objectName);
-  if (!o || !(o->attributes & OBJ_ATTR_SHOWN)) {
+  // A read-only object would be refused by the card after the writes before it.
+  if (!o || !(o->attributes & OBJ_ATTR_SHOWN) || !(o->access & OBJ_ACCESS_WRITABLE)) {
     clearLine();
     setMsg(o ? "ERROR - Cannot set read-only object \"%s\"" : "ERROR - Invalid object name specified \"%s\"",
            objectName);
@@ -239,27 +316,8 @@ int configVerifyObject(const char* groupName, const char* objectName, const char
     std::snprintf(cfgMsg, sizeof cfgMsg, "%s", reason);
     st = 1004;
   } else if (spadmIsXmlGeneration()) {
-    char escaped[2 * 256 + 1];
-    char command[1024];
-    if (okivEscapeValue(value, escaped, sizeof escaped) != 0) {
-      setMsg("ERROR: object value string is too long");
-      st = 1004;
-    } else {
-      std::snprintf(command, sizeof command, "setoid -c -g %s -o %s \"%s\"", groupName, objectName, escaped);
-      int fw = 0;
-      std::memset(g_spadmOutput, 0, sizeof g_spadmOutput);
-      int ls = send_rec_cmd(command, g_spadmOutput, &fw);
-      if (ls != 0) {
-        clearLine();
-        spadm_tp_err_msg(ls);
-        st = 15;
-      } else if (fw != 0) {
-        clearLine();
-        st = spadm_tp_err_msg(fw);
-      } else if (out) {
-        *out = {o->id, o->kind, o->access, o->attributes, nullptr, nullptr};
-      }
-    }
+    st = cardVerify(groupName, 0, objectName, value);
+    if (st == 0 && out) *out = {o->id, o->kind, o->access, o->attributes, nullptr, nullptr};
   } else if (verifyDataSize(objectValueClass(o->attributes), value, reason) != 0) {
     std::snprintf(cfgMsg, sizeof cfgMsg, "%s", reason);
     st = 1004;
@@ -319,55 +377,40 @@ int configRemovePasswordsFromFile(const char* path, const int* lines, int count)
     clearLine();
     return 255;
   }
-  // The temporary copy goes beside the file, so the rename replaces it in
-  // place (never across file systems) and the file is never missing.
-  std::string folder = path;
-  const size_t slash = folder.rfind('/');
-  folder = slash == std::string::npos ? "" : folder.substr(0, slash + 1);
-  const std::string tmp = folder + "spadmpw.tmp";
-  struct stat st;
-  const mode_t mode = fstat(fileno(in), &st) == 0 ? (st.st_mode & 07777) : 0600;
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  FILE* out = fd >= 0 ? fdopen(fd, "w") : nullptr;
-  if (!out) {
-    if (fd >= 0) {
-      close(fd);
-      unlink(tmp.c_str());
-    }
+  // The file is rewritten whole (owner and mode kept): on any failure it
+  // stays as it was.
+  WholeFileWriter out;
+  if (!out.open(path)) {
     std::fclose(in);
-    setMsg("Unable to open file for reading: %s", tmp.c_str());
+    setMsg("Unable to open file for writing: %s", path);
     clearLine();
     return 255;
   }
-  fchmod(fileno(out), mode);
-  char piece[256];
+  // Whole lines, numbered as the reader numbers them; every other line is
+  // copied byte for byte, its line end included.
+  char* line = nullptr;
+  size_t capacity = 0;
+  ssize_t length;
   int lineNumber = 0, next = 0, removed = 0;
   bool failed = false;
-  while (std::fgets(piece, sizeof piece, in)) {
+  while ((length = getline(&line, &capacity, in)) > 0) {
     ++lineNumber;
+    while (next < count && lines[next] < lineNumber) ++next;
     if (next < count && lines[next] == lineNumber) {
       ++next;
       ++removed;
       continue;
     }
-    const size_t n = std::strlen(piece);
-    if (std::fwrite(piece, 1, n, out) != n) {
-      setMsg("Failed to write to file: %s", tmp.c_str());
+    if (std::fwrite(line, 1, static_cast<size_t>(length), out.stream()) != static_cast<size_t>(length)) {
       failed = true;
       break;
     }
   }
+  std::free(line);
+  if (std::ferror(in)) failed = true;
   std::fclose(in);
-  if (std::fclose(out) != 0 && !failed) {
-    setMsg("Failed to write to file: %s", tmp.c_str());
-    failed = true;
-  }
-  if (!failed && std::rename(tmp.c_str(), path) != 0) {
-    setMsg("Failed to rename file %s -> %s", tmp.c_str(), path);
-    failed = true;
-  }
-  if (failed) {
-    unlink(tmp.c_str());
+  if (failed || !out.commit()) {
+    setMsg("Failed to write to file: %s", path);
   } else {
     std::snprintf(cfgMsg, sizeof cfgMsg, "%d lines removed from config file\n", removed);
     result = 0;
@@ -379,47 +422,90 @@ int configRemovePasswordsFromFile(const char* path, const int* lines, int count)
 
 namespace {
 
+// The key objects of the indexed groups: an existing entry already holds
+// the value its section names it by, so that line is never written.
+bool isEntryKey(const char* name) {
+  for (const char* e : {"cfgUserAdminUserName", "cfgTrapsDestIpAddr", "cfgDemandDialIpAddr", "cfgDialinUsrPppUserName"})
+    if (std::strcmp(e, name) == 0) return true;
+  return false;
+}
+
 // The validation pass shared by -c and the apply: 0 or the first failure.
+// Every section's group is known, every key of a plain group passes
+// configVerifyObject, and every key of an indexed section passes the object
+// mode's checks on the entry the apply pass would write.
 int validateFile(IniFile* ini, const char* progress, bool withRecord) {
   for (IniSection* s = inifileGetSection(ini, 0); s; s = s->next) {
-    for (IniKey* k = inifileGetKey(s, 0); k; k = k->next) {
+    const char* group = inifileGetSectionName(s);
+    if (!groupTable || numGroups == 0) return 40;
+    const SpcmpGroupEntry* g = findGroup(group);
+    if (!g) {
       clearLine();
-      spadm_progressf(progress, inifileGetSectionName(s), inifileGetKeyName(k));
+      setMsg("ERROR - Invalid group name specified \"%s\"", group);
+      spadm_msgf(SPADM_MSG_OUT, "Problem exists on line %d of config file\n", inifileGetSectionLineNumber(s));
+      return 40;
+    }
+    int index = 0;
+    int fresh = 0;
+    SpcmpObjectEntry* list = nullptr;
+    int count = 0;
+    if (g->indexCount != 0) {
+      index = configGetIndexValue(s, &fresh);
+      if (index < 0) return 1006;
+      int st = getconfigGetGroupObjects(group, index, &list, kListCapacity, &count);
+      if (st != 0) return st;
+    }
+    int st = 0;
+    for (IniKey* k = inifileGetKey(s, 0); k && st == 0; k = k->next) {
+      clearLine();
+      spadm_progressf(progress, group, inifileGetKeyName(k));
+      if (g->indexCount != 0) {
+        if (!fresh && isEntryKey(inifileGetKeyName(k))) continue;  // never written (the apply pass)
+        st = verifyEntryKey(g, index, k, list, count);
+        if (st != 0) {
+          clearLine();
+          spadm_msgf(SPADM_MSG_OUT, "Problem exists on line %d of config file: [%s] entry %d, object %s\n",
+                     inifileGetKeyLineNumber(k), group, index, inifileGetKeyName(k));
+        }
+        continue;
+      }
       SpcmpObjectEntry rec;
-      int st = configVerifyObject(inifileGetSectionName(s), inifileGetKeyName(k), inifileGetKeyValue(k),
-                                  withRecord ? &rec : nullptr);
-      if (st == 0) continue;
+      st = configVerifyObject(group, inifileGetKeyName(k), inifileGetKeyValue(k), withRecord ? &rec : nullptr);
       if (st == 40 || st == 1001 || st == 1004) {
         clearLine();
         spadm_msgf(SPADM_MSG_OUT, "Problem exists on line %d of config file\n", inifileGetKeyLineNumber(k));
       }
-      return st;
     }
+    getconfigGetGroupObjectsFree(list, count);
+    if (st != 0) return st;
   }
   return 0;
 }
-
-const char* const kEntryKeys[] = {"cfgUserAdminUserName", "cfgTrapsDestIpAddr", "cfgDemandDialIpAddr",
-                                  "cfgDialinUsrPppUserName"};
 
 }  // namespace
 
 namespace {
 
-// Reads a configuration file: 0, or 1000 after the message (naming a line
-// longer than the reader takes).
+// Reads a configuration file whole within the reader's limits: 0, or 1000
+// after the message (naming a line the reader cannot take). Nothing is
+// written before the whole file was read.
 int readIniFile(const char* path, IniFile** ini) {
   int line = 0;
-  int st = inifileOpenChecked(path, ini, &line);
+  const char* fault = "";
+  int st = inifileOpenDetailed(path, ini, &line, &fault);
+  if (st == 0 && *ini) return 0;
   if (st == INIFILE_ERR_TOO_LONG && line > 0) {
-    std::snprintf(cfgMsg, sizeof cfgMsg, "Unable to open specified file: %s: line %d is too long", path, line);
-    return 1000;
-  }
-  if (st != 0 || !*ini) {
+    std::snprintf(cfgMsg, sizeof cfgMsg, "Unable to open specified file: %s: line %d is too long (%s); nothing was "
+                  "applied", path, line, fault);
+  } else if (st == INIFILE_ERR_BAD_LINE) {
+    std::snprintf(cfgMsg, sizeof cfgMsg, "Unable to open specified file: %s: line %d cannot be read: %s; nothing "
+                  "was applied", path, line, fault);
+  } else if (fault[0] != '\0') {
+    setMsg("Unable to open specified file: %s: %s", path, fault);
+  } else {
     setMsg("Unable to open specified file: %s", path);
-    return 1000;
   }
-  return 0;
+  return 1000;
 }
 
 }  // namespace
@@ -447,30 +533,27 @@ int configIniFile(const char* path, bool removeSecrets) {
         const char* name = inifileGetKeyName(k);
         clearLine();
         spadm_progressf("Configuring: [%s] %s", group, name);
-        if (index > 0 && !fresh) {
-          bool entryKey = false;
-          for (const char* e : kEntryKeys) entryKey = entryKey || std::strcmp(e, name) == 0;
-          if (entryKey) continue;
-        }
+        if (index > 0 && !fresh && isEntryKey(name)) continue;
         const SpcmpObjectEntry* o = findObject(list, count, name);
         if (!o) {
           setMsg("ERROR: object name '%s' not found", name);
           st = 14;
           break;
         }
-        std::string value = inifileGetKeyValue(k);
-        if (o->attributes & OBJ_ATTR_PASSWORD) {
-          if (value.size() > kPasswordMax) {
-            std::snprintf(cfgMsg, sizeof cfgMsg, "ERROR: password length exceeds max length allowed [%d]",
-                          static_cast<int>(kPasswordMax));
-            st = 6;
-            break;
-          }
-          value = hashedPassword(value.c_str());
-        }
+        std::string value;
+        st = valueToWrite(o, inifileGetKeyValue(k), &value);
+        if (st != 0) break;
         if ((o->attributes & OBJ_ATTR_SECRET) && removals.size() < static_cast<size_t>(kMaxRemovals))
           removals.push_back(inifileGetKeyLineNumber(k));
         st = configSetObjectValue(group, name, index, value.c_str());
+        if (st != 0) {
+          // What was refused, and where: the sections before it stay applied.
+          const std::string earlier = cfgMsg[0] ? std::string(cfgMsg) + "\n" : std::string();
+          std::snprintf(cfgMsg, sizeof cfgMsg,
+                        "%sERROR: object %s of section [%s] (index %d) at line %d of config file was not set; the "
+                        "lines before it were applied",
+                        earlier.c_str(), name, group, index, inifileGetKeyLineNumber(k));
+        }
       }
       getconfigGetGroupObjectsFree(list, count);
     }
@@ -639,15 +722,8 @@ int spadm_cmd_config(int argc, char* argv[]) {
       result = 36;
       break;
     }
-    if (rec->attributes & OBJ_ATTR_PASSWORD) {
-      if (value.size() > kPasswordMax) {
-        std::snprintf(cfgMsg, sizeof cfgMsg, "ERROR: password length exceeds max length allowed [%d]",
-                      static_cast<int>(kPasswordMax));
-        result = 6;
-        break;
-      }
-      value = hashedPassword(value.c_str());
-    }
+    result = valueToWrite(rec, value.c_str(), &value);
+    if (result != 0) break;
     const bool clearing = (entry->id == 9 || entry->id == 10) && rec->id == 3 && value.empty();
     char reason[256];
     if (!clearing && verifyDataSize(objectValueClass(rec->attributes), value.c_str(), reason) != 0) {

@@ -1,11 +1,14 @@
 // The legacy getconfig command: the group list, one group entry, the entry
 // of a named user, and the configuration file that config -f applies.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "common/readopen.h"
 #include "kivcommon/inifile.h"
+#include "kivcommon/wholefile.h"
 #include "legacy/shell/spadm.h"
 
 namespace kivlegacy {
@@ -21,6 +24,15 @@ void setMsg(const char* text) { std::snprintf(getcfgMsg, sizeof getcfgMsg, "%s",
 // Longest value a saved file carries: what config -f writes back to an
 // object of this controller (the reader itself takes longer lines).
 constexpr size_t kSavedValueMax = INIFILE_MAX_TEXT - 1;
+
+// Why a '#' line of a saved file could not stand as it is ("" when it can):
+// a line end would split it, and the reader takes lines of a bounded length.
+const char* commentFault(const std::string& key, const std::string& value) {
+  if (value.find_first_of("\r\n") != std::string::npos) return "the value holds a line end";
+  if (key.size() + 1 + value.size() > INIFILE_LINE_LIMIT) return "its line would be longer than 2048 characters";
+  if (value.size() > INIFILE_MAX_VALUE) return "the value is longer than 1025 characters";
+  return "";
+}
 
 }  // namespace
 
@@ -79,6 +91,7 @@ int getconfigGenerateIniFile(const char* path) {
   bool stopped = false;
   std::string unsaved;
   int unsavedCount = 0;
+  std::string readOnlyLeftOut;
   for (int gi = 0; gi < groupCount && !stopped; ++gi) {
     const SpcmpGroupEntry& g = groups[gi];
     if (!g.name || !g.name[0]) continue;
@@ -132,7 +145,23 @@ int getconfigGenerateIniFile(const char* path) {
         std::string key = o.name;
         std::string value = secret ? "" : o.value;
         if (!(o.access & OBJ_ACCESS_WRITABLE) || secret) key = "#" + key;
-        const std::string reason = key[0] == '#' ? "" : inifileUnsavedReason(value, kSavedValueMax);
+        if (key[0] == '#') {
+          // A restore never writes a '#' line: it is kept whole when the
+          // reader takes it, else the object is named and left out, and
+          // the run's status stays as it is.
+          const char* why = commentFault(key, value);
+          if (why[0] != '\0') {
+            readOnlyLeftOut += std::string(g_hdr) + " The read-only object " + o.name + " in group " + g.name +
+                               (index != 0 ? " at index " + std::to_string(index) : std::string()) +
+                               " was left out: " + why + ".\n";
+          } else if (!inifileAppendKey(section, key, value, 0)) {
+            st = 12;
+            stopped = true;
+            break;
+          }
+          continue;
+        }
+        const std::string reason = inifileUnsavedReason(value, kSavedValueMax);
         if (!reason.empty()) {
           // Never a value config -f would read back differently: the line
           // says why it is not there.
@@ -156,19 +185,33 @@ int getconfigGenerateIniFile(const char* path) {
   spadm_progress(SPADM_CLEAR_LINE);
   getconfigGetGroupListFree(groups, groupCount);
   if (!stopped) {
-    int ss = inifileSave(ini, path);
+    // Written whole: on any failure the old file stays as it was. When the
+    // file is standard output's, the status lines go to standard error.
+    WholeFileWriter saved;
+    const bool opened = saved.open(path);
+    const int openError = opened ? 0 : errno;
+    if (opened && saved.sharesStandardOutput()) spadmMessagesToStandardError();
+    int ss = opened ? inifileWrite(ini, saved.stream()) : INIFILE_ERR_WRITE;
+    if (ss == 0 && !saved.commit()) ss = INIFILE_ERR_WRITE;
+    saved.abandon();
     spadm_progress(SPADM_CLEAR_LINE);
+    if (openError != 0) {
+      spadm_msgf(SPADM_MSG_OUT, "The target was refused: %s.\n", kivfile::OpenForWritingError(openError));
+    }
     if (ss != 0) {
       spadm_msgf(SPADM_MSG_OUT, "ERROR saving INI file!, status = %d\n", ss);
       st = ss;
     } else {
-      spadm_msg(SPADM_MSG_OUT, "Configuration file created successfully\n");
-      st = 0;
-    }
-    if (st == 0 && unsavedCount != 0) {
-      spadm_msg(SPADM_MSG_ERR, unsaved.c_str());
-      spadm_msgf(SPADM_MSG_ERR, "%s %d values were not saved.\n", g_hdr, unsavedCount);
-      st = SPADM_VALUES_NOT_SAVED;
+      // What the file lacks comes first, the summary last.
+      if (!readOnlyLeftOut.empty()) spadm_msg(SPADM_MSG_ERR, readOnlyLeftOut.c_str());
+      if (unsavedCount != 0) {
+        spadm_msg(SPADM_MSG_ERR, unsaved.c_str());
+        spadm_msgf(SPADM_MSG_ERR, "%s Configuration file created; %d values were not saved.\n", g_hdr, unsavedCount);
+        st = SPADM_VALUES_NOT_SAVED;
+      } else {
+        spadm_msg(SPADM_MSG_OUT, "Configuration file created successfully\n");
+        st = 0;
+      }
     }
   }
   spadm_progress(SPADM_CLEAR_LINE);

@@ -300,7 +300,7 @@ int spadmParseObjectLine(const char* line, size_t length, uint32_t* entryFlag, S
   // The value is the rest of the line after the blank that ends the name
   // (an empty value still is a field); without that blank it is missing.
   if (p == end) return 7;
-  while (p < end && *p == ' ') ++p;
+  ++p;  // only that blank: the value keeps its own leading blanks
   if (f[2] == 0 || f[2] > 0xff || f[3] > 0xff || f[4] > 0xff || f[5] > 0xff) return 7;
   char* name = copyText(nameStart, nameEnd, 256, 257);
   char* value = name ? copyText(p, end, 512, 513) : nullptr;

@@ -41,12 +41,15 @@ std::string timeText() {
 // ---------------------------------------------------------------- messages
 
 namespace {
+bool g_messagesToStderr = false;
+
 int showAndLog(int level, const char* text, bool fromFirmware) {
   if (!text) return 0;
   const uint32_t cls = static_cast<uint32_t>(level);
   if (cls & g_verbo) {
-    std::fputs(fromFirmware ? KivadmControllerTextForStdout(text).c_str() : text, stdout);
-    std::fflush(stdout);
+    FILE* to = g_messagesToStderr ? stderr : stdout;
+    std::fputs(fromFirmware ? KivadmControllerTextForStdout(text).c_str() : text, to);
+    std::fflush(to);
   }
   if ((cls & g_log) && g_logHandle) {
     std::fputs(text, g_logHandle);
@@ -62,6 +65,11 @@ std::string formatted(const char* format, va_list ap) {
   return line;
 }
 }  // namespace
+
+void spadmMessagesToStandardError() {
+  std::fflush(stdout);
+  g_messagesToStderr = true;
+}
 
 int spadm_msg(int level, const char* text) { return showAndLog(level, text, false); }
 

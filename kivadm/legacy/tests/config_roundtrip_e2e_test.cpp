@@ -4,6 +4,7 @@
 // over the message protocol (TCP) and over the XML generation's HTTPS; and
 // the shell's progress texts, shown on a terminal only.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,6 +19,7 @@
 
 #include "../../cli/tests/run_program.h"
 #include "common/testing/temp_dir.h"
+#include "legacy/md5.h"
 #include "sim_peer.h"
 
 using simpeer::field;
@@ -56,8 +58,15 @@ class RoundTrip : public ::testing::TestWithParam<Road> {
   ProgramResult kivadm(const std::vector<std::string>& words) { return run(words, false); }
   // The same with standard output on a terminal.
   ProgramResult kivadmOnTerminal(const std::vector<std::string>& words) { return run(words, true); }
-  ProgramResult run(const std::vector<std::string>& words, bool onTerminal) {
-    std::vector<std::string> argv = {kKivadm, "-r", host_, "-u", "root", "-p", "pw"};
+  // kivadm started by the shell after the given words ("exec" ends them), so
+  // that a limit or a redirection applies to it alone.
+  ProgramResult kivadmThroughShell(const std::string& shell, const std::vector<std::string>& words) {
+    std::vector<std::string> argv = {"/bin/sh", "-c", shell + " \"$0\" \"$@\""};
+    return run(words, false, argv);
+  }
+  ProgramResult run(const std::vector<std::string>& words, bool onTerminal,
+                    std::vector<std::string> argv = {}) {
+    argv.insert(argv.end(), {kKivadm, "-r", host_, "-u", "root", "-p", "pw"});
     argv.insert(argv.end(), words.begin(), words.end());
     std::map<std::string, std::string> env = {{"LD_PRELOAD", kSleeprec},
                                               {"KIV_SIM_STATE", files_.path() + "/sleeps"}};
@@ -70,6 +79,13 @@ class RoundTrip : public ::testing::TestWithParam<Road> {
   // Every object the controller holds, one "group object index value" a line.
   std::string dump() { return sim_->control("DUMP"); }
   std::string file(const std::string& name) const { return files_.path() + "/" + name; }
+  // The files of the test's folder but the sleep journal.
+  std::vector<std::string> filesLeft() const {
+    std::vector<std::string> left;
+    for (const std::string& name : FolderEntries(files_.path()))
+      if (name != "sleeps") left.push_back(name);
+    return left;
+  }
 
   kivtest::TempDir files_{"kl53"};
   simpeer::TempFolder tls_;
@@ -181,7 +197,8 @@ TEST_P(RoundTrip, AnEmptyObjectNameWritesNothing) {
     int status;
     std::string message;
   } cases[] = {
-      {{"config", "-f", cfg}, 14, "ERROR: object name '' not found\n"},
+      // Refused in the validation pass, with the text of the single-object form.
+      {{"config", "-f", cfg}, 14, "ERROR: specified object name \"\" is not valid\n"},
       {{"config", "-g", "cfgUserAdmin", "-i", "1", "-o", "", "1"}, 14,
        "ERROR: specified object name \"\" is not valid\n"},
   };
@@ -192,7 +209,9 @@ TEST_P(RoundTrip, AnEmptyObjectNameWritesNothing) {
     EXPECT_EQ(c.status, r.status) << r.out;
     EXPECT_NE(std::string::npos, r.out.find(c.message)) << r.out;
     EXPECT_TRUE(sim_->journal({"\"op\": \"write\""}).empty());
-    EXPECT_TRUE(sim_->journal({"\"command\": \"setoid"}).empty());
+    // The XML generation's checks without change ("setoid -c") are no writes.
+    EXPECT_TRUE(sim_->journal({"\"command\": \"setoid -g"}).empty());
+    EXPECT_TRUE(sim_->journal({"\"command\": \"setoid -G"}).empty());
   }
 }
 
@@ -264,7 +283,7 @@ TEST_P(RoundTrip, ValuesTheFileCannotCarryAreNotSaved) {
   sim_->setObject(1, 6, 0, "#kiv");
   const std::string before = dump();
   ProgramResult r = kivadm({"getconfig", "-f", file("a.cfg")});
-  EXPECT_EQ(24, r.status) << r.out;
+  EXPECT_EQ(101, r.status) << r.out;
   const std::string saved = ReadWholeFile(file("a.cfg"));
   const struct {
     const char* group;
@@ -330,6 +349,248 @@ TEST_P(RoundTrip, QuotedValuesInMessagesShowVisiblyOnATerminal) {
   EXPECT_NE(std::string::npos, shown.out.find("9^[]0;owned^G6")) << shown.out;
   EXPECT_EQ(std::string::npos, shown.out.find('\x1b')) << shown.out;
   EXPECT_TRUE(sim_->journal({"\"command\": \"setoid"}).empty());
+}
+
+// One object of the controller: group, object, index, value.
+struct Obj {
+  int group;
+  int object;
+  int index;
+  std::string value;
+};
+
+// Where the line of an object starts in a DUMP (npos when it has none).
+size_t lineOf(const std::string& dump, const Obj& o) {
+  const std::string key = std::to_string(o.group) + " " + std::to_string(o.object) + " " + std::to_string(o.index) +
+                          " ";
+  if (dump.compare(0, key.size(), key) == 0) return 0;
+  const size_t at = dump.find("\n" + key);
+  return at == std::string::npos ? at : at + 1;
+}
+
+// The value an object holds in a DUMP.
+std::string valueIn(const std::string& dump, const Obj& o) {
+  const size_t start = lineOf(dump, o);
+  if (start == std::string::npos) return "";
+  const size_t value = dump.find(' ', dump.find(' ', dump.find(' ', start) + 1) + 1) + 1;
+  return dump.substr(value, dump.find('\n', value) - value);
+}
+
+// The DUMP of the controller once the given objects hold their values.
+std::string withObjects(std::string dump, const std::vector<Obj>& objects) {
+  for (const Obj& o : objects) {
+    const size_t start = lineOf(dump, o);
+    if (start == std::string::npos) {
+      ADD_FAILURE() << "no object " << o.group << " " << o.object << " " << o.index;
+      continue;
+    }
+    dump.replace(start, dump.find('\n', start) - start,
+                 std::to_string(o.group) + " " + std::to_string(o.object) + " " + std::to_string(o.index) + " " +
+                     o.value);
+  }
+  return dump;
+}
+
+// The value a password object is given: its MD5 digest in upper-case hexadecimal.
+std::string digestOf(const std::string& password) {
+  uint8_t digest[kivlegacy::MD5_DIGEST_SIZE];
+  EXPECT_EQ(0, kivlegacy::MD5Digest(password.data(), password.size(), digest));
+  std::string hex;
+  for (uint8_t b : digest) {
+    hex += "0123456789ABCDEF"[b >> 4];
+    hex += "0123456789ABCDEF"[b & 0x0f];
+  }
+  return hex;
+}
+
+// A restore applies a file only when all of it can be applied: lines the
+// reader cannot take, files without bounds, unknown groups, read-only
+// objects and values the card refuses stop the run before the first write,
+// with the line and the shell's status; a refusal the card alone can give
+// names what it refused. -p takes out exactly the password lines.
+TEST_P(RoundTrip, RestoresApplyWholeFilesOrNothing) {
+  const std::string fifo = file("nowriter.fifo");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  const std::string serialEdit = "[cfgSerial]\ncfgSerialConsoleEnable=TRUE\n";
+  const Obj serialApplied = {14, 3, 0, "TRUE"};
+  const std::string longComment = ";" + std::string(300, 'x') + "\n";
+  static const char kNulValue[] = "cfgSerialConsoleIdleTimeout=576\0" "00\n";
+  const struct {
+    const char* what;
+    std::string text;  // the file's bytes
+    std::string path;  // read instead of the file ("" for none)
+    std::vector<std::string> options;
+    int status;
+    std::vector<std::string> shown;  // in standard output or error
+    std::vector<Obj> applied;        // the objects changed
+    std::string protocolShown;       // shown on the message protocol only ("" for none)
+    int xmlStatus;                   // the XML generation's status, when it differs (else -1)
+    std::vector<Obj> xmlApplied;     // likewise
+    std::string fileAfter;           // the file's bytes after ("" for unchanged)
+  } cases[] = {
+      // Files without bounds.
+      {"the zero device", "", "/dev/zero", {}, 232, {"/dev/zero: line 1 is too long"}, {}, "", -1, {}, ""},
+      {"a FIFO without a writer", "", fifo, {}, 232, {"a FIFO that no process writes"}, {}, "", -1, {}, ""},
+      {"a line too long", serialEdit + "[cfgSerial]\ncfgSerialConsoleIdleTimeout=" + std::string(2100, '3') + "\n", "",
+       {}, 232, {"line 4 is too long"}, {}, "", -1, {}, ""},
+      {"a file over 4 MiB", serialEdit + std::string(5u << 20, '\n'), "", {}, 232,
+       {"the file is larger than 4 MiB"}, {}, "", -1, {}, ""},
+      // Lines the reader cannot take.
+      {"CR-only line ends", "[cfgSerial]\rcfgSerialConsoleEnable=TRUE\r", "", {}, 232,
+       {"line 1 cannot be read: a carriage return stands inside it; nothing was applied"}, {}, "", -1, {}, ""},
+      {"a NUL inside a value", serialEdit + std::string(kNulValue, sizeof kNulValue - 1), "", {}, 232,
+       {"line 3 cannot be read: it holds a NUL character"}, {}, "", -1, {}, ""},
+      {"a key before the first section", "cfgSerialConsoleEnable=TRUE\n" + serialEdit, "", {}, 232,
+       {"line 1 cannot be read: a key stands before the first section"}, {}, "", -1, {}, ""},
+      {"a line without '='", serialEdit + "cfgSerialConsoleIdleTimeout 600\n", "", {}, 232,
+       {"line 3 cannot be read: it is no section line"}, {}, "", -1, {}, ""},
+      {"a byte-order mark", "\xEF\xBB\xBF" + serialEdit, "", {}, 232,
+       {"line 1 cannot be read: it begins with a byte-order mark"}, {}, "", -1, {}, ""},
+      {"a key on a section's line", serialEdit + "[cfgSerial] cfgSerialBaudRate=57600\n", "", {}, 232,
+       {"line 3 cannot be read: a key stands on the section's line"}, {}, "", -1, {}, ""},
+      // What the reader takes: '#' lines are skipped, text after ']' ignored.
+      {"comment lines and text after ']'", "[cfgSerial] saved\n#cfgSerialCapabilities=9\ncfgSerialConsoleEnable=TRUE\n",
+       "", {}, 0, {"Configuration completed"}, {serialApplied}, "", -1, {serialApplied}, ""},
+      // Every check before the first write.
+      {"an empty section of an unknown group", serialEdit + "\n[cfgBogus]\n", "", {}, 40,
+       {"Problem exists on line 4 of config file", "Invalid group name specified \"cfgBogus\""}, {}, "", -1, {}, ""},
+      {"a read-only object of a user entry",
+       serialEdit + "[cfgUserAdmin]\ncfgUserAdminUserName=root\ncfgUserAdminIndex=1\n", "", {}, 36,
+       {"Problem exists on line 5 of config file: [cfgUserAdmin] entry 1, object cfgUserAdminIndex",
+        "ERROR: cannot write to a read only object"},
+       {}, "", -1, {}, ""},
+      {"a value longer than its class in a user entry",
+       "[cfgLanNetworking]\ncfgNicGateway=192.168.0.254\n[cfgUserAdmin]\ncfgUserAdminUserName=operator\n"
+       "cfgUserAdminEmailCustomMsg=" + std::string(32, 'm') + "\n", "", {}, 33,
+       {"Problem exists on line 5 of config file: [cfgUserAdmin] entry 2, object cfgUserAdminEmailCustomMsg",
+       },
+       {}, "invalid string length of 32, expected up to 31 characters", 12, {}, ""},
+      {"a read-only object of a plain group", serialEdit + "[idKivInfo]\nidKivVersionInfo=9\n", "", {}, 236,
+       {"Problem exists on line 4 of config file", "Cannot set read-only object \"idKivVersionInfo\""}, {}, "", -1, {},
+       ""},
+      // Only the card knows some values: the XML generation's card is asked
+      // before the first write; the message-protocol card refuses the write,
+      // and the refusal names what was not set.
+      {"a line speed the card does not take",
+       "[cfgLanNetworking]\ncfgNicGateway=192.168.0.254\n[cfgSerial]\ncfgSerialBaudRate=12345\n", "", {}, 12,
+       {"INVALID ARGUMENT"}, {{4, 5, 0, "192.168.0.254"}},
+       "object cfgSerialBaudRate of section [cfgSerial] (index 0) at line 4 of config file was not set", 12, {}, ""},
+      // -p removes the password lines only, lines counted as the reader counts them.
+      {"-p after a long line", longComment + "[cfgUserAdmin]\ncfgUserAdminUserName=root\ncfgUserAdminPassword=newpw1\n",
+       "", {"-p"}, 0, {"Configuration completed"}, {{8, 4, 1, digestOf("newpw1")}}, "", -1, {{8, 4, 1, digestOf("newpw1")}},
+       longComment + "[cfgUserAdmin]\ncfgUserAdminUserName=root\n"},
+      {"-p in a CR LF file",
+       "; saved\r\n[cfgUserAdmin]\r\ncfgUserAdminUserName=root\r\ncfgUserAdminPassword=newpw2\r\n# kept\r\n", "",
+       {"-p"}, 0, {"Configuration completed"}, {{8, 4, 1, digestOf("newpw2")}}, "", -1, {{8, 4, 1, digestOf("newpw2")}},
+       "; saved\r\n[cfgUserAdmin]\r\ncfgUserAdminUserName=root\r\n# kept\r\n"},
+  };
+  const std::string fresh = dump();
+  ASSERT_NE(std::string::npos, fresh.find("\nEND\n")) << fresh;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string cfg = file("restore.cfg");
+    WriteWholeFile(cfg, c.text);
+    sim_->setObject(14, 3, 0, "FALSE");
+    sim_->setObject(4, 5, 0, "192.168.0.1");
+    sim_->setObject(8, 4, 1, "");
+    const std::string before = dump();
+    std::vector<std::string> words = {"config", "-f", c.path.empty() ? cfg : c.path};
+    words.insert(words.end(), c.options.begin(), c.options.end());
+    ProgramResult r = kivadm(words);
+    EXPECT_EQ(xml_ && c.xmlStatus >= 0 ? c.xmlStatus : c.status, r.status) << r.out << r.err;
+    for (const std::string& t : c.shown) EXPECT_NE(std::string::npos, (r.out + r.err).find(t)) << t << " in\n" << r.out;
+    if (!xml_ && !c.protocolShown.empty()) {
+      EXPECT_NE(std::string::npos, r.out.find(c.protocolShown)) << r.out;
+    }
+    if (r.status != 0) {
+      EXPECT_EQ(std::string::npos, r.out.find("Configuration completed")) << r.out;
+    }
+    EXPECT_EQ(withObjects(before, xml_ && c.xmlStatus >= 0 ? c.xmlApplied : c.applied), dump());
+    EXPECT_EQ(c.fileAfter.empty() ? c.text : c.fileAfter, ReadWholeFile(cfg));
+    EXPECT_EQ((std::vector<std::string>{"nowriter.fifo", "restore.cfg"}), filesLeft());
+  }
+}
+
+// A save writes the whole file or leaves the old one; a value the file
+// cannot carry as the controller holds it is named, on both transports
+// alike, and a read-only value is kept whole; the summary comes last, with
+// a status of its own.
+TEST_P(RoundTrip, SavesKeepTheOldFileOrWriteAllOfIt) {
+  const std::string old = "[cfgSerial]\ncfgSerialBaudRate=9600\n" + std::string(200, '#') + "\n";
+  const std::string longReadOnly(300, 'r');
+  const struct {
+    const char* what;
+    std::vector<Obj> drift;  // set on the controller before the save
+    std::string shell;       // the shell's words before kivadm ("" for none)
+    int status;
+    std::vector<std::string> outHas, errHas, fileHas;  // in standard output, in the error lines, in the file
+    std::string outLacks;  // nowhere in the output
+    bool keepsOld;         // the old file stays as it was
+    std::string errEnd;    // the output's last line ("" for no check)
+    std::string target;    // the save's target ("" for the old file's path)
+  } cases[] = {
+      {"a file system that takes 4 KiB", {}, "trap '' XFSZ; exec prlimit --fsize=4096", 11,
+       {"ERROR saving INI file!, status = 11"}, {}, {}, "created successfully", true, "", ""},
+      {"a value with a leading blank", {{1, 6, 0, " kiv"}}, "exec", 101, {},
+       {"The value of object idKivName in group idKivInfo was not saved: the value begins with a blank.\n"},
+       {"\n; idKivName was not saved: the value begins with a blank\n"}, "created successfully", false,
+       "Configuration file created; 1 values were not saved.\n", ""},
+      {"a read-only value of 300 characters", {{1, 5, 0, longReadOnly}}, "exec", 0,
+       {"Configuration file created successfully\n"}, {}, {"\n#idKivVersionInfo=" + longReadOnly + "\n"}, "", false,
+       "", ""},
+      {"a value holding ';'", {{14, 4, 0, "a;b"}}, "exec", 101, {},
+       {"The value of object cfgSerialConsoleQuitKey in group cfgSerial was not saved: the value holds ';'.\n"},
+       {"\n; cfgSerialConsoleQuitKey was not saved: the value holds ';'\n"}, "created successfully", false,
+       "Configuration file created; 1 values were not saved.\n", ""},
+      // Standard output as the target: the file holds the configuration
+      // only, the status line goes to standard error.
+      {"standard output redirected to a file", {}, "exec >" + file("out.cfg") + "; exec", 0, {},
+       {"Configuration file created successfully\n"}, {}, "", false, "", "/dev/stdout"},
+  };
+  const std::string fresh = dump();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const Obj& o : c.drift) sim_->setObject(o.group, o.object, o.index, o.value);
+    const std::string before = dump();
+    EXPECT_EQ(withObjects(fresh, c.drift), before);
+    const std::string cfg = file("backup.cfg");
+    WriteWholeFile(cfg, old);
+    ProgramResult r = kivadmThroughShell(c.shell, {"getconfig", "-f", c.target.empty() ? cfg : c.target});
+    EXPECT_EQ(c.status, r.status) << r.out << r.err;
+    for (const std::string& t : c.outHas) EXPECT_NE(std::string::npos, r.out.find(t)) << t << " in\n" << r.out;
+    // The shell's error lines, wherever they go (for standard output as the
+    // target: standard error only).
+    const std::string shown = c.target.empty() ? r.out + r.err : r.err;
+    for (const std::string& t : c.errHas) EXPECT_NE(std::string::npos, shown.find(t)) << t << " in\n" << shown;
+    if (!c.outLacks.empty()) {
+      EXPECT_EQ(std::string::npos, shown.find(c.outLacks)) << shown;
+    }
+    if (!c.errEnd.empty()) {
+      ASSERT_LE(c.errEnd.size(), shown.size()) << shown;
+      EXPECT_EQ(c.errEnd, shown.substr(shown.size() - c.errEnd.size())) << shown;
+    }
+    const std::string savedTo = c.target.empty() ? cfg : file("out.cfg");
+    const std::string saved = ReadWholeFile(savedTo);
+    const std::vector<std::string> left =
+        c.target.empty() ? std::vector<std::string>{"backup.cfg"} : std::vector<std::string>{"backup.cfg", "out.cfg"};
+    EXPECT_EQ(left, filesLeft());
+    if (c.keepsOld) {
+      EXPECT_EQ(old, saved);
+      EXPECT_EQ(before, dump());
+      continue;
+    }
+    for (const std::string& t : c.fileHas) EXPECT_NE(std::string::npos, saved.find(t)) << t << " in\n" << saved;
+    EXPECT_EQ(0u, saved.find("[idKivInfo]\n")) << saved;
+    EXPECT_EQ(std::string::npos, saved.find("Configuration file created")) << saved;
+    // The restore of the saved file leaves the controller as it was.
+    r = kivadm({"config", "-f", savedTo});
+    EXPECT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_EQ(before, dump());
+    unlink(file("out.cfg").c_str());
+    // Back to the fresh state for the next case.
+    for (const Obj& o : c.drift) sim_->setObject(o.group, o.object, o.index, valueIn(fresh, o));
+    EXPECT_EQ(fresh, dump());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, RoundTrip,

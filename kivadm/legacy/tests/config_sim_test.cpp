@@ -123,7 +123,7 @@ TEST_P(ConfigSim, FileRoundTrip) {
     EXPECT_EQ(std::string::npos, w.find("secret1")) << w;
     if (w.find(xml ? "cfgUserAdminPassword" : "8.4.2=") != std::string::npos) {
       sawPassword = true;
-      EXPECT_TRUE(std::regex_search(w, std::regex(xml ? "-i 2 -o cfgUserAdminPassword \\\\\"[0-9A-F]{32}\\\\\"\"$"
+      EXPECT_TRUE(std::regex_search(w, std::regex(xml ? "-i 2 -o cfgUserAdminPassword \\\\\"[0-9A-F]{32}\\\\\"\"( check)?$"
                                                       : "^8\\.4\\.2=\"[0-9A-F]{32}\"$")))
           << w;
     }

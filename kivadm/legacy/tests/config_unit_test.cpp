@@ -182,7 +182,8 @@ TEST_F(Config, ObjectModeResults) {
       {{"config", "-i", "2", "v"}, 9, "\nUsage:..."},
       {{"config", "-q", "v"}, 8, "config: illegal option -- q\nERROR: unknown option, or argument\n"},
       {{"config", "-f", std::string(161, 'f')}, 2, "ERROR: filename too long\n"},
-      {{"config", "-f", "/nonexistent/x.ini"}, 1000, "Unable to open specified file: /nonexistent/x.ini\n"},
+      {{"config", "-f", "/nonexistent/x.ini"}, 1000,
+       "Unable to open specified file: /nonexistent/x.ini: No such file or directory\n"},
   };
   for (const auto& c : cases) {
     s.calls.clear();
@@ -276,7 +277,11 @@ TEST_F(Config, FileNeverHoldsAValueItCannotGiveBack) {
   // The file is written with every other value; the values it cannot carry
   // are lines of their own that every reader skips, and the status says so.
   EXPECT_EQ(SPADM_VALUES_NOT_SAVED, run({"getconfig", "-f", path}, &out));
-  EXPECT_NE(std::string::npos, out.find("Configuration file created successfully\n"));
+  // The summary comes last, and says what the file lacks.
+  const std::string summary = "Configuration file created; 2 values were not saved.\n";
+  ASSERT_LE(summary.size(), out.size()) << out;
+  EXPECT_EQ(summary, out.substr(out.size() - summary.size())) << out;
+  EXPECT_EQ(std::string::npos, out.find("created successfully")) << out;
   std::ifstream f(path);
   std::stringstream text;
   text << f.rdbuf();
@@ -342,15 +347,21 @@ TEST_F(SecretLines, RemovedInPlaceBesideTheFile) {
 TEST_F(SecretLines, AnExistingTemporaryNameIsNeverFollowed) {
   const std::string victim = dir_ + "/victim";
   std::ofstream(victim) << "keep\n";
-  ASSERT_EQ(0, symlink(victim.c_str(), (dir_ + "/spadmpw.tmp").c_str()));
+  const std::string link = dir_ + "/spadmpw.tmp";
+  ASSERT_EQ(0, symlink(victim.c_str(), link.c_str()));
   const int lines[] = {3};
-  const std::string before = read(path_);
+  // The new text is written unnamed beside the file: no name of the folder
+  // is opened, followed or replaced.
   testing::internal::CaptureStdout();
-  EXPECT_EQ(255, configRemovePasswordsFromFile(path_.c_str(), lines, 1));
+  EXPECT_EQ(0, configRemovePasswordsFromFile(path_.c_str(), lines, 1));
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ("Unable to open file for reading: " + dir_ + "/spadmpw.tmp", std::string(cfgMsg));
+  EXPECT_STREQ("1 lines removed from config file\n", cfgMsg);
   EXPECT_EQ("keep\n", read(victim));
-  EXPECT_EQ(before, read(path_));  // the configuration file is untouched
+  char target[256] = {0};
+  EXPECT_EQ(static_cast<ssize_t>(victim.size()), readlink(link.c_str(), target, sizeof target - 1));
+  EXPECT_EQ(victim, target);
+  EXPECT_EQ("[cfgUserAdmin]\n#cfgUserAdminIndex=2\ncfgUserAdminType=0\ncfgUserAdminPageAlphaPassword=s2\n",
+            read(path_));
   EXPECT_EQ(255, configRemovePasswordsFromFile(path_.c_str(), lines, 0));
   EXPECT_EQ(255, configRemovePasswordsFromFile((dir_ + "/none.ini").c_str(), lines, 1));
 }
@@ -393,11 +404,13 @@ TEST_F(Config, LineBreakInAFileValueIsRefusedWithItsLine) {
   for (bool check : {true, false}) {
     fakelib::state().calls.clear();
     std::string out;
-    EXPECT_EQ(1004, run(check ? std::vector<std::string>{"config", "-c", "-f", path}
+    // The reader refuses the line before anything is judged or written.
+    EXPECT_EQ(1000, run(check ? std::vector<std::string>{"config", "-c", "-f", path}
                               : std::vector<std::string>{"config", "-f", path},
                         &out));
-    EXPECT_NE(std::string::npos, out.find("Problem exists on line 3 of config file\n")) << out;
-    EXPECT_NE(std::string::npos, out.find("invalid value, a line break is not allowed\n"));
+    EXPECT_NE(std::string::npos, out.find(": line 3 cannot be read: a carriage return stands inside it; nothing was "
+                                          "applied\n"))
+        << out;
     EXPECT_TRUE(writes().empty());
   }
   (void)!system((std::string("rm -rf ") + tmpl.str()).c_str());

@@ -185,7 +185,7 @@ TEST_F(OverTcp, ObjectReadWriteAndCommandRoundTrip) {
 
   // The whole group (object 0): every value ended by a carriage return.
   ASSERT_EQ(0, spcmpObjectIdGet(3, 1, 0, 0, out, sizeof out, &fw));
-  EXPECT_STREQ("0x1f\r0x3\r3.20\r\r\rOKIV III\r\r\r\r\r\r\r\r\r", out);
+  EXPECT_STREQ("0x1f\r0x3\r3.20\r\rFirmware Version 3.20 (Build 07.15)\rOKIV III\r\r\r\r\r\r\r\r\r", out);
 
   auto frames = sim_->journal({"\"event\": \"frame\""});
   ASSERT_EQ(5u, frames.size());

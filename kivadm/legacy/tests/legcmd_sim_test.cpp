@@ -277,8 +277,10 @@ TEST_F(Road, EventAndTraceLogs) {
   auto sent = commands();
   EXPECT_EQ(1u, count(sent, "getsel -s 0 -c 24 -v"));
   EXPECT_EQ(1u, count(sent, "getsel -s 24 -c 6 -v"));
-  EXPECT_NE(std::string::npos, r.out.find("Record: 23\r\n"));
-  EXPECT_NE(std::string::npos, r.out.find("[more]\rRecord: 24\r\n"));
+  // The card numbers its records from 1: the first screen ends with record 24.
+  EXPECT_EQ(std::string::npos, r.out.find("Record: 0\r\n")) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find("Record: 24\r\n"));
+  EXPECT_NE(std::string::npos, r.out.find("[more]\rRecord: 25\r\n"));
   EXPECT_TRUE(endsWith(r.out, "Description: event 29\r\n30 records returned.\r\n")) << r.out;
   // "q" ends it.
   sim_->clear();

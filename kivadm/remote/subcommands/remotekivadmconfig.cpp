@@ -330,8 +330,16 @@ uint32_t config(XmlHttpConnection **connection, const ConfigOptions &o, IniFile 
     int badLine = 0;
     const char *fault = "";
     KivadmChangedValues changed;
-    int rc = useIniFileOpen(remoteEndpoint, version) ? readBounded(path, ini, inifileRead)
-                                                     : readCheckedBounded(path, ini, &badLine, &fault, &changed);
+    int rc = 0;
+    if (useIniFileOpen(remoteEndpoint, version)) {
+        // The older reader refuses what it cannot take with the line, as the
+        // newer one does (INIFILE_ERR_BAD_LINE is REMOTE_CONFIG_BAD_LINE).
+        static_assert(static_cast<int>(INIFILE_ERR_BAD_LINE) == static_cast<int>(REMOTE_CONFIG_BAD_LINE),
+                      "one status for a line a reader refuses");
+        rc = inifileOpenDetailed(path, ini, &badLine, &fault);
+    } else {
+        rc = readCheckedBounded(path, ini, &badLine, &fault, &changed);
+    }
     if (rc == REMOTE_CONFIG_LONG_LINE) {
         KivadmError("Unable to open file. Line [%d] of the configuration file is longer than %u characters; nothing "
                     "was applied.",

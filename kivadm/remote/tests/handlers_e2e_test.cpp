@@ -732,6 +732,70 @@ TEST_P(ReaderChoice, FollowsTheVersion)
     EXPECT_EQ(newer ? 0 : 1, r.status) << r.err;
 }
 
+// The older controllers' reader refuses what it cannot take as the newer
+// one does: before any section is sent, naming the line, with the file-error
+// status; an endless stream or a FIFO nobody writes ends at once.
+class OlderReader : public Handlers {
+protected:
+    std::string script() override { return "{\"nokiv_version\": \"1.45\"}"; }
+};
+
+TEST_F(OlderReader, RefusesLinesItCannotTakeBeforeAnyWrite)
+{
+    const std::string fifo = path("nowriter.fifo");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const std::string edit = "[cfgSerial]\ncfgSerialBaudRate=57600\n";
+    static const char kNulValue[] = "cfgSerialConsoleIdleTimeout=576\0" "00\n";
+    const struct {
+        const char *what;
+        std::string text;  // the file's bytes
+        std::string read;  // the path read instead ("" for the file)
+        std::string err;   // part of standard error
+    } cases[] = {
+        {"the zero device", "", "/dev/zero", "Line [1] of the configuration file cannot be read: it is longer than 2048"},
+        {"a FIFO without a writer", "", fifo, "Unable to open file."},
+        {"a line too long", edit + "idle=" + std::string(2100, '3') + "\n", "",
+         "Line [3] of the configuration file cannot be read: it is longer than 2048 characters"},
+        {"CR-only line ends", "[cfgSerial]\rcfgSerialBaudRate=57600\r", "",
+         "Line [1] of the configuration file cannot be read: a carriage return stands inside it"},
+        {"a NUL inside a value", edit + std::string(kNulValue, sizeof kNulValue - 1), "",
+         "Line [3] of the configuration file cannot be read: it holds a NUL character"},
+        {"a key before the first section", "cfgSerialBaudRate=57600\n" + edit, "",
+         "Line [1] of the configuration file cannot be read: a key stands before the first section"},
+        {"a line without '='", edit + "cfgSerialConsoleIdleTimeout 600\n", "",
+         "Line [3] of the configuration file cannot be read: it is no section line"},
+        {"a byte-order mark", "\xEF\xBB\xBF" + edit, "",
+         "Line [1] of the configuration file cannot be read: it begins with a byte-order mark"},
+        {"a key on a section's line", "[cfgSerial] cfgSerialBaudRate=57600\n", "",
+         "Line [1] of the configuration file cannot be read: a key stands on the section's line"},
+    };
+    const std::string store = sim_.dir() + "/store.json";
+    const std::string before = readFile(store);
+    commands();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = path("older.cfg");
+        writeFile(file, c.text);
+        ProgramResult r = run({"config", "-f", c.read.empty() ? file : c.read});
+        EXPECT_EQ(17, r.status) << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(c.err)) << r.err;
+        EXPECT_EQ(std::string::npos, r.out.find("successfully")) << r.out;
+        // Only the version was asked for: no section was sent.
+        EXPECT_EQ(std::vector<std::string>{"kivadm getconfig -g nokivinfo"}, commands());
+        EXPECT_EQ(before, readFile(store));
+        EXPECT_EQ(c.text, readFile(file));
+    }
+    // What it takes: comment lines, text after ']' without '='.
+    writeFile(path("older.cfg"), "[cfgSerial] saved\n# cfgSerialCapabilities=9\ncfgSerialBaudRate=57600\n");
+    ProgramResult r = run({"config", "-f", path("older.cfg")});
+    EXPECT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_EQ((std::vector<std::string>{"kivadm getconfig -g nokivinfo",
+                                        "kivadm config -f -c -g cfgSerial\ncfgSerialBaudRate=57600\n",
+                                        "kivadm config -f -g cfgSerial\ncfgSerialBaudRate=57600\n"}),
+              commands());
+    EXPECT_NE(before, readFile(store));
+}
+
 INSTANTIATE_TEST_SUITE_P(Nokiv, ReaderChoice,
                          testing::Values(std::make_pair(std::string("1.45"), false),
                                          std::make_pair(std::string("1.50"), true),
