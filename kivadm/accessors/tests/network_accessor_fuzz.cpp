@@ -1,9 +1,10 @@
-// Random controller answers to the NIC, teaming, DNS, access policy, SOL, IPMI-over-LAN, IPv6, IPsec, IKE and
-// controller settings getters and random texts
+// Random controller answers to the NIC, teaming, DNS, access policy, SOL, IPMI-over-LAN, IPv6, IPsec, IKE,
+// serial console shell, console redirection and controller settings getters and random texts
 // to their setters, over an in-process table whose read slots answer bytes of
 // the input. A getter must never write past the caller's length, and writes
 // only a terminated text on success (the OEM status getters may leave
 // "Unknown" on a failed request); no accessor crashes.
+#include "accessors/consred.h"
 #include "accessors/dns.h"
 #include "accessors/ipmi_lan.h"
 #include "accessors/ipsec.h"
@@ -11,6 +12,7 @@
 #include "accessors/kiv.h"
 #include "accessors/nic.h"
 #include "accessors/sec.h"
+#include "accessors/serial.h"
 #include "accessors/teaming.h"
 #include "accessors/sol.h"
 #include "accessors/syscore.h"
@@ -97,6 +99,12 @@ KivIpmi makeTable() {
   t.setKivTimeZoneGroup = [](KivIpmi*, uint16_t, TimeZoneGroupRecord*) { return rc(); };
   t.getKivCrCfg = [](KivIpmi*, CrCfgRecord* r) { fill(r, 12); return rc(); };
   t.setKivCrCfg = [](KivIpmi*, uint16_t, CrCfgRecord*) { return rc(); };
+  t.KivGetKivPostConsRedDisable = [](KivIpmi*, ConsredDisableRecord* r) { fill(r, 2); return rc(); };
+  t.KivSetKivPostConsRedDisable = [](KivIpmi*, uint16_t, ConsredDisableRecord*) { return rc(); };
+  t.KivGetKivLocalConsredDisable = [](KivIpmi*, ConsredDisableRecord* r) { fill(r, 2); return rc(); };
+  t.KivSetKivLocalConsredDisable = [](KivIpmi*, uint16_t, ConsredDisableRecord*) { return rc(); };
+  t.getKivSerialShell = [](KivIpmi*, SerialShellRecord* r) { fill(r, 179); return rc(); };
+  t.setKivSerialShell = [](KivIpmi*, uint16_t, SerialShellRecord*) { return rc(); };
   return t;
 }
 
@@ -123,6 +131,11 @@ const Getter kGetters[] = {
     KivGetDescription, KivGetProductInfo, KivGetHardwareVersion, KivGetType, KivGetFirmwareVersion,
     KivGetFirmwareBuildVersion, KivGetFirmwareLastUpdate, KivGetFwUpdateTftpIpAddress, KivGetFwUpdateTftpPath,
     KivFwUpdateTftpEnabled, KivAsrEnabled, KivGetTimezoneOffset, KivGetDaylightSavingsOffset,
+    SerialEnabled, SerialGetShellType, SerialRedirectEnabled, SerialGetMaxSessions, SerialGetIdleTimeout,
+    SerialGetBaudRate, SerialAuthDisabled, SerialGetEscKey, SerialGetHistBufferSize, SerialGetConsoleLoginCommand,
+    ConsredEnabled, ConsredGetMaxConnections, ConsredGetActiveConnections, ConsredGetKMPortNumber,
+    ConsredGetVideoPortNumber, ConsredEncryptionEnabled, ConsredLocalServerVideoEnabled,
+    ConsredIEConsoleUsesJavaEnabled, PostConsredDisabled, LocalConsredDisabled, ConsredGetAccessPriv,
 };
 const Setter kSetters[] = {
     NicEnable, IPv4Enable, NicSetIpAddress, NicSetSubnetMask, NicSetGatewayAddress, NicEnableDhcp, NicSetSpeed,
@@ -138,7 +151,11 @@ const Setter kSetters[] = {
     IpmiLanEnable, IpmiLanSetPrivilege, IpmiLanSetPetCommunityName, IpmiLanAlertsEnable, IPv6Enabled,
     IPv6SetIPAddress, IPv6SetIPGateway, IPv6SetPrefixLen, IPv6SetAutoConfig, IPv6SetAutoDns, IPv6SetDnsSr1Address,
     IPv6SetDnsSr2Address, IPv6URLSet, KivFwUpdateTftpEnable, KivSetFwUpdateTftpPath, KivSetFwUpdateTftpIpAddress,
-    KivSetTimezoneOffset, KivSetDaylightSavingsOffset, KivAsrEnable,
+    KivSetTimezoneOffset, KivSetDaylightSavingsOffset, KivAsrEnable, SerialEnable, SerialSetShellType,
+    SerialRedirectEnable, SerialSetIdleTimeout, SerialSetBaudRate, SerialAuthDisable, SerialSetEscKey,
+    SerialSetHistBufferSize, SerialSetConsoleLoginCommand, ConsredEnable, ConsredSetMaxConnections,
+    ConsredSetKMPortNumber, ConsredSetVideoPortNumber, ConsredEncryptionEnable, ConsredLocalServerVideoEnable,
+    ConsredIEConsoleUsesJavaEnable, PostConsredDisable, LocalConsredDisable, ConsredSetAccessPriv,
 };
 
 typedef AccessorStatus (*IndexedGetter)(uint32_t, char*, uint16_t);
