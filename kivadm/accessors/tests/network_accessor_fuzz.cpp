@@ -1,10 +1,11 @@
 // Random controller answers to the NIC, teaming, DNS, access policy, SOL, IPMI-over-LAN, IPv6, IPsec, IKE,
-// serial console shell, console redirection and controller settings getters and random texts
+// serial console shell, console redirection, directory service, generic LDAP and controller settings getters and random texts
 // to their setters, over an in-process table whose read slots answer bytes of
 // the input. A getter must never write past the caller's length, and writes
 // only a terminated text on success (the OEM status getters may leave
 // "Unknown" on a failed request); no accessor crashes.
 #include "accessors/consred.h"
+#include "accessors/directory.h"
 #include "accessors/dns.h"
 #include "accessors/ipmi_lan.h"
 #include "accessors/ipsec.h"
@@ -54,7 +55,12 @@ KivIpmi makeTable() {
   t.setPetState = [](KivIpmi*, uint32_t) { return rc(); };
   t.getLanPetCommunityName = [](KivIpmi*, char* c) { fill(c, 19); return rc(); };  // unterminated at worst
   t.setLanPetCommunityName = [](KivIpmi*, const char*) { return rc(); };
-  t.getKivAdCfg = [](KivIpmi*, AdCfgRecord*) { return rc(); };
+  t.getKivAdCfg = [](KivIpmi*, AdCfgRecord* r) { fill(r, 2324); return rc(); };
+  t.setKivAdCfg = [](KivIpmi*, uint16_t, AdCfgRecord*) { return rc(); };
+  t.getKivAdSrvLookUp = [](KivIpmi*, AdSrvLookUpRecord* r) { fill(r, 517); return rc(); };
+  t.setKivAdSrvLookUp = [](KivIpmi*, uint16_t, AdSrvLookUpRecord*) { return rc(); };
+  t.getKivLDAPCfg = [](KivIpmi*, LDAPCfgRecord* r) { fill(r, 3344); return rc(); };
+  t.setKivLDAPCfg = [](KivIpmi*, uint16_t, LDAPCfgRecord*) { return rc(); };
   t.getKivDnsDdnsGroup = [](KivIpmi*, DnsDdnsGroupRecord* r) { fill(r, 333); return rc(); };
   t.setKivDnsDdnsGroup = [](KivIpmi*, uint16_t, DnsDdnsGroupRecord*) { return rc(); };
   t.getNicIpAddr = [](KivIpmi*, uint8_t* a) { fill(a, 4); return rc(); };
@@ -136,6 +142,11 @@ const Getter kGetters[] = {
     ConsredEnabled, ConsredGetMaxConnections, ConsredGetActiveConnections, ConsredGetKMPortNumber,
     ConsredGetVideoPortNumber, ConsredEncryptionEnabled, ConsredLocalServerVideoEnabled,
     ConsredIEConsoleUsesJavaEnabled, PostConsredDisabled, LocalConsredDisabled, ConsredGetAccessPriv,
+    AdEnabled, AdGetKivName, AdGetTimeout, AdGetKivDomain, AdGetType, AdGetDcFilter1, AdGetDcFilter2,
+    AdGetDcFilter3, AdGetGcFilter1, AdGetGcFilter2, AdGetGcFilter3, AdCertValidationEnabled, AdSSOEnabled,
+    AdLookUpEnabled, AdUserDomainLookUpEnabled, AdGetLookUpDomainName, AdGlbLookUpEnabled, AdGetRootDomainName,
+    LDAPEnabled, LDAPGetServerName, LDAPGetPort, LDAPGetBaseDN, LDAPGetUserAttribute, LDAPGetGroupAttribute,
+    LDAPGetGroupAttrIsDN, LDAPGetBindDN, LDAPGetFilter, LDAPGetCertValidationEnabled,
 };
 const Setter kSetters[] = {
     NicEnable, IPv4Enable, NicSetIpAddress, NicSetSubnetMask, NicSetGatewayAddress, NicEnableDhcp, NicSetSpeed,
@@ -156,6 +167,11 @@ const Setter kSetters[] = {
     SerialSetHistBufferSize, SerialSetConsoleLoginCommand, ConsredEnable, ConsredSetMaxConnections,
     ConsredSetKMPortNumber, ConsredSetVideoPortNumber, ConsredEncryptionEnable, ConsredLocalServerVideoEnable,
     ConsredIEConsoleUsesJavaEnable, PostConsredDisable, LocalConsredDisable, ConsredSetAccessPriv,
+    AdEnable, AdSetKivName, AdSetTimeout, AdSetKivDomain, AdSetType, AdSetDcFilter1, AdSetDcFilter2, AdSetDcFilter3,
+    AdSetGcFilter1, AdSetGcFilter2, AdSetGcFilter3, AdCertValidationEnable, AdSSOEnable, AdLookUpEnable,
+    AdUserDomainLookUpEnable, AdSetLookUpDomainName, AdGlbLookUpEnable, AdSetRootDomainName, LDAPEnable,
+    LDAPSetServerName, LDAPSetPort, LDAPSetBaseDN, LDAPSetUserAttribute, LDAPSetGroupAttribute,
+    LDAPSetGroupAttrIsDN, LDAPSetBindDN, LDAPSetBindPassword, LDAPSetFilter, LDAPSetCertValidationEnable,
 };
 
 typedef AccessorStatus (*IndexedGetter)(uint32_t, char*, uint16_t);
