@@ -3,22 +3,29 @@
 # source files that no target reaches, and checks a list of parsers against
 # what the replay ran.
 #
-#   scripts/fuzz-coverage.sh [--fuzz-dir DIR] [--work DIR] [--require LIST] [--jobs N] [--shares]
+#   scripts/fuzz-coverage.sh [--fuzz-dir DIR] [--work DIR] [--require LIST] [--jobs N]
+#                            [--shares | --table] [--seedless]
 #
 #   --fuzz-dir  the fuzzers (default build-fuzz/fuzz; build them with `make fuzz`)
 #   --work      also replay DIR/<target> (the corpora grown by the suite's runs,
 #               e.g. build/fuzz-work)
 #   --require   the parsers' list (scripts/fuzz-reach.txt): the script fails
-#               when a listed file's share of edges run is below its floor, or
-#               one of the functions it names did not run
+#               when a listed file's share of edges run is below its floor, one
+#               of the functions it names did not run past its entry, a target
+#               runs less than its own floor of a file it exists for, a listed
+#               target was not replayed, a replayed target has no floor of its
+#               own, or a target's seed folder is missing or empty
 #   --jobs      targets replayed at once (default 6)
-#   --shares    print every listed file's share (to record new floors)
+#   --shares    print every listed file's share and every target's own (to
+#               record new floors)
+#   --table     print the listed files' shares as a Markdown table (README)
+#   --seedless  replay only the empty input (what each floor must stay above)
 #
 # A replay that crashes, or does not finish, fails the script.
 # Deliverable files: the .c/.cpp files under git outside sim/, tests/ and fuzz/.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-fuzz_dir=$root/build-fuzz/fuzz work_dir="" require="" jobs=6 shares=0
+fuzz_dir=$root/build-fuzz/fuzz work_dir="" require="" jobs=6 shares=0 seedless=0
 while [ $# -gt 0 ]; do
   case $1 in
     --fuzz-dir) fuzz_dir=$2; shift 2 ;;
@@ -26,7 +33,10 @@ while [ $# -gt 0 ]; do
     --require) require=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --shares) shares=1; shift ;;
-    *) echo "usage: $0 [--fuzz-dir DIR] [--work DIR] [--require LIST] [--jobs N] [--shares]" >&2; exit 2 ;;
+    --table) shares=table; shift ;;
+    --seedless) seedless=1; shift ;;
+    *) echo "usage: $0 [--fuzz-dir DIR] [--work DIR] [--require LIST] [--jobs N] [--shares | --table] [--seedless]" >&2
+       exit 2 ;;
   esac
 done
 [ -d "$fuzz_dir" ] || { echo "no fuzzers in $fuzz_dir: run 'make fuzz'" >&2; exit 1; }
@@ -34,13 +44,19 @@ done
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/fuzz-coverage.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 
-replay() {  # replay TARGET: its function lines into $tmp/TARGET.funcs, a failure into $tmp/TARGET.failed
+replay() {  # replay TARGET: its function lines into $tmp/TARGET.funcs, its seed count into
+           # $tmp/TARGET.seeds, a failure into $tmp/TARGET.failed
   local bin=$1 name seed dirs=()
   name=$(basename "$bin")
   seed=$(cat "$bin.corpus" 2>/dev/null || true)
   mkdir -p "$tmp/empty.$name"
   dirs+=("$tmp/empty.$name")  # first folder: where libFuzzer would write
-  [ -n "$seed" ] && [ -d "$seed" ] && dirs+=("$seed")
+  if [ -n "$seed" ] && [ -d "$seed" ] && [ "$seedless" = 0 ]; then
+    dirs+=("$seed")
+    find "$seed" -type f | wc -l >"$tmp/$name.seeds"
+  else
+    echo 0 >"$tmp/$name.seeds"
+  fi
   [ -n "$work_dir" ] && [ -d "$work_dir/$name" ] && dirs+=("$work_dir/$name")
   local rc=0
   "$bin" -runs=0 -print_coverage=1 -timeout=20 -rss_limit_mb=2048 -artifact_prefix="$tmp/$name." "${dirs[@]}" \
@@ -52,11 +68,11 @@ replay() {  # replay TARGET: its function lines into $tmp/TARGET.funcs, a failur
   fi
 }
 export -f replay
-export tmp work_dir
+export tmp work_dir seedless
 
 bins=()
 for b in "$fuzz_dir"/*; do
-  [ -f "$b" ] && [ -x "$b" ] && bins+=("$b")
+  [ -f "$b" ] && [ -x "$b" ] && [ -f "$b.corpus" ] && bins+=("$b")  # the kiv_add_fuzzer targets
 done
 [ ${#bins[@]} -gt 0 ] || { echo "no fuzzers in $fuzz_dir" >&2; exit 1; }
 printf '%s\n' "${bins[@]}" | xargs -P "$jobs" -I{} bash -c 'replay "$1"' _ {}
@@ -64,7 +80,9 @@ printf '%s\n' "${bins[@]}" | xargs -P "$jobs" -I{} bash -c 'replay "$1"' _ {}
 cd "$root"
 git ls-files '*.cpp' '*.c' | grep -vE '(^sim/|/tests?/|/fuzz/|^scripts/)' | sort >"$tmp/deliverable"
 rc=0
-cat "$tmp"/*.funcs | python3 "$root/scripts/fuzz_reach.py" "$tmp/deliverable" "$require" "$shares" || rc=1
+mkdir "$tmp/replays"
+mv "$tmp"/*.funcs "$tmp"/*.seeds "$tmp/replays/"
+python3 "$root/scripts/fuzz_reach.py" "$tmp/deliverable" "$tmp/replays" "$require" "$shares" || rc=1
 echo "fuzz targets replayed: ${#bins[@]}"
 if ls "$tmp"/*.failed >/dev/null 2>&1; then
   cat "$tmp"/*.failed

@@ -1,21 +1,33 @@
 """What the fuzz replays ran, per deliverable file (scripts/fuzz-coverage.sh).
 
-Reads libFuzzer's -print_coverage function lines on standard input:
+    fuzz_reach.py DELIVERABLE REPLAYS LIST SHOW
+
+DELIVERABLE lists the deliverable files. REPLAYS is a folder holding, per fuzz
+target T, T.funcs (libFuzzer's -print_coverage function lines of its replay)
+and T.seeds (how many seed files its replay started from):
 
     COVERED_FUNC: hits: 4 edges: 12/66 Name(args) /path/file.cpp:71
     UNCOVERED_FUNC: hits: 0 edges: 0/51 Name(args) /path/file.cpp:53
 
-Arguments: the list of deliverable files, the parsers' list (or ""), and "1" to
-print the share of every listed file. A function linked into several targets
-counts with the most edges any one of them ran.
+LIST is the parsers' list (or ""). SHOW is "1" to print the share of every
+listed file, "table" to print the list's files and shares as a Markdown table.
+A function linked into several targets counts with the most edges any one of
+them ran.
 
-The parsers' list, one file a line ('#' starts a comment):
+The parsers' list, one entry a line ('#' starts a comment):
 
-    path  FLOOR%  [Function ...]   fuzzed: at least FLOOR % of the file's edges
-                                   run, and each named function runs (a name
-                                   as the demangler gives it, without its
+    path  FLOOR%  [Function ...]   fuzzed: all targets together run at least
+                                   FLOOR % of the file's edges, and each named
+                                   function runs more than its entry edge (a
+                                   name as the demangler gives it, without its
                                    arguments and "(anonymous namespace)::")
-    path  --  reason               a parser no target runs, and why
+    path  --  reason               a file no target runs, and why
+    target NAME  path FLOOR%       what target NAME exists for: its replay
+                                   alone runs at least FLOOR % of the file's
+                                   edges
+
+Every replayed target needs a "target" line of its own, every "target" line a
+replayed target with seeds: a lost target or an emptied seed folder fails.
 """
 
 import os
@@ -24,6 +36,7 @@ import sys
 
 LINE = re.compile(r"^(UN)?COVERED_FUNC: hits: \d+ edges: (\d+)/(\d+) (.*) (\S+):\d+$")
 ANON = "(anonymous namespace)::"
+FLOOR = re.compile(r"\d+(\.\d+)?%")
 
 
 def bare(name):
@@ -40,56 +53,96 @@ def bare(name):
     return name
 
 
-def main():
-    files = [l.strip() for l in open(sys.argv[1]) if l.strip()]
-    listing = sys.argv[2]
-    show = sys.argv[3] == "1"
-    # (file, function, where) -> [most edges run, edges]
+def owner_of(path, files, cache):
+    """The deliverable file a coverage line's path names, or None."""
+    if path not in cache:
+        norm = os.path.normpath(path)
+        cache[path] = next((f for f in files if norm == f or norm.endswith("/" + f)), None)
+    return cache[path]
+
+
+def read_replay(stream, files, cache):
+    """(file, function) -> [edges run, edges] of one target's replay."""
     funcs = {}
-    for line in sys.stdin:
+    for line in stream:
         m = LINE.match(line.rstrip("\n"))
         if not m:
             continue
-        path = os.path.normpath(m.group(5))
-        owner = None
-        for f in files:
-            if path == f or path.endswith("/" + f):
-                owner = f
-                break
+        owner = owner_of(m.group(5), files, cache)
         if owner is None:
             continue
-        key = (owner, m.group(4))
-        ran, total = int(m.group(2)), int(m.group(3))
-        seen = funcs.setdefault(key, [0, total])
-        seen[0] = max(seen[0], ran)
-        seen[1] = max(seen[1], total)
+        seen = funcs.setdefault((owner, m.group(4)), [0, int(m.group(3))])
+        seen[0] = max(seen[0], int(m.group(2)))
+        seen[1] = max(seen[1], int(m.group(3)))
+    return funcs
 
+
+def shares(funcs):
+    """file -> [edges run, edges]."""
     per_file = {}
-    ran_funcs = {}
-    for (f, name), (ran, total) in funcs.items():
+    for (f, _), (ran, total) in funcs.items():
         t = per_file.setdefault(f, [0, 0])
         t[0] += ran
         t[1] += total
-        if ran > 0:
-            ran_funcs.setdefault(f, set()).add(bare(name))
-    reached = sorted(f for f in files if f in ran_funcs)
-    unreached = [f for f in files if f not in ran_funcs]
+    return per_file
+
+
+def percent(pair):
+    return 100.0 * pair[0] / pair[1] if pair[1] else 0.0
+
+
+def main():
+    files = [l.strip() for l in open(sys.argv[1]) if l.strip()]
+    replays, listing, show = sys.argv[2], sys.argv[3], sys.argv[4]
+    cache = {}
+    targets = {}  # name -> (file, function) -> [run, edges]
+    seeds = {}
+    for entry in sorted(os.listdir(replays)):
+        if entry.endswith(".funcs"):
+            name = entry[: -len(".funcs")]
+            with open(os.path.join(replays, entry)) as stream:
+                targets[name] = read_replay(stream, files, cache)
+            seeds_file = os.path.join(replays, name + ".seeds")
+            seeds[name] = int(open(seeds_file).read().strip() or 0) if os.path.exists(seeds_file) else 0
+    funcs = {}
+    for t in targets.values():
+        for key, (ran, total) in t.items():
+            seen = funcs.setdefault(key, [0, total])
+            seen[0] = max(seen[0], ran)
+            seen[1] = max(seen[1], total)
+    per_file = shares(funcs)
+    ran_funcs = {}  # file -> {bare name: [most edges run, edges]}
+    for (f, name), (ran, total) in funcs.items():
+        seen = ran_funcs.setdefault(f, {}).setdefault(bare(name), [0, 0])
+        seen[0] = max(seen[0], ran)
+        seen[1] = max(seen[1], total)
+    reached = [f for f in files if per_file.get(f, [0, 0])[0] > 0]
     print("deliverable files reached: %d of %d" % (len(reached), len(files)))
     print("not reached:")
-    for f in unreached:
-        print("  " + f)
+    for f in files:
+        if per_file.get(f, [0, 0])[0] == 0:
+            print("  " + f)
     if not listing:
         return 0
 
     faults = []
-    shown = []
+    rows = []  # (path, share, floor or reason)
     listed = set()
+    own = {}  # target -> [(path, floor, where)]
     for number, raw in enumerate(open(listing), 1):
         words = raw.split("#", 1)[0].split()
         if not words:
             continue
-        path = words[0]
         where = "%s:%d" % (listing, number)
+        if words[0] == "target":
+            if len(words) != 4 or not FLOOR.fullmatch(words[3]):
+                faults.append("%s: a target's line is: target NAME path FLOOR%%" % where)
+            elif words[2] not in files:
+                faults.append("%s: %s is not a deliverable source file" % (where, words[2]))
+            else:
+                own.setdefault(words[1], []).append((words[2], float(words[3][:-1]), where))
+            continue
+        path = words[0]
         if path in listed:
             faults.append("%s: %s listed twice" % (where, path))
         listed.add(path)
@@ -99,28 +152,60 @@ def main():
         if len(words) >= 2 and words[1] == "--":
             if len(words) < 3:
                 faults.append("%s: %s: say why it is not fuzzed" % (where, path))
+            rows.append((path, percent(per_file.get(path, [0, 0])), "-- " + " ".join(words[2:])))
             continue
-        if len(words) < 2 or not re.fullmatch(r"\d+(\.\d+)?%", words[1]):
+        if len(words) < 2 or not FLOOR.fullmatch(words[1]):
             faults.append("%s: %s: an edge floor (N%%) or -- and a reason" % (where, path))
             continue
         floor = float(words[1][:-1])
-        ran, total = per_file.get(path, [0, 0])
-        share = 100.0 * ran / total if total else 0.0
-        shown.append("  %-64s %5.1f%% (floor %s)" % (path, share, words[1]))
+        share = percent(per_file.get(path, [0, 0]))
+        rows.append((path, share, words[1]))
         if share < floor:
             faults.append("%s: %.1f%% of its edges run, below its floor %s" % (path, share, words[1]))
         for fn in words[2:]:
-            if fn not in ran_funcs.get(path, set()):
-                faults.append("%s: %s did not run" % (path, fn))
-    if show:
+            ran, total = ran_funcs.get(path, {}).get(fn, [0, 0])
+            if total <= 1:
+                faults.append("%s: %s has %s: name a function that reads the input"
+                              % (path, fn, "one edge" if total else "no edges here"))
+            elif ran <= 1:
+                faults.append("%s: %s ran %s" % (path, fn, "only its entry edge" if ran else "not at all"))
+
+    target_rows = []
+    for name in sorted(set(own) | set(targets)):
+        if name not in targets:
+            faults.append("%s: target %s was not replayed (not built, or lost)" % (own[name][0][2], name))
+            continue
+        if name not in own:
+            faults.append("target %s has no floor of its own: list the files it exists for" % name)
+            continue
+        if seeds[name] == 0:
+            faults.append("target %s: its seed folder is missing or empty" % name)
+        mine = shares(targets[name])
+        for path, floor, where in own[name]:
+            share = percent(mine.get(path, [0, 0]))
+            target_rows.append("  %-36s %-56s %5.1f%% (floor %g%%)" % (name, path, share, floor))
+            if share < floor:
+                faults.append("%s: target %s runs %.1f%% of %s, below its floor %g%%"
+                              % (where, name, share, path, floor))
+
+    if show == "1":
         print("edge shares of the listed files:")
-        print("\n".join(shown))
+        for path, share, floor in rows:
+            print("  %-64s %5.1f%% (floor %s)" % (path, share, floor if not floor.startswith("--") else "--"))
+        print("each target's own share of the files it exists for:")
+        print("\n".join(target_rows))
+    elif show == "table":
+        print("| File | Edges run | Floor or why not fuzzed |")
+        print("|---|---:|---|")
+        for path, share, floor in sorted(rows):
+            print("| `%s` | %.0f %% | %s |" % (path, share, floor.replace("|", "/")))
     if faults:
         print("parsers' list not met:")
         for f in faults:
             print("  " + f)
         return 1
-    print("every parser of %s is reached as listed" % listing)
+    print("every parser of %s is reached as listed, every target (%d) runs its own floors"
+          % (listing, len(targets)))
     return 0
 
 

@@ -3,6 +3,7 @@
 // three service libraries).
 #include <csignal>
 #include <cstring>
+#include <utility>
 #include <strings.h>
 #include <unistd.h>
 
@@ -31,14 +32,25 @@ extern "C" {
 __attribute__((visibility("default"))) uint32_t gFLibTestFillCounter = 0;
 }
 
+// Only calls that are safe in a signal handler: the fault may have hit
+// inside the allocator or the standard output's lock. The open test line gets
+// its dots and FAILED tag as FTestEndOutf would write them; every test line
+// is flushed as it is written, so write(2) keeps the output's order.
 UVCMD_EXPORT void FLibTestSignalHandler(int sig) {
   if (sig != SIGSEGV) return;
-  FTestData ft;
-  FTestDataInit(&ft, nullptr);
-  ft.column = gFLibTestFillCounter;
-  FTestEndOutf(&ft, -1);
-  fputs("FLibTestSignalHandler: error: SIGSEGV, rethrowing SIGINT\n", stdout);
-  fflush(stdout);
+  char line[80];
+  const uint32_t dots = gFLibTestFillCounter < 69 ? 69 - gFLibTestFillCounter : 0;
+  memset(line, '.', dots);
+  memcpy(line + dots, "[FAILED]\n", 9);
+  static const char kRethrow[] = "FLibTestSignalHandler: error: SIGSEGV, rethrowing SIGINT\n";
+  for (const auto& [text, length] : {std::pair<const char*, size_t>{line, dots + 9},
+                                     std::pair<const char*, size_t>{kRethrow, sizeof kRethrow - 1}}) {
+    for (size_t done = 0; done < length;) {
+      ssize_t n = write(STDOUT_FILENO, text + done, length - done);
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+  }
   // The framework's signal thread takes SIGINT: send it to the process and
   // give it a bounded moment to mark the module as exiting.
   kill(getpid(), SIGINT);

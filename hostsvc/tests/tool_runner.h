@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "common/testing/temp_dir.h"
 
 namespace hostsvc_test {
@@ -45,14 +47,38 @@ struct RunResult {
   std::string err;
 };
 
+// The suite's sanitizer options (halt on the first finding, leaks found),
+// passed on to the tools it starts unless the test sets them itself.
+inline std::vector<std::string> SanitizerEnv(const std::vector<std::string>& extraEnv) {
+  std::vector<std::string> env;
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
+    const std::string prefix = std::string(name) + "=";
+    bool set = false;
+    for (const std::string& e : extraEnv) set = set || e.rfind(prefix, 0) == 0;
+    const char* value = std::getenv(name);
+    if (!set && value) env.push_back(prefix + value);
+  }
+  return env;
+}
+
+// What the sanitizers write when they find something.
+inline bool HasSanitizerReport(const std::string& err) {
+  for (const char* mark : {"WARNING: ThreadSanitizer", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                           "runtime error: "})
+    if (err.find(mark) != std::string::npos) return true;
+  return false;
+}
+
 class Child {
  public:
   // Starts bin with args; env entries NAME=value are added to the loader path
   // and the install folder.
   Child(const std::string& bin, const std::vector<std::string>& args, const std::string& simRoot,
         const std::string& libPath, const std::vector<std::string>& extraEnv, const std::string& work)
-      : outPath_(work + "/child.out." + std::to_string(counter()++)),
+      : bin_(bin),
+        outPath_(work + "/child.out." + std::to_string(counter()++)),
         errPath_(work + "/child.err." + std::to_string(counter()++)) {
+    const std::vector<std::string> sanitizerEnv = SanitizerEnv(extraEnv);
     pid_ = fork();
     if (pid_ == 0) {
       int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -66,6 +92,7 @@ class Child {
       if (!libPath.empty()) env.push_back("LD_LIBRARY_PATH=" + libPath);
       if (!simRoot.empty()) env.push_back("QZSIM_ROOT=" + simRoot);
       for (const std::string& e : extraEnv) env.push_back(e);
+      for (const std::string& e : sanitizerEnv) env.push_back(e);
       std::vector<char*> argv;
       argv.push_back(const_cast<char*>(bin.c_str()));
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -114,6 +141,9 @@ class Child {
     r.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
     r.out = ReadFile(outPath_);
     r.err = ReadFile(errPath_);
+    // A sanitizer's finding in the tool fails the test that started it, with
+    // the report in the test's log, whatever the test asks of the exit.
+    if (HasSanitizerReport(r.err)) ADD_FAILURE() << bin_ << " reported a sanitizer finding:\n" << r.err;
     return r;
   }
 
@@ -124,7 +154,7 @@ class Child {
   }
   pid_t pid_ = -1;
   bool done_ = false;
-  std::string outPath_, errPath_;
+  std::string bin_, outPath_, errPath_;
 };
 
 // The stand-ins' folders, for the loader path.

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include "receive_all.h"
 #include "rovcli/src/ASocket.h"
@@ -37,7 +38,17 @@ struct Listener {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Listener listener;
   if (size > 32768) return 0;  // all of it fits the connection's buffers before any read
-  rov::ASocket socket("127.0.0.1", listener.port, true);
+  // A connect the machine refuses for the moment (no free local port, a full
+  // queue) is the harness's, not the receiver's: that input is tried again on
+  // a new connection, and skipped when the connects keep failing.
+  std::unique_ptr<rov::ASocket> socket;
+  for (int attempt = 0; !socket && attempt < 3; ++attempt) {
+    try {
+      socket = std::make_unique<rov::ASocket>("127.0.0.1", listener.port, true);
+    } catch (const rov::RovError&) {
+    }
+  }
+  if (!socket) return 0;
   int peer = ::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
   if (peer < 0) std::abort();
   for (size_t done = 0; done < size;) {
@@ -46,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     done += size_t(n);
   }
   ::shutdown(peer, SHUT_WR);
-  receiveAll(socket);
+  receiveAll(*socket);
   ::close(peer);
   return 0;
 }

@@ -16,17 +16,17 @@
 
 namespace fuzzkit {
 
-// A folder of this run under $TMPDIR (default /dev/shm, in memory, when the
-// machine has it, else /tmp: the targets that make files for every input
-// would pay the disk for them), created once and removed when the fuzzer
-// exits. A crash ends the process without that
-// step: the folders of runs whose process is gone (their names carry the
-// process id) are removed when the next one is made. Aborts when the folder
-// cannot be made.
+// A folder of this run in memory (/dev/shm) when the machine has it, whatever
+// $TMPDIR is (the targets that make files for every input would pay the disk
+// for them: a TMPDIR on disk cut such a target's rate up to ninefold), else
+// under $TMPDIR, else /tmp; created once and removed when the fuzzer exits.
+// A crash ends the process without that step: the folders of runs whose
+// process is gone (their names carry the process id) are removed when the
+// next one is made. Aborts when the folder cannot be made.
 inline const std::string& privateFolder() {
   static const std::string folder = [] {
     const char* tmp = std::getenv("TMPDIR");
-    const std::string base = tmp && *tmp ? tmp : access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
+    const std::string base = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : tmp && *tmp ? tmp : "/tmp";
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(base, ec)) {
       const std::string name = e.path().filename().string();

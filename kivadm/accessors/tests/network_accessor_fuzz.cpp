@@ -1,9 +1,11 @@
-// Random controller answers to the NIC, teaming, DNS, access policy, SOL, IPMI-over-LAN, IPv6, IPsec, IKE and
-// controller settings getters and random texts
+// Random controller answers to the NIC, teaming, DNS, access policy, SOL, IPMI-over-LAN, IPv6, IPsec, IKE,
+// serial console shell, console redirection, directory service, generic LDAP and controller settings getters and random texts
 // to their setters, over an in-process table whose read slots answer bytes of
 // the input. A getter must never write past the caller's length, and writes
 // only a terminated text on success (the OEM status getters may leave
 // "Unknown" on a failed request); no accessor crashes.
+#include "accessors/consred.h"
+#include "accessors/directory.h"
 #include "accessors/dns.h"
 #include "accessors/ipmi_lan.h"
 #include "accessors/ipsec.h"
@@ -11,6 +13,7 @@
 #include "accessors/kiv.h"
 #include "accessors/nic.h"
 #include "accessors/sec.h"
+#include "accessors/serial.h"
 #include "accessors/teaming.h"
 #include "accessors/sol.h"
 #include "accessors/syscore.h"
@@ -52,7 +55,12 @@ KivIpmi makeTable() {
   t.setPetState = [](KivIpmi*, uint32_t) { return rc(); };
   t.getLanPetCommunityName = [](KivIpmi*, char* c) { fill(c, 19); return rc(); };  // unterminated at worst
   t.setLanPetCommunityName = [](KivIpmi*, const char*) { return rc(); };
-  t.getKivAdCfg = [](KivIpmi*, AdCfgRecord*) { return rc(); };
+  t.getKivAdCfg = [](KivIpmi*, AdCfgRecord* r) { fill(r, 2324); return rc(); };
+  t.setKivAdCfg = [](KivIpmi*, uint16_t, AdCfgRecord*) { return rc(); };
+  t.getKivAdSrvLookUp = [](KivIpmi*, AdSrvLookUpRecord* r) { fill(r, 517); return rc(); };
+  t.setKivAdSrvLookUp = [](KivIpmi*, uint16_t, AdSrvLookUpRecord*) { return rc(); };
+  t.getKivLDAPCfg = [](KivIpmi*, LDAPCfgRecord* r) { fill(r, 3344); return rc(); };
+  t.setKivLDAPCfg = [](KivIpmi*, uint16_t, LDAPCfgRecord*) { return rc(); };
   t.getKivDnsDdnsGroup = [](KivIpmi*, DnsDdnsGroupRecord* r) { fill(r, 333); return rc(); };
   t.setKivDnsDdnsGroup = [](KivIpmi*, uint16_t, DnsDdnsGroupRecord*) { return rc(); };
   t.getNicIpAddr = [](KivIpmi*, uint8_t* a) { fill(a, 4); return rc(); };
@@ -97,6 +105,12 @@ KivIpmi makeTable() {
   t.setKivTimeZoneGroup = [](KivIpmi*, uint16_t, TimeZoneGroupRecord*) { return rc(); };
   t.getKivCrCfg = [](KivIpmi*, CrCfgRecord* r) { fill(r, 12); return rc(); };
   t.setKivCrCfg = [](KivIpmi*, uint16_t, CrCfgRecord*) { return rc(); };
+  t.KivGetKivPostConsRedDisable = [](KivIpmi*, ConsredDisableRecord* r) { fill(r, 2); return rc(); };
+  t.KivSetKivPostConsRedDisable = [](KivIpmi*, uint16_t, ConsredDisableRecord*) { return rc(); };
+  t.KivGetKivLocalConsredDisable = [](KivIpmi*, ConsredDisableRecord* r) { fill(r, 2); return rc(); };
+  t.KivSetKivLocalConsredDisable = [](KivIpmi*, uint16_t, ConsredDisableRecord*) { return rc(); };
+  t.getKivSerialShell = [](KivIpmi*, SerialShellRecord* r) { fill(r, 179); return rc(); };
+  t.setKivSerialShell = [](KivIpmi*, uint16_t, SerialShellRecord*) { return rc(); };
   return t;
 }
 
@@ -123,6 +137,16 @@ const Getter kGetters[] = {
     KivGetDescription, KivGetProductInfo, KivGetHardwareVersion, KivGetType, KivGetFirmwareVersion,
     KivGetFirmwareBuildVersion, KivGetFirmwareLastUpdate, KivGetFwUpdateTftpIpAddress, KivGetFwUpdateTftpPath,
     KivFwUpdateTftpEnabled, KivAsrEnabled, KivGetTimezoneOffset, KivGetDaylightSavingsOffset,
+    SerialEnabled, SerialGetShellType, SerialRedirectEnabled, SerialGetMaxSessions, SerialGetIdleTimeout,
+    SerialGetBaudRate, SerialAuthDisabled, SerialGetEscKey, SerialGetHistBufferSize, SerialGetConsoleLoginCommand,
+    ConsredEnabled, ConsredGetMaxConnections, ConsredGetActiveConnections, ConsredGetKMPortNumber,
+    ConsredGetVideoPortNumber, ConsredEncryptionEnabled, ConsredLocalServerVideoEnabled,
+    ConsredIEConsoleUsesJavaEnabled, PostConsredDisabled, LocalConsredDisabled, ConsredGetAccessPriv,
+    AdEnabled, AdGetKivName, AdGetTimeout, AdGetKivDomain, AdGetType, AdGetDcFilter1, AdGetDcFilter2,
+    AdGetDcFilter3, AdGetGcFilter1, AdGetGcFilter2, AdGetGcFilter3, AdCertValidationEnabled, AdSSOEnabled,
+    AdLookUpEnabled, AdUserDomainLookUpEnabled, AdGetLookUpDomainName, AdGlbLookUpEnabled, AdGetRootDomainName,
+    LDAPEnabled, LDAPGetServerName, LDAPGetPort, LDAPGetBaseDN, LDAPGetUserAttribute, LDAPGetGroupAttribute,
+    LDAPGetGroupAttrIsDN, LDAPGetBindDN, LDAPGetFilter, LDAPGetCertValidationEnabled,
 };
 const Setter kSetters[] = {
     NicEnable, IPv4Enable, NicSetIpAddress, NicSetSubnetMask, NicSetGatewayAddress, NicEnableDhcp, NicSetSpeed,
@@ -138,7 +162,16 @@ const Setter kSetters[] = {
     IpmiLanEnable, IpmiLanSetPrivilege, IpmiLanSetPetCommunityName, IpmiLanAlertsEnable, IPv6Enabled,
     IPv6SetIPAddress, IPv6SetIPGateway, IPv6SetPrefixLen, IPv6SetAutoConfig, IPv6SetAutoDns, IPv6SetDnsSr1Address,
     IPv6SetDnsSr2Address, IPv6URLSet, KivFwUpdateTftpEnable, KivSetFwUpdateTftpPath, KivSetFwUpdateTftpIpAddress,
-    KivSetTimezoneOffset, KivSetDaylightSavingsOffset, KivAsrEnable,
+    KivSetTimezoneOffset, KivSetDaylightSavingsOffset, KivAsrEnable, SerialEnable, SerialSetShellType,
+    SerialRedirectEnable, SerialSetIdleTimeout, SerialSetBaudRate, SerialAuthDisable, SerialSetEscKey,
+    SerialSetHistBufferSize, SerialSetConsoleLoginCommand, ConsredEnable, ConsredSetMaxConnections,
+    ConsredSetKMPortNumber, ConsredSetVideoPortNumber, ConsredEncryptionEnable, ConsredLocalServerVideoEnable,
+    ConsredIEConsoleUsesJavaEnable, PostConsredDisable, LocalConsredDisable, ConsredSetAccessPriv,
+    AdEnable, AdSetKivName, AdSetTimeout, AdSetKivDomain, AdSetType, AdSetDcFilter1, AdSetDcFilter2, AdSetDcFilter3,
+    AdSetGcFilter1, AdSetGcFilter2, AdSetGcFilter3, AdCertValidationEnable, AdSSOEnable, AdLookUpEnable,
+    AdUserDomainLookUpEnable, AdSetLookUpDomainName, AdGlbLookUpEnable, AdSetRootDomainName, LDAPEnable,
+    LDAPSetServerName, LDAPSetPort, LDAPSetBaseDN, LDAPSetUserAttribute, LDAPSetGroupAttribute,
+    LDAPSetGroupAttrIsDN, LDAPSetBindDN, LDAPSetBindPassword, LDAPSetFilter, LDAPSetCertValidationEnable,
 };
 
 typedef AccessorStatus (*IndexedGetter)(uint32_t, char*, uint16_t);

@@ -8,6 +8,7 @@
 #include "accessors/directory.h"
 #include "indexed_slots.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -76,12 +77,20 @@ void install() {
 
 size_t writes() { return Alert::writes.size() + Ssad::writes.size() + Role::writes.size() + Ud::writes.size(); }
 
+// Byte k of record i is the input's byte (k + i) mod its size: copied out of
+// the input repeated once over the longest record, so that the filling (the
+// harness's, not the accessors') costs a copy per record instead of an
+// instrumented loop per byte.
 void fillRecords(const uint8_t* data, size_t size) {
+  static Bytes repeated;
+  repeated.assign(g_keys.size() + 42, 0);
+  for (size_t j = 0; size && j < repeated.size(); j += size)
+    std::memcpy(repeated.data() + j, data, std::min(size, repeated.size() - j));
   for (uint8_t i = 0; i <= 41; ++i) {
     for (Bytes* b : {&Alert::at(i), &Ssad::at(i), &Role::at(i), &Ud::at(i)})
-      for (size_t k = 0; k < b->size(); ++k) (*b)[k] = size ? data[(k + i) % size] : 0;
+      std::memcpy(b->data(), repeated.data() + (size ? i % size : 0), b->size());
   }
-  for (size_t k = 0; k < g_keys.size(); ++k) g_keys[k] = size ? data[k % size] : 0;
+  std::memcpy(g_keys.data(), repeated.data(), g_keys.size());
 }
 
 }  // namespace
