@@ -26,8 +26,8 @@ constexpr uint32_t OPT_F = 1;
 constexpr uint32_t OPT_I = 2;
 constexpr uint32_t OPT_G = 4;
 constexpr uint32_t OPT_O = 8;
-constexpr uint32_t OPT_P = 16;
-constexpr uint32_t OPT_C = 32;
+constexpr uint32_t OPT_P = KIVADM_CONFIG_OPTION_PASSWORDS;
+constexpr uint32_t OPT_C = KIVADM_CONFIG_OPTION_CHECK;
 
 // Error text unless a configuration file is applied (file_flag), which leaves it out.
 void reportUnlessFileMode(const char *text)
@@ -111,24 +111,21 @@ uint32_t checkAddress(KivadmExecutionContext *context, const char *group, const 
     return 0;
 }
 
-// The object whose duplicate value is a duplicate user.
-const char *const kUserNameObject = "cfgUserAdminUserName";
-
 // The validate-only result of a value the class checks.
 uint32_t validationResult(KivadmExecutionContext *context, const char *group, const KivadmConfigMappingEntry *row,
                           const char *value)
 {
     CIM_STATUS status = context->clientInterface->ValidateProperty(row->className, row->propertyName, value);
     switch (status) {
-    case 0:
+    case CIM_STATUS_SUCCESS:
         return 0;
-    case 2:
+    case CIM_STATUS_ACCESS_DENIED:
         reportUnlessFileMode(kPrivilegeText);
         return KIVADM_NO_PRIVILEGE;
-    case 4:
+    case CIM_STATUS_INVALID_PARAMETER:
         return KIVADM_INVALID_OBJECT;
     default:
-        if (status == 11 && is(row->objectName, kUserNameObject)) {
+        if (status == CIM_STATUS_ALREADY_EXISTS && (row->roles & KIVADM_KEY_USER_NAME) != 0) {
             reportUnlessFileMode(kDuplicateUserText);
             return KIVADM_DUPLICATE;
         }
@@ -251,7 +248,7 @@ enum class Say { Error, Print, CommandLine, IndexText, Nothing };
 struct WriteOutcome {
     CIM_STATUS status;  // kNoRule: any status
     const char *group;
-    const char *objects[4];  // none: every object
+    uint32_t roles;          // the objects holding one of these roles (0: every object)
     const char *className;   // with the property that does not count
     const char *exceptProperty;
     bool commandLineOnly;
@@ -262,32 +259,34 @@ struct WriteOutcome {
 };
 
 const WriteOutcome kWriteOutcomes[] = {
-    {1000, nullptr, {}, nullptr, nullptr, false, Zeroed::Never, Say::Nothing, nullptr, KIVADM_ALREADY_REPORTED},
-    {2, nullptr, {}, nullptr, nullptr, false, Zeroed::Never, Say::Error, kPrivilegeText, KIVADM_NO_PRIVILEGE},
-    {7, nullptr, {}, "OEM_ORVO_User", "UserName", true, Zeroed::Never, Say::Error,
+    {ME_TAPVOL_REPORTED, nullptr, 0, nullptr, nullptr, false, Zeroed::Never, Say::Nothing, nullptr,
+     KIVADM_ALREADY_REPORTED},
+    {CIM_STATUS_ACCESS_DENIED, nullptr, 0, nullptr, nullptr, false, Zeroed::Never, Say::Error, kPrivilegeText,
+     KIVADM_NO_PRIVILEGE},
+    {CIM_STATUS_NOT_SUPPORTED, nullptr, 0, "OEM_ORVO_User", "UserName", true, Zeroed::Never, Say::Error,
      "The specified value is not allowed to be configured if the user name \nor password is blank.", kAllowed},
-    {1, nullptr, {"cfgServerFirstBootDevice"}, nullptr, nullptr, false, Zeroed::Never, Say::Error,
+    {CIM_STATUS_FAILED, nullptr, KIVADM_KEY_BOOT_DEVICE, nullptr, nullptr, false, Zeroed::Never, Say::Error,
      "Failed to set the object value.", KIVADM_ALREADY_REPORTED},
-    {0, nullptr, {}, nullptr, nullptr, false, Zeroed::Never, Say::Nothing, nullptr, 0},
-    {1, nullptr, {"cfgSerialSshEnable", "cfgSerialTelnetEnable", "cfgSerialConsoleEnable", "cfgIpmiLanEnable"},
-     nullptr, nullptr, false, Zeroed::Never, Say::Print,
+    {CIM_STATUS_SUCCESS, nullptr, 0, nullptr, nullptr, false, Zeroed::Never, Say::Nothing, nullptr, 0},
+    {CIM_STATUS_FAILED, nullptr, KIVADM_KEY_LOCAL_LOCK, nullptr, nullptr, false, Zeroed::Never, Say::Print,
      "The specified object value cannot be configured if local configuration is disabled or smart card logon is "
      "enabled. If smart card logon is enabled, serial, SSH, telnet and IPMIoverLAN is disabled by force and cannot "
      "be enabled.",
      KIVADM_FAILED},
-    {4, nullptr, {}, nullptr, nullptr, false, Zeroed::Never, Say::Error, "The specified object value is not valid.",
-     KIVADM_INVALID_SYNTAX},
-    {6, nullptr, {}, nullptr, nullptr, false, Zeroed::Never, Say::IndexText, nullptr, KIVADM_NOT_FOUND},
-    {11, nullptr, {kUserNameObject}, nullptr, nullptr, false, Zeroed::Never, Say::CommandLine,
-     kDuplicateUserText, KIVADM_DUPLICATE},
-    {11, nullptr, {}, nullptr, nullptr, false, Zeroed::Never, Say::Error,
+    {CIM_STATUS_INVALID_PARAMETER, nullptr, 0, nullptr, nullptr, false, Zeroed::Never, Say::Error,
+     "The specified object value is not valid.", KIVADM_INVALID_SYNTAX},
+    {CIM_STATUS_NOT_FOUND, nullptr, 0, nullptr, nullptr, false, Zeroed::Never, Say::IndexText, nullptr,
+     KIVADM_NOT_FOUND},
+    {CIM_STATUS_ALREADY_EXISTS, nullptr, KIVADM_KEY_USER_NAME, nullptr, nullptr, false, Zeroed::Never,
+     Say::CommandLine, kDuplicateUserText, KIVADM_DUPLICATE},
+    {CIM_STATUS_ALREADY_EXISTS, nullptr, 0, nullptr, nullptr, false, Zeroed::Never, Say::Error,
      "Another object exists with the specified value. Duplicate values are\nnot allowed for the requested object.",
      KIVADM_DUPLICATE},
-    {26, nullptr, {}, nullptr, nullptr, false, Zeroed::FileOption, Say::Error,
+    {CIM_STATUS_KEY_ENABLE_REFUSED, nullptr, 0, nullptr, nullptr, false, Zeroed::FileOption, Say::Error,
      "Unable to perform the requested operation. Make sure SD card is inserted.", KIVADM_NOT_FOUND},
-    {507, nullptr, {}, nullptr, nullptr, false, Zeroed::Never, Say::Error,
+    {ME_VIRTMED_LOCK_FAILED, nullptr, 0, nullptr, nullptr, false, Zeroed::Never, Say::Error,
      "Resource currently in use by another process. Please retry again later.", KIVADM_IN_USE},
-    {kNoRule, "cfgUserAdmin", {}, nullptr, nullptr, false, Zeroed::FileMode, Say::Nothing, nullptr, KIVADM_FAILED},
+    {kNoRule, "cfgUserAdmin", 0, nullptr, nullptr, false, Zeroed::FileMode, Say::Nothing, nullptr, KIVADM_FAILED},
 };
 
 bool outcomeMatches(const WriteOutcome &w, CIM_STATUS status, const char *group,
@@ -295,7 +294,7 @@ bool outcomeMatches(const WriteOutcome &w, CIM_STATUS status, const char *group,
 {
     if (w.status != kNoRule && w.status != status) return false;
     if (w.group != nullptr && !is(w.group, group)) return false;
-    if (!namesObject(w.objects, row->objectName)) return false;
+    if (w.roles != 0 && (row->roles & w.roles) == 0) return false;
     if (w.className != nullptr &&
         (!StrEqual(row->className, w.className) || StrEqual(row->propertyName, w.exceptProperty))) {
         return false;
@@ -317,6 +316,32 @@ void sayOutcome(const WriteOutcome &w, uint16_t index)
 }
 
 }  // namespace
+
+std::vector<KivadmConfigNamedKey> KivadmConfigRuleNames(void)
+{
+    std::vector<KivadmConfigNamedKey> names;
+    for (const CrossObjectRule &rule : kCrossObjectRules) {
+        names.push_back({"cross-object rules", rule.group, nullptr, nullptr, nullptr, false});
+        for (const char *object : rule.objects) {
+            if (object != nullptr) names.push_back({"cross-object rules", rule.group, object, nullptr, nullptr, false});
+        }
+        if (rule.ruleClass != nullptr) {
+            // The switch that is only read to be readable is no object of the model.
+            const bool mapped = rule.test != RuleTest::Readable;
+            names.push_back({"cross-object rules", nullptr, nullptr, rule.ruleClass, rule.ruleProperty, mapped});
+        }
+        if (rule.ruleIndexProperty != nullptr) {
+            names.push_back({"cross-object rules", nullptr, nullptr, rule.ruleClass, rule.ruleIndexProperty, true});
+        }
+    }
+    for (const WriteOutcome &w : kWriteOutcomes) {
+        if (w.group != nullptr) names.push_back({"write outcomes", w.group, nullptr, nullptr, nullptr, false});
+        if (w.className != nullptr) {
+            names.push_back({"write outcomes", nullptr, nullptr, w.className, w.exceptProperty, true});
+        }
+    }
+    return names;
+}
 
 uint32_t KivadmConfigSetObjectValueEx(KivadmExecutionContext *context, const char *group, const char *object,
                                       uint16_t index, const char *value, int validateOnly, uint32_t *turnedToZero)
@@ -342,7 +367,7 @@ uint32_t KivadmConfigSetObjectValueEx(KivadmExecutionContext *context, const cha
     char path[256];
     KivadmConfigObjectPath(path, sizeof path, row->className, entry->keyProperty != nullptr ? entry->indexProperty
                                                                                               : nullptr, index);
-    if (context->clientInterface->GetPropertyQualifier(row->className, row->propertyName, "Read") != nullptr) {
+    if (KivadmConfigRowMarked(context, row, KivadmAccessMark::ReadOnly)) {
         if (file_flag == 1) return 0;
         KivadmError("The specified object is READ ONLY and cannot be modified.");
         return KIVADM_INVALID_SYNTAX;
@@ -371,6 +396,63 @@ uint32_t KivadmConfigSetObjectValueEx(KivadmExecutionContext *context, const cha
     TRACE_ERROR("write of %s.%s failed, status %u\n", g, row->objectName, status);
     return KIVADM_FAILED;
 }
+
+namespace {
+
+// The forms of the config command line, decided in row order: the first row
+// whose options match says its message, or runs its form.
+enum class When { NoOptions, Options, NoValue, FileInterface };
+enum class Said { Error, Print, Nothing };
+enum class Run { Nothing, SetObject, FromFile };
+
+struct OptionForm {
+    When when;
+    uint32_t given;    // every one of these options
+    uint32_t with;     // and one of these (0: no test)
+    uint32_t without;  // and none of these
+    Said say;
+    const char *message;
+    Run run;
+    uint32_t status;  // the result when nothing runs
+};
+
+const OptionForm kOptionForms[] = {
+    {When::NoOptions, 0, 0, 0, Said::Error,
+     "No options were specified. The subcommand requires options to be used.", Run::Nothing, KIVADM_INVALID_SYNTAX},
+    {When::Options, OPT_G, OPT_F | OPT_P, 0, Said::Error,
+     "Invalid syntax. The -g option is only valid with -o, -i, and -c.", Run::Nothing, KIVADM_INVALID_SYNTAX},
+    {When::Options, OPT_G, 0, OPT_O, Said::Error, "Invalid syntax. The -g option requires -o to also be specified.",
+     Run::Nothing, KIVADM_INVALID_SYNTAX},
+    {When::NoValue, OPT_G, 0, 0, Said::Error, "Invalid syntax. An object value must be specified.", Run::Nothing,
+     KIVADM_INVALID_SYNTAX},
+    {When::Options, OPT_G, 0, 0, Said::Nothing, nullptr, Run::SetObject, 0},
+    {When::Options, OPT_F, OPT_I | OPT_O, 0, Said::Error, "Invalid syntax. The -f option is only valid with -p and -c.",
+     Run::Nothing, KIVADM_INVALID_SYNTAX},
+    {When::FileInterface, OPT_F, 0, 0, Said::Print,
+     "The specified option is not supported with the interface being used.", Run::Nothing, KIVADM_NOT_SUPPORTED},
+    {When::Options, OPT_F, 0, 0, Said::Nothing, nullptr, Run::FromFile, 0},
+    {When::Options, OPT_C, 0, 0, Said::Error, "Invalid syntax. The -c option is only valid with -f or -g.",
+     Run::Nothing, KIVADM_INVALID_SYNTAX},
+    {When::Options, OPT_P, 0, 0, Said::Error, "Invalid syntax. The -p option is only valid with -f.", Run::Nothing,
+     KIVADM_INVALID_SYNTAX},
+    {When::Options, OPT_I, 0, 0, Said::Error, "Invalid syntax. The -i option is only valid with -g and -o.",
+     Run::Nothing, KIVADM_INVALID_SYNTAX},
+    // -o alone.
+    {When::Options, 0, 0, 0, Said::Nothing, nullptr, Run::Nothing, KIVADM_INVALID_SYNTAX},
+};
+
+bool formMatches(const OptionForm &form, uint32_t word, bool haveValue, uint32_t interfaceWord)
+{
+    if (form.when == When::NoOptions) return word == 0;
+    if ((word & form.given) != form.given) return false;
+    if (form.with != 0 && (word & form.with) == 0) return false;
+    if ((word & form.without) != 0) return false;
+    if (form.when == When::NoValue) return !haveValue;
+    if (form.when == When::FileInterface) return (interfaceWord & KIVADM_INTERFACES_WITHOUT_FILES) != 0;
+    return true;
+}
+
+}  // namespace
 
 void **KivadmConfigInit(void)
 {
@@ -450,59 +532,34 @@ KIVADM_HANDLER(KivadmConfig)
             value = "-" + value;
         }
     }
-    uint32_t status;
-    if (word == 0) {
-        KivadmError("No options were specified. The subcommand requires options to be used.");
-        status = KIVADM_INVALID_SYNTAX;
-    } else if (word & OPT_G) {
-        if (word & (OPT_F | OPT_P)) {
-            KivadmError("Invalid syntax. The -g option is only valid with -o, -i, and -c.");
-            status = KIVADM_INVALID_SYNTAX;
-        } else if (!(word & OPT_O)) {
-            KivadmError("Invalid syntax. The -g option requires -o to also be specified.");
-            status = KIVADM_INVALID_SYNTAX;
-        } else if (!haveValue) {
-            KivadmError("Invalid syntax. An object value must be specified.");
-            status = KIVADM_INVALID_SYNTAX;
-        } else {
-            bool validate = (word & OPT_C) != 0;
-            status = KivadmConfigSetObjectValue(context, g->sval[0], o->sval[0], index, value.c_str(), validate);
-            if (status == 0) {
-                if (validate) {
-                    KivadmPrint("Object value is valid");
-                } else if (StrEqualNoCase(o->sval[0], "cfgKivTuneLocalServerVideo") && value == "0") {
-                    KivadmPrint("If the local server video is turned ON it will take 15 seconds to turn OFF");
-                } else {
-                    KivadmPrint("Object value modified successfully");
-                }
-            } else if (status == KIVADM_FAILED) {
-                KivadmError("Failed to set the object value. \nPossible reason may be that Local Configuration "
-                            "using KIVADM is disabled.");
-            } else if (status == KIVADM_NOT_SUPPORTED) {
-                KivadmError("This option is not supported on this type of OKIV.");
+    const OptionForm *form = &kOptionForms[0];
+    for (const OptionForm &row : kOptionForms) {
+        if (formMatches(row, word, haveValue, context->interfaceWord)) {
+            form = &row;
+            break;
+        }
+    }
+    if (form->say == Said::Error) KivadmError("%s", form->message);
+    if (form->say == Said::Print) KivadmPrint("%s", form->message);
+    uint32_t status = form->status;
+    if (form->run == Run::FromFile) status = KivadmConfigFromFile(context, f->sval[0], word);
+    if (form->run == Run::SetObject) {
+        bool validate = (word & OPT_C) != 0;
+        status = KivadmConfigSetObjectValue(context, g->sval[0], o->sval[0], index, value.c_str(), validate);
+        if (status == 0) {
+            if (validate) {
+                KivadmPrint("Object value is valid");
+            } else if ((KivadmConfigRolesOf(o->sval[0], 0) & KIVADM_KEY_VIDEO_NOTE) != 0 && value == "0") {
+                KivadmPrint("If the local server video is turned ON it will take 15 seconds to turn OFF");
+            } else {
+                KivadmPrint("Object value modified successfully");
             }
+        } else if (status == KIVADM_FAILED) {
+            KivadmError("Failed to set the object value. \nPossible reason may be that Local Configuration "
+                        "using KIVADM is disabled.");
+        } else if (status == KIVADM_NOT_SUPPORTED) {
+            KivadmError("This option is not supported on this type of OKIV.");
         }
-    } else if (word & OPT_F) {
-        if (word & (OPT_I | OPT_O)) {
-            KivadmError("Invalid syntax. The -f option is only valid with -p and -c.");
-            status = KIVADM_INVALID_SYNTAX;
-        } else if (context->interfaceWord & (8u | 16u | 32u)) {
-            KivadmPrint("The specified option is not supported with the interface being used.");
-            status = KIVADM_NOT_SUPPORTED;
-        } else {
-            status = KivadmConfigFromFile(context, f->sval[0], word);
-        }
-    } else if (word & OPT_C) {
-        KivadmError("Invalid syntax. The -c option is only valid with -f or -g.");
-        status = KIVADM_INVALID_SYNTAX;
-    } else if (word & OPT_P) {
-        KivadmError("Invalid syntax. The -p option is only valid with -f.");
-        status = KIVADM_INVALID_SYNTAX;
-    } else if (word & OPT_I) {
-        KivadmError("Invalid syntax. The -i option is only valid with -g and -o.");
-        status = KIVADM_INVALID_SYNTAX;
-    } else {
-        status = KIVADM_INVALID_SYNTAX;
     }
     KivadmConfigUninit(table);
     return status;

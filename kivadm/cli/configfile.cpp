@@ -286,7 +286,9 @@ uint16_t KivadmConfigGetIndex(KivadmExecutionContext *context, const char *group
         return 0;
     }
     uint16_t firstFree = 0;
-    for (unsigned i = StrEqualNoCase(group, "cfgUserAdmin") ? 2 : 1; i <= maximum; ++i) {
+    const KivadmConfigGroupEntry *entry = KivadmConfigFindGroup(group);
+    const bool firstFixed = entry->traits != nullptr && entry->traits->firstEntryFixed;
+    for (unsigned i = firstFixed ? 2 : 1; i <= maximum; ++i) {
         char path[256];
         char value[KIVADM_PROBE_SIZE];
         KivadmConfigObjectPath(path, sizeof path, className, indexProperty, i);
@@ -362,28 +364,13 @@ const char *unappliedReason(uint32_t status)
     }
 }
 
-// Objects whose write does more than store the value: the power cap's three
-// views (each rewrites the one cap, the derived ones rounded) and the boot
-// objects (a write arms a one-time boot override).
-struct ActingObject {
-    const char *group;
-    const char *object;
-    bool emptyKept;  // an empty value is the "no cap" view: never written
-};
-const ActingObject kActingObjects[] = {
-    {"cfgServerPower", "cfgServerPowerCapWatts", false},
-    {"cfgServerPower", "cfgServerPowerCapBtuhr", true},
-    {"cfgServerPower", "cfgServerPowerCapPercent", true},
-    {"cfgServerInfo", "cfgServerBootOnce", false},
-    {"cfgServerInfo", "cfgServerFirstBootDevice", false},
-};
-
-const ActingObject *findActingObject(const char *group, const char *object)
+// An object whose write does more than store the value (KIVADM_KEY_ACTING:
+// the power cap's three views, each rewriting the one cap, and the boot
+// objects, whose write arms a one-time boot override); null for another.
+const KivadmConfigMappingEntry *findActingObject(const char *group, const char *object)
 {
-    for (const ActingObject &a : kActingObjects) {
-        if (StrEqualNoCase(a.group, group) && StrEqualNoCase(a.object, object)) return &a;
-    }
-    return nullptr;
+    const KivadmConfigMappingEntry *row = KivadmConfigFindObject(group, object);
+    return row != nullptr && (row->roles & KIVADM_KEY_ACTING) != 0 ? row : nullptr;
 }
 
 bool holdsValue(KivadmExecutionContext *context, const char *group, const char *object, uint16_t index,
@@ -419,9 +406,9 @@ std::vector<HeldValue> heldValues(KivadmExecutionContext *context, IniSection *s
 const char *unwrittenReason(const char *group, const char *name, const char *value,
                             const std::vector<HeldValue> &held, const IniKey *key)
 {
-    const ActingObject *acting = findActingObject(group, name);
+    const KivadmConfigMappingEntry *acting = findActingObject(group, name);
     if (acting == nullptr) return "";
-    if (acting->emptyKept && value[0] == '\0') return "an empty cap view";
+    if ((acting->roles & KIVADM_KEY_EMPTY_KEPT) != 0 && value[0] == '\0') return "an empty cap view";
     for (const HeldValue &h : held) {
         if (h.key == key && h.known && StrEqualNoCase(h.value.c_str(), value)) return "the value the controller holds";
     }
@@ -430,11 +417,9 @@ const char *unwrittenReason(const char *group, const char *name, const char *val
 
 bool isWriteOnly(KivadmExecutionContext *context, const char *group, const char *name)
 {
-    const char *className = KivadmGetConfigGetClassName(group, name);
-    const char *property = KivadmGetConfigGetPropertyName(group, name);
+    const KivadmConfigMappingEntry *row = KivadmConfigFindObject(group, name);
     return KivadmConfigIsSecretObject(name) ||
-           (className != nullptr &&
-            context->clientInterface->GetPropertyQualifier(className, property, "Write") != nullptr);
+           (row != nullptr && KivadmConfigRowMarked(context, row, KivadmAccessMark::WriteOnly));
 }
 
 // A key's value as a message shows it: a write-only object's as "********".
@@ -530,7 +515,8 @@ uint32_t sectionBody(KivadmExecutionContext *context, IniSection *section, int v
         const char *indexObject = KivadmObjTableGetObjectNameFromPropertyName(group, keyProperty);
         IniKey *indexKey = indexObject != nullptr ? inifileGetKeyByName(section, indexObject) : nullptr;
         const char *indexValue = indexKey != nullptr ? inifileGetKeyValue(indexKey) : nullptr;
-        if (StrEqualNoCase(group, "cfgUserAdmin") && StrEqual(indexValue, "1")) return 0;
+        const KivadmConfigGroupTraits *traits = KivadmConfigFindGroup(group)->traits;
+        if (traits != nullptr && traits->firstEntryFixed && StrEqual(indexValue, "1")) return 0;
         if (indexValue == nullptr) {
             KivadmConfigClearProgress();
             KivadmPrint("Object %s in %s group must be specified. Line: [%d]", keyProperty, group,
@@ -565,11 +551,11 @@ uint32_t sectionBody(KivadmExecutionContext *context, IniSection *section, int v
         const char *name = inifileGetKeyName(key);
         const char *value = inifileGetKeyValue(key);
         if (context->interfaceWord == KIVADM_INTERFACE_LOCAL &&
-            !(validateOnly && index != 0 && StrEqual(name, "cfgUserDomainIndex"))) {
+            !(validateOnly && index != 0 && (KivadmConfigRolesOf(name, 1) & KIVADM_KEY_QUIET_CHECK) != 0)) {
             KivadmConfigClearProgress();
             KivadmProgressShow(validateOnly ? "Validating: [%s] %s" : "Configuring: [%s] %s", group, name);
         }
-        if (StrEqualNoCase(name, "cfgSSADRoleGroupIndex")) continue;
+        if ((KivadmConfigRolesOf(name, 0) & KIVADM_KEY_NOT_FROM_FILE) != 0) continue;
         std::string capText;
         const bool capView = std::find(cap.viewKeys.begin(), cap.viewKeys.end(), key) != cap.viewKeys.end();
         if (capView) {
@@ -625,8 +611,8 @@ uint32_t KivadmConfigSection(KivadmExecutionContext *context, IniSection *sectio
 
 uint32_t KivadmConfigFromFile(KivadmExecutionContext *context, const char *path, uint32_t optionWord)
 {
-    const bool validateOnlyRun = (optionWord & 32u) != 0;
-    const bool removePasswords = (optionWord & 16u) != 0;
+    const bool validateOnlyRun = (optionWord & KIVADM_CONFIG_OPTION_CHECK) != 0;
+    const bool removePasswords = (optionWord & KIVADM_CONFIG_OPTION_PASSWORDS) != 0;
     if (context == nullptr || path == nullptr) {
         KivadmConfigClearProgress();
         return KIVADM_INVALID_SYNTAX;

@@ -12,8 +12,26 @@
 // turned a refused write into 0 (*turnedToZero is then the write's status).
 uint32_t KivadmConfigSetObjectValueEx(KivadmExecutionContext *context, const char *group, const char *object,
                                       uint16_t index, const char *value, int validateOnly, uint32_t *turnedToZero);
+// The option word bits of config that the file form reads: -p and -c.
+enum : uint32_t { KIVADM_CONFIG_OPTION_PASSWORDS = 16, KIVADM_CONFIG_OPTION_CHECK = 32 };
+
 // How many object writes this process has sent (a file's keys pause after a write only).
 unsigned long KivadmConfigWritesSent(void);
+
+// A name one of the configuration command's rule tables gives (null where it
+// gives none): each must be a group, object, class or property of the group
+// model, which a test holds them to. A mapped property is one of a mapping
+// row of that class; another only names a class of the model.
+struct KivadmConfigNamedKey {
+    const char *table;
+    const char *group;
+    const char *object;  // with a group: of that group; without: of any group
+    const char *className;
+    const char *property;
+    bool propertyMapped;
+};
+// The names of the cross-object rules and the write outcomes of config.
+std::vector<KivadmConfigNamedKey> KivadmConfigRuleNames(void);
 
 // KivadmConfigGetIndex's answer when reading an entry's key failed (reported).
 constexpr uint16_t KIVADM_INDEX_PROBE_FAILED = 0xFFFE;

@@ -9,48 +9,67 @@
 #include "ipmi/kivmw.h"
 #include "ipmi/kivtype.h"
 
+// The groups the commands treat in their own way.
+const KivadmConfigGroupTraits kUserAdminTraits = {
+    true, 0, 0, false, true, "OEM_ORVO_User", "UserID", "UserName", nullptr, nullptr, nullptr, nullptr};
+const KivadmConfigGroupTraits kUnusedLeftOutTraits = {
+    false, 0, 0, false, true, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const KivadmConfigGroupTraits kPefTraits = {
+    false, 15, 9, false, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const KivadmConfigGroupTraits kFirstFirmwareLeftOutTraits = {
+    false, 0, 0, true, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const KivadmConfigGroupTraits kPartitionTraits = {false,   0, 0, false, false, nullptr, nullptr, nullptr,
+                                                  "OEM_ORVO_TapvolPartition", "TapvolPartitionIndex",
+                                                  "TapvolPartitionSize", "TapvolPartitionSize"};
+const KivadmConfigGroupTraits kSdTraits = {false,   0, 0, false, false, nullptr, nullptr, nullptr,
+                                           "OEM_ORVO_TapvolSD", nullptr, "TapvolSDSize", "TapvolSDAvailableSize"};
+
 const KivadmConfigGroupEntry kivadmConfigGroupTable[KIVADM_CONFIG_GROUP_ROWS + 1] = {
-    {"cfgActiveDirectory", nullptr, nullptr, nullptr, 0, 0x0FFF},
-    {"cfgEmailAlert", "AlertID", "AlertID", "", 4, 0x0FFF},
-    {"cfgIpmiLan", nullptr, nullptr, nullptr, 0, 0x0FFF},
-    {"cfgIpmiPef", "FilterIndex", "FilterIndex", "0", 22, 0x0FFF},
-    {"cfgIpmiPet", "EventIndex", "EventIndex", "0.0.0.0", 4, 0x0FFF},
-    {"cfgIpmiPetIPv6", "IPv6EventIndex", "IPv6EventIndex", "", 4, 0x0FFF},
-    {"cfgIpmiSerial", nullptr, nullptr, nullptr, 0, 0x0001},
-    {"cfgIpmiSol", nullptr, nullptr, nullptr, 0, 0x0FFF},
-    {"cfgIPv6LanNetworking", nullptr, nullptr, nullptr, 0, 0x0FFF},
-    {"cfgIPv6URL", nullptr, nullptr, nullptr, 0, 0x0FFF},
-    {"cfgLanNetworking", nullptr, nullptr, nullptr, 0, 0x0FFF},
-    {"cfgLDAP", nullptr, nullptr, nullptr, 0, 0x0FFF},
-    {"cfgLdapRoleGroup", "LDAPRoleGroupId", "LDAPRoleGroupId", "", 5, 0x0FFF},
-    {"cfgNetTuning", nullptr, nullptr, nullptr, 0, 0x0001},
-    {"cfgOobSnmp", nullptr, nullptr, nullptr, 0, 0x0FFF},
-    {"cfgKivSecurity", nullptr, nullptr, nullptr, 0, 0x0FFF},
-    {"cfgKivTuning", nullptr, nullptr, nullptr, 0, 0x0FFF},
-    {"cfgKivVirtual", nullptr, nullptr, nullptr, 0, 0x0FFF},
-    {"cfgRemoteHosts", nullptr, nullptr, nullptr, 0, 0x0FFF},
-    {"cfgSensorRedundancy", "RedundancyIndex", "RedundancyIndex", "0", 1, 0x0001},
-    {"cfgLogging", nullptr, nullptr, nullptr, 0, 0x8003},
-    {"cfgSerial", nullptr, nullptr, nullptr, 0, 0x0FFF},
-    {"cfgServerInfo", nullptr, nullptr, nullptr, 0, 0x0FFF},
-    {"cfgServerPower", nullptr, nullptr, nullptr, 0, 0x0FFF},
-    {"cfgServerPowerSupply", "PowerSupplyIndex", "PowerSupplyIndex", "0", 8, 0x0001},
-    {"cfgSessionManagement", nullptr, nullptr, nullptr, 0, 0x0FFF},
-    {"cfgSmartCard", nullptr, nullptr, nullptr, 0, 0x0FFF},
-    {"cfgStandardSchema", "RoleGroupId", "RoleGroupId", "", 5, 0x0FFF},
-    {"cfgUserAdmin", "UserID", "UserID", "", 16, 0x0FFF},
-    {"cfgUserDomain", "UserDomainId", "UserDomainId", "", 40, 0x0FFF},
-    {"cfgTapvolPartition", "TapvolPartitionIndex", "TapvolPartitionIndex", "0", 16, 0x0FFF},
-    {"cfgTapvolSD", nullptr, nullptr, nullptr, 0, 0x0FFF},
-    {"nokivInfo", nullptr, nullptr, nullptr, 0, 0x0FFF},
-    {"ifcKivManagedNodeOs", nullptr, nullptr, nullptr, 0, 0x0FFF},
-    {nullptr, nullptr, nullptr, nullptr, 0, 0},
+    {"cfgActiveDirectory", nullptr, nullptr, nullptr, 0, 0x0FFF, nullptr},
+    {"cfgEmailAlert", "AlertID", "AlertID", "", 4, 0x0FFF, &kUnusedLeftOutTraits},
+    {"cfgIpmiLan", nullptr, nullptr, nullptr, 0, 0x0FFF, nullptr},
+    {"cfgIpmiPef", "FilterIndex", "FilterIndex", "0", 22, 0x0FFF, &kPefTraits},
+    {"cfgIpmiPet", "EventIndex", "EventIndex", "0.0.0.0", 4, 0x0FFF, &kUnusedLeftOutTraits},
+    {"cfgIpmiPetIPv6", "IPv6EventIndex", "IPv6EventIndex", "", 4, 0x0FFF, nullptr},
+    {"cfgIpmiSerial", nullptr, nullptr, nullptr, 0, 0x0001, nullptr},
+    {"cfgIpmiSol", nullptr, nullptr, nullptr, 0, 0x0FFF, nullptr},
+    {"cfgIPv6LanNetworking", nullptr, nullptr, nullptr, 0, 0x0FFF, nullptr},
+    {"cfgIPv6URL", nullptr, nullptr, nullptr, 0, 0x0FFF, nullptr},
+    {"cfgLanNetworking", nullptr, nullptr, nullptr, 0, 0x0FFF, nullptr},
+    {"cfgLDAP", nullptr, nullptr, nullptr, 0, 0x0FFF, &kFirstFirmwareLeftOutTraits},
+    {"cfgLdapRoleGroup", "LDAPRoleGroupId", "LDAPRoleGroupId", "", 5, 0x0FFF, &kFirstFirmwareLeftOutTraits},
+    {"cfgNetTuning", nullptr, nullptr, nullptr, 0, 0x0001, nullptr},
+    {"cfgOobSnmp", nullptr, nullptr, nullptr, 0, 0x0FFF, nullptr},
+    {"cfgKivSecurity", nullptr, nullptr, nullptr, 0, 0x0FFF, nullptr},
+    {"cfgKivTuning", nullptr, nullptr, nullptr, 0, 0x0FFF, nullptr},
+    {"cfgKivVirtual", nullptr, nullptr, nullptr, 0, 0x0FFF, nullptr},
+    {"cfgRemoteHosts", nullptr, nullptr, nullptr, 0, 0x0FFF, nullptr},
+    {"cfgSensorRedundancy", "RedundancyIndex", "RedundancyIndex", "0", 1, 0x0001, &kFirstFirmwareLeftOutTraits},
+    {"cfgLogging", nullptr, nullptr, nullptr, 0, 0x8003, nullptr},
+    {"cfgSerial", nullptr, nullptr, nullptr, 0, 0x0FFF, nullptr},
+    {"cfgServerInfo", nullptr, nullptr, nullptr, 0, 0x0FFF, nullptr},
+    {"cfgServerPower", nullptr, nullptr, nullptr, 0, 0x0FFF, nullptr},
+    {"cfgServerPowerSupply", "PowerSupplyIndex", "PowerSupplyIndex", "0", 8, 0x0001, nullptr},
+    {"cfgSessionManagement", nullptr, nullptr, nullptr, 0, 0x0FFF, nullptr},
+    {"cfgSmartCard", nullptr, nullptr, nullptr, 0, 0x0FFF, nullptr},
+    {"cfgStandardSchema", "RoleGroupId", "RoleGroupId", "", 5, 0x0FFF, nullptr},
+    {"cfgUserAdmin", "UserID", "UserID", "", 16, 0x0FFF, &kUserAdminTraits},
+    {"cfgUserDomain", "UserDomainId", "UserDomainId", "", 40, 0x0FFF, nullptr},
+    {"cfgTapvolPartition", "TapvolPartitionIndex", "TapvolPartitionIndex", "0", 16, 0x0FFF, &kPartitionTraits},
+    {"cfgTapvolSD", nullptr, nullptr, nullptr, 0, 0x0FFF, &kSdTraits},
+    {"nokivInfo", nullptr, nullptr, nullptr, 0, 0x0FFF, nullptr},
+    {"ifcKivManagedNodeOs", nullptr, nullptr, nullptr, 0, 0x0FFF, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr},
 };
 
-#define ROW(g, o, c, p) {g, o, c, p, 4095}
-#define ROWM(g, o, c, p, m) {g, o, c, p, m}
+#define ROW(g, o, c, p) {g, o, c, p, 4095, 0, nullptr}
+#define ROWM(g, o, c, p, m) {g, o, c, p, m, 0, nullptr}
+// A row with roles (and a label of the labelled display).
+#define ROWR(g, o, c, p, m, r) {g, o, c, p, m, r, nullptr}
+#define ROWL(g, o, c, p, r, l) {g, o, c, p, 4095, r, l}
 #define V6PAIR(n) \
-    ROW("cfgIPv6LanNetworking", "cfgIPv6Address" #n, "OEM_ORVO_IPv6LanNetworking", "ExtendedAddress" #n), \
+    ROWL("cfgIPv6LanNetworking", "cfgIPv6Address" #n, "OEM_ORVO_IPv6LanNetworking", "ExtendedAddress" #n, \
+         KIVADM_KEY_PREFIX_FOLLOWS, "IP Address " #n), \
     ROW("cfgIPv6LanNetworking", "cfgIPv6PrefixLength" #n, "OEM_ORVO_IPv6LanNetworking", "ExtAddr" #n "PrefixLength")
 #define PWRPERIOD(p) \
     ROW("cfgServerPower", "cfgServerPower" #p "MinPower", "OEM_ORVO_POWER", #p "MinPower"), \
@@ -83,10 +102,10 @@ const KivadmConfigMappingEntry kivadmConfigMappingTable[KIVADM_CONFIG_MAPPING_RO
     ROW("cfgEmailAlert", "cfgEmailAlertAddress", "OEM_ORVO_Alert", "EmailAddress"),
     ROW("cfgEmailAlert", "cfgEmailAlertCustomMsg", "OEM_ORVO_Alert", "CustomMessage"),
 
-    ROW("cfgIpmiLan", "cfgIpmiLanEnable", "OEM_ORVO_IPMILan", "Enabled"),
+    ROWR("cfgIpmiLan", "cfgIpmiLanEnable", "OEM_ORVO_IPMILan", "Enabled", 4095, KIVADM_KEY_LOCAL_LOCK),
     ROW("cfgIpmiLan", "cfgIpmiLanPrivilegeLimit", "OEM_ORVO_IPMILan", "MinPrivilege"),
     ROW("cfgIpmiLan", "cfgIpmiLanAlertEnable", "OEM_ORVO_IPMILan", "AlertsEnabled"),
-    ROW("cfgIpmiLan", "cfgIpmiEncryptionKey", "OEM_ORVO_IPMILan", "EncryptionKey"),
+    ROWR("cfgIpmiLan", "cfgIpmiEncryptionKey", "OEM_ORVO_IPMILan", "EncryptionKey", 4095, KIVADM_KEY_SECRET),
     ROW("cfgIpmiLan", "cfgIpmiPetCommunityName", "OEM_ORVO_IPMILan", "PetCommunityName"),
 
     ROW("cfgIpmiPef", "cfgIpmiPefIndex", "OEM_ORVO_PEF", "FilterIndex"),
@@ -119,12 +138,14 @@ const KivadmConfigMappingEntry kivadmConfigMappingTable[KIVADM_CONFIG_MAPPING_RO
     ROW("cfgIpmiSol", "cfgIpmiSolAccumulateInterval", "OEM_ORVO_SOL", "AccumulateInterval"),
     ROW("cfgIpmiSol", "cfgIpmiSolSendThreshold", "OEM_ORVO_SOL", "SendThreshold"),
 
-    ROW("cfgIPv6LanNetworking", "cfgIPv6Enable", "OEM_ORVO_IPv6LanNetworking", "Enabled"),
-    ROW("cfgIPv6LanNetworking", "cfgIPv6Address1", "OEM_ORVO_IPv6LanNetworking", "Address"),
-    ROW("cfgIPv6LanNetworking", "cfgIPv6Gateway", "OEM_ORVO_IPv6LanNetworking", "Gateway"),
-    ROW("cfgIPv6LanNetworking", "cfgIPv6PrefixLength", "OEM_ORVO_IPv6LanNetworking", "PrefixLen"),
-    ROW("cfgIPv6LanNetworking", "cfgIPv6AutoConfig", "OEM_ORVO_IPv6LanNetworking", "AutoConfig"),
-    ROW("cfgIPv6LanNetworking", "cfgIPv6LinkLocalAddress", "OEM_ORVO_IPv6LanNetworking", "LinkLocalAddress"),
+    ROWL("cfgIPv6LanNetworking", "cfgIPv6Enable", "OEM_ORVO_IPv6LanNetworking", "Enabled",
+         KIVADM_KEY_HEADING, "IPv6 Enabled"),
+    ROWL("cfgIPv6LanNetworking", "cfgIPv6Address1", "OEM_ORVO_IPv6LanNetworking", "Address", 0, "IP Address 1"),
+    ROWL("cfgIPv6LanNetworking", "cfgIPv6Gateway", "OEM_ORVO_IPv6LanNetworking", "Gateway", 0, "Gateway"),
+    ROWL("cfgIPv6LanNetworking", "cfgIPv6PrefixLength", "OEM_ORVO_IPv6LanNetworking", "PrefixLen", 0, "Prefix Length"),
+    ROWL("cfgIPv6LanNetworking", "cfgIPv6AutoConfig", "OEM_ORVO_IPv6LanNetworking", "AutoConfig", 0, "DHCP6 Enabled"),
+    ROWL("cfgIPv6LanNetworking", "cfgIPv6LinkLocalAddress", "OEM_ORVO_IPv6LanNetworking", "LinkLocalAddress",
+         KIVADM_KEY_PREFIX_FOLLOWS, "Link Local Address"),
     ROW("cfgIPv6LanNetworking", "cfgIPv6LinkLocationPrefixLength", "OEM_ORVO_IPv6LanNetworking",
         "LinkLocalPrefixLength"),
     V6PAIR(2), V6PAIR(3), V6PAIR(4), V6PAIR(5), V6PAIR(6), V6PAIR(7), V6PAIR(8),
@@ -162,7 +183,7 @@ const KivadmConfigMappingEntry kivadmConfigMappingTable[KIVADM_CONFIG_MAPPING_RO
     ROW("cfgLDAP", "cfgLdapGroupAttribute", "OEM_ORVO_LDAP", "GroupAttribute"),
     ROW("cfgLDAP", "cfgLdapGroupAttributeIsDN", "OEM_ORVO_LDAP", "GroupAttrIsDN"),
     ROW("cfgLDAP", "cfgLdapBindDN", "OEM_ORVO_LDAP", "BindDN"),
-    ROW("cfgLDAP", "cfgLdapBindPassword", "OEM_ORVO_LDAP", "BindPassword"),
+    ROWR("cfgLDAP", "cfgLdapBindPassword", "OEM_ORVO_LDAP", "BindPassword", 4095, KIVADM_KEY_SECRET),
     ROW("cfgLDAP", "cfgLdapSearchFilter", "OEM_ORVO_LDAP", "SearchFilter"),
     ROW("cfgLDAP", "cfgLdapCertValidationEnable", "OEM_ORVO_LDAP", "CertValidationEnabled"),
 
@@ -199,7 +220,8 @@ const KivadmConfigMappingEntry kivadmConfigMappingTable[KIVADM_CONFIG_MAPPING_RO
     ROW("cfgKivTuning", "cfgKivTuneConRedirPort", "OEM_ORVO_ConsoleRedirection", "KMPortNumber"),
     ROWM("cfgKivTuning", "cfgKivTuneConRedirVideoPort", "OEM_ORVO_ConsoleRedirection", "VideoPortNumber", 2),
     ROW("cfgKivTuning", "cfgKivTuneConRedirEncryptEnable", "OEM_ORVO_ConsoleRedirection", "EncryptionEnabled"),
-    ROW("cfgKivTuning", "cfgKivTuneLocalServerVideo", "OEM_ORVO_ConsoleRedirection", "LocalServerVideo"),
+    ROWR("cfgKivTuning", "cfgKivTuneLocalServerVideo", "OEM_ORVO_ConsoleRedirection", "LocalServerVideo",
+         4095, KIVADM_KEY_VIDEO_NOTE),
     ROW("cfgKivTuning", "cfgKivTuneIpRangeEnable", "OEM_ORVO_Security", "IpRangeEnabled"),
     ROW("cfgKivTuning", "cfgKivTuneIpRangeAddr", "OEM_ORVO_Security", "IpRangeAddress"),
     ROW("cfgKivTuning", "cfgKivTuneIpRangeMask", "OEM_ORVO_Security", "IpRangeMask"),
@@ -240,30 +262,34 @@ const KivadmConfigMappingEntry kivadmConfigMappingTable[KIVADM_CONFIG_MAPPING_RO
     ROWM("cfgSensorRedundancy", "cfgSensorRedundancyStatus", "OEM_ORVO_SensorRedundancy", "RedundancyStatus", 1),
 
     ROWM("cfgSerial", "cfgSerialBaudRate", "OEM_ORVO_Serial", "BaudRate", 1),
-    ROWM("cfgSerial", "cfgSerialConsoleEnable", "OEM_ORVO_Serial", "Enabled", 1),
+    ROWR("cfgSerial", "cfgSerialConsoleEnable", "OEM_ORVO_Serial", "Enabled", 1, KIVADM_KEY_LOCAL_LOCK),
     ROWM("cfgSerial", "cfgSerialConsoleQuitKey", "OEM_ORVO_Serial", "EscapeKey", 1),
     ROWM("cfgSerial", "cfgSerialConsoleIdleTimeout", "OEM_ORVO_Serial", "IdleTimeout", 1),
     ROWM("cfgSerial", "cfgSerialConsoleNoAuth", "OEM_ORVO_Serial", "AuthDisabled", 1),
     ROWM("cfgSerial", "cfgSerialConsoleCommand", "OEM_ORVO_Serial", "LoginCommand", 1),
     ROWM("cfgSerial", "cfgSerialHistorySize", "OEM_ORVO_Serial", "HistBufSize", 1),
     ROWM("cfgSerial", "cfgSerialCom2RedirEnable", "OEM_ORVO_Serial", "RedirectEnabled", 1),
-    ROW("cfgSerial", "cfgSerialTelnetEnable", "OEM_ORVO_Telnet", "Enabled"),
-    ROW("cfgSerial", "cfgSerialSshEnable", "OEM_ORVO_SSH", "Enabled"),
+    ROWR("cfgSerial", "cfgSerialTelnetEnable", "OEM_ORVO_Telnet", "Enabled", 4095, KIVADM_KEY_LOCAL_LOCK),
+    ROWR("cfgSerial", "cfgSerialSshEnable", "OEM_ORVO_SSH", "Enabled", 4095, KIVADM_KEY_LOCAL_LOCK),
 
-    ROW("cfgServerInfo", "cfgServerBootOnce", "OEM_ORVO_ServerInfo", "ServerBootOnce"),
-    ROW("cfgServerInfo", "cfgServerFirstBootDevice", "OEM_ORVO_ServerInfo", "ServerBootDevice"),
+    ROWR("cfgServerInfo", "cfgServerBootOnce", "OEM_ORVO_ServerInfo", "ServerBootOnce", 4095, KIVADM_KEY_ACTING),
+    ROWR("cfgServerInfo", "cfgServerFirstBootDevice", "OEM_ORVO_ServerInfo", "ServerBootDevice",
+         4095, KIVADM_KEY_ACTING | KIVADM_KEY_BOOT_DEVICE),
 
     ROW("cfgServerPower", "cfgServerPowerStatus", "OEM_ORVO_POWER", "Status"),
     ROW("cfgServerPower", "cfgServerPowerAllocation", "OEM_ORVO_POWER", "Available"),
     ROW("cfgServerPower", "cfgServerActualPowerConsumption", "OEM_ORVO_POWER", "Consumption"),
-    ROW("cfgServerPower", "cfgServerMinPowerCapacity", "OEM_ORVO_POWER", "Remaining"),
-    ROW("cfgServerPower", "cfgServerMaxPowerCapacity", "OEM_ORVO_POWER", "MaxDraw"),
+    ROWR("cfgServerPower", "cfgServerMinPowerCapacity", "OEM_ORVO_POWER", "Remaining", 4095, KIVADM_KEY_CAP_MIN),
+    ROWR("cfgServerPower", "cfgServerMaxPowerCapacity", "OEM_ORVO_POWER", "MaxDraw", 4095, KIVADM_KEY_CAP_MAX),
     ROW("cfgServerPower", "cfgServerPeakPowerConsumption", "OEM_ORVO_POWER", "PeakConsumption"),
     ROW("cfgServerPower", "cfgServerPeakPowerConsumptionTimestamp", "OEM_ORVO_POWER", "PeakConsumptionTimestamp"),
-    ROW("cfgServerPower", "cfgServerPowerConsumptionClear", "OEM_ORVO_POWER", "Clear"),
-    ROW("cfgServerPower", "cfgServerPowerCapWatts", "OEM_ORVO_POWER", "CapWatts"),
-    ROW("cfgServerPower", "cfgServerPowerCapBtuhr", "OEM_ORVO_POWER", "CapBtu"),
-    ROW("cfgServerPower", "cfgServerPowerCapPercent", "OEM_ORVO_POWER", "CapPercent"),
+    ROWR("cfgServerPower", "cfgServerPowerConsumptionClear", "OEM_ORVO_POWER", "Clear", 4095, KIVADM_KEY_SECRET),
+    ROWR("cfgServerPower", "cfgServerPowerCapWatts", "OEM_ORVO_POWER", "CapWatts",
+         4095, KIVADM_KEY_ACTING | KIVADM_KEY_CAP_WATTS),
+    ROWR("cfgServerPower", "cfgServerPowerCapBtuhr", "OEM_ORVO_POWER", "CapBtu",
+         4095, KIVADM_KEY_ACTING | KIVADM_KEY_EMPTY_KEPT | KIVADM_KEY_CAP_BTU),
+    ROWR("cfgServerPower", "cfgServerPowerCapPercent", "OEM_ORVO_POWER", "CapPercent",
+         4095, KIVADM_KEY_ACTING | KIVADM_KEY_EMPTY_KEPT | KIVADM_KEY_CAP_PERCENT),
     ROWM("cfgServerPower", "cfgServerPowerCapEnable", "OEM_ORVO_POWER", "CapEnable", 1),
     ROW("cfgServerPower", "cfgServerPowerLastMinAvg", "OEM_ORVO_POWER", "LastMinAvg"),
     ROW("cfgServerPower", "cfgServerPowerLastHourAvg", "OEM_ORVO_POWER", "LastHourAvg"),
@@ -277,9 +303,11 @@ const KivadmConfigMappingEntry kivadmConfigMappingTable[KIVADM_CONFIG_MAPPING_RO
     ROW("cfgServerPower", "cfgServerPeakAmperageTimeStamp", "OEM_ORVO_POWER", "PeakAmpTime"),
     ROW("cfgServerPower", "cfgServerCumulativePowerConsumption", "OEM_ORVO_POWER", "CumlPower"),
     ROW("cfgServerPower", "cfgServerCumulativePowerConsumptionTimeStamp", "OEM_ORVO_POWER", "CumlPowerTime"),
-    ROW("cfgServerPower", "cfgServerCumulativePowerClear", "OEM_ORVO_POWER", "CumlPowerClear"),
-    ROW("cfgServerPower", "cfgServerPeakPowerClear", "OEM_ORVO_POWER", "PeakPowerClear"),
-    ROWM("cfgServerPower", "cfgServerPowerPCIeAllocation", "OEM_ORVO_POWER", "PCIeAllocation", 2),
+    ROWR("cfgServerPower", "cfgServerCumulativePowerClear", "OEM_ORVO_POWER", "CumlPowerClear",
+         4095, KIVADM_KEY_SECRET),
+    ROWR("cfgServerPower", "cfgServerPeakPowerClear", "OEM_ORVO_POWER", "PeakPowerClear", 4095, KIVADM_KEY_SECRET),
+    ROWR("cfgServerPower", "cfgServerPowerPCIeAllocation", "OEM_ORVO_POWER", "PCIeAllocation",
+         2, KIVADM_KEY_MIDDLEWARE_WRITE),
 
     ROW("cfgServerPowerSupply", "cfgServerPowerSupplyIndex", "OEM_ORVO_PowerSupply", "PowerSupplyIndex"),
     ROW("cfgServerPowerSupply", "cfgServerPowerSupplyMaxInputPower", "OEM_ORVO_PowerSupply", "PowerSupplyIpPower"),
@@ -298,27 +326,27 @@ const KivadmConfigMappingEntry kivadmConfigMappingTable[KIVADM_CONFIG_MAPPING_RO
     ROW("cfgSmartCard", "cfgSmartCardLogonEnable", "OEM_ORVO_SmartCard", "SCLEnabled"),
     ROWM("cfgSmartCard", "cfgSmartCardCRLEnable", "OEM_ORVO_SmartCard", "CRLEnabled", 1),
 
-    ROW("cfgStandardSchema", "cfgSSADRoleGroupIndex", "OEM_ORVO_SSAD", "RoleGroupId"),
+    ROWR("cfgStandardSchema", "cfgSSADRoleGroupIndex", "OEM_ORVO_SSAD", "RoleGroupId", 4095, KIVADM_KEY_NOT_FROM_FILE),
     ROW("cfgStandardSchema", "cfgSSADRoleGroupName", "OEM_ORVO_SSAD", "RoleGroupName"),
     ROW("cfgStandardSchema", "cfgSSADRoleGroupDomain", "OEM_ORVO_SSAD", "RoleGroupDomain"),
     ROW("cfgStandardSchema", "cfgSSADRoleGroupPrivilege", "OEM_ORVO_SSAD", "RoleGroupPrivilge"),
 
     ROW("cfgUserAdmin", "cfgUserAdminIndex", "OEM_ORVO_User", "UserID"),
-    ROW("cfgUserAdmin", "cfgUserAdminUserName", "OEM_ORVO_User", "UserName"),
-    ROW("cfgUserAdmin", "cfgUserAdminPassword", "OEM_ORVO_User", "Password"),
+    ROWR("cfgUserAdmin", "cfgUserAdminUserName", "OEM_ORVO_User", "UserName", 4095, KIVADM_KEY_USER_NAME),
+    ROWR("cfgUserAdmin", "cfgUserAdminPassword", "OEM_ORVO_User", "Password", 4095, KIVADM_KEY_SECRET),
     ROW("cfgUserAdmin", "cfgUserAdminEnable", "OEM_ORVO_User", "Enabled"),
     ROW("cfgUserAdmin", "cfgUserAdminPrivilege", "OEM_ORVO_User", "KivPrivilege"),
     ROW("cfgUserAdmin", "cfgUserAdminIpmiLanPrivilege", "OEM_ORVO_User", "LanPrivilege"),
     ROWM("cfgUserAdmin", "cfgUserAdminIpmiSerialPrivilege", "OEM_ORVO_User", "SerialPrivilege", 1),
     ROW("cfgUserAdmin", "cfgUserAdminSolEnable", "OEM_ORVO_User", "SOLEnabled"),
 
-    ROW("cfgUserDomain", "cfgUserDomainIndex", "OEM_ORVO_UserDomain", "UserDomainId"),
+    ROWR("cfgUserDomain", "cfgUserDomainIndex", "OEM_ORVO_UserDomain", "UserDomainId", 4095, KIVADM_KEY_QUIET_CHECK),
     ROW("cfgUserDomain", "cfgUserDomainName", "OEM_ORVO_UserDomain", "UserDomainName"),
 
     ROW("cfgTapvolPartition", "cfgTapvolPartitionIndex", "OEM_ORVO_TapvolPartition", "TapvolPartitionIndex"),
     ROW("cfgTapvolPartition", "cfgTapvolPartitionSize", "OEM_ORVO_TapvolPartition", "TapvolPartitionSize"),
-    ROW("cfgTapvolPartition", "cfgTapvolPartitionFlashOSVolLabel", "OEM_ORVO_TapvolPartition",
-        "TapvolPartitionFlashOSVolLabel"),
+    ROWR("cfgTapvolPartition", "cfgTapvolPartitionFlashOSVolLabel", "OEM_ORVO_TapvolPartition",
+         "TapvolPartitionFlashOSVolLabel", 4095, KIVADM_KEY_PARTITION_LABEL),
     ROW("cfgTapvolPartition", "cfgTapvolPartitionFormatType", "OEM_ORVO_TapvolPartition",
         "TapvolPartitionFormatType"),
     ROW("cfgTapvolPartition", "cfgTapvolPartitionEmulationType", "OEM_ORVO_TapvolPartition", "TapvolEmulationType"),
@@ -343,11 +371,13 @@ const KivadmConfigMappingEntry kivadmConfigMappingTable[KIVADM_CONFIG_MAPPING_RO
     ROW("ifcKivManagedNodeOs", "ifcKivMnOsHostname", "OEM_ORVO_System", "HostName"),
     ROW("ifcKivManagedNodeOs", "ifcKivMnOsOsName", "OEM_ORVO_System", "OSName"),
 
-    {nullptr, nullptr, nullptr, nullptr, 0},
+    {nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr},
 };
 
 #undef ROW
 #undef ROWM
+#undef ROWR
+#undef ROWL
 #undef V6PAIR
 #undef PWRPERIOD
 
@@ -373,6 +403,29 @@ const KivadmConfigMappingEntry *KivadmConfigFirstRow(const char *group, int exac
         if (exact ? StrEqual(row->groupName, group) : StrEqualNoCase(row->groupName, group)) return row;
     }
     return nullptr;
+}
+
+uint32_t KivadmConfigRolesOf(const char *object, int exact)
+{
+    uint32_t roles = 0;
+    for (const KivadmConfigMappingEntry *row = kivadmConfigMappingTable; row->groupName != nullptr; ++row) {
+        if (exact ? StrEqual(row->objectName, object) : StrEqualNoCase(row->objectName, object)) roles |= row->roles;
+    }
+    return roles;
+}
+
+const KivadmConfigMappingEntry *KivadmConfigFindRole(uint32_t role, const char *group)
+{
+    for (const KivadmConfigMappingEntry *row = kivadmConfigMappingTable; row->groupName != nullptr; ++row) {
+        if ((row->roles & role) != 0 && (group == nullptr || StrEqualNoCase(row->groupName, group))) return row;
+    }
+    return nullptr;
+}
+
+const KivadmConfigGroupTraits *KivadmConfigTraitsExact(const char *group)
+{
+    const KivadmConfigGroupEntry *entry = KivadmConfigFindGroup(group);
+    return entry != nullptr && StrEqual(entry->groupName, group) ? entry->traits : nullptr;
 }
 
 const char *KivadmObjTableGetClassNameFromGroupName(const char *group)
@@ -471,6 +524,13 @@ int KivadmConfigObjectAccessible(uint16_t objectMask, uint16_t groupMask, int wr
     return objectMask != KIVADM_CFG_MASK_MODULAR;
 }
 
+bool KivadmConfigRowMarked(const KivadmExecutionContext *context, const KivadmConfigMappingEntry *row,
+                           KivadmAccessMark mark)
+{
+    const char *qualifier = mark == KivadmAccessMark::ReadOnly ? "Read" : "Write";
+    return context->clientInterface->GetPropertyQualifier(row->className, row->propertyName, qualifier) != nullptr;
+}
+
 int KivadmConfigIsModular(void) { return getKivType() == 1; }
 
 int KivadmConfigGroupKindTest(const KivadmExecutionContext *context, uint16_t groupMask)
@@ -489,7 +549,10 @@ int KivadmConfigGroupMiddlewareTest(uint16_t groupMask)
 uint16_t KivadmConfigIndexRangeEnd(const KivadmConfigGroupEntry *group)
 {
     if (group == nullptr) return 0;
-    if (StrEqual(group->groupName, "cfgIpmiPef") && getSpecificKivType() == 1) return 15;
+    const KivadmConfigGroupTraits *traits = group->traits;
+    if (traits != nullptr && traits->specificKindOneEnd != 0 && getSpecificKivType() == 1) {
+        return traits->specificKindOneEnd;
+    }
     return group->maxIndex;
 }
 

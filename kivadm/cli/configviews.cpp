@@ -19,25 +19,28 @@ namespace {
 
 enum class CapUnit { Watts, Btu, Percent };
 
-// The cap views in the order of their exactness.
+// The cap views (rows with a cap role) in the order of their exactness.
 struct CapViewRow {
     const char *object;
     CapUnit unit;
 };
-const char *const kCapGroup = "cfgServerPower";
-const CapViewRow kCapViews[] = {
-    {"cfgServerPowerCapWatts", CapUnit::Watts},
-    {"cfgServerPowerCapBtuhr", CapUnit::Btu},
-    {"cfgServerPowerCapPercent", CapUnit::Percent},
+struct CapRole {
+    uint32_t role;
+    CapUnit unit;
 };
-const char *const kCapMinObject = "cfgServerMinPowerCapacity";
-const char *const kCapMaxObject = "cfgServerMaxPowerCapacity";
+const CapRole kCapRoles[] = {
+    {KIVADM_KEY_CAP_WATTS, CapUnit::Watts},
+    {KIVADM_KEY_CAP_BTU, CapUnit::Btu},
+    {KIVADM_KEY_CAP_PERCENT, CapUnit::Percent},
+};
 constexpr long kNoCap = 0xFFFF;
 
-const char *const kBootDeviceGroup = "cfgServerInfo";
-const char *const kBootDeviceObject = "cfgServerFirstBootDevice";
-const char *const kPartitionGroup = "cfgTapvolPartition";
-const char *const kPartitionLabelObject = "cfgTapvolPartitionFlashOSVolLabel";
+// The object of a group holding a role (null: none).
+const char *roleObject(uint32_t role, const char *group = nullptr)
+{
+    const KivadmConfigMappingEntry *row = KivadmConfigFindRole(role, group);
+    return row != nullptr ? row->objectName : nullptr;
+}
 constexpr size_t kLabelMax = 6;
 constexpr unsigned long kSdNumber = 16;
 
@@ -116,10 +119,8 @@ long reportedNumber(KivadmExecutionContext *context, const char *group, const ch
 
 bool writable(KivadmExecutionContext *context, const char *group, const char *object)
 {
-    const char *className = KivadmGetConfigGetClassName(group, object);
-    const char *property = KivadmGetConfigGetPropertyName(group, object);
-    return className != nullptr && property != nullptr &&
-           context->clientInterface->GetPropertyQualifier(className, property, "Read") == nullptr;
+    const KivadmConfigMappingEntry *row = KivadmConfigFindObject(group, object);
+    return row != nullptr && !KivadmConfigRowMarked(context, row, KivadmAccessMark::ReadOnly);
 }
 
 uint32_t refuseView(KivadmExecutionContext *context, const char *group, IniKey *key)
@@ -136,9 +137,11 @@ uint32_t KivadmConfigChooseCap(KivadmExecutionContext *context, IniSection *sect
 {
     *cap = KivadmConfigCap{};
     const char *group = inifileGetSectionName(section);
-    if (!StrEqualNoCase(group, kCapGroup)) return 0;
+    if (KivadmConfigFindRole(KIVADM_KEY_CAP_WATTS, group) == nullptr) return 0;
+    CapViewRow capViews[3];
+    for (size_t i = 0; i < 3; ++i) capViews[i] = {roleObject(kCapRoles[i].role, group), kCapRoles[i].unit};
     std::vector<CapView> views;
-    for (const CapViewRow &row : kCapViews) {
+    for (const CapViewRow &row : capViews) {
         IniKey *key = inifileGetKeyByName(section, row.object);
         if (key == nullptr || !writable(context, group, row.object)) continue;
         cap->viewKeys.push_back(key);
@@ -151,8 +154,9 @@ uint32_t KivadmConfigChooseCap(KivadmExecutionContext *context, IniSection *sect
         cap->viewKeys.clear();
         return 0;
     }
-    const CapRange range{reportedNumber(context, group, kCapMinObject), reportedNumber(context, group, kCapMaxObject)};
-    const long held = reportedNumber(context, group, kCapViews[0].object);
+    const CapRange range{reportedNumber(context, group, roleObject(KIVADM_KEY_CAP_MIN, group)),
+                         reportedNumber(context, group, roleObject(KIVADM_KEY_CAP_MAX, group))};
+    const long held = reportedNumber(context, group, capViews[0].object);
     long chosen = 0;
     const CapView *by = &views[0];
     if (!othersAgree(views, views.size(), range, &chosen)) {
@@ -201,17 +205,17 @@ uint32_t KivadmConfigChooseCap(KivadmExecutionContext *context, IniSection *sect
     return 0;
 }
 
-const char *KivadmConfigCapWattsObject(void) { return kCapViews[0].object; }
+const char *KivadmConfigCapWattsObject(void) { return roleObject(KIVADM_KEY_CAP_WATTS); }
 
 uint32_t KivadmConfigCheckBootDevice(KivadmExecutionContext *context, const char *group, IniKey *key)
 {
-    if (!StrEqualNoCase(group, kBootDeviceGroup) || !StrEqualNoCase(inifileGetKeyName(key), kBootDeviceObject) ||
-        !writable(context, group, kBootDeviceObject)) {
-        return 0;
-    }
+    const KivadmConfigMappingEntry *row = KivadmConfigFindObject(group, inifileGetKeyName(key));
+    if (row == nullptr || (row->roles & KIVADM_KEY_BOOT_DEVICE) == 0) return 0;
+    const char *const bootDeviceObject = row->objectName;
+    if (!writable(context, group, bootDeviceObject)) return 0;
     const char *value = inifileGetKeyValue(key);
     std::string held;
-    if (KivadmConfigReadValue(context, group, kBootDeviceObject, 0, &held) != 0 && StrEqualNoCase(held.c_str(), value)) {
+    if (KivadmConfigReadValue(context, group, bootDeviceObject, 0, &held) != 0 && StrEqualNoCase(held.c_str(), value)) {
         return 0;
     }
     if (StrIsNumeric(value) || StrIsHexValue(value)) {
@@ -219,8 +223,8 @@ uint32_t KivadmConfigCheckBootDevice(KivadmExecutionContext *context, const char
         return refuseView(context, group, key);
     }
     // "SD" and the device names are the class's value list.
-    const char *className = KivadmGetConfigGetClassName(group, kBootDeviceObject);
-    const char *property = KivadmGetConfigGetPropertyName(group, kBootDeviceObject);
+    const char *className = KivadmGetConfigGetClassName(group, bootDeviceObject);
+    const char *property = KivadmGetConfigGetPropertyName(group, bootDeviceObject);
     const PropertyQualifier *names = context->clientInterface->GetPropertyQualifier(className, property, "Values");
     if (names != nullptr && names->value != nullptr) {
         std::string list = names->value;
@@ -233,11 +237,14 @@ uint32_t KivadmConfigCheckBootDevice(KivadmExecutionContext *context, const char
         }
     }
     // Otherwise a partition label the card carries.
-    if (value[0] != '\0' && strlen(value) <= kLabelMax) {
-        const uint16_t partitions = KivadmObjTableGetMaxGroupIndex(kPartitionGroup);
+    const KivadmConfigMappingEntry *labels = KivadmConfigFindRole(KIVADM_KEY_PARTITION_LABEL);
+    if (value[0] != '\0' && strlen(value) <= kLabelMax && labels != nullptr) {
+        const char *const partitionGroup = labels->groupName;
+        const char *const partitionLabelObject = labels->objectName;
+        const uint16_t partitions = KivadmObjTableGetMaxGroupIndex(partitionGroup);
         for (uint16_t i = 1; i <= partitions; ++i) {
             std::string label;
-            if (KivadmConfigReadValue(context, kPartitionGroup, kPartitionLabelObject, i, &label) != 0 &&
+            if (KivadmConfigReadValue(context, partitionGroup, partitionLabelObject, i, &label) != 0 &&
                 label == value) {
                 return 0;
             }

@@ -48,79 +48,23 @@ CIM_STATUS readProperty(KivadmExecutionContext *context, const char *path, const
     return context->clientInterface->GetProperty(context->session, path, property, size, buffer);
 }
 
-int hasQualifier(KivadmExecutionContext *context, const char *className, const char *property, const char *name)
+// What the file save and the group display do differently for a group: its
+// traits, or none.
+const KivadmConfigGroupTraits kNoTraits = {};
+
+const KivadmConfigGroupTraits &saveRule(const KivadmConfigGroupEntry *entry)
 {
-    return context->clientInterface->GetPropertyQualifier(className, property, name) != nullptr;
+    return entry->traits != nullptr ? *entry->traits : kNoTraits;
 }
 
-bool isPairedAddress(const char *property)
-{
-    if (StrEqual(property, "LinkLocalAddress")) return true;
-    if (strncmp(property, "ExtendedAddress", 15) != 0) return false;
-    const char *n = property + 15;
-    if (!StrIsNumeric(n) || *n == '-' || *n == '0') return false;
-    long v = strtol(n, nullptr, 10);
-    return v >= 2 && v <= 15;
-}
-
-// What the file save and the group display do differently for a group; a
-// group without a row here has none of these.
-struct GroupSaveRule {
-    const char *group;
-    // Not saved from the first firmware of the first controller kind.
-    bool leftOutOnFirstFirmware;
-    // The last index saved from a controller of the first kind (0: the table's).
-    uint16_t firstKindIndexEnd;
-    // An entry whose key holds the unused value is not saved.
-    bool unusedLeftOut;
-    // The entry's key read at another class (null: the group's own).
-    const char *keyClass;
-    const char *keyIndexProperty;
-    const char *keyProperty;
-    // A read answering 1000 when the entry is not there (null: no such read);
-    // without index property the class alone is read.
-    const char *presenceClass;
-    const char *presenceIndexProperty;
-    const char *savePresenceProperty;
-    const char *displayPresenceProperty;
-    // An object whose value is written back through the command middleware
-    // only: without it the display shows a placeholder no write takes.
-    const char *middlewareObject;
-};
-
-const GroupSaveRule kGroupSaveRules[] = {
-    {"cfgUserAdmin", false, 0, true, "OEM_ORVO_User", "UserID", "UserName", nullptr, nullptr, nullptr, nullptr,
-     nullptr},
-    {"cfgIpmiPet", false, 0, true, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"cfgEmailAlert", false, 0, true, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"cfgIpmiPef", false, 9, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"cfgLDAP", true, 0, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"cfgLdapRoleGroup", true, 0, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"cfgSensorRedundancy", true, 0, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"cfgTapvolPartition", false, 0, false, nullptr, nullptr, nullptr, "OEM_ORVO_TapvolPartition",
-     "TapvolPartitionIndex", "TapvolPartitionSize", "TapvolPartitionSize", nullptr},
-    {"cfgTapvolSD", false, 0, false, nullptr, nullptr, nullptr, "OEM_ORVO_TapvolSD", nullptr, "TapvolSDSize",
-     "TapvolSDAvailableSize", nullptr},
-    {"cfgServerPower", false, 0, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-     "cfgServerPowerPCIeAllocation"},
-};
-const GroupSaveRule kNoSaveRule = {};
-
-// The controller kind and firmware whose quirks the rules name.
+// The controller kind and firmware whose quirks the traits name.
 const char *const kFirstKindName = "Nokiv";
 const char *const kFirstFirmware = "02.10";
 
-const GroupSaveRule &saveRule(const char *group)
-{
-    for (const GroupSaveRule &rule : kGroupSaveRules) {
-        if (StrEqual(rule.group, group)) return rule;
-    }
-    return kNoSaveRule;
-}
-
 // Whether the entry at index is there by the rule's presence read (a group
 // without one is always there); property picks the save's or display's read.
-bool entryPresent(KivadmExecutionContext *context, const GroupSaveRule &rule, const char *property, uint16_t index)
+bool entryPresent(KivadmExecutionContext *context, const KivadmConfigGroupTraits &rule, const char *property,
+                  uint16_t index)
 {
     if (rule.presenceClass == nullptr) return true;
     char path[64];
@@ -262,7 +206,7 @@ uint32_t groupDisplayStart(KivadmExecutionContext *context, const char *group, u
         return KIVADM_INVALID_SYNTAX;
     }
     // The refusal ("Partition does not exist.", "SD card not initialized.") is printed: no such object.
-    const GroupSaveRule &rule = saveRule((*entry)->groupName);
+    const KivadmConfigGroupTraits &rule = saveRule(*entry);
     if (!entryPresent(context, rule, rule.displayPresenceProperty, index)) return KIVADM_NOT_FOUND;
     return 0;
 }
@@ -301,14 +245,14 @@ uint32_t displayRow(KivadmExecutionContext *context, const KivadmConfigGroupEntr
     CIM_STATUS status = readProperty(context, path, row->propertyName, &value[0], KIVADM_VALUE_SIZE);
     if (status != 0) return readFailure(entry, row, index, status, saving);
     std::string text(value.c_str());
-    if (isPairedAddress(row->propertyName) && row[1].groupName != nullptr &&
+    if ((row->roles & KIVADM_KEY_PREFIX_FOLLOWS) != 0 && row[1].groupName != nullptr &&
         StrEqual(row[1].groupName, entry->groupName)) {
         std::string prefix(KIVADM_VALUE_SIZE, '\0');
         readProperty(context, path, row[1].propertyName, &prefix[0], KIVADM_VALUE_SIZE);
         if (KivadmConfigAddressShowsPrefix(text.c_str())) text += "/" + std::string(prefix.c_str());
         ++*rowAt;  // the prefix row is consumed
     }
-    bool readOnly = hasQualifier(context, row->className, row->propertyName, "Read");
+    bool readOnly = KivadmConfigRowMarked(context, row, KivadmAccessMark::ReadOnly);
     std::string line = std::string(readOnly ? "# " : "") + row->objectName + "=" + text;
     if (saving) {
         emitSavedLine(lines, entry, index, row, line, text);
@@ -335,18 +279,16 @@ uint32_t displayGroup(KivadmExecutionContext *context, const char *group, uint16
     char indexedPath[256] = "";
     bool indexed = entry->keyProperty != nullptr;
     if (indexed) KivadmConfigObjectPath(indexedPath, sizeof indexedPath, row->className, entry->indexProperty, index);
-    const GroupSaveRule &rule = saveRule(entry->groupName);
     int modular = KivadmConfigIsModular();
     for (; row->groupName != nullptr && StrEqual(row->groupName, entry->groupName); ++row) {
         uint16_t mask = static_cast<uint16_t>(row->supportMask & 0xFFFFu);
         if (mask == KIVADM_CFG_MASK_HIDDEN) continue;
-        if (hasQualifier(context, row->className, row->propertyName, "Write")) {
+        if (KivadmConfigRowMarked(context, row, KivadmAccessMark::WriteOnly)) {
             emitLine(lines, std::string("# ") + row->objectName + "=******** (Write-Only)");
             continue;
         }
         if (!KivadmConfigObjectListed(mask, modular, context->interfaceWord)) continue;
-        if (lines->saved != nullptr && rule.middlewareObject != nullptr &&
-            StrEqual(rule.middlewareObject, row->objectName) && KivMwCheckAvail() != 0) {
+        if (lines->saved != nullptr && (row->roles & KIVADM_KEY_MIDDLEWARE_WRITE) != 0 && KivMwCheckAvail() != 0) {
             TRACE_DEBUG("%s.%s needs the command middleware; left out of the file\n", row->groupName,
                         row->objectName);
             continue;
@@ -410,44 +352,20 @@ uint32_t KivadmGetConfigDisplayObject(KivadmExecutionContext *context, const cha
         KivadmPrintControllerText(value.c_str());
         return 0;
     }
-    const char *name = row->objectName;
-    const char *label = nullptr;
-    const char *prefixObject = nullptr;
-    char labelBuffer[32];
-    char prefixBuffer[40];
-    if (StrEqual(name, "cfgIPv6Enable")) {
+    const char *label = row->label;
+    if ((row->roles & KIVADM_KEY_HEADING) != 0) {
         KivadmPrint("%s", "");
         KivadmPrint("IPv6 settings:");
-        label = "IPv6 Enabled";
-    } else if (StrEqual(name, "cfgIPv6AutoConfig")) {
-        label = "DHCP6 Enabled";
-    } else if (StrEqual(name, "cfgIPv6Address1")) {
-        label = "IP Address 1";
-    } else if (StrEqual(name, "cfgIPv6PrefixLength")) {
-        label = "Prefix Length";
-    } else if (StrEqual(name, "cfgIPv6LinkLocalAddress")) {
-        label = "Link Local Address";
-        prefixObject = "cfgIPv6LinkLocationPrefixLength";
-    } else if (StrEqual(name, "cfgIPv6Gateway")) {
-        label = "Gateway";
-    } else if (strncmp(name, "cfgIPv6Address", 14) == 0 && StrIsNumeric(name + 14) && name[14] != '-') {
-        long n = strtol(name + 14, nullptr, 10);
-        if (n >= 2 && n <= 15) {
-            snprintf(labelBuffer, sizeof labelBuffer, "IP Address %ld", n);
-            snprintf(prefixBuffer, sizeof prefixBuffer, "cfgIPv6PrefixLength%ld", n);
-            label = labelBuffer;
-            prefixObject = prefixBuffer;
-        }
     }
+    const KivadmConfigMappingEntry *prefixRow = (row->roles & KIVADM_KEY_PREFIX_FOLLOWS) != 0 ? row + 1 : nullptr;
     if (label == nullptr) return 0;
     value = KivadmControllerTextForStdout(value.c_str());
-    if (prefixObject == nullptr) {
+    if (prefixRow == nullptr) {
         KivadmPrint("%-18s = %s", label, value.c_str());
         return 0;
     }
     std::string prefix(KIVADM_VALUE_SIZE, '\0');
-    const char *prefixProperty = KivadmGetConfigGetPropertyName(entry->groupName, prefixObject);
-    if (prefixProperty != nullptr) readProperty(context, path, prefixProperty, &prefix[0], KIVADM_VALUE_SIZE);
+    readProperty(context, path, prefixRow->propertyName, &prefix[0], KIVADM_VALUE_SIZE);
     if (!KivadmConfigAddressShowsPrefix(value.c_str())) {
         KivadmPrint("%-18s = %s", label, value.c_str());
     } else {
@@ -459,11 +377,14 @@ uint32_t KivadmGetConfigDisplayObject(KivadmExecutionContext *context, const cha
 uint32_t KivadmGetConfigDisplayUserInfo(KivadmExecutionContext *context, const char *user, int verbose)
 {
     if (user == nullptr || *user == '\0') return KIVADM_INVALID_SYNTAX;
+    // The user names are the key of the group whose row holds the user name role.
+    const KivadmConfigMappingEntry *names = KivadmConfigFindRole(KIVADM_KEY_USER_NAME);
+    const KivadmConfigGroupEntry *users = KivadmConfigFindGroup(names->groupName);
     std::string value(KIVADM_VALUE_SIZE, '\0');
-    for (unsigned i = 1; i <= 16; ++i) {
+    for (unsigned i = 1; i <= users->maxIndex; ++i) {
         char path[64];
-        KivadmConfigObjectPath(path, sizeof path, "OEM_ORVO_User", "UserID", i);
-        CIM_STATUS status = readProperty(context, path, "UserName", &value[0], KIVADM_VALUE_SIZE);
+        KivadmConfigObjectPath(path, sizeof path, names->className, users->indexProperty, i);
+        CIM_STATUS status = readProperty(context, path, names->propertyName, &value[0], KIVADM_VALUE_SIZE);
         if (status == 2) {
             KivadmError("%s", kPrivilegeText);
             return KIVADM_NO_PRIVILEGE;
@@ -473,7 +394,7 @@ uint32_t KivadmGetConfigDisplayUserInfo(KivadmExecutionContext *context, const c
             return KIVADM_FAILED;
         }
         if (StrEqual(value.c_str(), user)) {
-            return KivadmGetConfigDisplayGroup(context, "cfgUserAdmin", static_cast<uint16_t>(i), verbose);
+            return KivadmGetConfigDisplayGroup(context, users->groupName, static_cast<uint16_t>(i), verbose);
         }
     }
     KivadmError("The specified user does not exist.");
@@ -503,7 +424,7 @@ namespace {
 // The key probe of an indexed entry (at the rule's key class where it names
 // one): 0 read (value in buffer), else the status.
 CIM_STATUS probeKey(KivadmExecutionContext *context, const char *group, uint16_t index, char *buffer, uint16_t size,
-                    const char **emptyValue, const GroupSaveRule &rule = kNoSaveRule)
+                    const char **emptyValue, const KivadmConfigGroupTraits &rule = kNoTraits)
 {
     const char *className = rule.keyClass != nullptr ? rule.keyClass : KivadmObjTableGetClassNameFromGroupName(group);
     const char *key = rule.keyClass != nullptr ? rule.keyProperty : KivadmGetConfigGetKeyName(group);
@@ -529,10 +450,10 @@ struct SaveRun {
 };
 
 // The last index of a group that a save walks (0 for a group without index).
-unsigned savedIndexEnd(const SaveRun &run, const KivadmConfigGroupEntry *entry, const GroupSaveRule &rule)
+unsigned savedIndexEnd(const SaveRun &run, const KivadmConfigGroupEntry *entry, const KivadmConfigGroupTraits &rule)
 {
     if (entry->keyProperty == nullptr) return 0;
-    unsigned end = rule.firstKindIndexEnd != 0 && run.firstKind ? rule.firstKindIndexEnd : entry->maxIndex;
+    unsigned end = rule.firstKindSaveEnd != 0 && run.firstKind ? rule.firstKindSaveEnd : entry->maxIndex;
     // Indexes above the range this controller kind admits are left out like unused ones.
     unsigned kindEnd = KivadmConfigIndexRangeEnd(entry);
     if (end > kindEnd) {
@@ -545,7 +466,8 @@ unsigned savedIndexEnd(const SaveRun &run, const KivadmConfigGroupEntry *entry, 
 
 // Saves the section of one entry: 0 (also for an entry left out), or the
 // status that fails the save.
-uint32_t saveEntry(SaveRun *run, const KivadmConfigGroupEntry *entry, const GroupSaveRule &rule, uint16_t index)
+uint32_t saveEntry(SaveRun *run, const KivadmConfigGroupEntry *entry, const KivadmConfigGroupTraits &rule,
+                   uint16_t index)
 {
     KivadmExecutionContext *context = run->context;
     KivadmConfigClearProgress();
@@ -580,7 +502,7 @@ uint32_t saveEntry(SaveRun *run, const KivadmConfigGroupEntry *entry, const Grou
 // first that fails. 0, or that failure's status.
 uint32_t saveGroup(SaveRun *run, const KivadmConfigGroupEntry *entry)
 {
-    const GroupSaveRule &rule = saveRule(entry->groupName);
+    const KivadmConfigGroupTraits &rule = saveRule(entry);
     if (!KivadmConfigGroupMiddlewareTest(entry->supportMask)) return 0;
     if (rule.leftOutOnFirstFirmware && run->firstFirmware) return 0;
     if (run->groupFilter != nullptr && !StrEqualNoCase(run->groupFilter, entry->groupName)) return 0;
@@ -611,7 +533,8 @@ uint32_t KivadmGetConfigIsEmptyGroup(KivadmExecutionContext *context, const char
     char value[KIVADM_PROBE_SIZE];
     const char *emptyValue = nullptr;
     if (probeKey(context, group, index, value, sizeof value, &emptyValue) != 0) return 0;
-    return StrEqual(value, emptyValue) && saveRule(group).unusedLeftOut ? 1 : 0;
+    const KivadmConfigGroupTraits *traits = KivadmConfigTraitsExact(group);
+    return StrEqual(value, emptyValue) && traits != nullptr && traits->unusedLeftOut ? 1 : 0;
 }
 
 uint32_t KivadmGetconfigToFile(KivadmExecutionContext *context, const char *path, const char *groupFilter)
@@ -768,7 +691,7 @@ KIVADM_HANDLER(KivadmGetconfig)
         if (word & (OPT_I | OPT_U)) {
             KivadmError("Invalid syntax. The -f is not valid with the option specified.");
             status = KIVADM_INVALID_SYNTAX;
-        } else if (context->interfaceWord & (8u | 16u | 32u)) {
+        } else if (context->interfaceWord & KIVADM_INTERFACES_WITHOUT_FILES) {
             KivadmPrint("%s", kNotSupportedText);
             status = KIVADM_NOT_SUPPORTED;
         } else {

@@ -11,6 +11,32 @@
 #include "kivcommon/inifile.h"
 #include "objects/provider/tapvol_providers.h"  // file_flag, file_flag_getconfig
 
+// What the commands do differently for one group; every field zero (or
+// null) is the plain behaviour. A group without a record has none of these.
+struct KivadmConfigGroupTraits {
+    // Entry 1 is fixed: a file's section for it is passed over and a file's
+    // key lookup starts at index 2.
+    bool firstEntryFixed;
+    // The highest index when getSpecificKivType answers 1 (0: the table's).
+    uint16_t specificKindOneEnd;
+    // The last index saved from a controller of the first kind (0: the table's).
+    uint16_t firstKindSaveEnd;
+    // Not saved from the first firmware of the first controller kind.
+    bool leftOutOnFirstFirmware;
+    // An entry whose key holds the unused value is not saved.
+    bool unusedLeftOut;
+    // The entry's key read at another class (null: the group's own).
+    const char *keyClass;
+    const char *keyIndexProperty;
+    const char *keyProperty;
+    // A read answering 1000 when the entry is not there (null: no such read);
+    // without index property the class alone is read.
+    const char *presenceClass;
+    const char *presenceIndexProperty;
+    const char *savePresenceProperty;
+    const char *displayPresenceProperty;
+};
+
 // One row of kivadmConfigGroupTable; a row whose group name is null ends it.
 struct KivadmConfigGroupEntry {
     const char *groupName;
@@ -19,6 +45,29 @@ struct KivadmConfigGroupEntry {
     const char *emptyValue;     // key property's value at an unused index
     uint16_t maxIndex;
     uint16_t supportMask;
+    const KivadmConfigGroupTraits *traits;  // null: a plain group
+};
+
+// The roles a key plays beyond storing its value (bits of a mapping row's roles).
+enum : uint32_t {
+    KIVADM_KEY_SECRET = 1u << 0,            // write-only: never kept by -p, never traced
+    KIVADM_KEY_ACTING = 1u << 1,            // a file's write does more than store: not sent when held
+    KIVADM_KEY_EMPTY_KEPT = 1u << 2,        // an empty value in a file is "none": never written
+    KIVADM_KEY_CAP_WATTS = 1u << 3,         // the power cap views, in the order of their exactness
+    KIVADM_KEY_CAP_BTU = 1u << 4,
+    KIVADM_KEY_CAP_PERCENT = 1u << 5,
+    KIVADM_KEY_CAP_MIN = 1u << 6,           // the range a percent view is taken in
+    KIVADM_KEY_CAP_MAX = 1u << 7,
+    KIVADM_KEY_BOOT_DEVICE = 1u << 8,       // names a device, a number or a partition label
+    KIVADM_KEY_PARTITION_LABEL = 1u << 9,   // the labels a boot device may name
+    KIVADM_KEY_MIDDLEWARE_WRITE = 1u << 10, // written back through the middleware only: not saved without it
+    KIVADM_KEY_USER_NAME = 1u << 11,        // a duplicate value is a duplicate user
+    KIVADM_KEY_NOT_FROM_FILE = 1u << 12,    // a file's key of this name is passed over
+    KIVADM_KEY_QUIET_CHECK = 1u << 13,      // no progress line while an indexed section is validated
+    KIVADM_KEY_VIDEO_NOTE = 1u << 14,       // its 0 takes a while: config says so
+    KIVADM_KEY_PREFIX_FOLLOWS = 1u << 15,   // an address shown with the next row's prefix length
+    KIVADM_KEY_HEADING = 1u << 16,          // the labelled display starts its settings here
+    KIVADM_KEY_LOCAL_LOCK = 1u << 17,       // refused while local configuration or smart card logon locks it
 };
 
 // One row of kivadmConfigMappingTable; a row whose group name is null ends it.
@@ -28,6 +77,8 @@ struct KivadmConfigMappingEntry {
     const char *className;
     const char *propertyName;
     uint32_t supportMask;  // only the low 16 bits are read
+    uint32_t roles;        // KIVADM_KEY_* bits
+    const char *label;     // its name in the labelled display (null: not shown there)
 };
 
 enum : uint32_t {
@@ -76,9 +127,19 @@ const char *KivadmGetConfigGetKeyName(const char *group);
 const char *KivadmGetConfigGetEmptyValue(const char *group);
 uint16_t KivadmGetGroupSupportMask(const char *group);
 
+// The bits of the context's interface word on which the file forms are not offered.
+constexpr uint32_t KIVADM_INTERFACES_WITHOUT_FILES = 8u | 16u | 32u;
+
 // Row finders (case-insensitive); null when absent.
 const KivadmConfigGroupEntry *KivadmConfigFindGroup(const char *group);
 const KivadmConfigMappingEntry *KivadmConfigFindObject(const char *group, const char *object);
+// The roles of the rows whose object name is `object` in any group (compared
+// exactly or letter case ignored); 0 when none.
+uint32_t KivadmConfigRolesOf(const char *object, int exact);
+// The first row (of `group` when given, else of any group) holding a role.
+const KivadmConfigMappingEntry *KivadmConfigFindRole(uint32_t role, const char *group = nullptr);
+// A group's record of differences (exact group name); null for a plain or unknown group.
+const KivadmConfigGroupTraits *KivadmConfigTraitsExact(const char *group);
 // The group's first mapping row, group compared as the caller asks.
 const KivadmConfigMappingEntry *KivadmConfigFirstRow(const char *group, int exact);
 
@@ -89,13 +150,19 @@ int KivadmConfigObjectListed(uint16_t objectMask, int modular, uint32_t interfac
 int KivadmConfigObjectAccessible(uint16_t objectMask, uint16_t groupMask, int write, int modular,
                                  uint32_t interfaceWord);
 
+// The access marks the class catalogue gives a row's property: read-only
+// (the "Read" qualifier) or write-only ("Write"). Every command asks here.
+enum class KivadmAccessMark { ReadOnly, WriteOnly };
+bool KivadmConfigRowMarked(const KivadmExecutionContext *context, const KivadmConfigMappingEntry *row,
+                           KivadmAccessMark mark);
+
 // The same tests asking the controller now.
 int KivadmConfigIsModular(void);
 int KivadmConfigGroupKindTest(const KivadmExecutionContext *context, uint16_t groupMask);
 int KivadmConfigGroupMiddlewareTest(uint16_t groupMask);
 
-// Highest index of an indexed group for the commands (the table value, 15 for
-// cfgIpmiPef when getSpecificKivType answers 1).
+// Highest index of an indexed group for the commands (the table value, or the
+// traits' specificKindOneEnd when getSpecificKivType answers 1).
 uint16_t KivadmConfigIndexRangeEnd(const KivadmConfigGroupEntry *group);
 // Object path of the entry at index (index property set) or the class alone.
 // 0 when it fit, 1 when the buffer was too small (the text is then cut).

@@ -4,7 +4,10 @@
 #include <set>
 #include <string>
 
+#include "cli/configinternal.h"
+#include "cli/configviews.h"
 #include "cli/kivadmconfig.h"
+#include "cli/secrets.h"
 
 TEST(ConfigTable, RowCountsAndTerminators)
 {
@@ -145,4 +148,88 @@ TEST(ConfigTable, ObjectPaths)
     EXPECT_STREQ(buf, "OEM_ORVO_Serial");
     char small[8];
     EXPECT_EQ(KivadmConfigObjectPath(small, sizeof small, "OEM_ORVO_User", "UserID", 3), 1);
+}
+
+namespace {
+
+// Why a name a rule table gives is none of the group model ("" when it is).
+std::string unknownName(const KivadmConfigNamedKey &name)
+{
+    const KivadmConfigGroupEntry *group = nullptr;
+    if (name.group != nullptr) {
+        group = KivadmConfigFindGroup(name.group);
+        if (group == nullptr || std::string(group->groupName) != name.group) return "no group is named so";
+    }
+    bool object = name.object == nullptr;
+    bool classFound = name.className == nullptr;
+    bool property = name.property == nullptr || !name.propertyMapped;
+    for (const KivadmConfigMappingEntry *row = kivadmConfigMappingTable; row->groupName != nullptr; ++row) {
+        const bool inGroup = group == nullptr || std::string(row->groupName) == group->groupName;
+        if (name.object != nullptr && inGroup && std::string(row->objectName) == name.object) object = true;
+        if (name.className != nullptr && std::string(row->className) == name.className) {
+            classFound = true;
+            if (name.property != nullptr && std::string(row->propertyName) == name.property) property = true;
+        }
+    }
+    if (!object) return "no object of the group is named so";
+    if (!classFound) return "no row has this class";
+    if (!property) return "no row of the class has this property";
+    return "";
+}
+
+std::string describe(const KivadmConfigNamedKey &name)
+{
+    std::string text = name.table;
+    for (const char *part : {name.group, name.object, name.className, name.property}) {
+        text += std::string(" ") + (part != nullptr ? part : "-");
+    }
+    return text;
+}
+
+}  // namespace
+
+// Every group, object, class and property a rule table or a group's traits
+// name is one of the model: a typo would otherwise match nothing, silently.
+TEST(ConfigTable, EveryNameTheTablesGiveExists)
+{
+    std::vector<KivadmConfigNamedKey> names = KivadmConfigRuleNames();
+    ASSERT_FALSE(names.empty());
+    size_t traitNames = 0;
+    for (const KivadmConfigGroupEntry *g = kivadmConfigGroupTable; g->groupName != nullptr; ++g) {
+        const KivadmConfigGroupTraits *t = g->traits;
+        if (t == nullptr) continue;
+        const char *keyClass = t->keyClass;
+        const char *presence = t->presenceClass;
+        for (const char *property : {t->keyIndexProperty, t->keyProperty}) {
+            if (property != nullptr) names.push_back({"group traits", nullptr, nullptr, keyClass, property, true});
+        }
+        for (const char *property : {t->presenceIndexProperty, t->savePresenceProperty, t->displayPresenceProperty}) {
+            if (property != nullptr) names.push_back({"group traits", nullptr, nullptr, presence, property, true});
+        }
+        if (keyClass != nullptr || presence != nullptr) ++traitNames;
+    }
+    EXPECT_GT(traitNames, 0u);
+    for (const KivadmConfigNamedKey &name : names) {
+        EXPECT_EQ(unknownName(name), "") << describe(name);
+    }
+}
+
+// Each role a command looks for is held by a row, and the rows the commands
+// find by role are the ones they mean.
+TEST(ConfigTable, EveryKeyRoleIsHeld)
+{
+    for (uint32_t bit = KIVADM_KEY_SECRET; bit <= KIVADM_KEY_LOCAL_LOCK; bit <<= 1) {
+        EXPECT_NE(KivadmConfigFindRole(bit), nullptr) << "role bit " << bit;
+    }
+    EXPECT_STREQ(KivadmConfigCapWattsObject(), "cfgServerPowerCapWatts");
+    EXPECT_EQ(KivadmConfigFindRole(KIVADM_KEY_CAP_WATTS, "cfgServerInfo"), nullptr);
+    EXPECT_STREQ(KivadmConfigFindRole(KIVADM_KEY_PARTITION_LABEL)->groupName, "cfgTapvolPartition");
+    size_t secrets = 0;
+    for (const char *const *name = kivadmWriteOnlyObjects; *name != nullptr; ++name) ++secrets;
+    EXPECT_EQ(secrets, 6u);
+    for (const KivadmConfigMappingEntry *row = kivadmConfigMappingTable; row->groupName != nullptr; ++row) {
+        if ((row->roles & KIVADM_KEY_PREFIX_FOLLOWS) == 0) continue;
+        EXPECT_STREQ(row[1].groupName, row->groupName) << row->objectName;
+        EXPECT_NE(row->label, nullptr) << row->objectName;
+    }
 }
