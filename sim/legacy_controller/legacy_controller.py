@@ -180,9 +180,10 @@ INDEXED = {g for g, d in DICTIONARY.items() if d[1]}
 READ_ONLY = {(g, o[0]) for g, d in DICTIONARY.items() for o in d[3] if o[3] == "ro"}
 GROUP_BY_NAME = {d[0]: g for g, d in DICTIONARY.items()}
 
-# Objects whose values are secrets (attribute bits 1-3): the journal shows
-# their values masked, wherever a request carried one.
-SECRET = {(g, o[0]) for g, d in DICTIONARY.items() for o in d[3] if o[4] & 0x0E}
+# Objects whose values are secrets (attribute bits 1-3, or a password by its
+# name): the journal shows their values masked, wherever a request carried one.
+SECRET = {(g, o[0]) for g, d in DICTIONARY.items() for o in d[3]
+          if o[4] & 0x0E or re.search("(?i)passw(or)?d$", o[1])}
 MASK = "********"
 # A setoid text up to its quoted value, and the value.
 SETOID_VALUE = re.compile(r'^(setoid\b[^"]*)(".*)$', re.S)

@@ -213,11 +213,17 @@ TEST_F(OneController, BothRoadsRefuseWhatTheControllerRefuses)
         {"cfgKivTuning", "cfgKivTuneIpBlkFailCount", nullptr, "17", "3"},
         {"cfgSessionManagement", "cfgSsnMgtKivadmTimeout", nullptr, "10800", "300"},
         {"cfgSessionManagement", "cfgSsnMgtKivadmTimeout", nullptr, "9", "300"},
-        {"cfgEmailAlert", "cfgEmailAlertAddress", "1", "x", ""},
-        {"cfgEmailAlert", "cfgEmailAlertAddress", "1", "a@b.", ""},
+        {"cfgEmailAlert", "cfgEmailAlertAddress", "1", "x", "kiv@example.com"},
+        {"cfgEmailAlert", "cfgEmailAlertAddress", "1", "a@b.", "kiv@example.com"},
         {"cfgServerInfo", "cfgServerFirstBootDevice", nullptr, "Bogus", "No-Override"},
         {"cfgServerInfo", "cfgServerFirstBootDevice", nullptr, "17", "No-Override"},
     };
+    // An address to keep (an empty value reads differently on the two roads).
+    for (bool onLocal : {true, false}) {
+        ProgramResult r = on(onLocal, {"config", "-g", "cfgEmailAlert", "-o", "cfgEmailAlertAddress", "-i", "1",
+                                       "kiv@example.com"});
+        ASSERT_EQ(0, r.status) << r.out << r.err;
+    }
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.object) + " " + c.value);
         for (bool onLocal : {true, false}) {
