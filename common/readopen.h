@@ -83,6 +83,10 @@ inline void NoteStartDescriptors(int inputDeadlineMs = kInputDeadlineMs)
     }
 }
 
+// Sets the bound of ReadWithin's waits for this run and leaves the note of
+// the descriptors to their first use.
+inline void SetInputDeadline(int inputDeadlineMs) { Noted().inputDeadlineMs = inputDeadlineMs; }
+
 // Whether fd was open at start (and still is).
 inline bool WasOpenAtStart(int fd)
 {

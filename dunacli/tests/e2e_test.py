@@ -2,6 +2,7 @@
 controller (sim/dunacli_peer): the web login through Debian's wget over
 HTTPS, the media service over TCP and TLS, the menu, ejects and signals."""
 
+import hashlib
 import os
 import pty
 import re
@@ -579,7 +580,10 @@ class LoginTests(Controller):
         self.assertEqual(r.wait(), 0, r.text())
         login = [e for e in self.web.journal if e["path"].endswith("create.asp")][0]
         self.assertEqual(login["content_type"], "application/x-www-form-urlencoded")
+        # The journal keeps the password masked and the digest of its form-encoded text.
         self.assertNotIn(b"p w", login["body"])
+        self.assertIn(b"&WEBVAR_PASSWORD=********&", login["body"])
+        self.assertEqual(login["password_sha256"], hashlib.sha256(b"p+w%25%26").hexdigest())
 
     def wait_for_token_request(self):
         deadline = time.time() + 20

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,20 +76,59 @@ void Walk(const char* line, int32_t* pWords, size_t* pChars, char** ptrs, char* 
   *pChars = chars;
 }
 
+// The script's input, read through a buffer of its own so that every wait
+// for input is bounded: all waits of one script together may last the run's
+// input bound (kivfile::InputDeadline); the time its lines take to run does
+// not count.
+struct ScriptInput {
+  int fd = -1;
+  unsigned char buf[4096];
+  size_t pos = 0, len = 0;
+  bool end = false;
+  int error = 0;  // errno of a failed read (ETIMEDOUT: no input came in time)
+  int64_t deadline = 0;
+};
+
+// The next byte, or EOF at the end or after a failed read (error set).
+int NextByte(ScriptInput* in) {
+  if (in->pos == in->len) {
+    if (in->end || in->error != 0) return EOF;
+    ssize_t n = kivfile::ReadWithin(in->fd, in->buf, sizeof in->buf, in->deadline);
+    if (n < 0) {
+      in->error = errno;
+      return EOF;
+    }
+    if (n == 0) {
+      in->end = true;
+      return EOF;
+    }
+    in->pos = 0;
+    in->len = static_cast<size_t>(n);
+  }
+  return in->buf[in->pos++];
+}
+
 // Reads one line as fgets would (at most size - 1 bytes, the line end kept)
 // into buf, NUL-terminated; *nul tells whether the bytes read held a NUL.
 // False when nothing was read.
-bool ReadScriptLine(FILE* f, char* buf, size_t size, size_t* len, bool* nul) {
+bool ReadScriptLine(ScriptInput* in, char* buf, size_t size, size_t* len, bool* nul) {
   *len = 0;
   *nul = false;
   int c = 0;
-  while (*len + 1 < size && (c = getc(f)) != EOF) {
+  while (*len + 1 < size && (c = NextByte(in)) != EOF) {
     if (c == '\0') *nul = true;
     buf[(*len)++] = static_cast<char>(c);
     if (c == '\n') break;
   }
   buf[*len] = '\0';
   return *len > 0;
+}
+
+// The reason a read of the script failed, for the message.
+std::string ReadFailure(int err) {
+  if (err == ETIMEDOUT)
+    return "no input came within " + std::to_string(kivfile::InputDeadlineSeconds()) + " seconds";
+  return strerror(err);
 }
 
 } // namespace
@@ -126,20 +166,23 @@ int32_t CmdScriptParseLine(const char* progName, const char* line, int32_t* pCou
 int32_t UVCmdRunScript(int32_t argc, char** argv, int32_t scriptIndex, UVCmdControl* pCtl) {
   const char* path = argv[scriptIndex + 1];
   // Without waiting on a FIFO that no process writes.
+  ScriptInput in;
   int first = -1;
-  int fd = kivfile::OpenForReading(path, &first);
-  FILE* f = fd >= 0 ? fdopen(fd, "r") : nullptr;
-  if (f == nullptr) {
+  in.fd = kivfile::OpenForReading(path, &first);
+  if (in.fd < 0) {
     UVCmdErrf(pCtl, "Error! unable to open script %s: %s\n", path, kivfile::OpenForReadingError(errno));
-    if (fd >= 0) close(fd);
     return UVCMD_STATUS_FAILED;
   }
-  if (first >= 0) ungetc(first, f);
+  in.deadline = kivfile::InputDeadline();
+  if (first >= 0) {
+    in.buf[0] = static_cast<unsigned char>(first);
+    in.len = 1;
+  }
   // A directory opens for reading but never yields a line.
   struct stat info;
-  if (fstat(fileno(f), &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (fstat(in.fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     UVCmdErrf(pCtl, "Error! script %s is a directory\n", path);
-    fclose(f);
+    close(in.fd);
     return UVCMD_STATUS_FAILED;
   }
   int32_t maxErrors = 0;
@@ -148,24 +191,25 @@ int32_t UVCmdRunScript(int32_t argc, char** argv, int32_t scriptIndex, UVCmdCont
   // One byte more than a line may have, so that a longer line is recognised.
   char* buf = static_cast<char*>(SMAllocMem(257));
   if (buf == nullptr) {
-    fclose(f);
+    close(in.fd);
     return UVCMD_STATUS_NO_MEMORY;
   }
   int32_t status = UVCMD_STATUS_FAILED;
   int32_t failed = 0;
   int32_t lastFailure = 0;  // the status of the last line that failed
   int32_t lineNo = 0;
-  while (!feof(f)) {
+  while (!in.end) {
     size_t len = 0;
     bool nul = false;
-    if (!ReadScriptLine(f, buf, 257, &len, &nul)) {
-      // Nothing read: the end, or a read error that would repeat for ever.
-      if (ferror(f)) {
-        UVCmdErrf(pCtl, "Error! reading script %s failed after line %d: %s\n", path, lineNo, strerror(errno));
-        status = UVCMD_STATUS_FAILED;
-      }
+    bool got = ReadScriptLine(&in, buf, 257, &len, &nul);
+    if (in.error != 0) {
+      // A read error would repeat for ever; a line it cut short is not run.
+      UVCmdErrf(pCtl, "Error! reading script %s failed after line %d: %s\n", path, lineNo,
+                ReadFailure(in.error).c_str());
+      status = UVCMD_STATUS_FAILED;
       break;
     }
+    if (!got) break;
     lineNo++;
     if (nul) {
       // No text file holds one: the script is not a script (the zero device
@@ -181,7 +225,7 @@ int32_t UVCmdRunScript(int32_t argc, char** argv, int32_t scriptIndex, UVCmdCont
     } else if (len > 255) {
       // Longer than a line may be: skip the rest of it and count it failed.
       int c;
-      while ((c = fgetc(f)) != EOF && c != '\n') {
+      while ((c = NextByte(&in)) != EOF && c != '\n') {
       }
       UVCmdErrf(pCtl, "Error! script line %d is longer than %d characters, skipped\n", lineNo, 255);
       status = UVCMD_STATUS_INVALID_PARAMETER;
@@ -203,7 +247,11 @@ int32_t UVCmdRunScript(int32_t argc, char** argv, int32_t scriptIndex, UVCmdCont
       status = st;
       break;
     }
+    // The time the line runs is not time spent waiting for input: the input
+    // deadline moves on by it.
+    const int64_t before = kivfile::InputDeadline();
     status = UVCmdRunCommandLine(count, words, pCtl);
+    in.deadline += kivfile::InputDeadline() - before;
     if (status != 0) {
       lastFailure = status;
       failed++;
@@ -211,7 +259,7 @@ int32_t UVCmdRunScript(int32_t argc, char** argv, int32_t scriptIndex, UVCmdCont
     SMFreeMem(words);
     if (maxErrors != 0 && failed >= maxErrors) break;
   }
-  fclose(f);
+  close(in.fd);
   SMFreeMem(buf);
   // A line that worked after one that failed does not make the run a success.
   if (status == 0 && lastFailure != 0) status = lastFailure;

@@ -18,6 +18,8 @@ namespace {
 
 const std::string kEcfg = std::string(KIV_BIN_DIR) + "/qzecfg32";
 const std::string kIcfg = std::string(KIV_BIN_DIR) + "/qzicfg32";
+// qzecfg32 with the wait for script input bounded to 2 s instead of 60 s.
+const std::string kEcfgShortWait = std::string(KIV_TEST_DIR) + "/qzecfg32_shortwait";
 
 class ConfigTools : public ::testing::Test {
  protected:
@@ -484,6 +486,38 @@ TEST_F(ConfigTools, LostOutputFailsTheRunAndRedirectFifosAreNotWaitedFor) {
   EXPECT_EQ(read(reader, got, sizeof got), ssize_t(26));
   EXPECT_STREQ(got, "Ulvane SNMP Sets disabled\n");
   close(reader);
+}
+
+// A script FIFO whose writer holds it open and writes no more is waited for
+// only up to the bound: the lines that came ran, a line cut short does not
+// run, and the run fails with the read error.
+TEST_F(ConfigTools, ScriptFifoWhoseWriterFallsSilentEndsAtTheInputBound) {
+  const std::string status = "command=getsnmpsetsstatus force=TRUE";
+  struct Case {
+    std::string written;  // what the writer puts in the FIFO before it falls silent
+    std::string out;      // all of standard output
+    std::string err;      // all of standard error
+  };
+  const std::vector<Case> cases = {
+      {"", "", "after line 0: no input came within 2 seconds\n"},
+      {status + "\n", "Ulvane SNMP Sets disabled\n", "after line 1: no input came within 2 seconds\n"},
+      {status + "\n" + status, "Ulvane SNMP Sets disabled\n", "after line 1: no input came within 2 seconds\n"},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.written);
+    const std::string fifo = dir_ / ("silent" + std::to_string(i) + ".fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // held open for writing, never closed
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, c.written.data(), c.written.size()), ssize_t(c.written.size()));
+    Child child(kEcfgShortWait, {"-script", fifo}, dir_.path(), SimLibPath({"qzsupt", "qzecfl"}), {}, dir_.path());
+    RunResult r = child.Wait();
+    close(writer);
+    EXPECT_EQ(r.exitCode, 255) << r.out << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "Error! reading script " + fifo + " failed " + c.err);
+  }
 }
 
 // An INI file is read to a bound: a device without end is a read failure,

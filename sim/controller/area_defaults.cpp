@@ -1,5 +1,7 @@
 #include "area_defaults.h"
 
+#include <cstdlib>
+#include <ctime>
 #include <map>
 
 namespace kivsim {
@@ -163,6 +165,14 @@ std::string areaGet(const State& s, const std::string& key, const std::string& d
   if (s.has(key)) return s.get(key);
   auto it = seeds().find(key);
   return it == seeds().end() ? dflt : it->second;
+}
+
+void noteFirmwareUpdated(State& s) {
+  time_t now = time_t(std::strtoul(areaGet(s, "sel.time", "0").c_str(), nullptr, 16));
+  struct tm utc;
+  char when[32] = "";
+  if (gmtime_r(&now, &utc)) strftime(when, sizeof when, "%a %b %e %H:%M:%S %Y", &utc);
+  s.set("fw.last_update", when);
 }
 
 Bytes areaBytes(const State& s, const std::string& key) {

@@ -15,6 +15,9 @@ namespace kivsim {
 // The stored value of `key`, else its seeded value, else `dflt`.
 std::string areaGet(const State& s, const std::string& key, const std::string& dflt = "");
 Bytes areaBytes(const State& s, const std::string& key);
+// Notes the end of a firmware update: its time by the controller's clock (its
+// SEL time) becomes the last update the firmware settings report.
+void noteFirmwareUpdated(State& s);
 // areaBytes() decoded once and kept until the state changes (for large values
 // read piece by piece: the event log, the sensor records).
 const Bytes& areaBytesKept(const State& s, const std::string& key);

@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -265,11 +264,7 @@ void applyUpdate(State& s) {
   s.kv.erase("flash.pending");
   // The time of the update, by the controller's clock (its SEL time), is what
   // the firmware update settings report as the last update.
-  time_t now = time_t(std::strtoul(areaGet(s, "sel.time", "0").c_str(), nullptr, 16));
-  struct tm utc;
-  char when[32] = "";
-  if (gmtime_r(&now, &utc)) strftime(when, sizeof when, "%a %b %e %H:%M:%S %Y", &utc);
-  s.set("fw.last_update", when);
+  noteFirmwareUpdated(s);
   s.setU("flash.updates", s.getU("flash.updates") + 1);
   s.setU("flash.mode", 0);
   s.setU("usb.attached", 0);

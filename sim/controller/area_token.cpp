@@ -19,7 +19,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -307,11 +306,7 @@ void finishTftpUpdate(State& s) {
   s.setU("id.fw_major", major & 0x7F);
   s.setU("id.fw_minor", (minor / 10 % 10) * 16 + minor % 10);
   s.setU("id.fw_build", build & 0xFF);
-  time_t now = time_t(std::strtoul(areaGet(s, "sel.time", "0").c_str(), nullptr, 16));
-  struct tm utc;
-  char when[32] = "";
-  if (gmtime_r(&now, &utc)) strftime(when, sizeof when, "%a %b %e %H:%M:%S %Y", &utc);
-  s.set("fw.last_update", when);
+  noteFirmwareUpdated(s);
 }
 
 // A status read moves a running update on; a rollback's busy period ends in state 0.

@@ -25,6 +25,7 @@ import hashlib
 import http.server
 import json
 import os
+import re
 import socket
 import ssl
 import struct
@@ -69,6 +70,21 @@ def server_context(cert, key):
 
 
 # ---------------------------------------------------------------- web application
+
+# The journal never keeps a password: the login form's password field is
+# masked, and the entry carries the SHA-256 of the field as sent (still
+# form-encoded) instead.
+PASSWORD_FIELD = re.compile(rb"(^|&)(WEBVAR_PASSWORD=)([^&]*)")
+MASK = b"********"
+
+
+def journalled_body(body):
+    m = PASSWORD_FIELD.search(body)
+    if m is None:
+        return {"body": body}
+    return {"body": body[:m.start(3)] + MASK + body[m.end(3):],
+            "password_sha256": hashlib.sha256(m.group(3)).hexdigest()}
+
 
 class WebApp:
     """The controller's web application under /Applications/orvoUI/.
@@ -154,8 +170,8 @@ class WebApp:
             if "=" in part:
                 k, v = part.strip().split("=", 1)
                 cookies[k] = v
-        self.record(method=method, path=path, host=h.headers.get("Host", ""), cookies=cookies, body=body,
-                    content_type=h.headers.get("Content-Type", ""))
+        self.record(method=method, path=path, host=h.headers.get("Host", ""), cookies=cookies,
+                    content_type=h.headers.get("Content-Type", ""), **journalled_body(body))
         if not path.startswith(self.BASE):
             return self.reply(h, 404, "not found")
         page = path[len(self.BASE):]

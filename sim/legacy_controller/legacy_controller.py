@@ -180,6 +180,40 @@ INDEXED = {g for g, d in DICTIONARY.items() if d[1]}
 READ_ONLY = {(g, o[0]) for g, d in DICTIONARY.items() for o in d[3] if o[3] == "ro"}
 GROUP_BY_NAME = {d[0]: g for g, d in DICTIONARY.items()}
 
+# Objects whose values are secrets (attribute bits 1-3, or a password by its
+# name): the journal shows their values masked, wherever a request carried one.
+SECRET = {(g, o[0]) for g, d in DICTIONARY.items() for o in d[3]
+          if o[4] & 0x0E or re.search("(?i)passw(or)?d$", o[1])}
+MASK = "********"
+# A setoid text up to its quoted value, and the value.
+SETOID_VALUE = re.compile(r'^(setoid\b[^"]*)(".*)$', re.S)
+
+
+def xml_escaped(text):
+    return (text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+            .replace('"', "&quot;").replace("'", "&apos;"))
+
+
+def mask_secrets(entry):
+    """The journal entry of a request with the value of a secret object
+    masked: its value, the setoid text that carried it and the quoted text in
+    the request's bytes (both as sent and XML-escaped)."""
+    if (entry.get("group"), entry.get("object")) not in SECRET:
+        return
+    if "value" in entry:
+        entry["value"] = MASK
+    m = SETOID_VALUE.match(entry.get("command") or "")
+    if not m:
+        return
+    entry["command"] = m.group(1) + MASK
+    for field in ("raw", "payload"):
+        if field in entry:
+            data = bytes.fromhex(entry[field])
+            for sent in (m.group(2), xml_escaped(m.group(2))):
+                data = data.replace(sent.encode("latin-1"), MASK.encode())
+            entry[field] = data.hex()
+
+
 # Value classes (attribute bits 4-7) and a default that fits each.
 CLASS_DEFAULTS = {0: "", 1: "0.0.0.0", 2: "FALSE", 3: "0", 4: "0", 5: "", 6: "", 7: "", 8: "", 9: "",
                   10: "", 11: ""}
@@ -378,6 +412,7 @@ class Controller:
             return True
 
     def log(self, **entry):
+        mask_secrets(entry)
         with self.lock:
             entry["seq"] = len(self.journal)
             self.journal.append(entry)
@@ -557,6 +592,10 @@ class Controller:
             g, i, o = payload[0], payload[1], payload[2]
             value = unescape(payload[3:-2].decode("latin-1"))
             entry.update(op="write", group=g, object=o, index=i, value=value)
+            if (g, o) in SECRET:
+                # The value's bytes (between the header and the two NULs) masked.
+                shown = frame[:7] + MASK.encode() + frame[-3:]
+                entry.update(raw=shown.hex(), payload=shown[4:-1].hex())
             status = self.write_object(g, o, i, value)
         elif ftype == TYPE_COMMAND and payload.endswith(b"\0"):
             text = payload[:-1].decode("latin-1")

@@ -33,6 +33,7 @@ Control commands:
                           sent as it is; "-" restores)
 """
 
+import hashlib
 import http.server
 import os
 import re
@@ -259,6 +260,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         password = m.group(2).replace("%%", "%") if m else None
         ok = m is not None and CTRL.users.get(user) == password
         entry.update(user=user, terminated=text is not None, ok=ok, body_length=len(body))
+        if m is not None:
+            # The journal keeps the password masked and the MD5 digest of its text
+            # as sent (with its doubled '%').
+            import __main__ as sim
+            sent = m.group(2).encode("latin-1")
+            raw = bytes.fromhex(entry["raw"])
+            shown = body[:len(body) - 1 - len(sent)] + sim.MASK.encode() + body[len(body) - 1:]
+            entry.update(raw=(raw[:len(raw) - len(body)] + shown).hex(),
+                         password_md5=hashlib.md5(sent).hexdigest().upper())
         with FRONT.lock:
             rc = FRONT.login_rc
             sid = FRONT.next_sid

@@ -210,6 +210,14 @@ VALUE_RULES = [
     ("cfgKivTune\\w*Port|cfgLdapPort", ("range", 1, 65535)),
     ("cfgRhostsSyslogPort", ("range", 0, 65535)),
     ("cfgNicSelection", ("enum", ("0", "1", "2", "3"))),
+    ("cfgKivSecCsrKeySize", ("enum", ("1024", "2048"))),
+    ("cfgIpmiPefAction", ("enum", ("0", "1", "2", "3"))),
+    ("cfgADType", ("range", 1, 2)),
+    ("cfgVirMediaAttached", ("range", 0, 2)),
+    ("cfgKivTuneIpBlkFailCount", ("range", 2, 16)),
+    ("cfgSsnMgtKivadmTimeout", ("range", 10, 1920)),
+    ("cfgEmailAlertAddress", ("email", 64)),
+    ("cfgServerFirstBootDevice", ("boot",)),
     ("cfgServerPowerCapWatts", ("cap", "watts")),
     ("cfgServerPowerCapBtuhr", ("cap", "btu")),
     ("cfgServerPowerCapPercent", ("cap", "percent")),
@@ -244,7 +252,44 @@ def value_accepted(name, value):
         return len(parts) == 4 and all(p.isdigit() and len(p) <= 3 and int(p) <= 255 for p in parts)
     if rule[0] == "mask":
         return re.fullmatch(r"0x[0-9A-Fa-f]{1,8}", value) is not None and int(value, 16) <= rule[1]
+    if rule[0] == "email":
+        return value == "" or (len(value) <= rule[1] and email_address(value))
+    if rule[0] == "boot":
+        return boot_device(value)
     return re.fullmatch(r"-?\d+", value) is not None and rule[1] <= int(value) <= rule[2]
+
+
+def email_address(text):
+    """An address the controller takes: a local part and a domain around
+    one "@" (leading "@" skipped), each beginning and ending with a letter or
+    digit and made of letters, digits, ".", "_" and "-"; at most 128
+    characters."""
+    if not 0 < len(text) <= 128:
+        return False
+    local, at, domain = text.lstrip("@").partition("@")
+    domain = domain.split("\n", 1)[0]
+    if not at or not local or not domain:
+        return False
+    for part in (local, domain):
+        if not (part[0].isascii() and part[0].isalnum() and part[-1].isascii() and part[-1].isalnum()):
+            return False
+        if re.fullmatch(r"[A-Za-z0-9._-]+", part) is None:
+            return False
+    return True
+
+
+# The first boot devices by name (any letter case); a number 0 to 16 names
+# one as well (16 the SD card). The SD card's partitions, which a label
+# names, are not modelled: the card holds none.
+BOOT_DEVICES = ("no-override", "pxe", "hdd", "cd-dvd", "bios", "vfdd", "vcd-dvd", "iscsi", "tapvol", "fdd", "sd")
+
+
+def boot_device(value):
+    if value.lower() in BOOT_DEVICES:
+        return True
+    if re.fullmatch(r"\d+|0x[0-9A-Fa-f]+", value) is None:
+        return False
+    return int(value, 16 if value.startswith("0x") else 10) <= 16
 
 
 def watt2btu(watts):

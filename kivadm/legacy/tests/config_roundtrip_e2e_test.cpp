@@ -19,9 +19,9 @@
 
 #include "../../cli/tests/run_program.h"
 #include "common/testing/temp_dir.h"
-#include "legacy/md5.h"
 #include "sim_peer.h"
 
+using simpeer::digestOf;
 using simpeer::field;
 using simpeer::SimController;
 
@@ -389,18 +389,6 @@ std::string withObjects(std::string dump, const std::vector<Obj>& objects) {
                      o.value);
   }
   return dump;
-}
-
-// The value a password object is given: its MD5 digest in upper-case hexadecimal.
-std::string digestOf(const std::string& password) {
-  uint8_t digest[kivlegacy::MD5_DIGEST_SIZE];
-  EXPECT_EQ(0, kivlegacy::MD5Digest(password.data(), password.size(), digest));
-  std::string hex;
-  for (uint8_t b : digest) {
-    hex += "0123456789ABCDEF"[b >> 4];
-    hex += "0123456789ABCDEF"[b & 0x0f];
-  }
-  return hex;
 }
 
 // A restore applies a file only when all of it can be applied: lines the

@@ -19,6 +19,7 @@
 #include "sim_peer.h"
 
 using namespace kivlegacy;
+using simpeer::digestOf;
 using simpeer::field;
 using simpeer::SimController;
 
@@ -117,18 +118,20 @@ TEST_P(ConfigSim, FileRoundTrip) {
   sim_->clear();
   ASSERT_EQ(0, run({"config", "-f", cfg, "-p"}, &out)) << out;
   EXPECT_NE(std::string::npos, out.find("Configuration completed\n"));
-  // The password went as its digest, never in the clear.
+  // The password went as its digest, never in the clear; the controller's
+  // journal shows it masked and the controller holds the digest.
   bool sawPassword = false;
   for (const auto& w : written()) {
     EXPECT_EQ(std::string::npos, w.find("secret1")) << w;
     if (w.find(xml ? "cfgUserAdminPassword" : "8.4.2=") != std::string::npos) {
       sawPassword = true;
-      EXPECT_TRUE(std::regex_search(w, std::regex(xml ? "-i 2 -o cfgUserAdminPassword \\\\\"[0-9A-F]{32}\\\\\"\"( check)?$"
-                                                      : "^8\\.4\\.2=\"[0-9A-F]{32}\"$")))
+      EXPECT_TRUE(std::regex_search(w, std::regex(xml ? "-i 2 -o cfgUserAdminPassword \\*{8}\"( check)?$"
+                                                      : "^8\\.4\\.2=\"\\*{8}\"$")))
           << w;
     }
   }
   EXPECT_TRUE(sawPassword);
+  EXPECT_EQ(digestOf("secret1"), sim_->object(8, 4, 2));
   // Existing entries keep their key objects: no user name is rewritten.
   for (const auto& w : written()) {
     EXPECT_FALSE(xml ? w.find("-o cfgUserAdminUserName") != std::string::npos : w.rfind("8.3.", 0) == 0) << w;
@@ -151,9 +154,18 @@ TEST_P(ConfigSim, ObjectModeHashesPasswords) {
   EXPECT_EQ("Object value successfully modified\n", out);
   auto w = written();
   ASSERT_EQ(1u, w.size());
-  EXPECT_EQ(xml ? "\"setoid -g cfgUserAdmin -i 2 -o cfgUserAdminPassword \\\"5F4DCC3B5AA765D61D8327DEB882CF99\\\"\""
-                : "8.4.2=\"5F4DCC3B5AA765D61D8327DEB882CF99\"",
-            w[0]);
+  // The journal masks the digest (in every field); the controller holds it.
+  EXPECT_EQ(xml ? "\"setoid -g cfgUserAdmin -i 2 -o cfgUserAdminPassword ********\"" : "8.4.2=\"********\"", w[0]);
+  const std::string digest = "5F4DCC3B5AA765D61D8327DEB882CF99";
+  std::string digestBytes;  // the digest's text as the request bytes' hexadecimal show it
+  for (char c : digest) {
+    digestBytes += "0123456789abcdef"[(c >> 4) & 0xF];
+    digestBytes += "0123456789abcdef"[c & 0xF];
+  }
+  for (const auto& line : sim_->journal()) {
+    EXPECT_EQ(std::string::npos, line.find(digest)) << line;
+    EXPECT_EQ(std::string::npos, line.find(digestBytes)) << line;
+  }
   EXPECT_EQ("5F4DCC3B5AA765D61D8327DEB882CF99", sim_->object(8, 4, 2));
   // Quotes, apostrophes and backslashes arrive as typed.
   ASSERT_EQ(0, run({"config", "-g", "cfgSerial", "-o", "cfgSerialConsoleCommand", "say \"hi\" it's c:\\x"}));

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/testing/temp_dir.h"
+#include "legacy/md5.h"
 
 namespace simpeer {
 
@@ -163,6 +164,19 @@ class SimController {
   std::string addr_;
   int control_ = 0;
 };
+
+// The value a password object is given, and the journal's digest of a login
+// password: the MD5 digest of the text in upper-case hexadecimal.
+inline std::string digestOf(const std::string& text) {
+  uint8_t digest[kivlegacy::MD5_DIGEST_SIZE];
+  if (kivlegacy::MD5Digest(text.data(), text.size(), digest) != 0) return "";
+  std::string hex;
+  for (uint8_t b : digest) {
+    hex += "0123456789ABCDEF"[b >> 4];
+    hex += "0123456789ABCDEF"[b & 0x0f];
+  }
+  return hex;
+}
 
 // The raw text of a JSON field in one journal line ("value" with quotes for
 // texts, digits for numbers), or "" when absent.

@@ -20,6 +20,7 @@
 #include "transfer_util.h"
 
 using namespace kivlegacy;
+using simpeer::digestOf;
 using simpeer::field;
 using simpeer::SimController;
 using simpeer::TempFolder;
@@ -111,8 +112,10 @@ TEST_F(OverXml, LoginCommandAndLogoutOnTheWire) {
   auto logins = http("/cgi/login_rkivadm");
   ASSERT_EQ(1u, logins.size());
   EXPECT_EQ("POST /cgi/login_rkivadm HTTP/1.1\r\nUser-Agent: libkiv\r\n" + hostLine() +
-                "Content-Length: 21\r\nConnection: Keep-Alive\r\n\r\nuser=admin&passwd=pw" + std::string(1, '\0'),
+                "Content-Length: 21\r\nConnection: Keep-Alive\r\n\r\nuser=admin&passwd=********" + std::string(1, '\0'),
             raw(logins[0]));
+  // The journal masks the password and keeps the digest of what was sent.
+  EXPECT_EQ("\"" + digestOf("pw") + "\"", field(logins[0], "password_md5"));
   const std::string sid = xmlTcpLocalSid();
   ASSERT_FALSE(sid.empty());
   int fw = 0, st = 0;
@@ -311,7 +314,9 @@ TEST_F(OverXml, LoginTable) {
   xfertest::stopLibrary();
   sim_->clear();
   EXPECT_EQ(527, start("ad%min", "p%w"));
-  EXPECT_NE(std::string::npos, raw(http("/cgi/login_rkivadm")[0]).find("user=ad%%min&passwd=p%%w"));
+  const std::string login = http("/cgi/login_rkivadm")[0];
+  EXPECT_NE(std::string::npos, raw(login).find("user=ad%%min&passwd=********"));
+  EXPECT_EQ("\"" + digestOf("p%%w") + "\"", field(login, "password_md5"));
 }
 
 TEST_F(OverXml, SecretsAreNeverTraced) {

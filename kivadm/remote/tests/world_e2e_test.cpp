@@ -186,33 +186,56 @@ TEST_F(OneController, QuotedWordsAreReadAsTheClientWritesThem)
 TEST_F(OneController, BothRoadsRefuseWhatTheControllerRefuses)
 {
     const struct {
-        const char *group, *object, *value, *held;
+        const char *group, *object, *index, *value, *held;
     } cases[] = {
-        {"cfgLanNetworking", "cfgNicIpAddress", "300.1.2.3", "192.168.0.120"},
-        {"cfgLanNetworking", "cfgDNSServer1", "192.0.2", "192.0.2.53"},
-        {"cfgLanNetworking", "cfgNicEnable", "7", "1"},
-        {"cfgLanNetworking", "cfgNicVLanID", "4095", "1"},
-        {"cfgLanNetworking", "cfgNicSelection", "4", "0"},
-        {"cfgIPv6LanNetworking", "cfgIPv6PrefixLength", "129", "64"},
-        {"cfgServerPower", "cfgServerPowerCapWatts", "700", "400 AC W"},
-        {"cfgServerPower", "cfgServerPowerCapWatts", "abc", "400 AC W"},
-        {"cfgServerPower", "cfgServerPowerCapPercent", "101", "56"},
-        {"cfgSerial", "cfgSerialBaudRate", "12345", "115200"},
-        {"cfgIpmiSol", "cfgIpmiSolBaudRate", "38400", "115200"},
-        {"cfgIpmiLan", "cfgIpmiLanPrivilegeLimit", "15", "4"},
-        {"cfgKivTuning", "cfgKivTuneTimezoneOffset", "781", "0"},
-        {"cfgKivTuning", "cfgKivTuneDaylightOffset", "61", "0"},
-        {"cfgLanNetworking", "cfgDNSKivName", "a234567890123456789012345678901234567890123456789012345678901234",
+        {"cfgLanNetworking", "cfgNicIpAddress", nullptr, "300.1.2.3", "192.168.0.120"},
+        {"cfgLanNetworking", "cfgDNSServer1", nullptr, "192.0.2", "192.0.2.53"},
+        {"cfgLanNetworking", "cfgNicEnable", nullptr, "7", "1"},
+        {"cfgLanNetworking", "cfgNicVLanID", nullptr, "4095", "1"},
+        {"cfgLanNetworking", "cfgNicSelection", nullptr, "4", "0"},
+        {"cfgIPv6LanNetworking", "cfgIPv6PrefixLength", nullptr, "129", "64"},
+        {"cfgServerPower", "cfgServerPowerCapWatts", nullptr, "700", "400 AC W"},
+        {"cfgServerPower", "cfgServerPowerCapWatts", nullptr, "abc", "400 AC W"},
+        {"cfgServerPower", "cfgServerPowerCapPercent", nullptr, "101", "56"},
+        {"cfgSerial", "cfgSerialBaudRate", nullptr, "12345", "115200"},
+        {"cfgIpmiSol", "cfgIpmiSolBaudRate", nullptr, "38400", "115200"},
+        {"cfgIpmiLan", "cfgIpmiLanPrivilegeLimit", nullptr, "15", "4"},
+        {"cfgKivTuning", "cfgKivTuneTimezoneOffset", nullptr, "781", "0"},
+        {"cfgKivTuning", "cfgKivTuneDaylightOffset", nullptr, "61", "0"},
+        {"cfgLanNetworking", "cfgDNSKivName", nullptr, "a234567890123456789012345678901234567890123456789012345678901234",
          "kiv-host"},
+        {"cfgKivSecurity", "cfgKivSecCsrKeySize", nullptr, "1000", "2048"},
+        {"cfgActiveDirectory", "cfgADType", nullptr, "9", "1"},
+        {"cfgActiveDirectory", "cfgADType", nullptr, "0", "1"},
+        {"cfgIpmiPef", "cfgIpmiPefAction", "2", "9", "0"},
+        {"cfgKivVirtual", "cfgVirMediaAttached", nullptr, "7", "1"},
+        {"cfgKivTuning", "cfgKivTuneIpBlkFailCount", nullptr, "1", "3"},
+        {"cfgKivTuning", "cfgKivTuneIpBlkFailCount", nullptr, "17", "3"},
+        {"cfgSessionManagement", "cfgSsnMgtKivadmTimeout", nullptr, "10800", "300"},
+        {"cfgSessionManagement", "cfgSsnMgtKivadmTimeout", nullptr, "9", "300"},
+        {"cfgEmailAlert", "cfgEmailAlertAddress", "1", "x", "kiv@example.com"},
+        {"cfgEmailAlert", "cfgEmailAlertAddress", "1", "a@b.", "kiv@example.com"},
+        {"cfgServerInfo", "cfgServerFirstBootDevice", nullptr, "Bogus", "No-Override"},
+        {"cfgServerInfo", "cfgServerFirstBootDevice", nullptr, "17", "No-Override"},
     };
+    // An address to keep (an empty value reads differently on the two roads).
+    for (bool onLocal : {true, false}) {
+        ProgramResult r = on(onLocal, {"config", "-g", "cfgEmailAlert", "-o", "cfgEmailAlertAddress", "-i", "1",
+                                       "kiv@example.com"});
+        ASSERT_EQ(0, r.status) << r.out << r.err;
+    }
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.object) + " " + c.value);
         for (bool onLocal : {true, false}) {
             SCOPED_TRACE(onLocal ? "local" : "remote");
-            std::vector<std::string> args = {"config", "-g", c.group, "-o", c.object, c.value};
+            std::vector<std::string> read = {"getconfig", "-g", c.group, "-o", c.object};
+            if (c.index) read.insert(read.end(), {"-i", c.index});
+            std::vector<std::string> args = read;
+            args[0] = "config";
+            args.push_back(c.value);
             ProgramResult r = on(onLocal, args);
             EXPECT_NE(0, r.status) << r.out << r.err;
-            EXPECT_EQ(std::string(c.held) + "\n", shown(onLocal, {"getconfig", "-g", c.group, "-o", c.object}));
+            EXPECT_EQ(std::string(c.held) + "\n", shown(onLocal, read));
         }
     }
 }
@@ -231,6 +254,15 @@ TEST_F(OneController, BothRoadsTakeTheEdgeValues)
         {"cfgLanNetworking", "cfgNicIpAddress", nullptr, "192.0.2.254"},
         {"cfgRemoteHosts", "cfgRhostsSyslogPort", nullptr, "0"},
         {"cfgLanNetworking", "cfgNicSelection", nullptr, "3"},
+        {"cfgKivSecurity", "cfgKivSecCsrKeySize", nullptr, "1024"},
+        {"cfgActiveDirectory", "cfgADType", nullptr, "2"},
+        {"cfgIpmiPef", "cfgIpmiPefAction", "2", "3"},
+        {"cfgKivTuning", "cfgKivTuneIpBlkFailCount", nullptr, "16"},
+        {"cfgKivTuning", "cfgKivTuneIpBlkFailCount", nullptr, "2"},
+        {"cfgSessionManagement", "cfgSsnMgtKivadmTimeout", nullptr, "1920"},
+        {"cfgSessionManagement", "cfgSsnMgtKivadmTimeout", nullptr, "10"},
+        {"cfgEmailAlert", "cfgEmailAlertAddress", "1", "x@y"},
+        {"cfgServerInfo", "cfgServerFirstBootDevice", nullptr, "PXE"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.object) + " " + c.value);
