@@ -432,6 +432,18 @@ std::string inifileUnsavedReason(const std::string &value, size_t maxValue)
     return "";
 }
 
+std::string inifileCommentLineFault(const std::string &key, const std::string &value)
+{
+    if (value.find_first_of("\r\n") != std::string::npos) return "the value holds a line end";
+    if (key.size() + 1 + value.size() > INIFILE_LINE_LIMIT) {
+        return "its line would be longer than " + std::to_string(static_cast<int>(INIFILE_LINE_LIMIT)) + " characters";
+    }
+    if (value.size() > INIFILE_MAX_VALUE) {
+        return "the value is longer than " + std::to_string(static_cast<int>(INIFILE_MAX_VALUE)) + " characters";
+    }
+    return "";
+}
+
 std::string inifileUnsavedLine(const std::string &object, const std::string &reason)
 {
     return "; " + object + " was not saved: " + reason;

@@ -121,6 +121,11 @@ IniKey *inifileAppendKey(IniSection *section, const std::string &name, const std
 // LF, drop TABs, trim blanks at both ends and '#' at its start, and take at
 // most maxValue characters.
 std::string inifileUnsavedReason(const std::string &value, size_t maxValue);
+// Why the '#' line "<key>=<value>" of a read-only or secret object could not
+// stand whole in a saved file ("" when it can): a line end in the value, a
+// line longer than the readers take, or a value longer than they keep. A
+// restore never writes such a line, so its value only has to be readable.
+std::string inifileCommentLineFault(const std::string &key, const std::string &value);
 // The line that stands in a saved file for an object whose value was left
 // out: "; <object> was not saved: <reason>" (a comment to every reader).
 std::string inifileUnsavedLine(const std::string &object, const std::string &reason);

@@ -27,13 +27,6 @@ constexpr size_t kSavedValueMax = INIFILE_MAX_TEXT - 1;
 
 // Why a '#' line of a saved file could not stand as it is ("" when it can):
 // a line end would split it, and the reader takes lines of a bounded length.
-const char* commentFault(const std::string& key, const std::string& value) {
-  if (value.find_first_of("\r\n") != std::string::npos) return "the value holds a line end";
-  if (key.size() + 1 + value.size() > INIFILE_LINE_LIMIT) return "its line would be longer than 2048 characters";
-  if (value.size() > INIFILE_MAX_VALUE) return "the value is longer than 1025 characters";
-  return "";
-}
-
 }  // namespace
 
 int getconfigDisplayGroupList() {
@@ -149,8 +142,8 @@ int getconfigGenerateIniFile(const char* path) {
           // A restore never writes a '#' line: it is kept whole when the
           // reader takes it, else the object is named and left out, and
           // the run's status stays as it is.
-          const char* why = commentFault(key, value);
-          if (why[0] != '\0') {
+          const std::string why = inifileCommentLineFault(key, value);
+          if (!why.empty()) {
             readOnlyLeftOut += std::string(g_hdr) + " The read-only object " + o.name + " in group " + g.name +
                                (index != 0 ? " at index " + std::to_string(index) : std::string()) +
                                " was left out: " + why + ".\n";
