@@ -248,7 +248,28 @@ void dateText(uint32_t t, char* out, size_t size) {
     day -= len;
     ++month;
   }
-  std::snprintf(out, size, "%lu%02u%02lu%02u%02u%02u.000000", year, month, day, hour, min, sec);
+  // "%lu%02u%02lu%02u%02u%02u.000000", written by hand (one per listed
+  // entry) and cut to the room there is.
+  char text[40];
+  size_t n = 0;
+  char digits[20];
+  size_t d = 0;
+  do {
+    digits[d++] = char('0' + year % 10);
+    year /= 10;
+  } while (year != 0);
+  while (d != 0) text[n++] = digits[--d];
+  // every one of these is below 100
+  for (unsigned long two : {(unsigned long)month, day, (unsigned long)hour, (unsigned long)min, (unsigned long)sec}) {
+    text[n++] = char('0' + two / 10);
+    text[n++] = char('0' + two % 10);
+  }
+  std::memcpy(text + n, ".000000", 8);
+  n += 7;
+  if (size == 0) return;
+  const size_t length = n < size ? n : size - 1;
+  std::memcpy(out, text, length);
+  out[length] = 0;
 }
 
 // ---------------------------------------------------------------- template choice
