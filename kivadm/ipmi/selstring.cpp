@@ -129,9 +129,11 @@ int CSSApplyReplaceText(char* text, uint16_t length) {
   if (length >= 256) return 2;
   int rc = 0;
   for (size_t i = 0; i < replaceTextSize; ++i) {
+    // looked for in place first: most texts hold none of them
+    const char* found = std::strstr(text, replaceText[i][0]);
+    if (!found) continue;
     std::string s = text;
-    size_t at = s.find(replaceText[i][0]);
-    if (at == std::string::npos) continue;
+    const size_t at = size_t(found - text);
     s.replace(at, std::strlen(replaceText[i][0]), replaceText[i][1]);
     if (s.size() + 1 > length) {
       rc = 2;
