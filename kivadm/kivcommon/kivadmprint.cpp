@@ -15,10 +15,6 @@ bool g_buffered = false;
 // Set while status lines go to standard error.
 bool g_statusToStderr = false;
 
-// Formats prefix + message (cut at KIVADM_PRINT_BUFFER_SIZE) and writes the
-// finished text as text (a '%' in it is never interpreted again). A message
-// that fits a line-sized buffer is formatted on the stack, a longer one again
-// into a heap buffer of the full size.
 // A format made of "%s" alone, up to four times, whose texts are all there:
 // their pieces (the listings print most lines so). Anything else: 0.
 size_t plainTexts(const char *format, va_list args, const char *(&texts)[4])
@@ -52,6 +48,10 @@ void emitTexts(FILE *stream, const char *prefix, bool newline, const char *const
     if (stream != stdout || !g_buffered) fflush(stream);
 }
 
+// Formats prefix + message (cut at KIVADM_PRINT_BUFFER_SIZE) and writes the
+// finished text as text (a '%' in it is never interpreted again). A message
+// that fits a line-sized buffer is formatted on the stack, a longer one again
+// into a heap buffer of the full size.
 void emit(FILE *stream, const char *prefix, bool newline, const char *format, va_list args)
 {
     if (stream == stdout && g_statusToStderr) stream = stderr;
