@@ -28,6 +28,21 @@ const char *severityWord(const char *value)
 
 bool showsSeverity(const char *value) { return value != nullptr && !StrEqual(value, "255"); }
 
+// start + the number in decimal, cut to size - 1 characters.
+void recordPath(char *out, size_t size, const char *start, unsigned number)
+{
+    char digits[12];
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    size_t n = 0;
+    for (; start[n] != '\0' && n + 1 < size; ++n) out[n] = start[n];
+    while (count != 0 && n + 1 < size) out[n++] = digits[--count];
+    out[n] = '\0';
+}
+
 struct LogFlags {
     bool oneLine;
     bool bare;
@@ -168,6 +183,9 @@ uint32_t KivadmGetlog(KivadmExecutionContext *context, int argc, char *argv[], c
     const uint64_t number = c->count > 0 ? static_cast<uint64_t>(c->ival[0]) : count;
     const uint64_t last = std::min(count, start + number - 1);
     const ObjMgrClientInterface *om = context->clientInterface;
+    // Every record's path is this beginning and the record's number.
+    char pathStart[sizeof path];
+    snprintf(pathStart, sizeof pathStart, "%s.%s=%s,%s=", "OEM_ORVO_LogRecord", "LogName", logName, "RecordNum");
     alignas(Instance) static uint8_t buffer[1024];
     int lines = 0;
     // Without pauses the listing goes out a buffer at a time (a terminal
@@ -183,8 +201,7 @@ uint32_t KivadmGetlog(KivadmExecutionContext *context, int argc, char *argv[], c
             KivadmError("Insufficient resources to perform operation.");
             return KIVADM_NO_RESOURCE;
         }
-        snprintf(path, sizeof path, "%s.%s=%s,%s=%u", "OEM_ORVO_LogRecord", "LogName", logName, "RecordNum",
-                 static_cast<unsigned>(record));
+        recordPath(path, sizeof path, pathStart, static_cast<unsigned>(record));
         status = om->GetInstance(context->session, path, nullptr, instance);
         if (status == CIM_STATUS_NOT_FOUND) continue;  // a line the log reader skips: nothing to show
         if (status != 0) {

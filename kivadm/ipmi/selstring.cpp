@@ -129,9 +129,11 @@ int CSSApplyReplaceText(char* text, uint16_t length) {
   if (length >= 256) return 2;
   int rc = 0;
   for (size_t i = 0; i < replaceTextSize; ++i) {
+    // looked for in place first: most texts hold none of them
+    const char* found = std::strstr(text, replaceText[i][0]);
+    if (!found) continue;
     std::string s = text;
-    size_t at = s.find(replaceText[i][0]);
-    if (at == std::string::npos) continue;
+    const size_t at = size_t(found - text);
     s.replace(at, std::strlen(replaceText[i][0]), replaceText[i][1]);
     if (s.size() + 1 > length) {
       rc = 2;
@@ -248,7 +250,28 @@ void dateText(uint32_t t, char* out, size_t size) {
     day -= len;
     ++month;
   }
-  std::snprintf(out, size, "%lu%02u%02lu%02u%02u%02u.000000", year, month, day, hour, min, sec);
+  // "%lu%02u%02lu%02u%02u%02u.000000", written by hand (one per listed
+  // entry) and cut to the room there is.
+  char text[40];
+  size_t n = 0;
+  char digits[20];
+  size_t d = 0;
+  do {
+    digits[d++] = char('0' + year % 10);
+    year /= 10;
+  } while (year != 0);
+  while (d != 0) text[n++] = digits[--d];
+  // every one of these is below 100
+  for (unsigned long two : {(unsigned long)month, day, (unsigned long)hour, (unsigned long)min, (unsigned long)sec}) {
+    text[n++] = char('0' + two / 10);
+    text[n++] = char('0' + two % 10);
+  }
+  std::memcpy(text + n, ".000000", 8);
+  n += 7;
+  if (size == 0) return;
+  const size_t length = n < size ? n : size - 1;
+  std::memcpy(out, text, length);
+  out[length] = 0;
 }
 
 // ---------------------------------------------------------------- template choice

@@ -15,6 +15,39 @@ bool g_buffered = false;
 // Set while status lines go to standard error.
 bool g_statusToStderr = false;
 
+// A format made of "%s" alone, up to four times, whose texts are all there:
+// their pieces (the listings print most lines so). Anything else: 0.
+size_t plainTexts(const char *format, va_list args, const char *(&texts)[4])
+{
+    size_t count = 0;
+    for (const char *f = format; f[0] != '\0'; f += 2) {
+        if (f[0] != '%' || f[1] != 's' || count == 4) return 0;
+        texts[count] = va_arg(args, const char *);
+        if (texts[count] == nullptr) return 0;
+        ++count;
+    }
+    return count;
+}
+
+// The same text as the formatted road below writes: the prefix and the
+// texts, cut to the print buffer's size.
+void emitTexts(FILE *stream, const char *prefix, bool newline, const char *const *texts, size_t count)
+{
+    size_t room = KIVADM_PRINT_BUFFER_SIZE - 1;
+    const size_t used = strlen(prefix);
+    if (stream == stderr) fflush(stdout);
+    fwrite(prefix, 1, used, stream);
+    room -= used;
+    for (size_t i = 0; i < count && room > 0; ++i) {
+        size_t length = strlen(texts[i]);
+        if (length > room) length = room;
+        fwrite(texts[i], 1, length, stream);
+        room -= length;
+    }
+    if (newline) fputc('\n', stream);
+    if (stream != stdout || !g_buffered) fflush(stream);
+}
+
 // Formats prefix + message (cut at KIVADM_PRINT_BUFFER_SIZE) and writes the
 // finished text as text (a '%' in it is never interpreted again). A message
 // that fits a line-sized buffer is formatted on the stack, a longer one again
@@ -22,6 +55,17 @@ bool g_statusToStderr = false;
 void emit(FILE *stream, const char *prefix, bool newline, const char *format, va_list args)
 {
     if (stream == stdout && g_statusToStderr) stream = stderr;
+    if (format != nullptr && format[0] != '\0') {
+        const char *texts[4];
+        va_list look;
+        va_copy(look, args);
+        const size_t count = plainTexts(format, look, texts);
+        va_end(look);
+        if (count != 0) {
+            emitTexts(stream, prefix, newline, texts, count);
+            return;
+        }
+    }
     char line[1024];
     char *buffer = line;
     size_t used = strlen(prefix);

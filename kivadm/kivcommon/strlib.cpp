@@ -527,7 +527,13 @@ int StrToDisplayTime(const char *text, char *out, uint32_t size)
         return 0;
     }
     if (size == 0) return 0;
-    snprintf(out, size, "%.2s/%.2s/%.4s %.2s:%.2s:%.2s", text + 4, text + 6, text, text + 8, text + 10, text + 12);
+    // MM/DD/YYYY HH:MM:SS, cut to the room there is (as a formatted print
+    // would); put together by hand: a listing converts one per record.
+    const char shown[] = {text[4], text[5], '/', text[6], text[7], '/', text[0], text[1], text[2], text[3], ' ',
+                          text[8], text[9], ':', text[10], text[11], ':', text[12], text[13]};
+    const size_t length = sizeof shown < size ? sizeof shown : size - 1;
+    memcpy(out, shown, length);
+    out[length] = '\0';
     // A buffer too small for the whole text holds its cut beginning; that is
     // not a converted time.
     return tooSmall ? 0 : 1;

@@ -17,7 +17,6 @@ namespace kivlegacy {
 namespace {
 
 constexpr int kFrameRoom = TFTP_MAX_PACKET + SPCMP_FRAME_OVERHEAD;  // 2057
-constexpr int kConnectWaitMs = 1000;
 constexpr int kStaleMessageSize = 4096;
 
 uint8_t tftpWriteBuffer[kFrameRoom];
@@ -182,7 +181,7 @@ int okivSpcmpGetFile(int /*family*/, const char* localPath, const char* kivFile)
     return LIBKIV_OPEN_FILE_FAILED;
   }
   KivClientConnection conn;
-  if (conn.Connect(kConnectWaitMs) != 0) return LIBKIV_CONNECT_FAILED;
+  if (conn.Connect(KIV_SERVICE_CONNECT_WAIT_MS) != 0) return LIBKIV_CONNECT_FAILED;
   int count = 0;
   int st = tftpReadFileRequest(&conn, kivFile, &file, &count, id);
   if (st != 0) {
@@ -283,7 +282,7 @@ int okivSpcmpPutFile(int /*family*/, const char* localPath, const char* kivFile)
     return LIBKIV_OPEN_FILE_FAILED;
   }
   KivClientConnection conn;
-  if (conn.Connect(kConnectWaitMs) != 0) {
+  if (conn.Connect(KIV_SERVICE_CONNECT_WAIT_MS) != 0) {
     std::fclose(file);
     return LIBKIV_CONNECT_FAILED;
   }

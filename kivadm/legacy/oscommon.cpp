@@ -272,7 +272,7 @@ int KivClientConnection::Connect(int waitMs) {
     delete pipe;
     if (waitMs == 0) return st;
     if (OSCommonMonotonicMs() - start >= static_cast<uint64_t>(limit)) return -2;
-    OSCommonSleep(1000);
+    OSCommonSleep(KIV_CONNECT_RETRY_PAUSE_MS);
   }
 }
 

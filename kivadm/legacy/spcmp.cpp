@@ -22,7 +22,7 @@ uint32_t g_serialTimeout = SPCMP_SERIAL_WAIT_MS;
 OKIV_TRANSPORT_INFO g_tcpInfo = libkivDefaultSessionInfo();
 uint8_t chapBuffer[CHAP_BUFFER_SIZE];
 
-constexpr int kConnectWaitMs = 1000;
+constexpr int kTcpConnectWaitMs = 1000;
 constexpr int kTcpReplyWaitMs = 5000;
 constexpr int kChapWaitMs = 10000;
 constexpr int kProbeWaitMs = 5000;
@@ -154,7 +154,7 @@ int spcmpSerialSendMessage(int /*family*/, uint8_t type, const uint8_t* payload,
   spcmpBuildFrame(type, id, getevents, payload, payloadLength, frame.get(), frameLength);
 
   KivClientConnection conn;
-  if (conn.Connect(kConnectWaitMs) != 0) {
+  if (conn.Connect(KIV_SERVICE_CONNECT_WAIT_MS) != 0) {
     LIBKIV_TRACE_ERROR(TRACE_COMP_UNKNOWN, "Unable to connect to OKIV\n");
     return LIBKIV_CONNECT_FAILED;
   }
@@ -295,7 +295,7 @@ int tcpSendOnce(uint8_t type, const uint8_t* frame, int frameLength, uint8_t id,
   auto reply = allocBytes(room);
   if (!reply) return LIBKIV_NO_MEMORY;
   CSocket sock;
-  if (sock.Connect(g_tcpInfo.hostName, spcmpTcpPortForLoginKind(g_tcpInfo.loginKind), kConnectWaitMs) != 0) {
+  if (sock.Connect(g_tcpInfo.hostName, spcmpTcpPortForLoginKind(g_tcpInfo.loginKind), kTcpConnectWaitMs) != 0) {
     LIBKIV_TRACE_ERROR(TRACE_COMP_UNKNOWN, "Unable to connect to OKIV\n");
     return LIBKIV_CONNECT_FAILED;
   }
@@ -362,7 +362,7 @@ int spcmpTcpGetSupportedTransport(const char* host, uint32_t* kind) {
   if (char* colon = std::strchr(name, ':')) *colon = '\0';
 
   CSocket sock;
-  if (sock.Connect(name, SPCMP_TCP_PORT, kConnectWaitMs) != 0) return LIBKIV_CONNECT_FAILED;
+  if (sock.Connect(name, SPCMP_TCP_PORT, kTcpConnectWaitMs) != 0) return LIBKIV_CONNECT_FAILED;
   std::memset(chapBuffer, 0, sizeof chapBuffer);
   if (sock.Write(kChapOption, sizeof kChapOption) != static_cast<int>(sizeof kChapOption))
     return LIBKIV_WRITE_FAILED;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "legacy/oscommon.h"
+
 namespace kivlegacy {
 
 enum : uint16_t { TFTP_RRQ = 1, TFTP_WRQ = 2, TFTP_DATA = 3, TFTP_ACK = 4, TFTP_ERROR = 5 };
@@ -77,7 +79,7 @@ enum : int {
   LIBKIV_TFTP_WRITE_REQUEST_FAILED = 536,
   LIBKIV_OPEN_FILE_FAILED = 538,
 };
-constexpr int TFTP_SERVICE_REPLY_WAIT_MS = 6000;
+constexpr int TFTP_SERVICE_REPLY_WAIT_MS = 6000 / KIV_LEGACY_WAIT_DIVISOR;
 constexpr int TFTP_SERVICE_RETRIES = 6;
 constexpr int TFTP_RESEND_QUEUE_ENTRIES = 10;
 constexpr int TFTP_RESEND_PAUSE_MS = 300;

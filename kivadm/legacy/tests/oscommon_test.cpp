@@ -16,6 +16,7 @@
 #include "common/byteorder.h"
 #include "legacy/libkiv.h"
 #include "legacy/oscommon.h"
+#include "legacy/tftp.h"
 #include "sim_peer.h"
 
 using namespace kivlegacy;
@@ -226,6 +227,20 @@ TEST_F(Service, ConnectWaits) {
   EXPECT_EQ(0, c.Connect(-1));
   EXPECT_TRUE(c.IsConnected());
   c.Close();
+}
+
+// The test programs that wait on an absent or silent service build these
+// waits shortened; the delivered layer keeps them whole.
+TEST(ServiceWaits, TheDeliveredBuildKeepsTheRealWaits) {
+  const struct {
+    const char* what;
+    int value, real;
+  } waits[] = {
+      {"service connect wait", KIV_SERVICE_CONNECT_WAIT_MS, 1000},
+      {"pause between connect tries", KIV_CONNECT_RETRY_PAUSE_MS, 1000},
+      {"transfer reply wait", TFTP_SERVICE_REPLY_WAIT_MS, 6000},
+  };
+  for (const auto& w : waits) EXPECT_EQ(w.value, w.real) << w.what;
 }
 
 TEST_F(Service, LongNamesAndPathsAreRefused) {

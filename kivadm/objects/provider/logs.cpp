@@ -250,10 +250,19 @@ CIM_STATUS MeLogRecordGetInstance(ProviderRecord *record, const char *path, cons
         status = selTimestamp(path, date, timestamp);
         if (status != CIM_STATUS_SUCCESS) return status;
         snprintf(severity, sizeof severity, "%u", level);
+        // "0x%02x" per byte, a space between: written directly (a listing
+        // formats this for every entry).
+        static const char digits[] = "0123456789abcdef";
+        static_assert(sizeof entry.bytes * 5 <= sizeof rawText, "room for every byte and the end");
+        char *at = rawText;
         for (size_t i = 0; i < sizeof entry.bytes; ++i) {
-            snprintf(rawText + strlen(rawText), sizeof rawText - strlen(rawText), i == 0 ? "0x%02x" : " 0x%02x",
-                     entry.bytes[i]);
+            if (i != 0) *at++ = ' ';
+            *at++ = '0';
+            *at++ = 'x';
+            *at++ = digits[entry.bytes[i] >> 4];
+            *at++ = digits[entry.bytes[i] & 0x0F];
         }
+        *at = '\0';
     } else {
         memset(&line, 0, sizeof line);
         uint16_t one = 1;
