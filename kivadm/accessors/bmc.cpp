@@ -5,7 +5,7 @@
 #include "accessors/field_engine.h"
 #include "accessors/output.h"
 #include "accessors/util.h"
-#include "ipmi/system.h"
+#include "ipmi/areas/ipmi_system.h"
 
 #include <cstdio>
 #include <cstring>

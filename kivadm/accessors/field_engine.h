@@ -25,7 +25,7 @@
 #include "accessors/accessor_status.h"
 #include "accessors/syscore.h"
 #include "kivcommon/tracelog.h"
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
 
 #include <cstddef>
 #include <cstdint>

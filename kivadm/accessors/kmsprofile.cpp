@@ -3,7 +3,7 @@
 
 #include "accessors/textcmd.h"
 #include "kivcommon/tracelog.h"
-#include "ipmi/kivtype.h"
+#include "ipmi/table/ipmi_kind.h"
 
 #include <arpa/inet.h>
 

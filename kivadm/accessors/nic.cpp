@@ -8,7 +8,8 @@
 #include "accessors/field_lists.h"
 #include "accessors/value_slots.h"
 #include "kivcommon/tracelog.h"
-#include "ipmi/kivtype.h"
+#include "ipmi/table/ipmi_kind.h"
+#include "ipmi/raw/ipmi_raw_requests.h"
 
 #include <cstdio>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "accessors/output.h"
 #include "accessors/util.h"
 #include "kivcommon/strlib.h"
-#include "ipmi/pet_pef.h"
+#include "ipmi/areas/ipmi_pet_pef.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,7 +2,7 @@
 // supplies. Each writes at most `length` bytes (cut, always terminated).
 #pragma once
 
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
 
 #include <cstdint>
 

@@ -4,6 +4,7 @@
 
 #include "accessors/output.h"
 #include "kivcommon/strlib.h"
+#include "ipmi/raw/ipmi_raw_requests.h"
 
 #include <string>
 

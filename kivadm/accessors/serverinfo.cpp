@@ -7,6 +7,7 @@
 #include "accessors/output.h"
 #include "kivcommon/strlib.h"
 #include "oem/kivpowersd.h"
+#include "ipmi/raw/ipmi_raw_requests.h"
 
 #include <cstring>
 

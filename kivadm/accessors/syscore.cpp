@@ -2,6 +2,7 @@
 
 #include "kivcommon/tracelog.h"
 #include "oem/kivoem.h"
+#include "ipmi/table/ipmi_start.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,8 @@
 #pragma once
 
 #include "accessors/accessor_status.h"
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
+#include "ipmi/table/ipmi_start.h"
 
 // Registers the OEM layer's slot filler with the controller interface (before
 // any KivIpmiInit; FwcoreInit does it).

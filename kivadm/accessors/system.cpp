@@ -6,7 +6,8 @@
 #include "accessors/field_engine.h"
 #include "accessors/output.h"
 #include "kivcommon/strlib.h"
-#include "ipmi/system.h"
+#include "ipmi/areas/ipmi_system.h"
+#include "ipmi/raw/ipmi_raw_requests.h"
 
 #include <cstddef>
 #include <cstdio>

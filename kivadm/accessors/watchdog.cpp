@@ -3,7 +3,7 @@
 #include "accessors/watchdog.h"
 
 #include "accessors/field_engine.h"
-#include "ipmi/system.h"
+#include "ipmi/areas/ipmi_system.h"
 
 #include <cstdio>
 #include <cstring>

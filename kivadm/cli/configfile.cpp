@@ -28,7 +28,7 @@
 #include "kivcommon/system.h"
 #include "kivcommon/tracelog.h"
 #include "kivcommon/wholefile.h"
-#include "ipmi/kordi.h"
+#include "ipmi/raw/ipmi_raw.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "kivcommon/kivadmprint.h"
 #include "kivcommon/progressline.h"
 #include "kivcommon/strlib.h"
-#include "ipmi/kivmw.h"
-#include "ipmi/kivtype.h"
+#include "ipmi/transport/passthru/ipmi_passthru_middleware.h"
+#include "ipmi/table/ipmi_kind.h"
 
 // The groups the commands treat in their own way.
 const KivadmConfigGroupTraits kUserAdminTraits = {

@@ -18,7 +18,7 @@
 #include "kivcommon/system.h"
 #include "kivcommon/termtext.h"
 #include "kivcommon/tracelog.h"
-#include "ipmi/kivtype.h"
+#include "ipmi/table/ipmi_kind.h"
 #include "objects/nvpair.h"
 
 namespace {

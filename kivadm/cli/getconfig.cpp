@@ -17,7 +17,7 @@
 #include "kivcommon/tracelog.h"
 #include "common/readopen.h"
 #include "kivcommon/wholefile.h"
-#include "ipmi/kivmw.h"
+#include "ipmi/transport/passthru/ipmi_passthru_middleware.h"
 #include "objects/nvpair.h"
 #include "objects/omprovider.h"
 

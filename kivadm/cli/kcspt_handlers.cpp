@@ -22,8 +22,8 @@
 #include "kivcommon/termtext.h"
 #include "kivcommon/textcommand.h"
 #include "kivcommon/tracelog.h"
-#include "ipmi/kivmw.h"
-#include "ipmi/kivtype.h"
+#include "ipmi/transport/passthru/ipmi_passthru_middleware.h"
+#include "ipmi/table/ipmi_kind.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "kivcommon/kivadmprint.h"
 #include "kivcommon/system.h"
 #include "kivcommon/tracelog.h"
-#include "ipmi/kivmw.h"
-#include "ipmi/kivtype.h"
+#include "ipmi/transport/passthru/ipmi_passthru_middleware.h"
+#include "ipmi/table/ipmi_kind.h"
 #include "objects/map.h"
 
 const KivadmCommandEntry *pCommandTableTemp = kivadmCommandTable;

@@ -14,7 +14,7 @@
 #include "kivcommon/kivadmprint.h"
 #include "kivcommon/strlib.h"
 #include "kivcommon/tracelog.h"
-#include "ipmi/kivtype.h"
+#include "ipmi/table/ipmi_kind.h"
 #include "objects/nvpair.h"
 
 namespace {

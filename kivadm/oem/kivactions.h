@@ -2,7 +2,7 @@
 // and update status (token F1h) and the POST result (token F0h).
 #pragma once
 
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
 
 enum : uint8_t {
   KIV_TOKEN_POST_RESULT = 0xF0,

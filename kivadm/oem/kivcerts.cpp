@@ -5,7 +5,7 @@
 
 #include "common/byteorder.h"
 #include "kivcommon/tracelog.h"
-#include "ipmi/kordi.h"
+#include "ipmi/transport/kordi/ipmi_kordi.h"
 #include "oem/kivextcfg.h"
 #include "oem/kivlogcache.h"
 #include "oem/kivoemframe.h"

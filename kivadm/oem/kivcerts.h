@@ -3,7 +3,7 @@
 // 15h index 2 (core dump), between a transfer buffer and the controller.
 #pragma once
 
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // as one image (u16 total length, header byte, u16 field mask, data).
 #pragma once
 
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
 
 #include <cstdint>
 

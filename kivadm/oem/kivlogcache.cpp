@@ -2,7 +2,7 @@
 #include "oem/kivlogcache.h"
 
 #include "kivcommon/tracelog.h"
-#include "ipmi/kordi.h"
+#include "ipmi/transport/kordi/ipmi_kordi.h"
 #include "oem/kivextcfg.h"
 #include "oem/kivoemframe.h"
 

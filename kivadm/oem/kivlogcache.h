@@ -3,7 +3,7 @@
 // is dropped.
 #pragma once
 
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,6 +3,7 @@
 // the start of the table registers with KivIpmiAddSlotFiller.
 #pragma once
 
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
+#include "ipmi/table/ipmi_start.h"
 
 void fillOemOperations(KivIpmi* t);

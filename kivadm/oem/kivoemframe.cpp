@@ -1,7 +1,7 @@
 #include "oem/kivoemframe.h"
 
 #include "kivcommon/tracelog.h"
-#include "ipmi/kordi.h"
+#include "ipmi/transport/kordi/ipmi_kordi.h"
 
 KivIpmiStatus kivOemReady(KivIpmi* t) {
   if (!t->getKivStatus) return KIV_IPMI_INVALID_INPUT;

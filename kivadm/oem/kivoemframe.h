@@ -3,7 +3,7 @@
 // slot 150 (ready bit 3) and the closing error trace.
 #pragma once
 
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
 
 // Steps 3 and 4: 0, the readiness call's failure, or 8 without ready bit 3.
 KivIpmiStatus kivOemReady(KivIpmi* t);

@@ -4,11 +4,11 @@
 #include "common/byteorder.h"
 #include "common/kordi_cmd_buffer.h"
 #include "kivcommon/tracelog.h"
-#include "ipmi/kivipmi.h"
-#include "ipmi/kordi.h"
-#include "ipmi/kordi_call.h"
+#include "ipmi/table/ipmi_table.h"
+#include "ipmi/transport/kordi/ipmi_kordi.h"
+#include "ipmi/transport/kordi/ipmi_kordi_call.h"
 #include "oem/kivpowersd.h"
-#include "oem/kivrawcmd.h"
+#include "ipmi/raw/ipmi_raw.h"
 
 #include <cstring>
 
@@ -42,8 +42,9 @@ bool powerExchange(KivIpmi* t, PowerExchange& x, const PowerRequest& r, bool wit
   uint8_t data[sizeof r.data + 1];
   std::memcpy(data, r.data, r.count);
   if (withInstance) data[r.count] = instance;
-  kivRawSend(t, x, r.netfn, r.cmd, data, r.count + (withInstance ? 1u : 0u), r.rspLen, r.write);
-  return x.delivered() && x.received >= 3 && x.cc() == 0 && x.received >= 3 + need;
+  kivRawSend(t, x, r.netfn, r.cmd, data, r.count + (withInstance ? 1u : 0u), r.rspLen,
+             r.write ? KIV_RAW_WRITE : KIV_RAW_READ);
+  return x.delivered() && x.cc() == 0 && x.received >= 3 + need;
 }
 
 void traceFailed(const PowerExchange& x) {

@@ -2,7 +2,7 @@
 // the controller interface table.
 #pragma once
 
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
 
 #include <cstdint>
 

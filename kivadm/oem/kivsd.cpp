@@ -5,10 +5,10 @@
 #include "common/byteorder.h"
 #include "common/kordi_cmd_buffer.h"
 #include "kivcommon/tracelog.h"
-#include "ipmi/kivipmi.h"
-#include "ipmi/kordi.h"
+#include "ipmi/table/ipmi_table.h"
+#include "ipmi/transport/kordi/ipmi_kordi.h"
 #include "oem/kivpowersd.h"
-#include "oem/kivrawcmd.h"
+#include "ipmi/raw/ipmi_raw.h"
 
 #include <cstring>
 
@@ -94,8 +94,8 @@ SdOutcome sdSend(KivIpmi* t, KivRawExchange& x, const uint8_t* data, uint32_t co
     std::memcpy(shown + 2, data, n);
     traceBytes(requestTitle, shown, 2 + n);
   }
-  kivRawSend(t, x, SD_NETFN, SD_COMMAND, data, count, rspLen, changesCard(data[0]));
-  bool delivered = x.delivered() && x.received >= 3;
+  kivRawSend(t, x, SD_NETFN, SD_COMMAND, data, count, rspLen, changesCard(data[0]) ? KIV_RAW_WRITE : KIV_RAW_READ);
+  bool delivered = x.delivered();
   if (delivered && x.cc() == 0 && x.received < 3 + need) {
     TRACE_DEBUG("Short reply: %u bytes, %u expected\n", x.received, 3 + need);
     delivered = false;

@@ -4,7 +4,7 @@
 
 #include "common/byteorder.h"
 #include "kivcommon/tracelog.h"
-#include "ipmi/kordi.h"
+#include "ipmi/transport/kordi/ipmi_kordi.h"
 #include "oem/kivextcfg.h"
 #include "oem/kivextgroups.h"
 #include "oem/kivoemframe.h"

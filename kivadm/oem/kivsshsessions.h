@@ -2,7 +2,7 @@
 // controller's session list (token 17h) and session close (token 2Eh).
 #pragma once
 
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
 
 #include <cstddef>
 #include <cstdint>

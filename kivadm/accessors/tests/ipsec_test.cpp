@@ -3,7 +3,7 @@
 // layouts).
 #include "accessors/ipsec.h"
 #include "accessors/syscore.h"
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
 #include "record_slots.h"
 
 #include <gtest/gtest.h>

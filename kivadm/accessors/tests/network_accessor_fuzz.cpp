@@ -17,6 +17,7 @@
 #include "accessors/teaming.h"
 #include "accessors/sol.h"
 #include "accessors/syscore.h"
+#include "ipmi/raw/ipmi_raw_requests.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -5,6 +5,7 @@
 // the settings' layout, apart from the accessors' descriptors.
 #include "accessors/nic.h"
 #include "accessors/syscore.h"
+#include "ipmi/raw/ipmi_raw_requests.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // entries.
 #include "accessors/pef.h"
 #include "accessors/pet.h"
-#include "ipmi/pet_pef.h"
+#include "ipmi/areas/ipmi_pet_pef.h"
 #include "system_double.h"
 
 #include <gtest/gtest.h>

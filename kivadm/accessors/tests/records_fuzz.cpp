@@ -24,7 +24,7 @@
 #include "accessors/tapvol.h"
 #include "accessors/textcmd.h"
 #include "accessors/watchdog.h"
-#include "ipmi/sdr_sel.h"
+#include "ipmi/areas/ipmi_sdr_sel.h"
 #include "ipmi/tests/fuzz_table.h"
 #include "sim/fuzzkit/fuzzkit.h"
 

@@ -1,6 +1,6 @@
 // The event log accessors against the in-process interface table double.
 #include "accessors/sel.h"
-#include "ipmi/sdr_sel.h"
+#include "ipmi/areas/ipmi_sdr_sel.h"
 #include "system_double.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 // accessors reference them weakly).
 #include "accessors/serverinfo.h"
 #include "services_double.h"
+#include "ipmi/raw/ipmi_raw_requests.h"
 
 #include <array>
 

@@ -6,7 +6,7 @@
 
 #include "accessors/syscore.h"
 #include "indexed_slots.h"
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "accessors/syscore.h"
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
 
 #include <cstdint>
 #include <map>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "accessors/accessor_status.h"
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
 
 #include <cstddef>
 #include <cstdint>

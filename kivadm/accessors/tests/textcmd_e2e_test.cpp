@@ -6,7 +6,7 @@
 #include "accessors/csrdata.h"
 #include "accessors/kmsprofile.h"
 #include "accessors/textcmd.h"
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "accessors/kmsprofile.h"
 #include "accessors/syscore.h"
 #include "accessors/textcmd.h"
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
 #include "objects/omprovider.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ipmi/kivmw.h"
+#include "ipmi/transport/passthru/ipmi_passthru_middleware.h"
 #include "objects/omapi.h"
 
 CertsDouble g_certs;

@@ -12,8 +12,8 @@
 #include "objects/provider/method_buffers.h"
 #include "cli/localcmd.h"
 #include "kivcommon/system.h"
-#include "ipmi/kivmw.h"
-#include "ipmi/kivtype.h"
+#include "ipmi/transport/passthru/ipmi_passthru_middleware.h"
+#include "ipmi/table/ipmi_kind.h"
 #include "objects/instance.h"
 
 CmdFake g_cmd;

@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include "kivcommon/tracelog.h"
-#include "ipmi/kivmw.h"
-#include "ipmi/kivtype.h"
+#include "ipmi/transport/passthru/ipmi_passthru_middleware.h"
+#include "ipmi/table/ipmi_kind.h"
 #include "objects/map.h"
 #include "objects/omapi.h"
 #include "remote/remotekivadm.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "ipmi/kivmw.h"
-#include "ipmi/kivtype.h"
+#include "ipmi/transport/passthru/ipmi_passthru_middleware.h"
+#include "ipmi/table/ipmi_kind.h"
 #include "objects/instance.h"
 #include "objects/omprovider.h"
 

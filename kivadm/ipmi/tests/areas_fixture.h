@@ -5,7 +5,7 @@
 #pragma once
 
 #include "accessors/syscore.h"
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
 #include "sim/controller/area_defaults.h"
 #include "sim/controller/store.h"
 #include "sim_fixture.h"

@@ -4,7 +4,9 @@
 // the preloaded sleep recorder.
 #include "accessors/syscore.h"
 #include "kivcommon/tracelog.h"
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
+#include "ipmi/raw/ipmi_raw_requests.h"
+#include "ipmi/table/ipmi_start.h"
 #include "sim/controller/store.h"
 #include "sim_fixture.h"
 

@@ -4,7 +4,8 @@
 #pragma once
 
 #include "accessors/syscore.h"
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
+#include "ipmi/table/ipmi_start.h"
 #include "sim/qzhipm_fuzz/fuzzkordi.h"
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 // The controller interface over a test double of the library: texts, kind,
 // readiness test, channel numbers, cache hooks.
 #include "fake_kordi.h"
-#include "ipmi/cslf.h"
-#include "ipmi/sdr_sel.h"
+#include "ipmi/texts/ipmi_cslf.h"
+#include "ipmi/areas/ipmi_sdr_sel.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // key stores of channel 1.
 #include "areas_fixture.h"
 #include "kivcommon/tracelog.h"
-#include "ipmi/lan.h"
+#include "ipmi/areas/ipmi_lan.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 // Malformed controller replies to the readers of the system interface and the
 // parameter areas, over a library double: each gives its error or a bounded
 // result, never a read past a block, and no block is left unreleased.
-#include "ipmi/lan.h"
-#include "ipmi/serial.h"
-#include "ipmi/sol.h"
-#include "ipmi/system.h"
+#include "ipmi/areas/ipmi_lan.h"
+#include "ipmi/areas/ipmi_serial.h"
+#include "ipmi/areas/ipmi_sol.h"
+#include "ipmi/areas/ipmi_system.h"
 #include "reply_fake.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
 // The start when memory runs out: calloc is wrapped at link time
 // (-Wl,--wrap=calloc) so the n-th allocation of the layer fails.
 #include "accessors/syscore.h"
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
+#include "ipmi/table/ipmi_start.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "middleware_fixture.h"
 
 #include "kivcommon/tracelog.h"
-#include "ipmi/kcspt_channel.h"
-#include "ipmi/kivmw.h"
+#include "ipmi/transport/passthru/ipmi_passthru_channel.h"
+#include "ipmi/transport/passthru/ipmi_passthru_middleware.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Fuzz target: the pass-through operations judge arbitrary controller answers
 // without writing past the caller's buffers or reading past what came back.
 #include "fake_kordi.h"
-#include "ipmi/kcspt_channel.h"
+#include "ipmi/transport/passthru/ipmi_passthru_channel.h"
 
 #include <unistd.h>
 

@@ -2,7 +2,7 @@
 // double of the library: each gives a clear status and nothing is written past
 // the caller's buffer. Sleeps are counted, not slept.
 #include "fake_kordi.h"
-#include "ipmi/kcspt_channel.h"
+#include "ipmi/transport/passthru/ipmi_passthru_channel.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // Platform event filter and trap slots against the simulated PEF tables,
 // LAN channel access and LAN parameters 16 and 19.
 #include "areas_fixture.h"
-#include "ipmi/pet_pef.h"
+#include "ipmi/areas/ipmi_pet_pef.h"
 
 #include <cstring>
 

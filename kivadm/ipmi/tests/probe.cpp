@@ -3,7 +3,7 @@
 //   kivipmi_probe [-d] [-s]   -d: trace at every level; -s: one more readiness test after the start
 #include "accessors/syscore.h"
 #include "kivcommon/tracelog.h"
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
 
 #include <cstdio>
 #include <cstring>

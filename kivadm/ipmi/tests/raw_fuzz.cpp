@@ -1,6 +1,7 @@
 // Fuzz target: every raw request and the typed readiness and channel reads
 // judge arbitrary replies of the library without reading past what they got.
 #include "fake_kordi.h"
+#include "ipmi/raw/ipmi_raw_requests.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,8 @@
 // Raw requests judged against malformed and edge-case replies of a test
 // double: transport failures, short and over-long lengths, completion codes.
 #include "fake_kordi.h"
+#include "ipmi/raw/ipmi_raw.h"
+#include "ipmi/raw/ipmi_raw_requests.h"
 
 #include <gtest/gtest.h>
 
@@ -225,4 +227,34 @@ TEST(RawRequests, LomAndNicSelectionStopWhenTheControllerIsNotReady) {
   EXPECT_TRUE(fake::script().requests.empty());
   EXPECT_EQ(getNicSelection(&t.table, nullptr), 4u);
   EXPECT_EQ(getNicSelection(nullptr, &b), 4u);
+}
+
+// The shared sender takes a request only whole: one that fills the record's
+// 38 data bytes goes out unchanged; a longer one is refused with 10, nothing
+// reaches the library and no write request is counted.
+TEST(RawRequests, OverlongRequestsAreRefusedWholeNeverCut) {
+  const struct {
+    uint32_t count;
+    KivIpmiStatus rc;
+    bool sent;
+  } cases[] = {{38, KIV_IPMI_SUCCESS, true}, {39, KIV_IPMI_INVALID_LENGTH, false},
+               {64, KIV_IPMI_INVALID_LENGTH, false}};
+  uint8_t data[64];
+  for (uint32_t i = 0; i < sizeof data; ++i) data[i] = uint8_t(i + 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    fake::reset();
+    fake::Table t;
+    fake::script().raw.push_back(reply({0xC4, 0x01, 0x00}));
+    const unsigned long writesBefore = kordiWriteRequestsSent();
+    KivRawExchange x;
+    EXPECT_EQ(kivRawSend(&t.table, x, 0x30, 0x01, data, c.count, 3, KIV_RAW_WRITE), c.rc);
+    EXPECT_EQ(x.delivered(), c.sent);
+    EXPECT_EQ(kordiWriteRequestsSent() - writesBefore, c.sent ? 1u : 0u);
+    ASSERT_EQ(fake::script().requests.size(), c.sent ? 1u : 0u);
+    if (!c.sent) continue;
+    const KordiCmdBuffer& r = fake::script().requests[0];
+    EXPECT_EQ(r.ReqDataLen, 2 + c.count);
+    EXPECT_EQ(std::memcmp(r.ReqRspBuffer + 2, data, c.count), 0);
+  }
 }

@@ -5,14 +5,14 @@
 // the input. No block may be left unreleased.
 //
 // Input: [operation][8 argument bytes][the stand-in's answers...]
-#include "ipmi/kivipmi.h"
-#include "ipmi/kivmw.h"
-#include "ipmi/lan.h"
-#include "ipmi/pet_pef.h"
-#include "ipmi/sdr_sel.h"
-#include "ipmi/serial.h"
-#include "ipmi/sol.h"
-#include "ipmi/user.h"
+#include "ipmi/table/ipmi_table.h"
+#include "ipmi/transport/passthru/ipmi_passthru_middleware.h"
+#include "ipmi/areas/ipmi_lan.h"
+#include "ipmi/areas/ipmi_pet_pef.h"
+#include "ipmi/areas/ipmi_sdr_sel.h"
+#include "ipmi/areas/ipmi_serial.h"
+#include "ipmi/areas/ipmi_sol.h"
+#include "ipmi/areas/ipmi_user.h"
 #include "fuzz_table.h"
 #include "sim/fuzzkit/fuzzkit.h"
 

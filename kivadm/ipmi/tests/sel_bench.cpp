@@ -5,8 +5,8 @@
 //   kivipmi_sel_bench [entries]
 #include "common/testing/temp_dir.h"
 #include "accessors/syscore.h"
-#include "ipmi/kordi.h"
-#include "ipmi/sdr_sel.h"
+#include "ipmi/transport/kordi/ipmi_kordi.h"
+#include "ipmi/areas/ipmi_sdr_sel.h"
 #include "sim/controller/area_defaults.h"
 #include "sim/controller/store.h"
 

@@ -1,7 +1,7 @@
 // SEL and SDR slots and the SDR walk against the simulated event log and
 // sensor repository (cut to the first 3 seeded entries and 3 records).
 #include "areas_fixture.h"
-#include "ipmi/sdr_sel.h"
+#include "ipmi/areas/ipmi_sdr_sel.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Integrity of the SEL message catalogue: row and entry counts, the texts the
 // conversion depends on byte for byte.
-#include "ipmi/selcatalog.h"
-#include "ipmi/selstring.h"
+#include "ipmi/texts/ipmi_selcatalog.h"
+#include "ipmi/texts/ipmi_selstring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The SEL text library over an in-memory repository registered through
 // CSLFAttach: a golden table of (entry, records) -> (date, description,
 // severity), the formatting places, and malformed records.
-#include "ipmi/cslf.h"
-#include "ipmi/sdr_sel.h"
-#include "ipmi/selcatalog.h"
-#include "ipmi/selstring.h"
+#include "ipmi/texts/ipmi_cslf.h"
+#include "ipmi/areas/ipmi_sdr_sel.h"
+#include "ipmi/texts/ipmi_selcatalog.h"
+#include "ipmi/texts/ipmi_selstring.h"
 
 #include <gtest/gtest.h>
 

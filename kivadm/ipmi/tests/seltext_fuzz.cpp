@@ -1,9 +1,9 @@
 // Fuzz target: CSLFSELEntryToStr with the walk callbacks (registered through
 // CSLFAttach) over a repository built from the input: the first 16 bytes are
 // the SEL entry, the rest records of up to 80 bytes, each led by its length.
-#include "ipmi/cslf.h"
-#include "ipmi/sdr_sel.h"
-#include "ipmi/selstring.h"
+#include "ipmi/texts/ipmi_cslf.h"
+#include "ipmi/areas/ipmi_sdr_sel.h"
+#include "ipmi/texts/ipmi_selstring.h"
 
 #include <cstdint>
 #include <cstring>

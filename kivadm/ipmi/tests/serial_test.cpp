@@ -1,7 +1,7 @@
 // Serial channel slots against the simulated serial/modem parameter store and
 // channel access of channel 3 (the default state's serial channel).
 #include "areas_fixture.h"
-#include "ipmi/serial.h"
+#include "ipmi/areas/ipmi_serial.h"
 
 namespace areas {
 namespace {

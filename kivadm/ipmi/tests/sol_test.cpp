@@ -1,6 +1,6 @@
 // Serial over LAN slots against the simulated SOL parameter store.
 #include "areas_fixture.h"
-#include "ipmi/sol.h"
+#include "ipmi/areas/ipmi_sol.h"
 
 namespace areas {
 namespace {

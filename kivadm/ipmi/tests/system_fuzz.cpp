@@ -1,6 +1,6 @@
 // Fuzz target: the FRU field decoder, the string reader with copyString and
 // the F0h reader, fed with blocks built from the input.
-#include "ipmi/system.h"
+#include "ipmi/areas/ipmi_system.h"
 #include "reply_fake.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // System interface slots against the simulated system information
 // parameters, FRU, watchdog and chassis; the decoders on their own.
 #include "areas_fixture.h"
-#include "ipmi/system.h"
+#include "ipmi/areas/ipmi_system.h"
 
 #include <cstring>
 

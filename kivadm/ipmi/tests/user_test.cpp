@@ -2,7 +2,7 @@
 // channel 3).
 #include "areas_fixture.h"
 #include "kivcommon/tracelog.h"
-#include "ipmi/user.h"
+#include "ipmi/areas/ipmi_user.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #include "objects/classes/oem_classes.h"
 
 #include "kivcommon/tracelog.h"
-#include "ipmi/kivmw.h"
-#include "ipmi/kivtype.h"
+#include "ipmi/transport/passthru/ipmi_passthru_middleware.h"
+#include "ipmi/table/ipmi_kind.h"
 
 const ClassPropertyEntry *OemChooseProperties(const OemClassDefinition *definition)
 {

@@ -6,7 +6,7 @@
 #include "accessors/logs.h"
 #include "kivcommon/strlib.h"
 #include "kivcommon/tracelog.h"
-#include "ipmi/sdr_sel.h"
+#include "ipmi/areas/ipmi_sdr_sel.h"
 #include "objects/instance.h"
 #include "objects/objpath.h"
 #include "objects/provider/kiv_providers.h"

@@ -8,7 +8,7 @@
 
 #include "accessors/kiv.h"
 #include "accessors/logs.h"
-#include "ipmi/sdr_sel.h"
+#include "ipmi/areas/ipmi_sdr_sel.h"
 #include "objects/instance.h"
 #include "objects/provider/kiv_providers.h"
 #include "objects/provider/method_buffers.h"

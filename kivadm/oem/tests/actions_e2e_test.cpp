@@ -2,7 +2,7 @@
 // end to end: the controller interface over the stand-in libqzhipm.so.9 and
 // the simulated controller, which records every action it carries out.
 #include "accessors/syscore.h"
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
 #include "sim/controller/store.h"
 #include "../../ipmi/tests/sim_fixture.h"
 

@@ -4,7 +4,7 @@
 // a fresh start (a new private block, so nothing comes from a cache).
 #include "accessors/syscore.h"
 #include "common/byteorder.h"
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
 #include "oem/kivextcfg.h"
 #include "oem/kivextgroups.h"
 #include "sim/controller/store.h"

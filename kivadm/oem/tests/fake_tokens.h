@@ -5,8 +5,8 @@
 #pragma once
 
 #include <memory>
-#include "ipmi/kivipmi.h"
-#include "ipmi/kordi.h"
+#include "ipmi/table/ipmi_table.h"
+#include "ipmi/transport/kordi/ipmi_kordi.h"
 
 #include <cstdint>
 #include <deque>

@@ -2,7 +2,7 @@
 // (the end-to-end tests and the benchmark walk every group through them).
 #pragma once
 
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The power and SD card operations end to end: the controller interface
 // started with the stand-in libqzhipm.so.9 over the simulated controller.
 #include "accessors/syscore.h"
-#include "ipmi/kivipmi.h"
+#include "ipmi/table/ipmi_table.h"
 #include "oem/kivpowersd.h"
 #include "sim/controller/store.h"
 #include "../../ipmi/tests/sim_fixture.h"

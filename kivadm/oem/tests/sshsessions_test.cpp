@@ -3,7 +3,7 @@
 // and the session close.
 #include "common/byteorder.h"
 #include "token_fixture.h"
-#include "ipmi/kivtype.h"
+#include "ipmi/table/ipmi_kind.h"
 #include "oem/kivsshsessions.h"
 
 #include <gtest/gtest.h>

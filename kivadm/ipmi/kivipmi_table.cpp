@@ -1,5 +1,0 @@
-// The one controller interface table pointer, in an object of its own: an
-// accessor or entry point linked without the start does not pull the start in.
-#include "ipmi/kivipmi.h"
-
-KivIpmi* g_pKivIpmi = nullptr;
