@@ -720,7 +720,7 @@ void KivadmGetconfigUninit(void **table)
     delete[] table;
 }
 
-KIVADM_HANDLER(KivadmGetconfig)
+uint32_t KivadmGetconfig(KivadmExecutionContext *context, int argc, char *argv[])
 {
     if (argc <= 1) {
         KivadmError("%s", kSyntaxText);
@@ -790,7 +790,7 @@ KIVADM_HANDLER(KivadmGetconfig)
     return status;
 }
 
-KIVADM_HELP(KivadmGetconfigHelp)
+uint32_t KivadmGetconfigHelp(KivadmExecutionContext *context)
 {
     (void)context;
     static const char *const kHyphens =
