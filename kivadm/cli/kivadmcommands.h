@@ -26,7 +26,8 @@ inline constexpr uint32_t KIVADM_ROW_EVERYWHERE = 0xFFFFFFFFu;
 // Every interface, every controller kind.
 inline constexpr uint32_t KIVADM_ROW_ALL_INTERFACES =
     KIVADM_MASK_BIT29 | KIVADM_MASK_MODULAR | KIVADM_MASK_NO_FILE | KIVADM_MASK_FIXED_PATH | KIVADM_MASK_LOCAL;
-// Listed nowhere and never run here: the NOT_SUPPORTED note answers.
+// Not the local command line: listed nowhere here, and a run answers with the
+// not-supported note.
 inline constexpr uint32_t KIVADM_ROW_NOT_LOCAL = KIVADM_ROW_ALL_INTERFACES & ~KIVADM_MASK_LOCAL;
 inline constexpr uint32_t KIVADM_ROW_LOCAL_FIXED_PATH =
     KIVADM_MASK_BIT29 | KIVADM_MASK_MODULAR | KIVADM_MASK_FIXED_PATH | KIVADM_MASK_LOCAL;

@@ -11,6 +11,13 @@ namespace {
 
 constexpr KivadmCommandEntry kEndRow = {nullptr, nullptr, nullptr, nullptr, 0};
 
+// The masks the rows have always carried, whatever their names are built from.
+static_assert(KIVADM_ROW_ALL_INTERFACES == 0x3000003Bu && KIVADM_ROW_NOT_LOCAL == 0x3000003Au &&
+                  KIVADM_ROW_LOCAL_FIXED_PATH == 0x30000003u && KIVADM_ROW_LOCAL_ONLY == 0x30000001u &&
+                  KIVADM_ROW_ALL_INTERFACES_NOT_MODULAR == 0x2000003Bu &&
+                  KIVADM_ROW_LOCAL_FIXED_PATH_NOT_MODULAR == 0x20000003u,
+              "support masks");
+
 }  // namespace
 
 // Object-model table: used when the controller's command middleware is absent;
