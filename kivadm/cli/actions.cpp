@@ -95,7 +95,7 @@ uint32_t resetRequest(KivadmExecutionContext *context, bool force, bool configur
 
 }  // namespace
 
-KIVADM_HANDLER(KivadmKivreset)
+uint32_t KivadmKivreset(KivadmExecutionContext *context, int argc, char *argv[])
 {
     if (context == nullptr || argv == nullptr) {
         TRACE_ASSERT();
@@ -123,7 +123,7 @@ KIVADM_HANDLER(KivadmKivreset)
     return resetRequest(context, table.at<arg_lit>(1)->count > 0, false);
 }
 
-KIVADM_HELP(KivadmKivresetHelp)
+uint32_t KivadmKivresetHelp(KivadmExecutionContext *context)
 {
     (void)context;
     KivadmPrint("%s", "");
@@ -140,7 +140,7 @@ KIVADM_HELP(KivadmKivresetHelp)
     return 0;
 }
 
-KIVADM_HANDLER(KivadmKivresetcfg)
+uint32_t KivadmKivresetcfg(KivadmExecutionContext *context, int argc, char *argv[])
 {
     if (context == nullptr) {
         TRACE_ASSERT();
@@ -158,7 +158,7 @@ KIVADM_HANDLER(KivadmKivresetcfg)
     return resetRequest(context, table.at<arg_lit>(0)->count > 0, true);
 }
 
-KIVADM_HELP(KivadmKivresetcfgHelp)
+uint32_t KivadmKivresetcfgHelp(KivadmExecutionContext *context)
 {
     (void)context;
     KivadmPrint("%s", "");
@@ -191,7 +191,7 @@ const ServerAction kivadmServeractionTable[] = {
 
 }  // namespace
 
-KIVADM_HANDLER(KivadmServeraction)
+uint32_t KivadmServeraction(KivadmExecutionContext *context, int argc, char *argv[])
 {
     if (context == nullptr || argv == nullptr) {
         TRACE_ASSERT();
@@ -253,7 +253,7 @@ KIVADM_HANDLER(KivadmServeraction)
     return 0;
 }
 
-KIVADM_HELP(KivadmServeractionHelp)
+uint32_t KivadmServeractionHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("serveraction", "perform system power management operations", {
@@ -283,7 +283,7 @@ uint32_t checkAlertIndex(const char *text)
 
 }  // namespace
 
-KIVADM_HANDLER(KivadmTestemail)
+uint32_t KivadmTestemail(KivadmExecutionContext *context, int argc, char *argv[])
 {
     if (context == nullptr || argv == nullptr) {
         TRACE_ASSERT();
@@ -315,14 +315,14 @@ KIVADM_HANDLER(KivadmTestemail)
     return KIVADM_INVALID_SYNTAX;
 }
 
-KIVADM_HELP(KivadmTestemailHelp)
+uint32_t KivadmTestemailHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("testemail", "test KIV e-mail notifications",
                            {"kivadm testemail -i <index>\n", "-i : index of email alert to test"});
 }
 
-KIVADM_HANDLER(KivadmTesttrap)
+uint32_t KivadmTesttrap(KivadmExecutionContext *context, int argc, char *argv[])
 {
     if (context == nullptr || argv == nullptr) {
         TRACE_ASSERT();
@@ -374,26 +374,26 @@ KIVADM_HANDLER(KivadmTesttrap)
     return 0;
 }
 
-KIVADM_HELP(KivadmTesttrapHelp)
+uint32_t KivadmTesttrapHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("testtrap", "test KIV SNMP trap notifications",
                            {"kivadm testtrap -i <index>\n", "-i : index of the trap to test"});
 }
 
-KIVADM_HANDLER(KivadmClearasrscreen)
+uint32_t KivadmClearasrscreen(KivadmExecutionContext *context, int argc, char *argv[])
 {
     if (uint32_t refused = KivadmRefuseOptions(context, argc, argv)) return refused;
     return KivadmRunKivAction(context, "ClearAsrScreen", "ASR request completed successfully", "clearasr");
 }
 
-KIVADM_HELP(KivadmClearasrscreenHelp)
+uint32_t KivadmClearasrscreenHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("clearasrscreen", "clear the last ASR (crash) screen", {"kivadm clearasrscreen\n"});
 }
 
-KIVADM_HANDLER(KivadmLocalConRedirDisable)
+uint32_t KivadmLocalconredirdisable(KivadmExecutionContext *context, int argc, char *argv[])
 {
     if (context == nullptr || argv == nullptr) {
         TRACE_ASSERT();
@@ -423,7 +423,7 @@ KIVADM_HANDLER(KivadmLocalConRedirDisable)
     return 0;
 }
 
-KIVADM_HELP(KivadmVkvmConReLocalDisHelp)
+uint32_t KivadmLocalconredirdisableHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("localConRedirDisable", "disable the Virtual Console from a local Console",

@@ -173,7 +173,7 @@ void KivadmSslcertviewInit(void **t)
 }
 void KivadmSslcertviewUninit(void **t) { arg_freetable(t, 3); }
 
-void KivadmSSHPKAuthInit(void **t)
+void KivadmSshpkauthInit(void **t)
 {
     t[0] = arg_lit0("v", nullptr, "view key");
     t[1] = arg_lit0("d", nullptr, "delete key");
@@ -183,7 +183,7 @@ void KivadmSSHPKAuthInit(void **t)
     t[5] = arg_str0("f", nullptr, "<file>", "key file");
     t[6] = arg_end(20);
 }
-void KivadmSSHPKAuthUninit(void **t) { arg_freetable(t, 7); }
+void KivadmSshpkauthUninit(void **t) { arg_freetable(t, 7); }
 
 void KivadmKrbkeytabuploadInit(void **t)
 {
@@ -228,7 +228,7 @@ void KivadmSslcertuploadUninit(void **t) { arg_freetable(t, 3); }
 
 // ---------------------------------------------------------------- views
 
-KIVADM_HANDLER(KivadmUsercertview)
+uint32_t KivadmUsercertview(KivadmExecutionContext *context, int argc, char *argv[])
 {
     Options o(KivadmUsercertviewInit, KivadmUsercertviewUninit);
     if (uint32_t rc = begin(context, argc, argv, 2, o)) return rc;
@@ -247,7 +247,7 @@ KIVADM_HANDLER(KivadmUsercertview)
     return KIVADM_SUCCESS;
 }
 
-KIVADM_HANDLER(KivadmSslcertview)
+uint32_t KivadmSslcertview(KivadmExecutionContext *context, int argc, char *argv[])
 {
     Options o(KivadmSslcertviewInit, KivadmSslcertviewUninit);
     if (uint32_t rc = begin(context, argc, argv, 2, o)) return rc;
@@ -283,9 +283,9 @@ const PkSshError arrstPkSshAuthError[] = {
 
 }  // namespace
 
-KIVADM_HANDLER(KivadmSSHPKAuth)
+uint32_t KivadmSshpkauth(KivadmExecutionContext *context, int argc, char *argv[])
 {
-    Options o(KivadmSSHPKAuthInit, KivadmSSHPKAuthUninit);
+    Options o(KivadmSshpkauthInit, KivadmSshpkauthUninit);
     if (uint32_t rc = begin(context, argc, argv, 6, o)) return rc;
     bool view = given(o.table[0]), remove = given(o.table[1]), keyText = given(o.table[4]), keyFile = given(o.table[5]);
     if ((view && remove) || !given(o.table[2]) || !given(o.table[3]) || (keyText && keyFile) ||
@@ -355,7 +355,7 @@ KIVADM_HANDLER(KivadmSSHPKAuth)
 
 // ---------------------------------------------------------------- uploads and downloads
 
-KIVADM_HANDLER(KivadmKrbkeytabupload)
+uint32_t KivadmKrbkeytabupload(KivadmExecutionContext *context, int argc, char *argv[])
 {
     Options o(KivadmKrbkeytabuploadInit, KivadmKrbkeytabuploadUninit);
     if (uint32_t rc = begin(context, argc, argv, 3, o)) return rc;
@@ -369,7 +369,7 @@ KIVADM_HANDLER(KivadmKrbkeytabupload)
     return KIVADM_SUCCESS;
 }
 
-KIVADM_HANDLER(KivadmUsercertupload)
+uint32_t KivadmUsercertupload(KivadmExecutionContext *context, int argc, char *argv[])
 {
     Options o(KivadmUsercertuploadInit, KivadmUsercertuploadUninit);
     if (uint32_t rc = begin(context, argc, argv, 7, o)) return rc;
@@ -388,7 +388,7 @@ KIVADM_HANDLER(KivadmUsercertupload)
     return KIVADM_SUCCESS;
 }
 
-KIVADM_HANDLER(KivadmSslcertdownload)
+uint32_t KivadmSslcertdownload(KivadmExecutionContext *context, int argc, char *argv[])
 {
     Options o(KivadmSslcertdownloadInit, KivadmSslcertdownloadUninit);
     if (uint32_t rc = begin(context, argc, argv, 2, o)) return rc;
@@ -412,7 +412,7 @@ KIVADM_HANDLER(KivadmSslcertdownload)
     return KIVADM_SUCCESS;
 }
 
-KIVADM_HANDLER(KivadmSslkeyupload)
+uint32_t KivadmSslkeyupload(KivadmExecutionContext *context, int argc, char *argv[])
 {
     Options o(KivadmSslcertuploadInit, KivadmSslcertuploadUninit);
     if (uint32_t rc = begin(context, argc, argv, 2, o)) return rc;
@@ -427,7 +427,7 @@ KIVADM_HANDLER(KivadmSslkeyupload)
     return KIVADM_SUCCESS;
 }
 
-KIVADM_HANDLER(KivadmSslcertupload)
+uint32_t KivadmSslcertupload(KivadmExecutionContext *context, int argc, char *argv[])
 {
     Options o(KivadmSslcertuploadInit, KivadmSslcertuploadUninit);
     if (uint32_t rc = begin(context, argc, argv, 2, o)) return rc;
@@ -452,7 +452,7 @@ KIVADM_HANDLER(KivadmSslcertupload)
 
 // ---------------------------------------------------------------- CSR
 
-KIVADM_HANDLER(KivadmSslcsrgen)
+uint32_t KivadmSslcsrgen(KivadmExecutionContext *context, int argc, char *argv[])
 {
     Options o(KivadmSslcsrgenInit, KivadmSslcsrgenUninit);
     if (uint32_t rc = begin(context, argc, argv, 0, o)) return rc;
@@ -542,7 +542,7 @@ KIVADM_HANDLER(KivadmSslcsrgen)
 
 // ---------------------------------------------------------------- help texts
 
-KIVADM_HELP(KivadmUsercertviewHelp)
+uint32_t KivadmUsercertviewHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("usercertview", "view user certificate information",
@@ -551,7 +551,7 @@ KIVADM_HELP(KivadmUsercertviewHelp)
                             "-i : index number of user [1-16]",
                             "-A : do not display headers/labels\n"});
 }
-KIVADM_HELP(KivadmSslcertviewHelp)
+uint32_t KivadmSslcertviewHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("sslcertview", "view SSL certificate information",
@@ -559,7 +559,7 @@ KIVADM_HELP(KivadmSslcertviewHelp)
                             "-t : type of certificate to view [1=server,2=CA certificate for Directory Service]",
                             "-A : do not display headers/labels\n"});
 }
-KIVADM_HELP(KivadmSSHPKAuthHelp)
+uint32_t KivadmSshpkauthHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("sshpkauth", "manage SSH PK authentication keys on the KIV",
@@ -574,14 +574,14 @@ KIVADM_HELP(KivadmSSHPKAuthHelp)
                             "-v : view key text for index provided",
                             "-d : delete key for index provided"});
 }
-KIVADM_HELP(KivadmKrbkeytabuploadHelp)
+uint32_t KivadmKrbkeytabuploadHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("krbkeytabupload", "upload kerberose keytab file to the KIV",
                            {"kivadm krbkeytabupload -f <filename>\n",
                             "-f : source filename on local filesystem to upload from"});
 }
-KIVADM_HELP(KivadmUsercertuploadHelp)
+uint32_t KivadmUsercertuploadHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("usercertupload", "upload an user certificate to the OKIV",
@@ -590,7 +590,7 @@ KIVADM_HELP(KivadmUsercertuploadHelp)
                             "-t : type of certificate [1=user,2=CA]",
                             "-i : index number of user [1-16]\n"});
 }
-KIVADM_HELP(KivadmSslcsrgenHelp)
+uint32_t KivadmSslcsrgenHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("sslcsrgen", "generate a certificate CSR from the KIV",
@@ -601,7 +601,7 @@ KIVADM_HELP(KivadmSslcsrgenHelp)
                             "-g : generate new certificate signing request (CSR)",
                             "-s : display current status of CSR operation"});
 }
-KIVADM_HELP(KivadmSslcertdownloadHelp)
+uint32_t KivadmSslcertdownloadHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("sslcertdownload", "download an SSL certificate from the KIV",
@@ -609,7 +609,7 @@ KIVADM_HELP(KivadmSslcertdownloadHelp)
                             "-f : target filename on local filesystem to download to",
                             "-t : type of certificate [1=server,2=CA certificate for Directory Service]\n"});
 }
-KIVADM_HELP(KivadmSslkeyuploadHelp)
+uint32_t KivadmSslkeyuploadHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("sslkeyupload", "upload an SSL key to the KIV",
@@ -617,7 +617,7 @@ KIVADM_HELP(KivadmSslkeyuploadHelp)
                             "-f : source filename on local filesystem to upload from",
                             "-t : type of key should be 1\n"});
 }
-KIVADM_HELP(KivadmSslcertuploadHelp)
+uint32_t KivadmSslcertuploadHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("sslcertupload", "upload an SSL certificate to the KIV",

@@ -475,7 +475,7 @@ void KivadmConfigUninit(void **table)
     delete[] table;
 }
 
-KIVADM_HANDLER(KivadmConfig)
+uint32_t KivadmConfig(KivadmExecutionContext *context, int argc, char *argv[])
 {
     if (context == nullptr || argv == nullptr) {
         TRACE_ASSERT();
@@ -565,7 +565,7 @@ KIVADM_HANDLER(KivadmConfig)
     return status;
 }
 
-KIVADM_HELP(KivadmConfigHelp)
+uint32_t KivadmConfigHelp(KivadmExecutionContext *context)
 {
     (void)context;
     static const char *const kHyphens =

@@ -350,7 +350,7 @@ uint32_t KivadmFwupdateClientUpdate(KivadmExecutionContext *context, const char 
     return status;
 }
 
-KIVADM_HANDLER(KivadmFwupdate)
+uint32_t KivadmFwupdate(KivadmExecutionContext *context, int argc, char *argv[])
 {
     KivadmOptionTable table(8);
     table.set(0, arg_lit0("p", nullptr, nullptr));
@@ -441,7 +441,7 @@ KIVADM_HANDLER(KivadmFwupdate)
     return 0;
 }
 
-KIVADM_HELP(KivadmFwupdateHelp)
+uint32_t KivadmFwupdateHelp(KivadmExecutionContext *context)
 {
     (void)context;
     const bool kind0 = getKivType() == 0;

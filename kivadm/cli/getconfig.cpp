@@ -643,7 +643,7 @@ void KivadmGetconfigUninit(void **table)
     delete[] table;
 }
 
-KIVADM_HANDLER(KivadmGetconfig)
+uint32_t KivadmGetconfig(KivadmExecutionContext *context, int argc, char *argv[])
 {
     if (argc <= 1) {
         KivadmError("%s", kSyntaxText);
@@ -713,7 +713,7 @@ KIVADM_HANDLER(KivadmGetconfig)
     return status;
 }
 
-KIVADM_HELP(KivadmGetconfigHelp)
+uint32_t KivadmGetconfigHelp(KivadmExecutionContext *context)
 {
     (void)context;
     static const char *const kHyphens =

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/localcmd.h"
+#include "cli/optionrules.h"
 #include "kivcommon/kivadmprint.h"
 #include "kivcommon/strlib.h"
 #include "kivcommon/system.h"
@@ -16,7 +17,6 @@
 #include "objects/instance.h"
 
 namespace {
-
 
 const char *severityWord(const char *value)
 {
@@ -109,6 +109,28 @@ int printRecord(Instance *instance, const ObjMgrClientInterface *om, const LogFl
     return lines + 1;
 }
 
+// What a getsel, getkivlog or gettracelog command line holds, for its option
+// rules.
+constexpr uint32_t LOG_NOT_SEL = 1;  // the log is not the SEL
+constexpr uint32_t LOG_I = 2;
+constexpr uint32_t LOG_C = 4;
+constexpr uint32_t LOG_S = 8;
+constexpr uint32_t LOG_MORE = 16;
+constexpr uint32_t LOG_O = 32;
+constexpr uint32_t LOG_E = 64;
+constexpr uint32_t LOG_R = 128;
+constexpr uint32_t LOG_BAD_COUNT = 256;  // -c not above zero
+constexpr uint32_t LOG_BAD_START = 512;  // -s not above zero
+
+// The refused combinations, in the order the log commands check them.
+const KivadmOptionRule kGetlogRules[] = {
+    {LOG_E | LOG_NOT_SEL, 0, 0, "The -E option is not valid for the specified log.", nullptr},
+    {LOG_R | LOG_NOT_SEL, 0, 0, "The -R option is not valid for the specified log.", nullptr},
+    {LOG_BAD_COUNT, 0, 0, "The number of records to display must be greater than zero.", nullptr},
+    {LOG_BAD_START, 0, 0, "The starting record must be greater than zero.", nullptr},
+    {LOG_I, 0, LOG_C | LOG_S | LOG_MORE | LOG_O | LOG_E | LOG_R, KIVADM_SYNTAX_TEXT, nullptr},
+};
+
 }  // namespace
 
 uint32_t KivadmGetlog(KivadmExecutionContext *context, int argc, char *argv[], const char *logName)
@@ -139,17 +161,12 @@ uint32_t KivadmGetlog(KivadmExecutionContext *context, int argc, char *argv[], c
     flags.bare = table.at<arg_lit>(5)->count > 0;
     flags.withRaw = table.at<arg_lit>(6)->count > 0;
     flags.rawOnly = table.at<arg_lit>(7)->count > 0;
-    auto refuse = [](const char *text) {
-        KivadmError("%s", text);
-        return static_cast<uint32_t>(KIVADM_INVALID_SYNTAX);
-    };
-    if (flags.withRaw && !sel) return refuse("The -E option is not valid for the specified log.");
-    if (flags.rawOnly && !sel) return refuse("The -R option is not valid for the specified log.");
-    if (c->count > 0 && c->ival[0] <= 0) return refuse("The number of records to display must be greater than zero.");
-    if (s->count > 0 && s->ival[0] <= 0) return refuse("The starting record must be greater than zero.");
-    if (info && (c->count > 0 || s->count > 0 || more || flags.oneLine || flags.withRaw || flags.rawOnly)) {
-        return refuse(KIVADM_SYNTAX_TEXT);
-    }
+    const uint32_t facts = (sel ? 0 : LOG_NOT_SEL) | (info ? LOG_I : 0) | (c->count > 0 ? LOG_C : 0) |
+                           (s->count > 0 ? LOG_S : 0) | (more ? LOG_MORE : 0) | (flags.oneLine ? LOG_O : 0) |
+                           (flags.withRaw ? LOG_E : 0) | (flags.rawOnly ? LOG_R : 0) |
+                           (c->count > 0 && c->ival[0] <= 0 ? LOG_BAD_COUNT : 0) |
+                           (s->count > 0 && s->ival[0] <= 0 ? LOG_BAD_START : 0);
+    if (uint32_t refused = KivadmCheckOptionRules(facts, kGetlogRules)) return refused;
 
     char path[256];
     snprintf(path, sizeof path, "%s.%s=%s", "OEM_ORVO_MessageLog", "Name", logName);
@@ -221,9 +238,20 @@ uint32_t KivadmGetlog(KivadmExecutionContext *context, int argc, char *argv[], c
     return 0;
 }
 
-KIVADM_HANDLER(KivadmGetsel) { return KivadmGetlog(context, argc, argv, "SEL"); }
-KIVADM_HANDLER(KivadmGetkivlog) { return KivadmGetlog(context, argc, argv, "KIVLOG"); }
-KIVADM_HANDLER(KivadmGettracelog) { return KivadmGetlog(context, argc, argv, "TRACELOG"); }
+uint32_t KivadmGetsel(KivadmExecutionContext *context, int argc, char *argv[])
+{
+    return KivadmGetlog(context, argc, argv, "SEL");
+}
+
+uint32_t KivadmGetkivlog(KivadmExecutionContext *context, int argc, char *argv[])
+{
+    return KivadmGetlog(context, argc, argv, "KIVLOG");
+}
+
+uint32_t KivadmGettracelog(KivadmExecutionContext *context, int argc, char *argv[])
+{
+    return KivadmGetlog(context, argc, argv, "TRACELOG");
+}
 
 uint32_t KivadmGetlogHelp(const char *name, const char *description)
 {
@@ -264,19 +292,19 @@ uint32_t KivadmGetlogHelp(const char *name, const char *description)
     return 0;
 }
 
-KIVADM_HELP(KivadmGetselHelp)
+uint32_t KivadmGetselHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmGetlogHelp("getsel", "display records from the System Event Log (SEL)");
 }
 
-KIVADM_HELP(KivadmGetkivlogHelp)
+uint32_t KivadmGetkivlogHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmGetlogHelp("getkivlog", "display the KIV log");
 }
 
-KIVADM_HELP(KivadmGettracelogHelp)
+uint32_t KivadmGettracelogHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmGetlogHelp("gettracelog", "display the KIV diagnostic trace log");
@@ -309,22 +337,29 @@ uint32_t clearLog(KivadmExecutionContext *context, int argc, char *argv[], bool 
 
 }  // namespace
 
-KIVADM_HANDLER(KivadmClrsel) { return clearLog(context, argc, argv, true); }
-KIVADM_HANDLER(KivadmClrkivlog) { return clearLog(context, argc, argv, false); }
+uint32_t KivadmClrsel(KivadmExecutionContext *context, int argc, char *argv[])
+{
+    return clearLog(context, argc, argv, true);
+}
 
-KIVADM_HELP(KivadmClrselHelp)
+uint32_t KivadmClrkivlog(KivadmExecutionContext *context, int argc, char *argv[])
+{
+    return clearLog(context, argc, argv, false);
+}
+
+uint32_t KivadmClrselHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("clrsel", "clear the System Event Log (SEL)", {"kivadm clrsel\n"});
 }
 
-KIVADM_HELP(KivadmClrkivlogHelp)
+uint32_t KivadmClrkivlogHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("clrkivlog", "clear the KIV log", {"kivadm clrkivlog\n"});
 }
 
-KIVADM_HANDLER(KivadmCoredump)
+uint32_t KivadmCoredump(KivadmExecutionContext *context, int argc, char *argv[])
 {
     if (uint32_t refused = KivadmRefuseOptions(context, argc, argv)) return refused;
     constexpr uint32_t kSize = 65536;
@@ -360,25 +395,25 @@ KIVADM_HANDLER(KivadmCoredump)
     return KIVADM_FAILED;
 }
 
-KIVADM_HELP(KivadmCoredumpHelp)
+uint32_t KivadmCoredumpHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("coredump", "display the last KIV coredump", {"kivadm coredump\n"});
 }
 
-KIVADM_HANDLER(KivadmCoredumpdelete)
+uint32_t KivadmCoredumpdelete(KivadmExecutionContext *context, int argc, char *argv[])
 {
     if (uint32_t refused = KivadmRefuseOptions(context, argc, argv)) return refused;
     return KivadmRunKivAction(context, "DeleteCoredump", "Coredump request completed successfully", "coredumpdelete");
 }
 
-KIVADM_HELP(KivadmCoredumpdeleteHelp)
+uint32_t KivadmCoredumpdeleteHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("coredumpdelete", "delete the last KIV coredump", {"kivadm coredumpdelete\n"});
 }
 
-KIVADM_HELP(KivadmKivdumpHelp)
+uint32_t KivadmKivdumpHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("kivdump", "display KIV diagnostic information", {"kivadm kivdump\n"});

@@ -198,7 +198,7 @@ const char *KcsPtCommandStatusMessage(uint32_t status)
     }
 }
 
-KIVADM_HANDLER(KcsPtGenericHandler)
+uint32_t KcsPtGenericHandler(KivadmExecutionContext *context, int argc, char *argv[])
 {
     if (context == nullptr || argv == nullptr || argc < 1) return syntax();
     Buffers b;
@@ -217,13 +217,40 @@ uint32_t KcsPtGenericHelpHandler(KivadmExecutionContext *context, const char *na
     return forward(b.command.data(), b.answer.data());
 }
 
-KIVADM_HELP(KcsPtGetLedHelp) { return KcsPtGenericHelpHandler(context, "getled"); }
-KIVADM_HELP(KcsPtSetLedHelp) { return KcsPtGenericHelpHandler(context, "setled"); }
-KIVADM_HELP(KcsPtGetVersionHelp) { return KcsPtGenericHelpHandler(context, "getversion"); }
-KIVADM_HELP(KcsPtGetWexVersionHelp) { return KcsPtGenericHelpHandler(context, "getwexversion"); }
-KIVADM_HELP(KcsPtGenSslEncrStrenghtHelp) { return KcsPtGenericHelpHandler(context, "sslencryptionstrength"); }
-KIVADM_HELP(KcsPtSslKeyUploadHelp) { return KcsPtGenericHelpHandler(context, "sslkeyupload"); }
-KIVADM_HELP(KcsPtSslResetCfgHelp) { return KcsPtGenericHelpHandler(context, "sslresetcfg"); }
+uint32_t KcsPtGetledHelp(KivadmExecutionContext *context)
+{
+    return KcsPtGenericHelpHandler(context, "getled");
+}
+
+uint32_t KcsPtSetledHelp(KivadmExecutionContext *context)
+{
+    return KcsPtGenericHelpHandler(context, "setled");
+}
+
+uint32_t KcsPtGetversionHelp(KivadmExecutionContext *context)
+{
+    return KcsPtGenericHelpHandler(context, "getversion");
+}
+
+uint32_t KcsPtGetwexversionHelp(KivadmExecutionContext *context)
+{
+    return KcsPtGenericHelpHandler(context, "getwexversion");
+}
+
+uint32_t KcsPtSslencryptionstrengthHelp(KivadmExecutionContext *context)
+{
+    return KcsPtGenericHelpHandler(context, "sslencryptionstrength");
+}
+
+uint32_t KcsPtSslkeyuploadHelp(KivadmExecutionContext *context)
+{
+    return KcsPtGenericHelpHandler(context, "sslkeyupload");
+}
+
+uint32_t KcsPtSslresetcfgHelp(KivadmExecutionContext *context)
+{
+    return KcsPtGenericHelpHandler(context, "sslresetcfg");
+}
 
 void KcsPtSslcsrgenInit(void **table)
 {
@@ -254,7 +281,7 @@ void KcsPtSslcertdownloadInit(void **table)
 }
 void KcsPtSslcertdownloadUninit(void **table) { arg_freetable(table, 3); }
 
-KIVADM_HANDLER(KcsPtSslcsrgen)
+uint32_t KcsPtSslcsrgen(KivadmExecutionContext *context, int argc, char *argv[])
 {
     if (context == nullptr || argv == nullptr) return syntax();
     Options o(KcsPtSslcsrgenInit, KcsPtSslcsrgenUninit);
@@ -313,7 +340,7 @@ bool pinAllowed(const char *pin)
 
 }  // namespace
 
-KIVADM_HANDLER(KcsPtSslcertupload)
+uint32_t KcsPtSslcertupload(KivadmExecutionContext *context, int argc, char *argv[])
 {
     if (context == nullptr || argv == nullptr) return syntax();
     TRACE_DEBUG("sslcertupload over the pass-through channel\n");
@@ -364,7 +391,7 @@ KIVADM_HANDLER(KcsPtSslcertupload)
     return KIVADM_SUCCESS;
 }
 
-KIVADM_HANDLER(KcsPtSslkeyupload)
+uint32_t KcsPtSslkeyupload(KivadmExecutionContext *context, int argc, char *argv[])
 {
     if (context == nullptr || argv == nullptr) return syntax();
     Options o(KcsPtSslcertuploadInit, KcsPtSslcertuploadUninit);
@@ -391,7 +418,7 @@ KIVADM_HANDLER(KcsPtSslkeyupload)
     return KIVADM_SUCCESS;
 }
 
-KIVADM_HANDLER(KcsPtSslcertdownload)
+uint32_t KcsPtSslcertdownload(KivadmExecutionContext *context, int argc, char *argv[])
 {
     if (context == nullptr || argv == nullptr) return syntax();
     Options o(KcsPtSslcertdownloadInit, KcsPtSslcertdownloadUninit);

@@ -8,6 +8,7 @@
 
 #include "cli/kivadmcommands.h"
 #include "cli/kivadmconfig.h"
+#include "cli/optionrules.h"
 #include "kivcommon/kivadmprint.h"
 #include "kivcommon/strlib.h"
 #include "kivcommon/tracelog.h"
@@ -18,17 +19,30 @@ namespace {
 const char *const kSyntaxText = "The syntax of the command specified is not correct.";
 const char *const kPrivilegeText = "Insufficient user privileges to perform operation.";
 
+// The setniccfg option word, and two facts beside it for the option rules.
 constexpr uint32_t NIC_D = 1;
 constexpr uint32_t NIC_O = 2;
 constexpr uint32_t NIC_S = 4;
-constexpr uint32_t NIC_POS = 8;
+constexpr uint32_t NIC_POS = 8;  // any positional text
 constexpr uint32_t NIC_6 = 16;
+constexpr uint32_t NIC_MODULAR = 32;      // a controller of the modular kind
+constexpr uint32_t NIC_THREE_TEXTS = 64;  // exactly three positional texts
+
+// The refused combinations, in the order setniccfg checks them.
+const KivadmOptionRule kSetniccfgRules[] = {
+    {NIC_6 | NIC_MODULAR, 0, 0, kSyntaxText, nullptr},
+    {NIC_6, NIC_D | NIC_S, 0, "The -6 option can only be used in combination with the -d or -s option.", nullptr},
+    {NIC_O, 0, NIC_D | NIC_S | NIC_POS | NIC_6, "The -o option cannot be used with any other options.", nullptr},
+    {NIC_S, 0, NIC_D | NIC_O, "The -s option cannot be used with any other options.", nullptr},
+    {NIC_S, NIC_THREE_TEXTS, 0, "The -s option requires IP address, subnet mask, and gateway.", nullptr},
+    {NIC_POS, NIC_S, 0, kSyntaxText, nullptr},
+};
 
 const char *const kIpv6Group = "cfgIPv6LanNetworking";
 
 }  // namespace
 
-KIVADM_HANDLER(KivadmGetniccfg)
+uint32_t KivadmGetniccfg(KivadmExecutionContext *context, int argc, char *argv[])
 {
     (void)argv;
     if (argc > 1) {
@@ -116,7 +130,7 @@ KIVADM_HANDLER(KivadmGetniccfg)
     return 0;
 }
 
-KIVADM_HELP(KivadmGetniccfgHelp)
+uint32_t KivadmGetniccfgHelp(KivadmExecutionContext *context)
 {
     (void)context;
     KivadmPrint("getniccfg -- %s", "display current network settings");
@@ -179,30 +193,9 @@ uint32_t writeFlag(KivadmExecutionContext *context, const char *path, const char
     return 0;
 }
 
-uint32_t setniccfgRun(KivadmExecutionContext *context, uint32_t word, arg_str *texts, bool modular)
+// Runs an option word that the option rules let through.
+uint32_t setniccfgRun(KivadmExecutionContext *context, uint32_t word, arg_str *texts)
 {
-    if ((word & NIC_6) && !(word & (NIC_D | NIC_S))) {
-        KivadmError("The -6 option can only be used in combination with the -d or -s option.");
-        return KIVADM_INVALID_SYNTAX;
-    }
-    if ((word & NIC_O) && (word & ~NIC_O) != 0) {
-        KivadmError("The -o option cannot be used with any other options.");
-        return KIVADM_INVALID_SYNTAX;
-    }
-    if (word & NIC_S) {
-        if (word & (NIC_D | NIC_O)) {
-            KivadmError("The -s option cannot be used with any other options.");
-            return KIVADM_INVALID_SYNTAX;
-        }
-        if (texts->count != 3) {
-            KivadmError("The -s option requires IP address, subnet mask, and gateway.");
-            return KIVADM_INVALID_SYNTAX;
-        }
-    } else if (word & NIC_POS) {
-        KivadmError("%s", kSyntaxText);
-        return KIVADM_INVALID_SYNTAX;
-    }
-    (void)modular;
     int on = 0;
     uint32_t status;
     if (word & NIC_O) {
@@ -279,7 +272,7 @@ uint32_t setniccfgRun(KivadmExecutionContext *context, uint32_t word, arg_str *t
 
 }  // namespace
 
-KIVADM_HANDLER(KivadmSetniccfg)
+uint32_t KivadmSetniccfg(KivadmExecutionContext *context, int argc, char *argv[])
 {
     if (argc <= 1) {
         KivadmError("%s", kSyntaxText);
@@ -300,20 +293,17 @@ KIVADM_HANDLER(KivadmSetniccfg)
     auto *o = static_cast<arg_lit *>(table[2]);
     auto *s = static_cast<arg_lit *>(table[3]);
     auto *texts = static_cast<arg_str *>(table[4]);
-    const bool modular = KivadmConfigIsModular() != 0;
-    if (six->count && modular) {
-        KivadmError("%s", kSyntaxText);
-        KivadmSetniccfgUninit(table);
-        return KIVADM_INVALID_SYNTAX;
-    }
-    uint32_t word = (d->count ? NIC_D : 0) | (o->count ? NIC_O : 0) | (s->count ? NIC_S : 0) |
-                    (texts->count ? NIC_POS : 0) | (six->count ? NIC_6 : 0);
-    uint32_t status = setniccfgRun(context, word, texts, modular);
+    const uint32_t facts = (d->count ? NIC_D : 0) | (o->count ? NIC_O : 0) | (s->count ? NIC_S : 0) |
+                           (texts->count ? NIC_POS : 0) | (six->count ? NIC_6 : 0) |
+                           (KivadmConfigIsModular() != 0 ? NIC_MODULAR : 0) |
+                           (texts->count == 3 ? NIC_THREE_TEXTS : 0);
+    uint32_t status = KivadmCheckOptionRules(facts, kSetniccfgRules);
+    if (status == 0) status = setniccfgRun(context, facts, texts);
     KivadmSetniccfgUninit(table);
     return status;
 }
 
-KIVADM_HELP(KivadmSetniccfgHelp)
+uint32_t KivadmSetniccfgHelp(KivadmExecutionContext *context)
 {
     (void)context;
     const bool modular = KivadmConfigIsModular() != 0;

@@ -226,7 +226,7 @@ uint32_t KivadmShowSysinfo(KivadmExecutionContext *context, uint32_t sections, i
     return status;
 }
 
-KIVADM_HANDLER(KivadmGetsysinfo)
+uint32_t KivadmGetsysinfo(KivadmExecutionContext *context, int argc, char *argv[])
 {
     KivadmOptionTable table(9);
     table.set(0, arg_lit0("d", nullptr, nullptr));
@@ -253,7 +253,7 @@ KIVADM_HANDLER(KivadmGetsysinfo)
     return KivadmShowSysinfo(context, sections, table.at<arg_lit>(7)->count > 0 ? 1 : 0);
 }
 
-KIVADM_HELP(KivadmGetsysinfoHelp)
+uint32_t KivadmGetsysinfoHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("getsysinfo", "display general KIV and system information", {
@@ -268,7 +268,7 @@ KIVADM_HELP(KivadmGetsysinfoHelp)
     });
 }
 
-KIVADM_HANDLER(KivadmGetsystag)
+uint32_t KivadmGetsystag(KivadmExecutionContext *context, int argc, char *argv[])
 {
     if (uint32_t refused = KivadmRefuseOptions(context, argc, argv)) return refused;
     char tag[64];
@@ -288,13 +288,13 @@ KIVADM_HANDLER(KivadmGetsystag)
     return 0;
 }
 
-KIVADM_HELP(KivadmGetsystagHelp)
+uint32_t KivadmGetsystagHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("getsystag", "display system tag information", {"kivadm getsystag\n"});
 }
 
-KIVADM_HANDLER(KivadmGetkivtime)
+uint32_t KivadmGetkivtime(KivadmExecutionContext *context, int argc, char *argv[])
 {
     KivadmOptionTable table(3);
     table.set(0, arg_lit0("u", nullptr, nullptr));
@@ -328,7 +328,7 @@ KIVADM_HANDLER(KivadmGetkivtime)
     return 0;
 }
 
-KIVADM_HELP(KivadmGetkivtimeHelp)
+uint32_t KivadmGetkivtimeHelp(KivadmExecutionContext *context)
 {
     (void)context;
     KivadmPrint("%s", "");
@@ -372,7 +372,7 @@ std::string rowField(const char *row, int field)
 
 }  // namespace
 
-KIVADM_HANDLER(KivadmGetssninfo)
+uint32_t KivadmGetssninfo(KivadmExecutionContext *context, int argc, char *argv[])
 {
     KivadmOptionTable table(3);
     table.set(0, arg_str0("u", nullptr, nullptr, "display session info associated with a user"));
@@ -459,7 +459,7 @@ KIVADM_HANDLER(KivadmGetssninfo)
     return 0;
 }
 
-KIVADM_HELP(KivadmGetssninfoHelp)
+uint32_t KivadmGetssninfoHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("getssninfo", "display session information", {
@@ -469,7 +469,7 @@ KIVADM_HELP(KivadmGetssninfoHelp)
     });
 }
 
-KIVADM_HANDLER(KivadmCloseSsn)
+uint32_t KivadmClosessn(KivadmExecutionContext *context, int argc, char *argv[])
 {
     KivadmOptionTable table(4);
     table.set(0, arg_str0("i", nullptr, "value", nullptr));
@@ -545,7 +545,7 @@ KIVADM_HANDLER(KivadmCloseSsn)
     return 0;
 }
 
-KIVADM_HELP(KivadmCloseSsnHelp)
+uint32_t KivadmClosessnHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("closessn", "close a session", {
@@ -567,25 +567,25 @@ KIVADM_HELP(KivadmCloseSsnHelp)
     });
 }
 
-KIVADM_HELP(KivadmIfconfigHelp)
+uint32_t KivadmIfconfigHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("ifconfig", "display network interface information", {"kivadm ifconfig\n"});
 }
 
-KIVADM_HELP(KivadmNetstatHelp)
+uint32_t KivadmNetstatHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("netstat", "display routing table and network statistics", {"kivadm netstat\n"});
 }
 
-KIVADM_HELP(KivadmArpHelp)
+uint32_t KivadmArpHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("arp", "display the networking ARP table", {"kivadm arp\n"});
 }
 
-KIVADM_HELP(KivadmPingHelp)
+uint32_t KivadmPingHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("ping", "send ICMP echo packets on the network", {

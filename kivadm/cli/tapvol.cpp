@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "cli/localcmd.h"
+#include "cli/optionrules.h"
 #include "kivcommon/kivadmprint.h"
 #include "kivcommon/strlib.h"
 #include "kivcommon/tracelog.h"
@@ -100,7 +102,7 @@ void printStatusRow(const char *row)
 
 }  // namespace
 
-KIVADM_HANDLER(KivadmtapvolsdControl)
+uint32_t KivadmTapvolsd(KivadmExecutionContext *context, int argc, char *argv[])
 {
     if (context == nullptr || argv == nullptr) {
         TRACE_ASSERT();
@@ -155,12 +157,43 @@ KIVADM_HANDLER(KivadmtapvolsdControl)
 
 namespace {
 
-enum PartitionAction { ACTION_CREATE, ACTION_DELETE, ACTION_STATUS_ALL, ACTION_STATUS_ONE, ACTION_LIST };
+// What a create command line holds, for its option rules.
+constexpr uint32_t CREATE_TAG_MISSING = 1;  // one of -i -e -o -f -t not given
+constexpr uint32_t CREATE_LABEL_NOT_ALPHANUMERIC = 2;
+constexpr uint32_t CREATE_LABEL_LONG = 4;  // over 6 characters
+constexpr uint32_t CREATE_BAD_EMULATION = 8;
+constexpr uint32_t CREATE_IMAGE_TYPE = 16;
+constexpr uint32_t CREATE_NOT_EMPTY_TYPE = 32;
+constexpr uint32_t CREATE_BAD_FORMAT = 64;
+constexpr uint32_t CREATE_BAD_INDEX = 128;  // -i outside 1..16
+constexpr uint32_t CREATE_NO_SIZE = 256;
 
-// Checks the create options in their order and writes the argument text: 0,
-// else the status (message printed).
-uint32_t createArguments(int argc, char *argv[], char *arguments, size_t size)
+// The refused create options, in the order they are checked.
+const KivadmOptionRule kCreateRules[] = {
+    {CREATE_TAG_MISSING, 0, 0, KIVADM_SYNTAX_TEXT, kMissingTagsText},
+    {CREATE_LABEL_NOT_ALPHANUMERIC, 0, 0, "Partition label must be an alphanumeric character string.", nullptr},
+    {CREATE_LABEL_LONG, 0, 0, "Partition label exceeds maximum limit of 6 alphanumeric characters.", nullptr},
+    {CREATE_BAD_EMULATION, 0, 0, "Invalid partition emulation type.", nullptr},
+    {CREATE_IMAGE_TYPE, 0, 0, "Partition of type \"image\" not supported on local kivadm.", nullptr},
+    {CREATE_NOT_EMPTY_TYPE, 0, 0, "Invalid partition image type.", nullptr},
+    {CREATE_BAD_FORMAT, 0, 0, "Invalid partition format type.", nullptr},
+    {CREATE_BAD_INDEX, 0, 0, "Invalid partition index value.", nullptr},
+    {CREATE_NO_SIZE, 0, 0, KIVADM_SYNTAX_TEXT, kMissingTagsText},
+};
+
+bool isOneOf(const char *value, std::initializer_list<const char *> names)
 {
+    for (const char *name : names) {
+        if (StrEqualNoCase(value, name)) return true;
+    }
+    return false;
+}
+
+// Checks the create options (the words after "create") and writes the
+// argument text: 0, else the status (message printed).
+uint32_t createArguments(int argc, char *argv[], char *arguments, size_t size, int *index)
+{
+    (void)index;
     KivadmOptionTable table(10);
     table.set(0, arg_str0("e", nullptr, "emulationtype", nullptr));
     table.set(1, arg_str0("o", nullptr, "label", nullptr));
@@ -173,71 +206,44 @@ uint32_t createArguments(int argc, char *argv[], char *arguments, size_t size)
     table.set(8, arg_str0("f", nullptr, "format", nullptr));
     table.set(9, arg_end(20));
     if (!table.built()) return KIVADM_INVALID_SYNTAX;
-    if (table.parse(argc, argv) > 0) return KivadmSyntaxError();
+    if (table.parse(argc - 1, argv + 1) > 0) return KivadmSyntaxError();
     auto *e = table.at<arg_str>(0);
     auto *o = table.at<arg_str>(1);
     auto *i = table.at<arg_int>(2);
     auto *t = table.at<arg_str>(4);
     auto *s = table.at<arg_int>(5);
     auto *f = table.at<arg_str>(8);
-    auto missing = [] {
-        KivadmError("%s", KIVADM_SYNTAX_TEXT);
-        KivadmError("%s", kMissingTagsText);
-        return static_cast<uint32_t>(KIVADM_INVALID_SYNTAX);
-    };
-    if (i->count == 0 || e->count == 0 || o->count == 0 || f->count == 0 || t->count == 0) return missing();
-    if (!StrIsAlphanumeric(o->sval[0])) {
-        KivadmError("Partition label must be an alphanumeric character string.");
-        return KIVADM_INVALID_SYNTAX;
+    uint32_t facts = s->count == 0 ? CREATE_NO_SIZE : 0;
+    if (i->count == 0 || e->count == 0 || o->count == 0 || f->count == 0 || t->count == 0) {
+        facts |= CREATE_TAG_MISSING;
+    } else {
+        if (!StrIsAlphanumeric(o->sval[0])) facts |= CREATE_LABEL_NOT_ALPHANUMERIC;
+        if (strlen(o->sval[0]) > 6) facts |= CREATE_LABEL_LONG;
+        if (!isOneOf(e->sval[0], {"floppy", "hdd", "cddvd"})) facts |= CREATE_BAD_EMULATION;
+        if (StrEqualNoCase(t->sval[0], "image")) facts |= CREATE_IMAGE_TYPE;
+        if (!StrEqualNoCase(t->sval[0], "empty")) facts |= CREATE_NOT_EMPTY_TYPE;
+        if (!isOneOf(f->sval[0], {"raw", "ext2", "ext3", "fat16", "fat32"})) facts |= CREATE_BAD_FORMAT;
+        if (i->ival[0] < 1 || i->ival[0] > 16) facts |= CREATE_BAD_INDEX;
     }
-    if (strlen(o->sval[0]) > 6) {
-        KivadmError("Partition label exceeds maximum limit of 6 alphanumeric characters.");
-        return KIVADM_INVALID_SYNTAX;
-    }
+    if (uint32_t refused = KivadmCheckOptionRules(facts, kCreateRules)) return refused;
     char label[8];
     snprintf(label, sizeof label, "%s", o->sval[0]);
     StrToUpper(label);
-    const char *emulation = e->sval[0];
-    if (!StrEqualNoCase(emulation, "floppy") && !StrEqualNoCase(emulation, "hdd") &&
-        !StrEqualNoCase(emulation, "cddvd")) {
-        KivadmError("Invalid partition emulation type.");
-        return KIVADM_INVALID_SYNTAX;
-    }
-    const char *type = t->sval[0];
-    if (StrEqualNoCase(type, "image")) {
-        KivadmError("Partition of type \"image\" not supported on local kivadm.");
-        return KIVADM_INVALID_SYNTAX;
-    }
-    if (!StrEqualNoCase(type, "empty")) {
-        KivadmError("Invalid partition image type.");
-        return KIVADM_INVALID_SYNTAX;
-    }
-    const char *format = f->sval[0];
-    static const char *const formats[] = {"raw", "ext2", "ext3", "fat16", "fat32"};
-    bool known = false;
-    for (const char *name : formats) known = known || StrEqualNoCase(format, name);
-    if (!known) {
-        KivadmError("Invalid partition format type.");
-        return KIVADM_INVALID_SYNTAX;
-    }
-    if (i->ival[0] < 1 || i->ival[0] > 16) {
-        KivadmError("Invalid partition index value.");
-        return KIVADM_INVALID_SYNTAX;
-    }
-    if (s->count == 0) return missing();
     snprintf(arguments, size, "emulationtype=%s,oslabel=%s,userindex=%d,readwrite=%d,imagetype=%s,size=%d,format=%s",
-             emulation, label, i->ival[0], 0, type, s->ival[0], format);
+             e->sval[0], label, i->ival[0], 0, t->sval[0], s->ival[0], f->sval[0]);
     return 0;
 }
 
-uint32_t deleteArguments(int argc, char *argv[], char *arguments, size_t size)
+// The words after "delete".
+uint32_t deleteArguments(int argc, char *argv[], char *arguments, size_t size, int *index)
 {
+    (void)index;
     KivadmOptionTable table(2);
     table.set(0, arg_int0("i", nullptr, "userindex", nullptr));
     table.set(1, arg_end(20));
     if (!table.built()) return KIVADM_INVALID_SYNTAX;
     auto *i = table.at<arg_int>(0);
-    if (table.parse(argc, argv) > 0 || i->count == 0) return KivadmSyntaxError();
+    if (table.parse(argc - 1, argv + 1) > 0 || i->count == 0) return KivadmSyntaxError();
     if (i->ival[0] < 1 || i->ival[0] > 16) {
         KivadmError("Invalid partition index value.");
         return KIVADM_INVALID_SYNTAX;
@@ -246,56 +252,136 @@ uint32_t deleteArguments(int argc, char *argv[], char *arguments, size_t size)
     return 0;
 }
 
+// "status -a": the words after it are ignored.
+uint32_t noArguments(int, char *[], char *, size_t, int *) { return 0; }
+
+// "status -i <index>": the number's low 8 bits, 1..16.
+uint32_t statusArguments(int argc, char *argv[], char *arguments, size_t size, int *index)
+{
+    if (argc < 4) return KivadmSyntaxError();
+    *index = static_cast<uint8_t>(strtol(argv[3], nullptr, 10));
+    if (*index < 1 || *index > 16) return KivadmSyntaxError();
+    snprintf(arguments, size, "%d", *index);
+    return 0;
+}
+
+// "list": no further word.
+uint32_t listArguments(int argc, char *[], char *, size_t, int *)
+{
+    return argc > 2 ? KivadmSyntaxError() : 0;
+}
+
+uint32_t reportCreate(const char *, const char *, int)
+{
+    KivadmPrint("Partition creation has been initiated.");
+    return 0;
+}
+
+uint32_t reportDelete(const char *, const char *, int)
+{
+    KivadmPrint("Partition deletion has been initiated.");
+    return 0;
+}
+
+uint32_t reportStatusAll(const char *answer, const char *output, int)
+{
+    long count = replyCount(answer, "NumPartitions", 16);
+    if (count < 0) return KIVADM_INVALID_SYNTAX;
+    if (count == 0) {
+        KivadmPrint("No Tapvol activity currently in progress.");
+        return 0;
+    }
+    printStatusHeader();
+    for (long row = 0; row < count; ++row) printStatusRow(output + row * 256);
+    KivadmPrint("  \n");
+    return 0;
+}
+
+uint32_t reportStatusOne(const char *answer, const char *output, int index)
+{
+    long count = replyCount(answer, "Return", 1);
+    if (count < 0) return KIVADM_INVALID_SYNTAX;
+    if (count == 0) {
+        KivadmError("Partition %d does not exist.", index);
+        return 0;
+    }
+    printStatusHeader();
+    printStatusRow(output);
+    KivadmPrint("  \n");
+    return 0;
+}
+
+uint32_t reportList(const char *answer, const char *output, int)
+{
+    long count = replyCount(answer, "Return", 16);
+    if (count < 0) return KIVADM_INVALID_SYNTAX;
+    if (count == 0) {
+        KivadmPrint("No Tapvol partitions currently exist.");
+        return 0;
+    }
+    KivadmPrint("\n %-9s   %-6s   %-7s   %-8s   %-10s   %-8s   ", "Partition", "Label", "Size", "State", "Access",
+                "Device Type");
+    KivadmPrint("%s", std::string(68, '=').c_str());
+    for (long row = 0; row < count; ++row) {
+        const char *r = output + row * 448;
+        KivadmPrint(" %-9s   %-6s   %-7s   %-8s   %-10s   %-8s   ", field(r, 0).c_str(), field(r, 64).c_str(),
+                    field(r, 128).c_str(), field(r, 192).c_str(), field(r, 256).c_str(), field(r, 320).c_str());
+    }
+    KivadmPrint("  \n");
+    return 0;
+}
+
+// One action of tapvolpartition: the action word and, where it takes one, the
+// word after it that chooses the row; the method it runs and its output
+// buffer (0: none); the reader of its words, which writes the argument text
+// (and the partition index), and the printer of the reply. Both give 0 or
+// the status to return.
+struct PartitionAction {
+    const char *word;
+    const char *flag;
+    const char *method;
+    size_t outputSize;
+    uint32_t (*arguments)(int argc, char *argv[], char *arguments, size_t size, int *index);
+    uint32_t (*report)(const char *answer, const char *output, int index);
+};
+
+const PartitionAction kPartitionActions[] = {
+    {"create", nullptr, "TapvolPartitionCreate", 0, createArguments, reportCreate},
+    {"delete", nullptr, "TapvolPartitionDelete", 0, deleteArguments, reportDelete},
+    {"status", "-a", "TapvolPartitionStatusAll", 4096, noArguments, reportStatusAll},
+    {"status", "-i", "TapvolPartitionStatusIndex", 256, statusArguments, reportStatusOne},
+    {"list", nullptr, "TapvolPartitionList", 7168, listArguments, reportList},
+};
+
+// The row the words choose (exact words), or null.
+const PartitionAction *findAction(int argc, char *argv[])
+{
+    for (const PartitionAction &action : kPartitionActions) {
+        if (!StrEqual(argv[1], action.word)) continue;
+        if (action.flag == nullptr || (argc >= 3 && StrEqual(argv[2], action.flag))) return &action;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-KIVADM_HANDLER(KivadmCreatepartition)
+uint32_t KivadmTapvolpartition(KivadmExecutionContext *context, int argc, char *argv[])
 {
     if (context == nullptr || argv == nullptr) {
         TRACE_ASSERT();
         return KIVADM_INVALID_SYNTAX;
     }
     if (argc < 2) return KivadmSyntaxError();
+    const PartitionAction *action = findAction(argc, argv);
+    if (action == nullptr) return KivadmSyntaxError();
     char arguments[2048];
     memset(arguments, 0, sizeof arguments);
-    PartitionAction action;
-    const char *method;
-    std::unique_ptr<char[]> output;
-    size_t outputSize = 0;
     int index = 0;
-    const char *word = argv[1];
-    if (StrEqual(word, "create")) {
-        action = ACTION_CREATE;
-        method = "TapvolPartitionCreate";
-        uint32_t result = createArguments(argc - 1, argv + 1, arguments, sizeof arguments);
-        if (result != 0) return result;
-    } else if (StrEqual(word, "delete")) {
-        action = ACTION_DELETE;
-        method = "TapvolPartitionDelete";
-        uint32_t result = deleteArguments(argc - 1, argv + 1, arguments, sizeof arguments);
-        if (result != 0) return result;
-    } else if (StrEqual(word, "status")) {
-        if (argc < 3 || (!StrEqual(argv[2], "-a") && !StrEqual(argv[2], "-i"))) return KivadmSyntaxError();
-        if (StrEqual(argv[2], "-a")) {
-            action = ACTION_STATUS_ALL;
-            method = "TapvolPartitionStatusAll";
-            outputSize = 4096;
-        } else {
-            if (argc < 4) return KivadmSyntaxError();
-            index = static_cast<uint8_t>(strtol(argv[3], nullptr, 10));
-            if (index < 1 || index > 16) return KivadmSyntaxError();
-            action = ACTION_STATUS_ONE;
-            method = "TapvolPartitionStatusIndex";
-            outputSize = 256;
-            snprintf(arguments, sizeof arguments, "%d", index);
-        }
-    } else if (StrEqual(word, "list")) {
-        if (argc > 2) return KivadmSyntaxError();
-        action = ACTION_LIST;
-        method = "TapvolPartitionList";
-        outputSize = 7168;
-    } else return KivadmSyntaxError();
-    if (outputSize != 0) {
-        output.reset(new (std::nothrow) char[outputSize]());
+    uint32_t result = action->arguments(argc, argv, arguments, sizeof arguments, &index);
+    if (result != 0) return result;
+    std::unique_ptr<char[]> output;
+    if (action->outputSize != 0) {
+        output.reset(new (std::nothrow) char[action->outputSize]());
         if (!output) {
             KivadmError("%s", KIVADM_ALLOC_TEXT);
             return KIVADM_INVALID_SYNTAX;
@@ -306,8 +392,8 @@ KIVADM_HANDLER(KivadmCreatepartition)
     char answer[64];
     memset(answer, 0, sizeof answer);
     uint32_t methodStatus = 0;
-    uint32_t result = judgeCall(KivadmTapvolCheck(context, kPartitionClass, "TapvolPartitionCheck", reply, &methodStatus),
-                                kPartitionFailedText);
+    result = judgeCall(KivadmTapvolCheck(context, kPartitionClass, "TapvolPartitionCheck", reply, &methodStatus),
+                       kPartitionFailedText);
     if (result != 0) return result;
     bool ran = false;
     if (methodStatus == 0) {
@@ -315,11 +401,11 @@ KIVADM_HANDLER(KivadmCreatepartition)
         if (result != 0) return result;
         CIM_STATUS status;
         if (output) {
-            status = KivadmInvokeBuffers(context, kPartitionClass, method, arguments[0] != '\0' ? arguments : nullptr,
-                                         answer, sizeof answer, output.get(), static_cast<uint32_t>(outputSize),
-                                         &methodStatus);
+            status = KivadmInvokeBuffers(context, kPartitionClass, action->method,
+                                         arguments[0] != '\0' ? arguments : nullptr, answer, sizeof answer,
+                                         output.get(), static_cast<uint32_t>(action->outputSize), &methodStatus);
         } else {
-            status = KivadmInvoke(context, kPartitionClass, method, arguments, 0, nullptr, &methodStatus);
+            status = KivadmInvoke(context, kPartitionClass, action->method, arguments, 0, nullptr, &methodStatus);
         }
         result = judgeCall(status, kPartitionFailedText);
         if (result != 0) return result;
@@ -331,60 +417,10 @@ KIVADM_HANDLER(KivadmCreatepartition)
         KivadmPrint("Status pending. Requested operation in progress.");
         return 0;
     }
-    switch (action) {
-    case ACTION_CREATE:
-        KivadmPrint("Partition creation has been initiated.");
-        return 0;
-    case ACTION_DELETE:
-        KivadmPrint("Partition deletion has been initiated.");
-        return 0;
-    case ACTION_STATUS_ALL: {
-        long count = replyCount(answer, "NumPartitions", 16);
-        if (count < 0) return KIVADM_INVALID_SYNTAX;
-        if (count == 0) {
-            KivadmPrint("No Tapvol activity currently in progress.");
-            return 0;
-        }
-        printStatusHeader();
-        for (long row = 0; row < count; ++row) printStatusRow(output.get() + row * 256);
-        KivadmPrint("  \n");
-        return 0;
-    }
-    case ACTION_STATUS_ONE: {
-        long count = replyCount(answer, "Return", 1);
-        if (count < 0) return KIVADM_INVALID_SYNTAX;
-        if (count == 0) {
-            KivadmError("Partition %d does not exist.", index);
-            return 0;
-        }
-        printStatusHeader();
-        printStatusRow(output.get());
-        KivadmPrint("  \n");
-        return 0;
-    }
-    case ACTION_LIST: {
-        long count = replyCount(answer, "Return", 16);
-        if (count < 0) return KIVADM_INVALID_SYNTAX;
-        if (count == 0) {
-            KivadmPrint("No Tapvol partitions currently exist.");
-            return 0;
-        }
-        KivadmPrint("\n %-9s   %-6s   %-7s   %-8s   %-10s   %-8s   ", "Partition", "Label", "Size", "State", "Access",
-                    "Device Type");
-        KivadmPrint("%s", std::string(68, '=').c_str());
-        for (long row = 0; row < count; ++row) {
-            const char *r = output.get() + row * 448;
-            KivadmPrint(" %-9s   %-6s   %-7s   %-8s   %-10s   %-8s   ", field(r, 0).c_str(), field(r, 64).c_str(),
-                        field(r, 128).c_str(), field(r, 192).c_str(), field(r, 256).c_str(), field(r, 320).c_str());
-        }
-        KivadmPrint("  \n");
-        return 0;
-    }
-    }
-    return 0;
+    return action->report(answer, output.get(), index);
 }
 
-KIVADM_HELP(KivadmtapvolSDHelp)
+uint32_t KivadmTapvolsdHelp(KivadmExecutionContext *context)
 {
     (void)context;
     const std::string dashes79 = std::string(79, '-') + "\n";
@@ -405,7 +441,7 @@ KIVADM_HELP(KivadmtapvolSDHelp)
     return 0;
 }
 
-KIVADM_HELP(KivadmCreatepartitionHelp)
+uint32_t KivadmTapvolpartitionHelp(KivadmExecutionContext *context)
 {
     (void)context;
     const std::string dashes = std::string(79, '-');

@@ -17,7 +17,7 @@ const char *const kRemoteImage = "OEM_ORVO_RemoteImage";
 
 }  // namespace
 
-KIVADM_HANDLER(KivadmVmdisconnect)
+uint32_t KivadmVmdisconnect(KivadmExecutionContext *context, int argc, char *argv[])
 {
     if (uint32_t refused = KivadmRefuseOptions(context, argc, argv)) return refused;
     uint32_t methodStatus = 0;
@@ -36,13 +36,13 @@ KIVADM_HANDLER(KivadmVmdisconnect)
     return 0;
 }
 
-KIVADM_HELP(KivadmVmdisconnectHelp)
+uint32_t KivadmVmdisconnectHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("vmdisconnect", "disconnect Virtual Media connections", {"kivadm vmdisconnect\n"});
 }
 
-KIVADM_HANDLER(KivadmVmkey)
+uint32_t KivadmVmkey(KivadmExecutionContext *context, int argc, char *argv[])
 {
     KivadmOptionTable table(2);
     table.set(0, arg_str1(nullptr, nullptr, "action", nullptr));
@@ -83,7 +83,7 @@ KIVADM_HANDLER(KivadmVmkey)
     return 0;
 }
 
-KIVADM_HELP(KivadmVmkeyHelp)
+uint32_t KivadmVmkeyHelp(KivadmExecutionContext *context)
 {
     (void)context;
     KivadmPrint("ATTENTION: vmkey is a deprecated command!");
@@ -122,7 +122,7 @@ uint32_t imageGet(KivadmExecutionContext *context, const char *property, char *b
 
 }  // namespace
 
-KIVADM_HANDLER(KivadmRemoteImage)
+uint32_t KivadmRemoteimage(KivadmExecutionContext *context, int argc, char *argv[])
 {
     KivadmOptionTable table(7);
     table.set(0, arg_lit0("c", nullptr, nullptr));
@@ -191,7 +191,7 @@ KIVADM_HANDLER(KivadmRemoteImage)
     return 0;
 }
 
-KIVADM_HELP(KivadmRemoteImageHelp)
+uint32_t KivadmRemoteimageHelp(KivadmExecutionContext *context)
 {
     (void)context;
     return KivadmShortHelp("remoteimage", "Makes a remote ISO image available to the server", {

@@ -386,7 +386,7 @@ TEST(LocalConRedirDisable, Values)
         g_cmd.reset();
         std::vector<std::string> args = std::get<0>(c);
         args.insert(args.begin(), "localconredirdisable");
-        CmdRun r = RunCmd(KivadmLocalConRedirDisable, args);
+        CmdRun r = RunCmd(KivadmLocalconredirdisable, args);
         EXPECT_EQ(r.status, std::get<1>(c));
         EXPECT_EQ(r.out + r.err, std::get<2>(c));
         if (r.status == 0) {
@@ -395,9 +395,9 @@ TEST(LocalConRedirDisable, Values)
     }
     g_cmd.reset();
     g_cmd.setStatus["OEM_ORVO_ConsoleRedirection|Local_disable"] = 2;
-    EXPECT_EQ(RunCmd(KivadmLocalConRedirDisable, {"localconredirdisable", "1"}).status, 9u);
+    EXPECT_EQ(RunCmd(KivadmLocalconredirdisable, {"localconredirdisable", "1"}).status, 9u);
     g_cmd.setStatus["OEM_ORVO_ConsoleRedirection|Local_disable"] = 1;
-    EXPECT_EQ(RunCmd(KivadmLocalConRedirDisable, {"localconredirdisable", "1"}).status, 1u);
+    EXPECT_EQ(RunCmd(KivadmLocalconredirdisable, {"localconredirdisable", "1"}).status, 1u);
 }
 
 TEST(ActionHelp, Texts)
@@ -407,7 +407,7 @@ TEST(ActionHelp, Texts)
               std::string::npos);
     EXPECT_EQ(RunHelp(KivadmServeractionHelp).out.find("serveraction -- perform system power management operations\n"),
               0u);
-    EXPECT_NE(RunHelp(KivadmVkvmConReLocalDisHelp).out.find("kivadm localConRedirDisable  0/1\n\n0 : Enable\n"),
+    EXPECT_NE(RunHelp(KivadmLocalconredirdisableHelp).out.find("kivadm localConRedirDisable  0/1\n\n0 : Enable\n"),
               std::string::npos);
     EXPECT_NE(RunHelp(KivadmTesttrapHelp).out.find("-i : index of the trap to test\n"), std::string::npos);
 }

@@ -112,13 +112,13 @@ TEST_F(CertsTest, PassThroughCommandTexts)
     struct Help {
         KivadmHelpFunction f;
         const char *text;
-    } helps[] = {{KcsPtGetLedHelp, "kivadm help getled"},
-                 {KcsPtSetLedHelp, "kivadm help setled"},
-                 {KcsPtGetVersionHelp, "kivadm help getversion"},
-                 {KcsPtGetWexVersionHelp, "kivadm help getwexversion"},
-                 {KcsPtGenSslEncrStrenghtHelp, "kivadm help sslencryptionstrength"},
-                 {KcsPtSslKeyUploadHelp, "kivadm help sslkeyupload"},
-                 {KcsPtSslResetCfgHelp, "kivadm help sslresetcfg"}};
+    } helps[] = {{KcsPtGetledHelp, "kivadm help getled"},
+                 {KcsPtSetledHelp, "kivadm help setled"},
+                 {KcsPtGetversionHelp, "kivadm help getversion"},
+                 {KcsPtGetwexversionHelp, "kivadm help getwexversion"},
+                 {KcsPtSslencryptionstrengthHelp, "kivadm help sslencryptionstrength"},
+                 {KcsPtSslkeyuploadHelp, "kivadm help sslkeyupload"},
+                 {KcsPtSslresetcfgHelp, "kivadm help sslresetcfg"}};
     for (auto &h : helps) {
         g_certs.reset();
         testing::internal::CaptureStdout();
@@ -334,16 +334,16 @@ TEST_F(CertsTest, MethodArguments)
          "offline temporarily.\n"},
         {KivadmSslcertupload, {"sslcertupload", "-f", "c.pem", "-t", "2"},
          {"OEM_ORVO_Certificate Upload FileName=c.pem,Type=2 0"}, "Certificate successfully uploaded to the KIV.\n"},
-        {KivadmSSHPKAuth, {"sshpkauth", "-i", "2", "-k", "1", "-f", "id.pub"},
+        {KivadmSshpkauth, {"sshpkauth", "-i", "2", "-k", "1", "-f", "id.pub"},
          {"OEM_ORVO_PKSSH PKSSHKeyFileUpload FileName=id.pub,UserIndex=2,KeyIndex=1 0"}, "Key file successfully uploaded\n"},
-        {KivadmSSHPKAuth, {"sshpkauth", "-i", "3", "-k", "0x2", "-t", "ssh-rsa AAA= a@b,c"},
+        {KivadmSshpkauth, {"sshpkauth", "-i", "3", "-k", "0x2", "-t", "ssh-rsa AAA= a@b,c"},
          {"OEM_ORVO_PKSSH PKSSHKeyTextUpload UserIndex=3,KeyIndex=2,KeyText=ssh-rsa AAA= a@b,c 0"},
          "Key text successfully uploaded\n"},
-        {KivadmSSHPKAuth, {"sshpkauth", "-v", "-i", "2", "-k", "all"},
+        {KivadmSshpkauth, {"sshpkauth", "-v", "-i", "2", "-k", "all"},
          {"OEM_ORVO_PKSSH PKSSHKeyView UserIndex=2,KeyIndex=4,OptionAll=1 5125"}, ""},
-        {KivadmSSHPKAuth, {"sshpkauth", "-d", "-i", "16", "-k", "all"},
+        {KivadmSshpkauth, {"sshpkauth", "-d", "-i", "16", "-k", "all"},
          {"OEM_ORVO_PKSSH PKSSHKeyDelete UserIndex=16,KeyIndex=4,OptionAll=1 0"}, "All keys successfully deleted\n"},
-        {KivadmSSHPKAuth, {"sshpkauth", "-d", "-i", "16", "-k", "3"},
+        {KivadmSshpkauth, {"sshpkauth", "-d", "-i", "16", "-k", "3"},
          {"OEM_ORVO_PKSSH PKSSHKeyDelete UserIndex=16,KeyIndex=3,OptionAll=0 0"}, "Key successfully deleted\n"},
     };
     for (auto &c : cases) {
@@ -374,15 +374,15 @@ TEST_F(CertsTest, ObjectModelOptionRules)
         {KivadmUsercertview, {"usercertview", "-t", "1"}, "Invalid syntax. User index (-i) must be specified."},
         {KivadmUsercertview, {"usercertview", "-i", "1"}, "Invalid syntax. Certificate type (-t) must be specified."},
         {KivadmSslcertview, {"sslcertview", "-t", "0"}, "Invalid certificate type specified with -t option."},
-        {KivadmSSHPKAuth, {"sshpkauth", "-i2", "-k1", "-v"}, "The syntax"},
-        {KivadmSSHPKAuth, {"sshpkauth", "-v", "-d", "-i", "2", "-k", "1"}, "The syntax"},
-        {KivadmSSHPKAuth, {"sshpkauth", "-i", "1", "-k", "1", "-t", "key"},
+        {KivadmSshpkauth, {"sshpkauth", "-i2", "-k1", "-v"}, "The syntax"},
+        {KivadmSshpkauth, {"sshpkauth", "-v", "-d", "-i", "2", "-k", "1"}, "The syntax"},
+        {KivadmSshpkauth, {"sshpkauth", "-i", "1", "-k", "1", "-t", "key"},
          "Invalid user index value. Only index values 2 - 16 are permitted."},
-        {KivadmSSHPKAuth, {"sshpkauth", "-i", "2", "-k", "5", "-t", "key"},
+        {KivadmSshpkauth, {"sshpkauth", "-i", "2", "-k", "5", "-t", "key"},
          "Invalid user key index value. Only index values 1 - 4 or \"all \" are permitted."},
-        {KivadmSSHPKAuth, {"sshpkauth", "-i", "2", "-k", "all", "-t", "key"}, "The syntax"},
-        {KivadmSSHPKAuth, {"sshpkauth", "-i", "2", "-k", "1", "-t", std::string(1026, 'k')}, "Key is too long"},
-        {KivadmSSHPKAuth, {"sshpkauth", "-i", "2", "-k", "1", "-f", "a,b"}, "The syntax"},
+        {KivadmSshpkauth, {"sshpkauth", "-i", "2", "-k", "all", "-t", "key"}, "The syntax"},
+        {KivadmSshpkauth, {"sshpkauth", "-i", "2", "-k", "1", "-t", std::string(1026, 'k')}, "Key is too long"},
+        {KivadmSshpkauth, {"sshpkauth", "-i", "2", "-k", "1", "-f", "a,b"}, "The syntax"},
         {KivadmKrbkeytabupload, {"krbkeytabupload", "-f", "a=b"}, "The syntax"},
         {KivadmKrbkeytabupload, {"krbkeytabupload", "-f", std::string(300, 'p')}, "The syntax"},
         {KivadmUsercertupload, {"usercertupload", "-f", "c", "-t", "3", "-i", "1"}, "Invalid certificate type"},
@@ -402,7 +402,7 @@ TEST_F(CertsTest, ObjectModelOptionRules)
     }
     // 1,025 characters reach the provider
     g_certs.reset();
-    run(KivadmSSHPKAuth, {"sshpkauth", "-i", "2", "-k", "1", "-t", std::string(1025, 'k')});
+    run(KivadmSshpkauth, {"sshpkauth", "-i", "2", "-k", "1", "-t", std::string(1025, 'k')});
     EXPECT_EQ(g_certs.calls.size(), 1u);
 }
 
@@ -418,15 +418,15 @@ TEST_F(CertsTest, MethodResults)
         {KivadmSslcertview, {"sslcertview", "-t", "2"}, 2, 0, 9, "Insufficient user privileges to perform operation."},
         {KivadmSslcertview, {"sslcertview", "-t", "1"}, 0, 5, 2, "Unable to perform requested operation."},
         {KivadmKrbkeytabupload, {"krbkeytabupload", "-f", "k"}, 4, 0, 2, "Unable to perform requested operation."},
-        {KivadmSSHPKAuth, {"sshpkauth", "-i", "2", "-k", "1", "-t", "x"}, 9, 0, 2, "Key is too long"},
-        {KivadmSSHPKAuth, {"sshpkauth", "-i", "2", "-k", "1", "-t", "x"}, 0, 129, 2, "The key upload failed"},
-        {KivadmSSHPKAuth, {"sshpkauth", "-i", "2", "-k", "1", "-t", "x"}, 0, 130, 2,
+        {KivadmSshpkauth, {"sshpkauth", "-i", "2", "-k", "1", "-t", "x"}, 9, 0, 2, "Key is too long"},
+        {KivadmSshpkauth, {"sshpkauth", "-i", "2", "-k", "1", "-t", "x"}, 0, 129, 2, "The key upload failed"},
+        {KivadmSshpkauth, {"sshpkauth", "-i", "2", "-k", "1", "-t", "x"}, 0, 130, 2,
          "Invalid syntax. Missing key text or key file option."},
-        {KivadmSSHPKAuth, {"sshpkauth", "-i", "2", "-k", "1", "-t", "x"}, 0, 131, 2, "Key is too long."},
-        {KivadmSSHPKAuth, {"sshpkauth", "-i", "2", "-k", "1", "-t", "x"}, 0, 132, 2, "Key text appears to be corrupt."},
-        {KivadmSSHPKAuth, {"sshpkauth", "-i", "2", "-k", "1", "-t", "x"}, 0, 133, 2, "Failed to save key file."},
-        {KivadmSSHPKAuth, {"sshpkauth", "-i", "2", "-k", "1", "-t", "x"}, 0, 140, 2, ""},
-        {KivadmSSHPKAuth, {"sshpkauth", "-v", "-i", "2", "-k", "1"}, 2, 0, 9, "Insufficient user privileges"},
+        {KivadmSshpkauth, {"sshpkauth", "-i", "2", "-k", "1", "-t", "x"}, 0, 131, 2, "Key is too long."},
+        {KivadmSshpkauth, {"sshpkauth", "-i", "2", "-k", "1", "-t", "x"}, 0, 132, 2, "Key text appears to be corrupt."},
+        {KivadmSshpkauth, {"sshpkauth", "-i", "2", "-k", "1", "-t", "x"}, 0, 133, 2, "Failed to save key file."},
+        {KivadmSshpkauth, {"sshpkauth", "-i", "2", "-k", "1", "-t", "x"}, 0, 140, 2, ""},
+        {KivadmSshpkauth, {"sshpkauth", "-v", "-i", "2", "-k", "1"}, 2, 0, 9, "Insufficient user privileges"},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.status) + "/" + std::to_string(c.rc));
@@ -445,7 +445,7 @@ TEST_F(CertsTest, InterfaceWordRules)
 {
     for (uint32_t word : {8u, 16u, 32u, 9u}) {
         g_certs.reset();
-        Outcome r = run(KivadmSSHPKAuth, {"sshpkauth", "-i", "2", "-k", "1", "-f", "id.pub"}, CertsContext(word));
+        Outcome r = run(KivadmSshpkauth, {"sshpkauth", "-i", "2", "-k", "1", "-f", "id.pub"}, CertsContext(word));
         EXPECT_EQ(r.status, 11u);
         EXPECT_EQ(r.out, "The specified option is not supported with the interface being used.\n");
         r = run(KivadmSslcsrgen, {"sslcsrgen", "-f", "x.csr"}, CertsContext(word));
@@ -554,7 +554,7 @@ TEST_F(CertsTest, HelpTexts)
               "sslcsrgen -- generate a certificate CSR from the KIV\n\nUsage:\n\nkivadm sslcsrgen -g\nkivadm sslcsrgen -g -f "
               "<filename>\nkivadm sslcsrgen -s\n\n-f : download generated CSR file to local filesystem\n-g : generate new "
               "certificate signing request (CSR)\n-s : display current status of CSR operation\n");
-    for (KivadmHelpFunction f : {KivadmUsercertviewHelp, KivadmSslcertviewHelp, KivadmSSHPKAuthHelp,
+    for (KivadmHelpFunction f : {KivadmUsercertviewHelp, KivadmSslcertviewHelp, KivadmSshpkauthHelp,
                                  KivadmKrbkeytabuploadHelp, KivadmUsercertuploadHelp, KivadmSslcertdownloadHelp,
                                  KivadmSslkeyuploadHelp, KivadmSslcertuploadHelp}) {
         testing::internal::CaptureStdout();

@@ -71,10 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const Command commands[] = {
         {KivadmFwupdate, {"fwupdate", "-s"}},
-        {KivadmCreatepartition, {"tapvolpartition", "status", "-a"}},
-        {KivadmCreatepartition, {"tapvolpartition", "status", "-i", "3"}},
-        {KivadmCreatepartition, {"tapvolpartition", "list"}},
-        {KivadmtapvolsdControl, {"tapvolsd", "status"}},
+        {KivadmTapvolpartition, {"tapvolpartition", "status", "-a"}},
+        {KivadmTapvolpartition, {"tapvolpartition", "status", "-i", "3"}},
+        {KivadmTapvolpartition, {"tapvolpartition", "list"}},
+        {KivadmTapvolsd, {"tapvolsd", "status"}},
         {KivadmGetssninfo, {"getssninfo"}},
         {KivadmCoredump, {"coredump"}},
         {KivadmKivreset, {"kivreset"}},

@@ -337,7 +337,7 @@ TEST(CloseSsn, OptionsAndIdBounds)
         if (c.args.empty()) g_cmd.methods["OEM_ORVO_KIV|CloseSsn"].front().status = 4;
         std::vector<std::string> args = c.args;
         args.insert(args.begin(), "closessn");
-        CmdRun r = RunCmd(KivadmCloseSsn, args);
+        CmdRun r = RunCmd(KivadmClosessn, args);
         std::string label = testing::PrintToString(c.args);
         EXPECT_EQ(r.status, c.exit) << label;
         EXPECT_NE((r.out + r.err).find(c.text), std::string::npos) << label << r.out << r.err;
@@ -350,18 +350,18 @@ TEST(CloseSsn, OptionsAndIdBounds)
     // No option sends empty arguments; the provider refuses them.
     g_cmd.reset();
     g_cmd.answer("OEM_ORVO_KIV|CloseSsn", MethodAnswer{4, 0, "", "", ""});
-    CmdRun r = RunCmd(KivadmCloseSsn, {"closessn"});
+    CmdRun r = RunCmd(KivadmClosessn, {"closessn"});
     EXPECT_EQ(r.status, 1u);
     EXPECT_EQ(r.err, "ERROR: " KIVADM_UNABLE_TO_PERFORM_TEXT "\n");
     EXPECT_EQ(g_cmd.journal.back(), "invoke OEM_ORVO_KIV|CloseSsn ");
     g_cmd.reset();
     g_cmd.answer("OEM_ORVO_KIV|CloseSsn", MethodAnswer{0, 11, "", "", ""});
-    r = RunCmd(KivadmCloseSsn, {"closessn", "-u", "x"});
+    r = RunCmd(KivadmClosessn, {"closessn", "-u", "x"});
     EXPECT_EQ(r.status, 1u);
     EXPECT_EQ(r.out, "ERROR: Session 0 close failed\n");
     g_cmd.reset();
     g_cmd.answer("OEM_ORVO_KIV|CloseSsn", MethodAnswer{2, 0, "", "", ""});
-    EXPECT_EQ(RunCmd(KivadmCloseSsn, {"closessn", "-a"}).status, 9u);
+    EXPECT_EQ(RunCmd(KivadmClosessn, {"closessn", "-a"}).status, 9u);
 }
 
 TEST(InformationHelp, Texts)
@@ -369,7 +369,7 @@ TEST(InformationHelp, Texts)
     EXPECT_EQ(RunHelp(KivadmPingHelp).out, "ping -- send ICMP echo packets on the network\n\nUsage:\n\nkivadm ping "
                                            "<ipaddress>\n\nipaddress : the IP address of the remote endpoint to ping\n\n");
     EXPECT_EQ(RunHelp(KivadmArpHelp).out, "arp -- display the networking ARP table\n\nUsage:\n\nkivadm arp\n\n");
-    EXPECT_NE(RunHelp(KivadmCloseSsnHelp).out.find("\n    kivadm closessn -a\n"), std::string::npos);
+    EXPECT_NE(RunHelp(KivadmClosessnHelp).out.find("\n    kivadm closessn -a\n"), std::string::npos);
     EXPECT_NE(RunHelp(KivadmGetkivtimeHelp).out.find(" -d : display time in YYYYMMDDHHMMSS format\n"),
               std::string::npos);
     EXPECT_NE(RunHelp(KivadmGetsysinfoHelp).out.find("-A : do not show headers or labels\n\n"), std::string::npos);

@@ -38,11 +38,11 @@ protected:
     }
     CmdRun sd(std::vector<std::string> args)
     {
-        return RunCmd(KivadmtapvolsdControl, "tapvolsd", args);
+        return RunCmd(KivadmTapvolsd, "tapvolsd", args);
     }
     CmdRun part(std::vector<std::string> args)
     {
-        return RunCmd(KivadmCreatepartition, "tapvolpartition", args);
+        return RunCmd(KivadmTapvolpartition, "tapvolpartition", args);
     }
 };
 
@@ -329,10 +329,10 @@ TEST_F(Tapvol, ReplyCounts)
 
 TEST(TapvolHelp, Texts)
 {
-    CmdRun r = RunHelp(KivadmtapvolSDHelp);
+    CmdRun r = RunHelp(KivadmTapvolsdHelp);
     EXPECT_EQ(r.out.find("\ntapvolsd -- perform Tapvol SD Card initialization\n\nUsage:\n\n"), 0u);
     EXPECT_NE(r.out.find("\n" + std::string(53, '-') + "\n\n"), std::string::npos);
-    r = RunHelp(KivadmCreatepartitionHelp);
+    r = RunHelp(KivadmTapvolpartitionHelp);
     EXPECT_EQ(r.out.find("\ntapvolpartition -- manage partitions on the Tapvol SD card\n"), 0u);
     EXPECT_NE(r.out.find("  kivadm tapvolpartition create -i 1 -o Drive1 -e hdd -t empty -f fat16 -s 20\n"),
               std::string::npos);

@@ -60,7 +60,7 @@ protected:
     }
     CmdRun run(std::vector<std::string> args)
     {
-        return RunCmd(KivadmRemoteImage, "remoteimage", args);
+        return RunCmd(KivadmRemoteimage, "remoteimage", args);
     }
 };
 
@@ -201,7 +201,7 @@ TEST(VmediaHelp, Texts)
               "vmdisconnect -- disconnect Virtual Media connections\n\nUsage:\n\nkivadm vmdisconnect\n\n");
     CmdRun r = RunHelp(KivadmVmkeyHelp);
     EXPECT_EQ(r.out.find("ATTENTION: vmkey is a deprecated command!\n"), 0u);
-    r = RunHelp(KivadmRemoteImageHelp);
+    r = RunHelp(KivadmRemoteimageHelp);
     EXPECT_NE(r.out.find("-s                  : display current Remote Image status\n"), std::string::npos);
 }
 
