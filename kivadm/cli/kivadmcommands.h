@@ -2,7 +2,7 @@
 #ifndef KIVADM_CLI_KIVADMCOMMANDS_H
 #define KIVADM_CLI_KIVADMCOMMANDS_H
 
-#include "cli/kivadm.h"
+#include "cli/dispatch.h"
 
 #define KIVADM_HANDLER(name) uint32_t name(KivadmExecutionContext *context, int argc, char *argv[])
 #define KIVADM_HELP(name) uint32_t name(KivadmExecutionContext *context)

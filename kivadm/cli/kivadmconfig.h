@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "cli/kivadm.h"
+#include "cli/dispatch.h"
 #include "kivcommon/inifile.h"
-#include "objects/provider/tapvol_providers.h"  // file_flag, file_flag_getconfig
+#include "objects/config_file_mode.h"
 
 // One row of kivadmConfigGroupTable; a row whose group name is null ends it.
 struct KivadmConfigGroupEntry {
