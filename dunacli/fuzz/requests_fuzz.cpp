@@ -80,10 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   if (size < 1) return 0;
   bool floppy = data[0] & 1;
-  cdromkiller.store(0);
-  floppykiller.store(0);
-  cdromimage.store((data[0] & 2) ? 1 : 0);
-  floppyimage.store((data[0] & 2) ? 1 : 0);
+  g_run.cdStopped.store(0);
+  g_run.floppyStopped.store(0);
+  g_run.cdImageActive.store((data[0] & 2) ? 1 : 0);
+  g_run.floppyImageActive.store((data[0] & 2) ? 1 : 0);
   InputChannel channel(data + 1, size - 1);
   int r = floppy ? FloppyProcessiUsbRequests(channel) : CDProcessiUsbRequests(channel);
   if (r != 0 && r != 1) std::abort();

@@ -144,7 +144,7 @@ namespace {
     std::printf("\n");
     ExitProcess(128 + sig);
   }
-  PrintErr(8, " No input ");
+  PrintErr(kClassInput, " No input ");
   ExitProcess(kExitUsage);
 }
 
@@ -165,11 +165,11 @@ int ReadChoice() {
 MediumChoice ClassifyInto(const std::string& path, bool floppy) {
   MediumChoice m = ClassifyMedium(path, floppy);
   if (floppy) {
-    CopyText(FdImgIso, sizeof FdImgIso, m.stored.c_str());
-    IsFloppyImg = m.image;
+    CopyText(g_run.floppyPath, sizeof g_run.floppyPath, m.stored.c_str());
+    g_run.floppyIsImage = m.image;
   } else {
-    CopyText(CdImgIso, sizeof CdImgIso, m.stored.c_str());
-    IsCDImg = m.image;
+    CopyText(g_run.cdPath, sizeof g_run.cdPath, m.stored.c_str());
+    g_run.cdIsImage = m.image;
   }
   return m;
 }
@@ -206,9 +206,9 @@ void GetIpaddress() {
   std::fflush(stdout);
   std::string word;
   if (!ReadWord(&word, 63)) PromptInputEnded();
-  if (word.find(':') != std::string::npos && !IsIpv6Literal(word)) PrintErr(8, " Invalid IPv6 address ");
-  if (!IsAddressLiteral(word)) PrintErr(8, " Invalid IP address");
-  CopyText(m_ipaddr, sizeof m_ipaddr, word.c_str());
+  if (word.find(':') != std::string::npos && !IsIpv6Literal(word)) PrintErr(kClassInput, " Invalid IPv6 address ");
+  if (!IsAddressLiteral(word)) PrintErr(kClassInput, " Invalid IP address");
+  CopyText(g_run.address, sizeof g_run.address, word.c_str());
 }
 
 void GetPortNum() {
@@ -219,8 +219,8 @@ void GetPortNum() {
   if (!ReadLine(&line, 254)) PromptInputEnded();
   long port = std::strtol(line.c_str(), nullptr, 10);
   if (port == 0) port = 443;
-  if (port < 0 || port > 65535) PrintErr(8, " Invalid port Number..");
-  m_sslPortNum = int(port);
+  if (port < 0 || port > 65535) PrintErr(kClassInput, " Invalid port Number..");
+  g_run.webPort = int(port);
 }
 
 void GetUserName() {
@@ -228,8 +228,8 @@ void GetUserName() {
   std::fflush(stdout);
   std::string word;
   if (!ReadWord(&word, 1023)) PromptInputEnded();
-  if (word.size() > 31) PrintErr(8, " Invalid Username Length..");
-  CopyText(g_usr_name, sizeof g_usr_name, word.c_str());
+  if (word.size() > 31) PrintErr(kClassInput, " Invalid Username Length..");
+  CopyText(g_run.user, sizeof g_run.user, word.c_str());
 }
 
 void GetPassword() {
@@ -244,7 +244,7 @@ void GetPassword() {
   SetEcho(true);
   std::printf("\n");
   if (!got) PromptInputEnded();
-  CopyText(g_passwd, sizeof g_passwd, line.c_str());
+  CopyText(g_run.password, sizeof g_run.password, line.c_str());
   ClearBuffer();
   SleepSeconds(1);
 }
@@ -267,7 +267,7 @@ void GetMedia() {
       std::printf("Floppy Path:");
       std::fflush(stdout);
       if (!ReadWord(&path, 1023)) PromptInputEnded();
-      m_redirectFloppy = 1;
+      g_run.redirectFloppy = 1;
       ClassifyInto(path, true);
       ClearBuffer();
       SleepSeconds(1);
@@ -276,9 +276,9 @@ void GetMedia() {
     std::printf("CD/DVD Path:");
     std::fflush(stdout);
     if (!ReadWord(&path, 1023)) PromptInputEnded();
-    m_redirectCd = 1;
+    g_run.redirectCd = 1;
     struct stat st;
-    if (ClassifyInto(path, false).other && stat(path.c_str(), &st) != 0) PrintErr(8, " Invalid drive or Image for CD ");
+    if (ClassifyInto(path, false).other && stat(path.c_str(), &st) != 0) PrintErr(kClassInput, " Invalid drive or Image for CD ");
     ClearBuffer();
     SleepSeconds(1);
     return;
@@ -295,15 +295,15 @@ std::atomic<bool> g_userStopped{false};   // the user stopped a running medium
 
 void PrintMenu(const char* floppyLine) {
   std::printf("\nEnter the Media to be stopped from redirecting... \n");
-  if (floppykiller.load()) std::printf("Floppy/USB is not redirected at this time ..\n");
-  if (cdromkiller.load()) std::printf("CD/DVD is not redirected at this time ..\n");
+  if (g_run.floppyStopped.load()) std::printf("Floppy/USB is not redirected at this time ..\n");
+  if (g_run.cdStopped.load()) std::printf("CD/DVD is not redirected at this time ..\n");
   int n = 0;
-  if (!floppykiller.load()) {
-    m_stopfd.store(++n);
+  if (!g_run.floppyStopped.load()) {
+    g_run.floppyMenuChoice.store(++n);
     std::printf(floppyLine, n);
   }
-  if (!cdromkiller.load()) {
-    m_stopcd.store(++n);
+  if (!g_run.cdStopped.load()) {
+    g_run.cdMenuChoice.store(++n);
     std::printf("%d.Cdrom/DVD  \n", n);
   }
   std::fflush(stdout);
@@ -316,11 +316,11 @@ void StopByUser(MediaRedirect* r, std::atomic<int>& killer) {
 }
 
 void StopAllMedia() {
-  StopByUser(pFdRedir, floppykiller);
-  StopByUser(pCdRedir, cdromkiller);
+  StopByUser(g_run.floppyRedirect, g_run.floppyStopped);
+  StopByUser(g_run.cdRedirect, g_run.cdStopped);
 }
 
-bool BothStopped() { return floppykiller.load() && cdromkiller.load(); }
+bool BothStopped() { return g_run.floppyStopped.load() && g_run.cdStopped.load(); }
 
 // Waits for the media to end by themselves (input has ended), for a stop
 // request, or for the eject watcher.
@@ -331,8 +331,8 @@ void WaitWithoutInput() {
       return;
     }
     if (g_exitRequest.load() >= 0) return;
-    bool cdOver = cdromkiller.load() || !pCdRedir || !pCdRedir->Running();
-    bool fdOver = floppykiller.load() || !pFdRedir || !pFdRedir->Running();
+    bool cdOver = g_run.cdStopped.load() || !g_run.cdRedirect || !g_run.cdRedirect->Running();
+    bool fdOver = g_run.floppyStopped.load() || !g_run.floppyRedirect || !g_run.floppyRedirect->Running();
     if (cdOver && fdOver) return;
     PollPause(100);
   }
@@ -343,33 +343,33 @@ void WaitWithoutInput() {
 void HandleEjectCommand() {
   bool ejected = false;  // this watcher stopped an ejected medium
   for (;;) {
-    if (!floppyimage.load() && !cdromimage.load()) {
-      if (!floppykiller.load()) return;
+    if (!g_run.floppyImageActive.load() && !g_run.cdImageActive.load()) {
+      if (!g_run.floppyStopped.load()) return;
       break;
     }
-    while (!m_HandleEjectCmd.load()) {
+    while (!g_run.ejectReceived.load()) {
       if (g_finishing.load()) return;
       std::fflush(stdout);
       PollPause(100);
     }
-    if (floppykiller.load() && floppyimage.load()) {
-      pFdRedir->StopRedirection();
-      floppyimage.store(0);
+    if (g_run.floppyStopped.load() && g_run.floppyImageActive.load()) {
+      g_run.floppyRedirect->StopRedirection();
+      g_run.floppyImageActive.store(0);
       ejected = true;
-    } else if (cdromkiller.load() && cdromimage.load()) {
-      pCdRedir->StopRedirection();
-      cdromimage.store(0);
+    } else if (g_run.cdStopped.load() && g_run.cdImageActive.load()) {
+      g_run.cdRedirect->StopRedirection();
+      g_run.cdImageActive.store(0);
       ejected = true;
     }
     if (BothStopped()) break;
-    m_HandleEjectCmd.store(0);
-    m_stopcd.store(0);
-    m_stopfd.store(0);
+    g_run.ejectReceived.store(0);
+    g_run.cdMenuChoice.store(0);
+    g_run.floppyMenuChoice.store(0);
     PrintMenu("%d.Floppy/USB \n");
   }
   // Only an eject that stopped the last medium ends the run here; media the
   // user stopped meanwhile are the main thread's.
-  if (!cdromkiller.load() || !ejected) return;
+  if (!g_run.cdStopped.load() || !ejected) return;
   g_exitRequest.store(kExitEjected);
   WakeInput();
 }
@@ -379,45 +379,45 @@ namespace {
 [[noreturn]] void Finish(std::thread& watcher, int status) {
   g_finishing.store(true);
   if (watcher.joinable()) watcher.join();
-  delete pFdRedir;
-  delete pCdRedir;
-  pFdRedir = nullptr;
-  pCdRedir = nullptr;
+  delete g_run.floppyRedirect;
+  delete g_run.cdRedirect;
+  g_run.floppyRedirect = nullptr;
+  g_run.cdRedirect = nullptr;
   ExitProcess(status);
 }
 
 // Options in order; -v, -h and -m end the run at once.
 void HandleOptions(int argc, char** argv, bool* tls) {
   auto value = [&](int& i, const char* missing) -> std::string {
-    if (i + 1 >= argc) PrintErr(3, missing);
+    if (i + 1 >= argc) PrintErr(kClassCommandLine, missing);
     return argv[++i];
   };
-  std::string address = m_ipaddr;
+  std::string address = g_run.address;
   for (int i = 1; i < argc; ++i) {
     std::string opt = argv[i];
     if (opt == "-r") {
       std::string v = value(i, " No ip is provided ");
-      std::string err = ParseAddressOption(v, &address, &m_sslPortNum);
-      if (!err.empty()) PrintErr(3, err.c_str());
-      CopyText(m_ipaddr, sizeof m_ipaddr, address.c_str());
+      std::string err = ParseAddressOption(v, &address, &g_run.webPort);
+      if (!err.empty()) PrintErr(kClassCommandLine, err.c_str());
+      CopyText(g_run.address, sizeof g_run.address, address.c_str());
     } else if (opt == "-u") {
-      CopyText(g_usr_name, sizeof g_usr_name, value(i, " No  User Name is provided ").c_str());
+      CopyText(g_run.user, sizeof g_run.user, value(i, " No  User Name is provided ").c_str());
     } else if (opt == "-p") {
-      CopyText(g_passwd, sizeof g_passwd, value(i, " No Password is provided ").c_str());
+      CopyText(g_run.password, sizeof g_run.password, value(i, " No Password is provided ").c_str());
     } else if (opt == "-f") {
       std::string v = value(i, " No Floppy path is provided ");
-      m_redirectFloppy = 1;
+      g_run.redirectFloppy = 1;
       ClassifyInto(v, true);
     } else if (opt == "-c") {
       std::string v = value(i, " No Cd path is provided ");
-      m_redirectCd = 1;
+      g_run.redirectCd = 1;
       ClassifyInto(v, false);
     } else if (opt == "-e") {
       *tls = true;
     } else if (opt == "-S") {
       std::string v = value(i, " No Certificate Path is provided ");
-      m_CertValidate = 1;
-      CopyText(g_certPath, sizeof g_certPath, v.c_str());
+      g_run.validateCertificate = 1;
+      CopyText(g_run.caPath, sizeof g_run.caPath, v.c_str());
     } else if (opt == "-v") {
       PrintVersion();
       ExitProcess(kExitOk);
@@ -427,17 +427,17 @@ void HandleOptions(int argc, char** argv, bool* tls) {
       PrintManPage();
       ExitProcess(kExitOk);
     } else {
-      PrintErr(3, "Invalid command line arguments ");
+      PrintErr(kClassCommandLine, "Invalid command line arguments ");
     }
   }
-  if (argc - 1 < 8) PrintErr(3, "Invalid No of Arguments\n");
+  if (argc - 1 < 8) PrintErr(kClassCommandLine, "Invalid No of Arguments\n");
 }
 
 }  // namespace
 
 int DunacliMain(int argc, char** argv) {
   InstallStopSignals();
-  m_sslPortNum = 443;
+  g_run.webPort = 443;
   bool tls = false;
   if (argc == 2 && std::strcmp(argv[1], "-i") == 0) {
     PrintVersion();
@@ -451,19 +451,19 @@ int DunacliMain(int argc, char** argv) {
 
   WebLogin(tls);
 
-  if (m_redirectCd) {
-    pCdRedir = new CDRedirect(tls, CdImgIso, m_ipaddr, m_session_token, m_CDPortNum, IsCDImg);
-    pCdRedir->StartRedirection();
+  if (g_run.redirectCd) {
+    g_run.cdRedirect = new CDRedirect(tls, g_run.cdPath, g_run.address, g_run.sessionToken, g_run.cdPort, g_run.cdIsImage);
+    g_run.cdRedirect->StartRedirection();
   } else {
-    cdromkiller.store(1);
+    g_run.cdStopped.store(1);
   }
-  if (m_redirectFloppy) {
-    pFdRedir = new FDRedirect(tls, FdImgIso, m_ipaddr, m_session_token, m_FDPortNum, IsFloppyImg);
-    pFdRedir->StartRedirection();
+  if (g_run.redirectFloppy) {
+    g_run.floppyRedirect = new FDRedirect(tls, g_run.floppyPath, g_run.address, g_run.sessionToken, g_run.floppyPort, g_run.floppyIsImage);
+    g_run.floppyRedirect->StartRedirection();
   } else {
-    floppykiller.store(1);
+    g_run.floppyStopped.store(1);
   }
-  const bool asked = m_redirectCd || m_redirectFloppy;
+  const bool asked = g_run.redirectCd || g_run.redirectFloppy;
   if (asked) {
     // The media connect and authenticate meanwhile; a stop request cuts the
     // wait short.
@@ -478,12 +478,12 @@ int DunacliMain(int argc, char** argv) {
       StopAllMedia();
       break;
     }
-    m_HandleEjectCmd.store(0);
-    m_stopcd.store(0);
-    m_stopfd.store(0);
+    g_run.ejectReceived.store(0);
+    g_run.cdMenuChoice.store(0);
+    g_run.floppyMenuChoice.store(0);
     PrintMenu("%d.Floppy/USB  \n");
     first = false;
-    if (!watcher.joinable() && (floppyimage.load() || cdromimage.load())) watcher = std::thread(HandleEjectCommand);
+    if (!watcher.joinable() && (g_run.floppyImageActive.load() || g_run.cdImageActive.load())) watcher = std::thread(HandleEjectCommand);
     int choice = ReadChoice();
     if (g_exitRequest.load() >= 0) break;
     if (choice == kChoiceWoken) continue;
@@ -492,8 +492,8 @@ int DunacliMain(int argc, char** argv) {
       WaitWithoutInput();
       break;
     }
-    if (choice == m_stopfd.load() && !floppykiller.load()) StopByUser(pFdRedir, floppykiller);
-    else if (choice == m_stopcd.load() && !cdromkiller.load()) StopByUser(pCdRedir, cdromkiller);
+    if (choice == g_run.floppyMenuChoice.load() && !g_run.floppyStopped.load()) StopByUser(g_run.floppyRedirect, g_run.floppyStopped);
+    else if (choice == g_run.cdMenuChoice.load() && !g_run.cdStopped.load()) StopByUser(g_run.cdRedirect, g_run.cdStopped);
     else std::printf("Invalid choice\n");
   }
   if (first && BothStopped() && !PendingSignal()) std::printf("No media is redirected...Quiting... \n");
@@ -501,6 +501,6 @@ int DunacliMain(int argc, char** argv) {
 
   int status = kExitOk;
   if (g_exitRequest.load() >= 0) status = g_exitRequest.load();
-  else if (asked && !g_userStopped.load()) status = g_ejectServed.load() ? kExitEjected : kExitMediaFailed;
+  else if (asked && !g_userStopped.load()) status = g_run.ejectServed.load() ? kExitEjected : kExitMediaFailed;
   Finish(watcher, status);
 }

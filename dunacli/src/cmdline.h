@@ -5,7 +5,7 @@
 #include <string>
 
 // -r value: address (IPv4 or IPv6 literal) and optional port. Returns the
-// class 3 text on failure, empty on success. address holds any address an
+// kClassCommandLine text on failure, empty on success. address holds any address an
 // earlier -r set.
 std::string ParseAddressOption(const std::string& value, std::string* address, int* port);
 // A text that is an IPv4 or IPv6 address literal.

@@ -146,7 +146,7 @@ struct MediumKind {
 namespace {
 
 const MediumKind kCdKind = {
-    true, &cdromkiller, &cdromimage, [] { return CDReqPkt; }, [] { return CDResPkt; },
+    true, &g_run.cdStopped, &g_run.cdImageActive, [] { return CDReqPkt; }, [] { return CDResPkt; },
     "Redirecting CD/DVD Drive.. %s \n",
     "CDROM Redirection:Unable to connect to CDROM Server",
     "Stop CD/DVD Redirection received... ",
@@ -174,7 +174,7 @@ const MediumKind kCdKind = {
 };
 
 const MediumKind kFloppyKind = {
-    false, &floppykiller, &floppyimage, [] { return FDReqPkt; }, [] { return FDResPkt; },
+    false, &g_run.floppyStopped, &g_run.floppyImageActive, [] { return FDReqPkt; }, [] { return FDResPkt; },
     "Redirecting Floppy/USB drive.. %s \n",
     "Floppy Redirection:Unable to connect to Floppy Server",
     "Stop Floppy/USB Redirection received ",
@@ -225,8 +225,8 @@ int ProcessRequests(const MediumKind& k, IusbChannel& channel) {
     if (ejected) {
       // Only now may the eject watcher stop the medium: stopping shuts the
       // connection down, and the controller waits for the eject's answer.
-      g_ejectServed.store(1);
-      m_HandleEjectCmd.store(1);
+      g_run.ejectServed.store(1);
+      g_run.ejectReceived.store(1);
       k.killer->store(1);
       WakePolls();
     }
@@ -372,9 +372,9 @@ int MediaRedirect::Start() {
   std::fflush(stdout);
   bool connected;
   if (m_tls) {
-    const bool verify = g_verifiedHostName[0] != 0;
-    connected = SSL_InitializeClient(&m_ssl, m_address, m_port, verify ? g_certPath : nullptr,
-                                     verify ? g_verifiedHostName : nullptr) == 1;
+    const bool verify = g_run.verifiedHostName[0] != 0;
+    connected = SSL_InitializeClient(&m_ssl, m_address, m_port, verify ? g_run.caPath : nullptr,
+                                     verify ? g_run.verifiedHostName : nullptr) == 1;
   } else {
     m_sock = InitializeClient(m_address, uint16_t(m_port), 0);
     connected = m_sock >= 0;

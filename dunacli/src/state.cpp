@@ -5,25 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-char m_ipaddr[128];
-int m_sslPortNum = 443;
-char g_usr_name[32];
-char g_passwd[20];
-int m_CertValidate;
-char g_certPath[1024];
-unsigned char m_redirectFloppy, m_redirectCd;
-char FdImgIso[1024], CdImgIso[1024];
-int IsFloppyImg, IsCDImg;
-char m_session_token[18];
-int m_CDPortNum, m_FDPortNum;
-CDRedirect* pCdRedir;
-FDRedirect* pFdRedir;
-std::atomic<int> cdromkiller{0}, floppykiller{0};
-std::atomic<int> cdromimage{0}, floppyimage{0};
-std::atomic<int> m_HandleEjectCmd{0};
-std::atomic<int> m_stopfd{0}, m_stopcd{0};
-std::atomic<int> g_ejectServed{0};
-char g_verifiedHostName[256];
+RunState g_run;
 
 namespace {
 void (*g_cleanup)() = nullptr;
@@ -70,32 +52,32 @@ void PrintUsuage() {
   ExitProcess(kExitOk);
 }
 
-void PrintErr(int errorClass, const char* text) {
+void PrintErr(ErrorClass errorClass, const char* text) {
   switch (errorClass) {
-    case 1:
+    case kClassConnect:
       std::printf("Error (%d): Unable to connect to the Server : %s\n", errorClass, text);
       std::printf("Please check your network/proxy settings \n");
       ExitProcess(kExitConnect);
-    case 3:
+    case kClassCommandLine:
       std::printf("Error (%d): Command line Error : %s \n", errorClass, text);
       PrintUsageText();
       ExitProcess(kExitUsage);
-    case 5:
+    case kClassOverflow:
       std::printf("Error (%d): %s\n", errorClass, text);
       ExitProcess(kExitOverflow);
-    case 6:
+    case kClassWarning:
       std::printf("Warning (%d): - %s ", errorClass, text);
       std::fflush(stdout);
       return;
-    case 7:
+    case kClassServerOrFolder:
       std::printf("Error (%d):Could not connect to Server or  Insufficient privilege to create temporary files in the "
                   "current folder.You might not have administrator privileges or the current folder is Read-only.\n",
                   errorClass);
       ExitProcess(kExitConnect);
-    case 8:
+    case kClassInput:
       std::printf("Error (%d): Command line Error : %s \n", errorClass, text);
       ExitProcess(kExitUsage);
-    case 9:
+    case kClassCertificate:
       std::printf("%s \n", text);
       ExitProcess(kExitCertificate);
     default:

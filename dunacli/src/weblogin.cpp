@@ -25,7 +25,7 @@ namespace {
 const char kCookieJar[] = "cookies.txt";
 const char kFormFile[] = "login.form";
 
-LoginError Fail(int cls, const std::string& text) { return {cls, text}; }
+LoginError Fail(ErrorClass cls, const std::string& text) { return {cls, text}; }
 
 bool SafeCookieText(const std::string& s) {
   for (unsigned char c : s)
@@ -39,27 +39,27 @@ bool SafeCookieText(const std::string& s) {
 
 LoginError ParseSessionCookie(const std::string& body, std::string* value) {
   size_t start = body.find("SESSION_COOKIE");
-  if (start == std::string::npos) return Fail(1, "Unable to find Session Cookie Info");
+  if (start == std::string::npos) return Fail(kClassConnect, "Unable to find Session Cookie Info");
   size_t priv = body.find("IPMI_PRIV", start);
-  if (priv == std::string::npos) return Fail(1, "Unable to find Session Cookie Info");
+  if (priv == std::string::npos) return Fail(kClassConnect, "Unable to find Session Cookie Info");
   size_t distance = priv - start;
-  if (distance < 22 || distance - 22 > 1024) return Fail(5, "Buffer over flow");
+  if (distance < 22 || distance - 22 > 1024) return Fail(kClassOverflow, "Buffer over flow");
   *value = body.substr(start + 19, distance - 22);
   // The value goes into the cookie jar as one field.
-  if (value->empty() || !SafeCookieText(*value)) return Fail(1, "Unable to find Session Cookie Info");
+  if (value->empty() || !SafeCookieText(*value)) return Fail(kClassConnect, "Unable to find Session Cookie Info");
   return LoginError::None();
 }
 
 LoginError BuildCookieLine(const std::string& value, std::string* line) {
   *line = "SessionCookie\t" + value + "\r\n";
   // A cut line would hold another cookie value than the server gave.
-  if (line->size() > 99) return Fail(5, "Buffer over flow");
+  if (line->size() > 99) return Fail(kClassOverflow, "Buffer over flow");
   return LoginError::None();
 }
 
 LoginError RewriteCookieJar(const std::string& jar, const std::string& cookieLine, std::string* out,
                             const std::string& hostWithPort) {
-  if (jar.size() > 64 * 1024) return Fail(5, "Buffer over flow ");
+  if (jar.size() > 64 * 1024) return Fail(kClassOverflow, "Buffer over flow ");
   size_t lineStart = 0;
   while (lineStart < jar.size()) {
     size_t lineEnd = jar.find('\n', lineStart);
@@ -89,26 +89,26 @@ LoginError RewriteCookieJar(const std::string& jar, const std::string& cookieLin
     }
     lineStart = lineEnd + 1;
   }
-  return Fail(1, "Invalid Cookie file got");
+  return Fail(kClassConnect, "Invalid Cookie file got");
 }
 
 LoginError ParseSessionToken(const std::string& body, std::string* token) {
   size_t start = body.find("SESSION_TOKEN");
-  if (start == std::string::npos) return Fail(1, "");
+  if (start == std::string::npos) return Fail(kClassConnect, "");
   size_t end = body.find("},", start);
-  if (end == std::string::npos || end - start <= 20) return Fail(1, "");
+  if (end == std::string::npos || end - start <= 20) return Fail(kClassConnect, "");
   size_t length = end - start - 20;
   // The media connections carry at most 16 token characters.
-  if (length > 16) return Fail(5, "Buffer over flow");
+  if (length > 16) return Fail(kClassOverflow, "Buffer over flow");
   *token = body.substr(start + 18, length);
   for (unsigned char c : *token)
-    if (c < 0x21 || c > 0x7E) return Fail(1, "");
+    if (c < 0x21 || c > 0x7E) return Fail(kClassConnect, "");
   return LoginError::None();
 }
 
 LoginError ParseMediaPort(const std::string& body, bool secure, int* cdPort) {
   const std::string name = secure ? "V_STR_SECURE_PORT" : "V_STR_PORT";
-  const LoginError unreadable = Fail(1, "Unable to get the VMedia Configurations\n");
+  const LoginError unreadable = Fail(kClassConnect, "Unable to get the VMedia Configurations\n");
   size_t at = body.find(name);
   if (at == std::string::npos) return unreadable;
   const std::string lead = name + "' : ";
@@ -117,7 +117,7 @@ LoginError ParseMediaPort(const std::string& body, bool secure, int* cdPort) {
   size_t comma = body.find(',', valueStart);
   std::string value = body.substr(valueStart, comma == std::string::npos ? std::string::npos : comma - valueStart);
   if (value.empty()) return unreadable;
-  if (value.size() > 6) return Fail(5, "Buffer over flow while getting port");
+  if (value.size() > 6) return Fail(kClassOverflow, "Buffer over flow while getting port");
   // A number, possibly quoted; the floppy port is the next one.
   std::string digits;
   for (char c : value) {
@@ -250,7 +250,7 @@ struct LoginSession {
     }
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(verifyStep ? "--ca-certificate=" + caPath : "--no-check-certificate");
-    args.push_back("https://" + host + ":" + std::to_string(m_sslPortNum) + "/Applications/orvoUI/" + path);
+    args.push_back("https://" + host + ":" + std::to_string(g_run.webPort) + "/Applications/orvoUI/" + path);
     int rc = RunProgram("wget", args, g_workDir);
     CheckPendingSignal();
     return rc;
@@ -261,13 +261,13 @@ struct LoginSession {
 bool ReadReply(const char* name, std::string* text, const char* missingText, const char* overflowText) {
   FILE* f = std::fopen(WorkPath(name).c_str(), "rb");
   if (!f) {
-    PrintErr(1, missingText);
+    PrintErr(kClassConnect, missingText);
     return false;
   }
   char buf[kResponseLimit + 1];
   size_t n = std::fread(buf, 1, sizeof buf, f);
   std::fclose(f);
-  if (n > kResponseLimit) PrintErr(5, overflowText);
+  if (n > kResponseLimit) PrintErr(kClassOverflow, overflowText);
   text->assign(buf, n);
   return true;
 }
@@ -280,22 +280,22 @@ std::string ServerName() {
   struct sockaddr_storage ss;
   std::memset(&ss, 0, sizeof ss);
   socklen_t len;
-  if (std::strchr(m_ipaddr, ':')) {
+  if (std::strchr(g_run.address, ':')) {
     auto* a6 = reinterpret_cast<struct sockaddr_in6*>(&ss);
     a6->sin6_family = AF_INET6;
-    inet_pton(AF_INET6, m_ipaddr, &a6->sin6_addr);
+    inet_pton(AF_INET6, g_run.address, &a6->sin6_addr);
     len = sizeof *a6;
   } else {
     auto* a4 = reinterpret_cast<struct sockaddr_in*>(&ss);
     a4->sin_family = AF_INET;
-    inet_pton(AF_INET, m_ipaddr, &a4->sin_addr);
+    inet_pton(AF_INET, g_run.address, &a4->sin_addr);
     len = sizeof *a4;
   }
   char host[NI_MAXHOST];
   if (getnameinfo(reinterpret_cast<struct sockaddr*>(&ss), len, host, sizeof host, nullptr, 0,
                   NI_NAMEREQD | NI_NOFQDN) != 0 ||
-      std::strcmp(host, m_ipaddr) == 0) {
-    PrintErr(9, "Could not resolve IP Address. Please register Nokiv in DNS. ");
+      std::strcmp(host, g_run.address) == 0) {
+    PrintErr(kClassCertificate, "Could not resolve IP Address. Please register Nokiv in DNS. ");
   }
   std::string name = host;
   size_t dot = name.find('.');
@@ -310,7 +310,7 @@ void MakeWorkFolder() {
   std::strcpy(g_workDir, templ.c_str());
   if (!mkdtemp(g_workDir)) {
     g_workDir[0] = 0;
-    PrintErr(7, m_ipaddr);
+    PrintErr(kClassServerOrFolder, g_run.address);
   }
   SetExitCleanup(RemoveWorkFolder);
 }
@@ -322,29 +322,29 @@ void WebLogin(bool tlsMedia) {
 
   LoginSession s;
   s.tlsMedia = tlsMedia;
-  const std::string addressHost = UrlHost(m_ipaddr);
-  if (m_CertValidate) {
+  const std::string addressHost = UrlHost(g_run.address);
+  if (g_run.validateCertificate) {
     char resolved[PATH_MAX];
     // wget runs in the work folder: the CA file is named by its full path.
-    s.caPath = realpath(g_certPath, resolved) ? resolved : g_certPath;
+    s.caPath = realpath(g_run.caPath, resolved) ? resolved : g_run.caPath;
   }
 
   // 1. Probe: never verified, carries nothing.
   s.Get("login.htm", "keep", false, addressHost);
   int fd = open(WorkPath("login.htm").c_str(), O_RDWR);
-  if (fd < 0) PrintErr(7, m_ipaddr);
+  if (fd < 0) PrintErr(kClassServerOrFolder, g_run.address);
   close(fd);
   RemoveWorkFile("login.htm");
-  if (WorkFileExists("login.htm")) PrintErr(7, m_ipaddr);
+  if (WorkFileExists("login.htm")) PrintErr(kClassServerOrFolder, g_run.address);
 
   // 2-3. Certificate check.
   std::string checkHost = addressHost;
   std::string serverName;
-  if (m_CertValidate) {
+  if (g_run.validateCertificate) {
     serverName = ServerName();
     checkHost = serverName;
   }
-  s.Get("login.htm", "keep", m_CertValidate != 0, checkHost);
+  s.Get("login.htm", "keep", g_run.validateCertificate != 0, checkHost);
   if (!WorkFileExists("login.htm")) {
     std::printf("Server Certificate Verification failed.\nEnter \"Yes\" to Continue or Any other key to quit.  ");
     std::fflush(stdout);
@@ -352,17 +352,17 @@ void WebLogin(bool tlsMedia) {
     if (!ReadWord(&answer, 255)) answer.clear();
     CheckPendingSignal();
     String_toupper(answer);
-    if (answer != "YES") PrintErr(9, "Quiting since Certificate Validation failed. ");
+    if (answer != "YES") PrintErr(kClassCertificate, "Quiting since Certificate Validation failed. ");
     ClearBuffer();
     s.verify = false;
   } else {
-    s.verify = m_CertValidate != 0;
+    s.verify = g_run.validateCertificate != 0;
   }
   RemoveWorkFile("login.htm");
   s.urlHost = s.verify ? serverName : addressHost;
-  CopyText(g_verifiedHostName, sizeof g_verifiedHostName, s.verify ? serverName.c_str() : "");
+  CopyText(g_run.verifiedHostName, sizeof g_run.verifiedHostName, s.verify ? serverName.c_str() : "");
   if (!s.verify) {
-    PrintErr(6, "The server's certificate is not verified: the user name and password go to a server whose "
+    PrintErr(kClassWarning, "The server's certificate is not verified: the user name and password go to a server whose "
                 "identity is not checked.");
     std::printf("\n");
   }
@@ -375,19 +375,19 @@ void WebLogin(bool tlsMedia) {
   // 5. Login: the form body goes through a file only the user can read.
   {
     int form = open(WorkPath(kFormFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    std::string body = LoginFormBody(g_usr_name, g_passwd);
+    std::string body = LoginFormBody(g_run.user, g_run.password);
     bool written = form >= 0 && write(form, body.data(), body.size()) == ssize_t(body.size());
     if (form >= 0) close(form);
-    if (!written) PrintErr(7, m_ipaddr);
+    if (!written) PrintErr(kClassServerOrFolder, g_run.address);
     int rc = s.Get("RPC/WEBSES/create.asp", "keep", s.verify, s.urlHost,
                    {"--save-cookies", kCookieJar, std::string("--post-file=") + kFormFile,
 });
     RemoveWorkFile(kFormFile);
-    if (rc != 0) PrintErr(1, m_ipaddr);
+    if (rc != 0) PrintErr(kClassConnect, g_run.address);
   }
 
   // 6-7.
-  if (!WorkFileExists(kCookieJar)) PrintErr(1, "No cookies are genrated..");
+  if (!WorkFileExists(kCookieJar)) PrintErr(kClassConnect, "No cookies are genrated..");
   std::string reply;
   ReadReply("create.asp", &reply, "No create.asp file found", "Buffer over flow during create.asp file read");
   std::string cookie;
@@ -399,7 +399,7 @@ void WebLogin(bool tlsMedia) {
   {
     std::string jar;
     FILE* f = std::fopen(WorkPath(kCookieJar).c_str(), "rb");
-    if (!f) PrintErr(1, "No cookies are genrated..");
+    if (!f) PrintErr(kClassConnect, "No cookies are genrated..");
     char buf[4096];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && jar.size() <= 64 * 1024) jar.append(buf, n);
@@ -408,8 +408,8 @@ void WebLogin(bool tlsMedia) {
     // For an IPv6 controller on another port than 443, wget's own name of
     // the host; for an IPv4 one nothing is changed.
     std::string ipv6HostWithPort;
-    if (!s.verify && std::strchr(m_ipaddr, ':'))
-      ipv6HostWithPort = std::string(m_ipaddr) + ":" + std::to_string(m_sslPortNum);
+    if (!s.verify && std::strchr(g_run.address, ':'))
+      ipv6HostWithPort = std::string(g_run.address) + ":" + std::to_string(g_run.webPort);
     Check(RewriteCookieJar(jar, line, &updated, ipv6HostWithPort));
     int out = open(WorkPath(kCookieJar).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (out < 0) {
@@ -423,12 +423,12 @@ void WebLogin(bool tlsMedia) {
 
   // 10. Session token.
   if (s.Get("RPC/getsessiontoken.asp", "load", s.verify, s.urlHost) != 0)
-    PrintErr(1, "Unable to create SessionToken.asp");
+    PrintErr(kClassConnect, "Unable to create SessionToken.asp");
   ReadReply("getsessiontoken.asp", &reply, " Cannot get the SessionToken Info ",
             "Buffer over flow during SessionToken file read");
   std::string token;
   Check(ParseSessionToken(reply, &token));
-  CopyText(m_session_token, sizeof m_session_token, token.c_str());
+  CopyText(g_run.sessionToken, sizeof g_run.sessionToken, token.c_str());
 
   // 11. Media port.
   s.Get("RPC/getvmediacfg.asp", "load", s.verify, s.urlHost);
@@ -436,8 +436,8 @@ void WebLogin(bool tlsMedia) {
             "Buffer over flow during VMedia Configurations file read");
   int port = 0;
   Check(ParseMediaPort(reply, tlsMedia, &port));
-  m_CDPortNum = port;
-  m_FDPortNum = port + 1;
+  g_run.cdPort = port;
+  g_run.floppyPort = port + 1;
 
   // 12-13.
   s.Get("RPC/WEBSES/logout.asp", "load", s.verify, s.urlHost);

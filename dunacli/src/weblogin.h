@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
-// A failure of one step: an error class and its text (class 0: none).
+#include "src/state.h"
+
+// A failure of one step: an error class and its text (kClassNone: none).
 struct LoginError {
-  int errorClass = 0;
+  ErrorClass errorClass = kClassNone;
   std::string text;
-  bool ok() const { return errorClass == 0; }
+  bool ok() const { return errorClass == kClassNone; }
   static LoginError None() { return {}; }
 };
 

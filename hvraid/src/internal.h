@@ -75,7 +75,7 @@ struct RoadOptions {
   bool checkCount = false;      // 13 when the number is not below the count
   Capability capability;        // 19 when refused
   HV_STATUS refusedStatus = HV_ERR_NOT_READY;  // while a rescan is pending
-  bool refusedUsesNullAdapter = false;         // the Parts give this call no reference
+  bool refusedUsesNullAdapter = false;         // no registry: answer as the null adapter does, never refuse
 };
 HV_STATUS request(uint8_t adapter, const uint8_t* cdb16, void* buffer, uint64_t length, uint8_t direction,
                   const RoadOptions& options);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "accessors/consred.h"
-#include "accessors/kivadm.h"
+#include "accessors/kivadm_service.h"
 #include "accessors/localconfig.h"
 #include "accessors/serial.h"
 #include "accessors/smclp.h"

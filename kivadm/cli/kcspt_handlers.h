@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "cli/kivadm.h"
+#include "cli/dispatch.h"
 
 // KcsPtFileType: the file kinds of the pass-through file channel.
 enum : uint32_t {

@@ -7,7 +7,7 @@
 #ifndef KIVADM_CLI_KIVADMCOMMANDS_H
 #define KIVADM_CLI_KIVADMCOMMANDS_H
 
-#include "cli/kivadm.h"
+#include "cli/dispatch.h"
 
 // Bits of a row's support mask. The dispatcher runs a row where its mask
 // ANDed with the interface word is non-zero (bit 0 is the local command line,

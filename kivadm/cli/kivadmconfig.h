@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "cli/kivadm.h"
+#include "cli/dispatch.h"
 #include "kivcommon/inifile.h"
-#include "objects/provider/tapvol_providers.h"  // file_flag, file_flag_getconfig
+#include "objects/config_file_mode.h"
 
 // What the commands do differently for one group; every field zero (or
 // null) is the plain behaviour. A group without a record has none of these.

@@ -9,7 +9,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "cli/kivadm.h"
+#include "cli/dispatch.h"
 #include "cli/kivadmcommands.h"
 #include "kivcommon/kivadmprint.h"
 #include "kivcommon/system.h"

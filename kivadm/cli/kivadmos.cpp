@@ -8,7 +8,7 @@
 #include <sys/times.h>
 #include <unistd.h>
 
-#include "cli/kivadm.h"
+#include "cli/dispatch.h"
 #include "kivcommon/tracelog.h"
 
 namespace {

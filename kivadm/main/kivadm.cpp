@@ -2,7 +2,7 @@
 // local mode for a command line that names no remote controller.
 #include <cstring>
 
-#include "cli/kivadm.h"
+#include "cli/dispatch.h"
 #include "common/readopen.h"
 #include "kivcommon/kivadmprint.h"
 #include "kivcommon/tracelog.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "cli/kivadm.h"
+#include "cli/dispatch.h"
 #include "kivcommon/kivadmprint.h"
 #include "kivcommon/progressline.h"
 #include "kivcommon/strlib.h"

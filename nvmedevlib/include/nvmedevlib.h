@@ -132,21 +132,6 @@ typedef uint32_t (*PFN_NVMEEraseDrive)(const _NVME_ORVO_BDF*, _NVME_ORVO_ERASE_T
 typedef uint32_t (*PFN_NVMEShutdownDrive)(const _NVME_ORVO_BDF*);
 typedef uint32_t (*PFN_NVMEUpdateFirmware)(const _NVME_ORVO_BDF*, const char*);
 
-/*
- * Test hook, not for hosts: places the fallback folder (normally
- * "/opt/orvo/pciconfig") and its lock file elsewhere and sets the pause
- * between lock attempts (normally 3000 ms). A null folder restores the default.
- */
-NVME_ORVO_API void NVMETestSetFixedPaths(const char* folder, uint32_t lockPauseMs);
-typedef void (*PFN_NVMETestSetFixedPaths)(const char*, uint32_t);
-
-/*
- * Test hook, not for hosts: how long each listing program (lspci, esxcli) may
- * take to print its output and end (normally 30000 ms; 0 restores that).
- */
-NVME_ORVO_API void NVMETestSetProgramDeadline(uint32_t ms);
-typedef void (*PFN_NVMETestSetProgramDeadline)(uint32_t);
-
 #ifdef __cplusplus
 }
 #endif

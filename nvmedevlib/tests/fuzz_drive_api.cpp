@@ -23,6 +23,7 @@
 #include "DeviceInterface/vmkMgmtUser.h"
 #include "common/byteorder.h"
 #include "nvmedevlib.h"
+#include "test_hooks.h"
 #include "sim/fuzzkit/fuzzkit.h"
 
 namespace {

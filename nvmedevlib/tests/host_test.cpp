@@ -23,6 +23,7 @@
 
 #include "common/testing/temp_dir.h"
 #include "nvmedevlib.h"
+#include "test_hooks.h"
 #include "sim/esxi_nvme_tools/listings.h"
 #include "vmksim_control.h"
 
@@ -94,7 +95,7 @@ std::string ReadFile(const fs::path& p) {
 class Host : public ::testing::Test {
  protected:
   void SetUp() override {
-    lib_ = dlopen(KIV_LIB_DIR "/libnvmedevlib.so", RTLD_NOW | RTLD_LOCAL);
+    lib_ = dlopen(KIV_TEST_DIR "/libnvmedevlib_testbuild.so", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib_, nullptr) << dlerror();
     Bind(lib_, "NVMEDiscoverDrives", api.discover);
     Bind(lib_, "NVMEDeleteDrives", api.deleteDrives);
@@ -231,16 +232,36 @@ std::string Padded(const std::string& s, size_t n) { return s + std::string(n - 
 // ---- loading ----
 
 TEST_F(Host, LoadsTheManagementLibraryFromTheLibraryPathOnly) {
-  // Every name was bound in SetUp. The library carries no run path of its own.
-  struct link_map* map = nullptr;
-  ASSERT_EQ(dlinfo(lib_, RTLD_DI_LINKMAP, &map), 0);
-  for (const ElfW(Dyn)* d = map->l_ld; d->d_tag != DT_NULL; ++d) {
-    EXPECT_NE(d->d_tag, DT_RPATH);
-    EXPECT_NE(d->d_tag, DT_RUNPATH);
+  // Every name was bound in SetUp. The delivered library (and its test build)
+  // carries no run path of its own.
+  void* delivered = dlopen(KIV_LIB_DIR "/libnvmedevlib.so", RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(delivered, nullptr) << dlerror();
+  for (void* lib : {delivered, lib_}) {
+    struct link_map* map = nullptr;
+    ASSERT_EQ(dlinfo(lib, RTLD_DI_LINKMAP, &map), 0);
+    for (const ElfW(Dyn)* d = map->l_ld; d->d_tag != DT_NULL; ++d) {
+      EXPECT_NE(d->d_tag, DT_RPATH);
+      EXPECT_NE(d->d_tag, DT_RUNPATH);
+    }
   }
+  dlclose(delivered);
   Dl_info info;
   ASSERT_NE(dladdr(reinterpret_cast<void*>(sim.reset), &info), 0);
   EXPECT_EQ(fs::path(info.dli_fname).parent_path(), fs::path(KIV_SIM_DIR "/vmkmgmt"));
+}
+
+TEST_F(Host, DeliveredLibraryExportsTheApiAndNoTestHook) {
+  void* delivered = dlopen(KIV_LIB_DIR "/libnvmedevlib.so", RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(delivered, nullptr) << dlerror();
+  for (const char* name : {"NVMEDiscoverDrives", "NVMEDeleteDrives", "NVMEGetDriverInfo", "NVMEGetLogPage",
+                           "NVMEDeleteLogPage", "NVMEGetDriveInfo", "NVMEGetDriveDeviceName", "NVMEEraseDrive",
+                           "NVMEShutdownDrive", "NVMEUpdateFirmware"}) {
+    EXPECT_NE(dlsym(delivered, name), nullptr) << name;
+  }
+  for (const char* name : {"NVMETestSetFixedPaths", "NVMETestSetProgramDeadline"}) {
+    EXPECT_EQ(dlsym(delivered, name), nullptr) << name;
+  }
+  dlclose(delivered);
 }
 
 // ---- discovery ----

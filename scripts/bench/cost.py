@@ -187,7 +187,7 @@ def nvme_rows():
     script = r"""
 import ctypes, os, sys
 n, build, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-lib = ctypes.CDLL(os.path.join(build, "lib", "libnvmedevlib.so"), mode=ctypes.RTLD_GLOBAL)
+lib = ctypes.CDLL(os.path.join(build, "tests", "libnvmedevlib_testbuild.so"), mode=ctypes.RTLD_GLOBAL)
 sim = ctypes.CDLL("libvmkmgmt.so", mode=os.RTLD_NOLOAD | os.RTLD_GLOBAL)
 esxi, pci = os.path.join(work, "esxi"), os.path.join(work, "pci")
 lib.NVMETestSetFixedPaths(pci.encode(), 0)

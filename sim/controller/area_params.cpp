@@ -26,7 +26,8 @@ struct ParamStore {
   size_t count;
 };
 
-// Later areas (alert destinations, community) add their rows here.
+// The LAN area's parameters: number, stored length, and the two flags of
+// each row (see ParamRow).
 static const ParamRow lanRows[] = {
     {3, 4, true, false},   // IP address
     {4, 1, true, false},   // address source

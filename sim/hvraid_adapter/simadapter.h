@@ -204,7 +204,8 @@ struct Node {
 class Scenario {
  public:
   // Starts a new, empty scenario. The nodes are listed in the order they
-  // were added; root is a real per-test folder (kept for later stand-ins).
+  // were added; root is a real per-test folder that fixed system paths and
+  // the host tools' programs are redirected into (empty: no redirection).
   void reset(const std::string& root = std::string());
   const std::string& root() const { return root_; }
   std::shared_ptr<Node> addAdapter(const std::string& name, Form form, const InfoSpec& facts = InfoSpec());

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/testing/test_double.h"
 #include "ipmi/transport/passthru/ipmi_passthru_middleware.h"
 #include "objects/omapi.h"
 
@@ -9,10 +10,13 @@ CertsDouble g_certs;
 
 void CertsDouble::reset() { *this = CertsDouble(); }
 
-uint32_t KivMwCheckAvail(void) { return 0; }
-uint32_t KivMwSetDebug(void) { return 0; }
+uint32_t KivMwCheckAvailDouble(void) KIV_DOUBLE("_Z15KivMwCheckAvailv");
+uint32_t KivMwCheckAvailDouble(void) { return 0; }
+uint32_t KivMwSetDebugDouble(void) KIV_DOUBLE("_Z13KivMwSetDebugv");
+uint32_t KivMwSetDebugDouble(void) { return 0; }
 
-uint32_t KivMwProcessCmd(const char *command, char *reply)
+uint32_t KivMwProcessCmdDouble(const char *command, char *reply) KIV_DOUBLE("_Z15KivMwProcessCmdPKcPc");
+uint32_t KivMwProcessCmdDouble(const char *command, char *reply)
 {
     g_certs.commands.push_back(command);
     g_certs.events.push_back("cmd");
@@ -29,14 +33,16 @@ uint32_t KivMwProcessCmd(const char *command, char *reply)
     return status;
 }
 
-uint32_t KcsPtSendFile(const uint8_t *buffer, uint32_t fileType, uint32_t length, uint32_t *)
+uint32_t KcsPtSendFileDouble(const uint8_t *buffer, uint32_t fileType, uint32_t length, uint32_t *) KIV_DOUBLE("_Z13KcsPtSendFilePKhjjPj");
+uint32_t KcsPtSendFileDouble(const uint8_t *buffer, uint32_t fileType, uint32_t length, uint32_t *)
 {
     g_certs.events.push_back("send");
     g_certs.sent.push_back({fileType, std::string(reinterpret_cast<const char *>(buffer), length)});
     return g_certs.sendStatus;
 }
 
-uint32_t KcsPtReceiveFile(uint8_t *buffer, uint32_t fileType, uint32_t capacity, uint32_t *)
+uint32_t KcsPtReceiveFileDouble(uint8_t *buffer, uint32_t fileType, uint32_t capacity, uint32_t *) KIV_DOUBLE("_Z16KcsPtReceiveFilePhjjPj");
+uint32_t KcsPtReceiveFileDouble(uint8_t *buffer, uint32_t fileType, uint32_t capacity, uint32_t *)
 {
     g_certs.events.push_back("recv");
     g_certs.receiveCapacity.push_back(capacity);
@@ -48,10 +54,13 @@ uint32_t KcsPtReceiveFile(uint8_t *buffer, uint32_t fileType, uint32_t capacity,
     return 0;
 }
 
-uint32_t getKivType(void) { return g_certs.modular ? 1 : 5; }
-uint32_t getSpecificKivType(void) { return 0; }
+uint32_t getKivTypeDouble(void) KIV_DOUBLE("_Z10getKivTypev");
+uint32_t getKivTypeDouble(void) { return g_certs.modular ? 1 : 5; }
+uint32_t getSpecificKivTypeDouble(void) KIV_DOUBLE("_Z18getSpecificKivTypev");
+uint32_t getSpecificKivTypeDouble(void) { return 0; }
 
-void OSSleep(uint32_t) { ++g_certs.sleeps; }
+void OSSleepDouble(uint32_t) KIV_DOUBLE("_Z7OSSleepj");
+void OSSleepDouble(uint32_t) { ++g_certs.sleeps; }
 
 namespace {
 

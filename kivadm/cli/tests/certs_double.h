@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/kivadm.h"
+#include "cli/dispatch.h"
 
 struct SentFile {
     uint32_t type;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "common/testing/temp_dir.h"
+#include "common/testing/test_double.h"
 
 #include "objects/provider/method_buffers.h"
 #include "cli/localcmd.h"
@@ -34,12 +35,18 @@ std::string CmdFake::calls() const
     return all;
 }
 
-uint32_t getKivType(void) { return static_cast<uint32_t>(g_cmd.kind); }
-uint32_t getSpecificKivType(void) { return static_cast<uint32_t>(g_cmd.specificKind); }
-uint32_t KivMwCheckAvail(void) { return 1; }
-uint32_t KivMwSetDebug(void) { return 0; }
-const char *KivadmOwnFolder(void) { return g_cmd.ownFolder.c_str(); }
-void OSSleep(uint32_t milliseconds) { g_cmd.sleeps.push_back(milliseconds); }
+uint32_t getKivTypeDouble(void) KIV_DOUBLE("_Z10getKivTypev");
+uint32_t getKivTypeDouble(void) { return static_cast<uint32_t>(g_cmd.kind); }
+uint32_t getSpecificKivTypeDouble(void) KIV_DOUBLE("_Z18getSpecificKivTypev");
+uint32_t getSpecificKivTypeDouble(void) { return static_cast<uint32_t>(g_cmd.specificKind); }
+uint32_t KivMwCheckAvailDouble(void) KIV_DOUBLE("_Z15KivMwCheckAvailv");
+uint32_t KivMwCheckAvailDouble(void) { return 1; }
+uint32_t KivMwSetDebugDouble(void) KIV_DOUBLE("_Z13KivMwSetDebugv");
+uint32_t KivMwSetDebugDouble(void) { return 0; }
+const char *KivadmOwnFolderDouble(void) KIV_DOUBLE("_Z15KivadmOwnFolderv");
+const char *KivadmOwnFolderDouble(void) { return g_cmd.ownFolder.c_str(); }
+void OSSleepDouble(uint32_t milliseconds) KIV_DOUBLE("_Z7OSSleepj");
+void OSSleepDouble(uint32_t milliseconds) { g_cmd.sleeps.push_back(milliseconds); }
 
 std::string Fields(const std::vector<std::string> &texts, size_t fieldSize)
 {

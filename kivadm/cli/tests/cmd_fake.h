@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/kivadm.h"
+#include "cli/dispatch.h"
 #include "cli/tests/fake_objmgr.h"
 
 struct MethodAnswer {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "common/testing/temp_dir.h"
-#include "cli/kivadm.h"
+#include "cli/dispatch.h"
 #include "cli/kivadmcommands.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "common/testing/test_double.h"
 #include "kivcommon/tracelog.h"
 #include "ipmi/transport/passthru/ipmi_passthru_middleware.h"
 #include "ipmi/table/ipmi_kind.h"
@@ -108,7 +109,8 @@ const ObjMgrClientInterface g_client = {
 
 // The remote entry: a command line without -r, unless the test asks for the
 // status of a remote or legacy run.
-int RemoteKivadmMain(int argc, char *argv[], int *localMode)
+int RemoteKivadmMainDouble(int argc, char *argv[], int *localMode) KIV_DOUBLE("_Z16RemoteKivadmMainiPPcPi");
+int RemoteKivadmMainDouble(int argc, char *argv[], int *localMode)
 {
     (void)argc;
     (void)argv;
@@ -122,33 +124,39 @@ int RemoteKivadmMain(int argc, char *argv[], int *localMode)
     return static_cast<int>(strtol(status, nullptr, 0));
 }
 
-uint32_t MapInit(void)
+uint32_t MapInitDouble(void) KIV_DOUBLE("_Z7MapInitv");
+uint32_t MapInitDouble(void)
 {
     journal("MapInit");
     return envNumber("KIVADM_DOUBLE_MAPINIT", 0);
 }
 
-uint32_t MapUninit(void)
+uint32_t MapUninitDouble(void) KIV_DOUBLE("_Z9MapUninitv");
+uint32_t MapUninitDouble(void)
 {
     journal("MapUninit sessions=%d", g_openSessions);
     return 0;
 }
 
-const ObjMgrClientInterface *ObjMgrGetInterface(void)
+const ObjMgrClientInterface *ObjMgrGetInterfaceDouble(void) KIV_DOUBLE("_Z18ObjMgrGetInterfacev");
+const ObjMgrClientInterface *ObjMgrGetInterfaceDouble(void)
 {
     journal("ObjMgrGetInterface");
     return getenv("KIVADM_DOUBLE_NO_CLIENT") != nullptr ? nullptr : &g_client;
 }
 
-uint32_t getKivType(void)
+uint32_t getKivTypeDouble(void) KIV_DOUBLE("_Z10getKivTypev");
+uint32_t getKivTypeDouble(void)
 {
     TRACE_DEBUG("*************getKivType*************\n\n");
     return envNumber("KIVADM_DOUBLE_KIND", 0) == 1 ? 1 : 0;
 }
 
-uint32_t getSpecificKivType(void) { return envNumber("KIVADM_DOUBLE_KIND", 0) == 1 ? 1 : 4; }
+uint32_t getSpecificKivTypeDouble(void) KIV_DOUBLE("_Z18getSpecificKivTypev");
+uint32_t getSpecificKivTypeDouble(void) { return envNumber("KIVADM_DOUBLE_KIND", 0) == 1 ? 1 : 4; }
 
-uint32_t KivMwCheckAvail(void)
+uint32_t KivMwCheckAvailDouble(void) KIV_DOUBLE("_Z15KivMwCheckAvailv");
+uint32_t KivMwCheckAvailDouble(void)
 {
     TRACE_DEBUG("Checking the Kiv Middleware Availablility\n\n");
     journal("KivMwCheckAvail");
@@ -163,7 +171,8 @@ uint32_t KivMwCheckAvail(void)
     return envNumber("KIVADM_DOUBLE_MIDDLEWARE", 1);
 }
 
-uint32_t KivMwSetDebug(void)
+uint32_t KivMwSetDebugDouble(void) KIV_DOUBLE("_Z13KivMwSetDebugv");
+uint32_t KivMwSetDebugDouble(void)
 {
     journal("KivMwSetDebug");
     return 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/testing/test_double.h"
 #include "ipmi/transport/passthru/ipmi_passthru_middleware.h"
 #include "ipmi/table/ipmi_kind.h"
 #include "objects/instance.h"
@@ -24,10 +25,14 @@ int FakeObjMgr::count(const std::string &prefix) const
     return n;
 }
 
-uint32_t getKivType(void) { return g_fake.modular ? 1 : 5; }
-uint32_t getSpecificKivType(void) { return static_cast<uint32_t>(g_fake.specificKind); }
-uint32_t KivMwCheckAvail(void) { return static_cast<uint32_t>(g_fake.middleware); }
-uint32_t KivMwSetDebug(void) { return 0; }
+uint32_t getKivTypeDouble(void) KIV_DOUBLE("_Z10getKivTypev");
+uint32_t getKivTypeDouble(void) { return g_fake.modular ? 1 : 5; }
+uint32_t getSpecificKivTypeDouble(void) KIV_DOUBLE("_Z18getSpecificKivTypev");
+uint32_t getSpecificKivTypeDouble(void) { return static_cast<uint32_t>(g_fake.specificKind); }
+uint32_t KivMwCheckAvailDouble(void) KIV_DOUBLE("_Z15KivMwCheckAvailv");
+uint32_t KivMwCheckAvailDouble(void) { return static_cast<uint32_t>(g_fake.middleware); }
+uint32_t KivMwSetDebugDouble(void) KIV_DOUBLE("_Z13KivMwSetDebugv");
+uint32_t KivMwSetDebugDouble(void) { return 0; }
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/kivadm.h"
+#include "cli/dispatch.h"
 
 struct FakeObjMgr {
     std::map<std::string, std::string> values;       // "path|property"

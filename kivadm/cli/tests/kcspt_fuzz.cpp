@@ -6,7 +6,7 @@
 // private folder.
 //
 // Input: [command][the stand-in's answers...]
-#include "cli/kivadm.h"
+#include "cli/dispatch.h"
 #include "cli/kivadmcommands.h"
 #include "ipmi/tests/fuzz_table.h"
 #include "sim/fuzzkit/fuzzkit.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/test_double.h"
 #include "objects/provider/method_buffers.h"
 #include "cli/localcmd.h"
 #include "objects/instance.h"
@@ -55,9 +56,12 @@ struct Command {
 
 }  // namespace
 
-uint32_t getKivType(void) { return 1; }
-uint32_t getSpecificKivType(void) { return 0; }
-void OSSleep(uint32_t) {}
+uint32_t getKivTypeDouble(void) KIV_DOUBLE("_Z10getKivTypev");
+uint32_t getKivTypeDouble(void) { return 1; }
+uint32_t getSpecificKivTypeDouble(void) KIV_DOUBLE("_Z18getSpecificKivTypev");
+uint32_t getSpecificKivTypeDouble(void) { return 0; }
+void OSSleepDouble(uint32_t) KIV_DOUBLE("_Z7OSSleepj");
+void OSSleepDouble(uint32_t) {}
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

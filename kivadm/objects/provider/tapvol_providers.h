@@ -5,6 +5,7 @@
 #ifndef KIVADM_OBJECTS_PROVIDER_TAPVOL_PROVIDERS_H
 #define KIVADM_OBJECTS_PROVIDER_TAPVOL_PROVIDERS_H
 
+#include "objects/config_file_mode.h"
 #include "objects/omprovider.h"
 
 enum : uint32_t {
@@ -22,10 +23,8 @@ enum : uint32_t {
     ME_RIGHT_VIRTUAL_MEDIA = 0x40,
 };
 
-// Process-wide flags of the configuration file commands that silence the
-// status rule's error lines (the front end sets them).
-extern uint8_t file_flag;            // 1 while config applies a configuration file section
-extern uint8_t file_flag_getconfig;  // 1 while getconfig writes a configuration file
+// The status rule's error lines are silenced in configuration file mode
+// (file_flag, file_flag_getconfig).
 
 // The Tapvol status rule. The word's low 16 bits are the card controller's
 // status (0 and 2: no error), its high 16 bits the SD status (0 success, 26

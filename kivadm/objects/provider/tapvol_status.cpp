@@ -3,9 +3,6 @@
 #include "kivcommon/tracelog.h"
 #include "objects/provider/tapvol_providers.h"
 
-uint8_t file_flag = 0;
-uint8_t file_flag_getconfig = 0;
-
 namespace {
 
 struct TapvolMessage {

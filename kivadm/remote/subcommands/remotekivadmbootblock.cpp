@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "cli/kivadm.h"
+#include "cli/dispatch.h"
 #include "kivcommon/kivadmprint.h"
 #include "kivcommon/system.h"
 #include "kivcommon/termtext.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/kivadm.h"
+#include "cli/dispatch.h"
 #include "cli/configinternal.h"
 #include "cli/kivadmconfig.h"
 #include "cli/secrets.h"

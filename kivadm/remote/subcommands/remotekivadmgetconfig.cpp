@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/kivadm.h"
+#include "cli/dispatch.h"
 #include "cli/configinternal.h"
 #include "cli/kivadmconfig.h"
 #include "kivcommon/inifile.h"

@@ -1,7 +1,7 @@
 // getkivlog: the remote paged log display of this log.
 #include <cstring>
 
-#include "cli/kivadm.h"
+#include "cli/dispatch.h"
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotekivadmgetlog.h"
 

@@ -2,7 +2,7 @@
 #include <argtable2.h>
 #include <cstring>
 
-#include "cli/kivadm.h"
+#include "cli/dispatch.h"
 #include "kivcommon/kivadmprint.h"
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/kivadm.h"
+#include "cli/dispatch.h"
 #include "cli/localcmd.h"
 #include "kivcommon/kivadmprint.h"
 #include "remote/remotecommands.h"

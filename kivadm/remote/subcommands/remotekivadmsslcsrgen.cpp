@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/kivadm.h"
+#include "cli/dispatch.h"
 #include "cli/localcmd.h"
 #include "kivcommon/kivadmprint.h"
 #include "kivcommon/progressline.h"

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/test_double.h"
 #include "remote/remotecommands.h"
 #include "remote/transport/linux/sslsocket.h"
 #include "remote/transport/xmlhttp.h"
@@ -25,7 +26,8 @@
 #include "sim/fuzzkit/fuzzkit.h"
 
 // The remote mode's waits answer at once.
-void OSSleep(uint32_t) {}
+void OSSleepDouble(uint32_t) KIV_DOUBLE("_Z7OSSleepj");
+void OSSleepDouble(uint32_t) {}
 
 namespace {
 

@@ -31,6 +31,4 @@ endif()
 # fuzzer's own waits answer at once: OSSleep replaced).
 kiv_add_fuzzer(fuzz_remote_replies SOURCES ${remhand_dir}/tests/fuzz_replies.cpp LIBS kivadm_core
                CORPUS ${remhand_dir}/tests/corpus/replies SECONDS 4)
-if(TARGET fuzz_remote_replies)
-  target_link_options(fuzz_remote_replies PRIVATE -Wl,--allow-multiple-definition)
-endif()
+kiv_link_doubles(fuzz_remote_replies ${remhand_dir}/tests/fuzz_replies.cpp)

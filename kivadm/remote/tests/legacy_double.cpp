@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/testing/test_double.h"
 #include "remote/kivadmxt.h"
 
 namespace {
@@ -49,7 +50,8 @@ KIVADMXT_INTERFACE g_interface = {4, 0, 20, probe, execute};
 
 }  // namespace
 
-KIVADMXT_INTERFACE *kivadmxtGetInterface(uint32_t signature)
+KIVADMXT_INTERFACE *kivadmxtGetInterfaceDouble(uint32_t signature) KIV_DOUBLE("_Z20kivadmxtGetInterfacej");
+KIVADMXT_INTERFACE *kivadmxtGetInterfaceDouble(uint32_t signature)
 {
     const char *kind = getenv("KIVADM_LEGACY_KIND");
     if (signature != KIVADMXT_SIGNATURE) return nullptr;

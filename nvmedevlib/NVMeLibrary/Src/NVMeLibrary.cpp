@@ -299,17 +299,3 @@ NVME_EXPORT uint32_t NVMEShutdownDrive(const _NVME_ORVO_BDF* pBdf) {
 NVME_EXPORT uint32_t NVMEUpdateFirmware(const _NVME_ORVO_BDF* pBdf, const char* firmwarePath) {
   return WithLibrary([&](CDeviceLibrary& l) { return l.NVMEUpdateFirmware(pBdf, firmwarePath); });
 }
-
-NVME_EXPORT void NVMETestSetFixedPaths(const char* folder, uint32_t lockPauseMs) {
-  osal::FixedPaths& p = osal::Paths();
-  if (folder) {
-    p.folder = folder;
-    p.lockPauseMs = lockPauseMs;
-  } else {
-    p = osal::FixedPaths();
-  }
-}
-
-NVME_EXPORT void NVMETestSetProgramDeadline(uint32_t ms) {
-  osal::Paths().programDeadlineMs = ms ? ms : osal::FixedPaths().programDeadlineMs;
-}

@@ -1,5 +1,5 @@
 // Remote command-line service settings: fields of the miscellaneous group.
-#include "accessors/kivadm.h"
+#include "accessors/kivadm_service.h"
 
 #include "accessors/groups.h"
 

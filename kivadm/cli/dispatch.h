@@ -1,7 +1,7 @@
 // Entry and local dispatch of kivadm: the per-run execution context, the
 // status set, the command table rows and the dispatcher's own subcommands.
-#ifndef KIVADM_CLI_KIVADM_H
-#define KIVADM_CLI_KIVADM_H
+#ifndef KIVADM_CLI_DISPATCH_H
+#define KIVADM_CLI_DISPATCH_H
 
 #include <cstdint>
 #include <cstdio>
