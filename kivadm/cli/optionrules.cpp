@@ -1,7 +1,7 @@
 // Option-combination tables of the local commands.
 #include "cli/optionrules.h"
 
-#include "cli/kivadm.h"
+#include "cli/dispatch.h"
 #include "kivcommon/kivadmprint.h"
 
 uint32_t KivadmCheckOptionRules(uint32_t facts, const KivadmOptionRule *rules, size_t count)

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cli/kivadm.h"
+#include "cli/dispatch.h"
 #include "cli/optionrules.h"
 
 namespace {
