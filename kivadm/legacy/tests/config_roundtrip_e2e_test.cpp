@@ -19,7 +19,7 @@
 
 #include "../../cli/tests/run_program.h"
 #include "common/testing/temp_dir.h"
-#include "legacy/md5.h"
+#include "legacy/digest/md5.h"
 #include "sim_peer.h"
 
 using simpeer::field;

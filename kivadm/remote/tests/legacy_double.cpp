@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "remote/kivadmxt.h"
+#include "legacy/shell/kivadmxt.h"
 
 namespace {
 
