@@ -616,25 +616,11 @@ int spadm_cmd_config(int argc, char* argv[]) {
   o3getoptReset();
   // Every option is read; an error of a later option replaces an earlier one's.
   for (int ch; (ch = o3getopt(argc, argv, "f:psg:i:o:wc")) != -1;) {
-    if (const SpadmValueOption* row = spadmValueOption(kConfigValues, ch)) {
-      if (!spadmValueFits(*row, optarg)) {
-        setMsg(row->error);
-        result = row->status;
-      } else {
-        values[row - kConfigValues] = optarg;
-        given |= row->bit;
-      }
-      continue;
-    }
+    const auto say = [](const char* message) { setMsg(message); };
+    if (spadmTakeValue(kConfigValues, ch, optarg, values, &given, &result, say)) continue;
     switch (ch) {
       case 'i':
-        index = spadmParseIndex(optarg);
-        if (index < 0) {
-          setMsg("ERROR: index must be between 1-16");
-          result = 7;
-        } else {
-          given |= kConfigIndex;
-        }
+        spadmTakeIndex(optarg, &index, kConfigIndex, &given, &result, say);
         break;
       case 'p':
         given |= kConfigErase;

@@ -256,25 +256,11 @@ int spadm_cmd_getconfig(int argc, char* argv[]) {
   o3getoptReset();
   // Every option is read; an error of a later option replaces an earlier one's.
   for (int c; (c = o3getopt(argc, argv, "f:pg:i:u:h")) != -1;) {
-    if (const SpadmValueOption* row = spadmValueOption(kGetconfigValues, c)) {
-      if (!spadmValueFits(*row, optarg)) {
-        setMsg(row->error);
-        result = row->status;
-      } else {
-        values[row - kGetconfigValues] = optarg;
-        given |= row->bit;
-      }
-      continue;
-    }
+    const auto say = [](const char* message) { setMsg(message); };
+    if (spadmTakeValue(kGetconfigValues, c, optarg, values, &given, &result, say)) continue;
     switch (c) {
       case 'i':
-        index = spadmParseIndex(optarg);
-        if (index < 0) {
-          setMsg("ERROR: index must be between 1-16");
-          result = 7;
-        } else {
-          given |= kGetconfigIndex;
-        }
+        spadmTakeIndex(optarg, &index, kGetconfigIndex, &given, &result, say);
         break;
       case 'h':
         h = true;

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
+
+#include "legacy/shell/spadm.h"
 
 namespace kivlegacy {
 
@@ -29,6 +32,39 @@ const SpadmValueOption* spadmValueOption(const SpadmValueOption (&rows)[N], int 
 // True when the value fits the row.
 inline bool spadmValueFits(const SpadmValueOption& row, const char* value) {
   return std::strlen(value) <= row.longest;
+}
+
+// Reads an option of a command that keeps reading after an error (a later
+// option's error replaces an earlier one's): true when `letter` is a value
+// option of rows. A value that fits goes to values (in the rows' order) and
+// marks the option given; a longer one is reported to say(message) and its
+// status put in *result.
+template <size_t N, typename Say>
+bool spadmTakeValue(const SpadmValueOption (&rows)[N], int letter, const char* value, std::string (&values)[N],
+                    unsigned* given, int* result, Say say) {
+  const SpadmValueOption* row = spadmValueOption(rows, letter);
+  if (!row) return false;
+  if (!spadmValueFits(*row, value)) {
+    say(row->error);
+    *result = row->status;
+  } else {
+    values[row - rows] = value;
+    *given |= row->bit;
+  }
+  return true;
+}
+
+// The -i option of those commands: the index 1-16, marking `bit` given, or
+// status 7 after say(message).
+template <typename Say>
+void spadmTakeIndex(const char* value, int* index, unsigned bit, unsigned* given, int* result, Say say) {
+  *index = spadmParseIndex(value);
+  if (*index < 0) {
+    say("ERROR: index must be between 1-16");
+    *result = 7;
+  } else {
+    *given |= bit;
+  }
 }
 
 // A form of a command line: every option of `required` given, none of
