@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Fails when a kivadm source includes a header of a layer above its own.
 
-The layers, from the top: main, legacy, remote, cli, objects, accessors, oem,
-ipmi, kivcommon; each is a folder of kivadm. A source may include headers of its
+The layers, from the top: main, remote, legacy, cli, objects, accessors, oem,
+ipmi, kivcommon (the order of kivadm/CMakeLists.txt, whose libraries link each
+layer to the ones below it); each is a folder of kivadm. A source may include headers of its
 own layer and of the layers below it. Tests, fuzz targets and benchmarks (the
 tests/, fuzz/ and bench/ folders) reach across layers and are not checked.
 
@@ -12,7 +13,7 @@ import os
 import re
 import sys
 
-LAYERS = ["main", "legacy", "remote", "cli", "objects", "accessors", "oem", "ipmi", "kivcommon"]
+LAYERS = ["main", "remote", "legacy", "cli", "objects", "accessors", "oem", "ipmi", "kivcommon"]
 RANK = {name: i for i, name in enumerate(LAYERS)}
 SKIPPED = {"tests", "fuzz", "bench"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

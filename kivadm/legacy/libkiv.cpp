@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "legacy/okivos.h"
-#include "legacy/oscommon.h"
-#include "legacy/spcmp.h"
+#include "legacy/message/spcmp.h"
+#include "legacy/os/okivos.h"
+#include "legacy/os/oscommon.h"
+#include "legacy/service/spcmpservice.h"
 #include "legacy/transports.h"
 
 namespace kivlegacy {
@@ -24,14 +25,38 @@ bool g_requestWritten = false;
 
 constexpr int kCalls = 3;
 
-const LIBKIV_TRANSPORT kTransportRows[3] = {
-    {spcmpSerialInit, spcmpSerialUninit, spcmpSerialObjectName, spcmpSerialObjectIdGet, spcmpSerialObjectIdSet,
-     okivSpcmpGetFile, okivSpcmpPutFile},
-    {spcmpTcpInit, spcmpTcpUninit, spcmpTcpObjectName, spcmpTcpObjectIdGet, spcmpTcpObjectIdSet, spcmpTcpGetFile,
-     spcmpTcpPutFile},
-    {xmlTcpInit, xmlTcpUninit, xmlTcpObjectName, xmlTcpObjectIdGet, xmlTcpObjectIdSet, xmlTcpGetFile,
-     xmlTcpPutFile},
+// SPCMP frames over the local controller service (service/).
+const LIBKIV_TRANSPORT kServiceTransport = {
+    spcmpSerialInit,        spcmpSerialUninit, spcmpSerialObjectName, spcmpSerialObjectIdGet,
+    spcmpSerialObjectIdSet, okivSpcmpGetFile,  okivSpcmpPutFile,
 };
+// SPCMP frames over TCP with a CHAP login, files by FTP (message/).
+const LIBKIV_TRANSPORT kSpcmpTcpTransport = {
+    spcmpTcpInit,        spcmpTcpUninit,  spcmpTcpObjectName, spcmpTcpObjectIdGet,
+    spcmpTcpObjectIdSet, spcmpTcpGetFile, spcmpTcpPutFile,
+};
+// XML documents over HTTPS (xml/).
+const LIBKIV_TRANSPORT kXmlTransport = {
+    xmlTcpInit, xmlTcpUninit, xmlTcpObjectName, xmlTcpObjectIdGet, xmlTcpObjectIdSet, xmlTcpGetFile, xmlTcpPutFile,
+};
+
+// The transports by their numbers.
+struct TransportRow {
+  uint32_t number;
+  const LIBKIV_TRANSPORT* operations;
+};
+constexpr TransportRow kTransportRows[] = {
+    {LIBKIV_TRANSPORT_SERVICE, &kServiceTransport},
+    {LIBKIV_TRANSPORT_SPCMP_TCP, &kSpcmpTcpTransport},
+    {LIBKIV_TRANSPORT_XML, &kXmlTransport},
+};
+
+// The operations of a transport number, null for one the library lacks.
+const LIBKIV_TRANSPORT* transportOperations(uint32_t transport) {
+  for (const TransportRow& row : kTransportRows)
+    if (row.number == transport) return row.operations;
+  return nullptr;
+}
 
 // Calls a transport operation up to three times while it fails with a
 // library status. A request that may have reached the controller (a byte
@@ -51,7 +76,7 @@ int retried(bool idempotent, F call) {
 
 }  // namespace
 
-LIBKIV_TRANSPORT libkivTransport = kTransportRows[0];
+LIBKIV_TRANSPORT libkivTransport = kServiceTransport;
 
 void libkivNoteRequestWritten() { g_requestWritten = true; }
 
@@ -74,11 +99,12 @@ int libkivCopySessionInfo(OKIV_TRANSPORT_INFO* dst, const OKIV_TRANSPORT_INFO* s
 // ------------------------------------------------------------------ start and stop
 
 int libkivSetTransport(uint32_t transport) {
-  if (transport > LIBKIV_TRANSPORT_XML) {
+  const LIBKIV_TRANSPORT* operations = transportOperations(transport);
+  if (!operations) {
     LIBKIV_TRACE_ERROR(TRACE_COMP_LIBKIV, "Invalid transport type [%d]\n", static_cast<int>(transport));
     return LIBKIV_INVALID_TRANSPORT;
   }
-  libkivTransport = kTransportRows[transport];
+  libkivTransport = *operations;
   u32TransportType = transport;
   return 0;
 }

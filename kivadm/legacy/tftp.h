@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "legacy/oscommon.h"
+#include "legacy/os/oscommon.h"
 
 namespace kivlegacy {
 
@@ -70,7 +70,7 @@ namespace kivlegacy {
 
 class KivClientConnection;
 
-// ---- transport 0: transfers over the local controller service ----
+// ---- the service transport: transfers over the local controller service ----
 enum : int {
   LIBKIV_TFTP_WRITE_ERROR = 532,
   LIBKIV_TFTP_READ_ERROR = 533,

@@ -6,14 +6,14 @@
 
 namespace kivlegacy {
 
-// Transport 0 file transfer over the local controller service.
+// The service transport's file transfer (the local controller service).
 int okivSpcmpGetFile(int family, const char* localPath, const char* kivFile);
 int okivSpcmpPutFile(int family, const char* localPath, const char* kivFile);
-// Transport 1 file transfer (FTP).
+// The TCP message transport's file transfer (FTP).
 int spcmpTcpGetFile(int family, const char* localPath, const char* kivFile);
 int spcmpTcpPutFile(int family, const char* localPath, const char* kivFile);
 
-// Transport 2: XML over HTTPS.
+// The XML transport: XML over HTTPS.
 int xmlTcpInit();
 int xmlTcpUninit();
 int xmlTcpObjectName(int family, const char* command, char* out, int outSize, int* fwStatus);

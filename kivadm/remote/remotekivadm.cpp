@@ -16,7 +16,7 @@
 #include "kivcommon/system.h"
 #include "kivcommon/termtext.h"
 #include "kivcommon/tracelog.h"
-#include "remote/kivadmxt.h"
+#include "legacy/shell/kivadmxt.h"
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"
 #include "remote/transport/xmlhttp.h"

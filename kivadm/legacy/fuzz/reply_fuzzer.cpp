@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "legacy/csocket.h"
-#include "legacy/spcmp.h"
+#include "legacy/message/spcmp.h"
+#include "legacy/os/csocket.h"
 #include "socketfeed.h"
 
 using namespace kivlegacy;

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "legacy/ftp.h"
+#include "legacy/message/ftp.h"
 #include "legacy/tftp.h"
-#include "legacy/xmltcp.h"
+#include "legacy/xml/xmltcp.h"
 #include "socketfeed.h"
 
 using namespace kivlegacy;

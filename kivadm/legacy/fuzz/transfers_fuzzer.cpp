@@ -24,12 +24,12 @@
 
 #include "common/byteorder.h"
 #include "kivcommon/tests/tls_double.h"
-#include "legacy/oscommon.h"
-#include "legacy/spcmp.h"
-#include "legacy/sslsocket.h"
+#include "legacy/message/spcmp.h"
+#include "legacy/os/oscommon.h"
 #include "legacy/tftp.h"
 #include "legacy/transports.h"
-#include "legacy/xmltcp.h"
+#include "legacy/xml/sslsocket.h"
+#include "legacy/xml/xmltcp.h"
 #include "sim/fuzzkit/fuzzkit.h"
 
 using namespace kivlegacy;

@@ -14,8 +14,9 @@
 
 #include "kivcommon/inifile.h"
 #include "kivcommon/wholefile.h"
-#include "legacy/md5.h"
+#include "legacy/digest/md5.h"
 #include "legacy/shell/spadm.h"
+#include "legacy/shell/spadm_options.h"
 
 namespace kivlegacy {
 
@@ -580,55 +581,52 @@ int configVerifyConfigFile(const char* path) {
 
 // ---------------------------------------------------------------- the command
 
+namespace {
+
+// The options of config, a bit each.
+enum : unsigned {
+  kConfigFile = 1u << 0,    // -f
+  kConfigGroup = 1u << 1,   // -g
+  kConfigObject = 1u << 2,  // -o
+  kConfigIndex = 1u << 3,   // -i
+  kConfigErase = 1u << 4,   // -p
+  kConfigCheck = 1u << 5,   // -c
+};
+
+const SpadmValueOption kConfigValues[] = {
+    {'f', kConfigFile, 160, "ERROR: filename too long", 2},
+    {'g', kConfigGroup, 256, "ERROR: groupname too long", 19},
+    {'o', kConfigObject, 256, "ERROR: objectname too long", 20},
+};
+
+// The command lines config takes: a file (-c checks it, -p erases its
+// passwords after), or one object of a group (-i for an indexed group).
+const SpadmForm kConfigForms[] = {
+    {kConfigFile, kConfigGroup | kConfigIndex},
+    {kConfigGroup | kConfigObject, kConfigFile | kConfigCheck | kConfigErase},
+};
+
+}  // namespace
+
 int spadm_cmd_config(int argc, char* argv[]) {
   cfgMsg[0] = '\0';
-  std::string file, group, object;
-  bool f = false, g = false, o = false, i = false, p = false, c = false;
+  std::string values[3];  // -f, -g, -o, in the rows' order
+  unsigned given = 0;
   int index = 0, result = 0;
   o3getoptReset();
+  // Every option is read; an error of a later option replaces an earlier one's.
   for (int ch; (ch = o3getopt(argc, argv, "f:psg:i:o:wc")) != -1;) {
+    const auto say = [](const char* message) { setMsg(message); };
+    if (spadmTakeValue(kConfigValues, ch, optarg, values, &given, &result, say)) continue;
     switch (ch) {
-      case 'f':
-        if (std::strlen(optarg) > 160) {
-          setMsg("ERROR: filename too long");
-          result = 2;
-        } else {
-          file = optarg;
-          f = true;
-        }
-        break;
-      case 'g':
-        if (std::strlen(optarg) > 256) {
-          setMsg("ERROR: groupname too long");
-          result = 19;
-        } else {
-          group = optarg;
-          g = true;
-        }
-        break;
-      case 'o':
-        if (std::strlen(optarg) > 256) {
-          setMsg("ERROR: objectname too long");
-          result = 20;
-        } else {
-          object = optarg;
-          o = true;
-        }
-        break;
       case 'i':
-        index = spadmParseIndex(optarg);
-        if (index < 0) {
-          setMsg("ERROR: index must be between 1-16");
-          result = 7;
-        } else {
-          i = true;
-        }
+        spadmTakeIndex(optarg, &index, kConfigIndex, &given, &result, say);
         break;
       case 'p':
-        p = true;
+        given |= kConfigErase;
         break;
       case 'c':
-        c = true;
+        given |= kConfigCheck;
         break;
       case 's':
       case 'w':
@@ -639,6 +637,10 @@ int spadm_cmd_config(int argc, char* argv[]) {
         break;
     }
   }
+  const std::string& file = values[0];
+  const std::string& group = values[1];
+  const std::string& object = values[2];
+  const bool f = (given & kConfigFile) != 0, i = (given & kConfigIndex) != 0;
   const int firstValue = kivlegacy::optind;
   o3getoptReset();
   if (result != 0) {
@@ -670,20 +672,15 @@ int spadm_cmd_config(int argc, char* argv[]) {
       }
       value = argv[firstValue];
     }
-    const bool fileMode = f && !g;
-    const bool objectMode = g && o && !f && !c && !p;
-    if (!fileMode && !objectMode) {
+    const SpadmForm* form = spadmMatchForm(kConfigForms, given);
+    if (!form) {
       DisplayCommandUsage("config");
       result = 9;
       break;
     }
-    if (i && !g) {
-      DisplayCommandUsage("config");
-      result = 9;
-      break;
-    }
-    if (fileMode) {
-      result = c ? configVerifyConfigFile(file.c_str()) : configIniFile(file.c_str(), p);
+    if (form == &kConfigForms[0]) {
+      result = (given & kConfigCheck) ? configVerifyConfigFile(file.c_str())
+                                      : configIniFile(file.c_str(), (given & kConfigErase) != 0);
       break;
     }
     const SpcmpGroupEntry* entry = findGroup(group.c_str());

@@ -12,6 +12,7 @@
 
 #include "legacy/shell/spadm.h"
 #include "legacy/shell/spadm_handlers.h"
+#include "legacy/shell/spadm_options.h"
 
 namespace kivlegacy {
 
@@ -299,6 +300,25 @@ int verifyFwupdFilename(const char* fileName) {
   return 0;
 }
 
+namespace {
+
+// The options of fwupdate the refusals name, a bit each.
+constexpr unsigned kFwGet = 1u << 0;        // -g
+constexpr unsigned kFwPut = 1u << 1;        // -p
+constexpr unsigned kFwFile = 1u << 2;       // -f
+constexpr unsigned kFwDirectory = 1u << 3;  // -d
+constexpr unsigned kFwAddress = 1u << 4;    // -a
+
+// The options fwupdate refuses together, in the order they are checked.
+const SpadmRefusal kFwupdateRefusals[] = {
+    {kFwGet | kFwPut, "only one of the three is allowed, -g | -M | -p"},
+    {kFwFile | kFwDirectory, "only one of the two is allowed, -f | -d"},
+    {kFwAddress | kFwPut, "cannot specify \"-a <IP>\" along with the -p option."},
+    {kFwGet | kFwFile, "please replace the \"-f <filename>\" with the \"-d /path/from/tftp/root/\" option."},
+};
+
+}  // namespace
+
 int spadm_cmd_fwupdate(int argc, char* argv[]) {
   if (argc < 2) {
     spadm_msgf(SPADM_MSG_ERR, "%s ERROR: invalid command line, no options/arguments entered.\n", g_hdr);
@@ -381,28 +401,14 @@ int spadm_cmd_fwupdate(int argc, char* argv[]) {
         return SPADM_ERROR;
     }
   }
-  if (g && p) {
-    spadm_msgf(SPADM_MSG_ERR, "%s ERROR: only one of the three is allowed, -g | -M | -p\n", g_hdr);
-    return SPADM_ERROR;
-  }
-  if (f && d) {
-    spadm_msgf(SPADM_MSG_ERR, "%s ERROR: only one of the two is allowed, -f | -d\n", g_hdr);
-    return SPADM_ERROR;
-  }
-  if (a && p) {
-    spadm_msgf(SPADM_MSG_ERR, "%s ERROR: cannot specify \"-a <IP>\" along with the -p option.\n", g_hdr);
+  const unsigned given = (g ? kFwGet : 0u) | (p ? kFwPut : 0u) | (f ? kFwFile : 0u) | (d ? kFwDirectory : 0u) |
+                         (a ? kFwAddress : 0u);
+  if (const SpadmRefusal* refused = spadmFirstRefusal(kFwupdateRefusals, given)) {
+    spadm_msgf(SPADM_MSG_ERR, "%s ERROR: %s\n", g_hdr, refused->message);
     return SPADM_ERROR;
   }
   if (u) command += " -i " + identity;
-  if (g) {
-    if (f) {
-      spadm_msgf(SPADM_MSG_ERR,
-                 "%s ERROR: please replace the \"-f <filename>\" with the \"-d /path/from/tftp/root/\" option.\n",
-                 g_hdr);
-      return SPADM_ERROR;
-    }
-    addTftpPath(&command, directory, d);
-  }
+  if (g) addTftpPath(&command, directory, d);
   // The firmware takes at most 255 characters: a longer text is refused
   // whole before anything moves, never cut.
   if (command.size() > static_cast<size_t>(SPADM_CMDLINE_BUDGET)) {

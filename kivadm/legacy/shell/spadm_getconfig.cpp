@@ -10,6 +10,7 @@
 #include "kivcommon/inifile.h"
 #include "kivcommon/wholefile.h"
 #include "legacy/shell/spadm.h"
+#include "legacy/shell/spadm_options.h"
 
 namespace kivlegacy {
 
@@ -213,49 +214,46 @@ int getconfigGenerateIniFile(const char* path) {
   return st;
 }
 
+namespace {
+
+// The options of getconfig, a bit each.
+enum : unsigned {
+  kGetconfigFile = 1u << 0,   // -f
+  kGetconfigGroup = 1u << 1,  // -g
+  kGetconfigUser = 1u << 2,   // -u
+  kGetconfigIndex = 1u << 3,  // -i
+};
+
+const SpadmValueOption kGetconfigValues[] = {
+    {'f', kGetconfigFile, 160, "ERROR: filename too long", 2},
+    {'g', kGetconfigGroup, 255, "ERROR: excessive length for group name", 6},
+    {'u', kGetconfigUser, 255, "ERROR: excessive length for user name", 6},
+};
+
+// The command lines getconfig takes (besides -h): a file, a group (-i for
+// an indexed group) or a user.
+const SpadmForm kGetconfigForms[] = {
+    {kGetconfigFile, kGetconfigGroup | kGetconfigUser | kGetconfigIndex},
+    {kGetconfigGroup, kGetconfigFile | kGetconfigUser},
+    {kGetconfigUser, kGetconfigFile | kGetconfigGroup | kGetconfigIndex},
+};
+
+}  // namespace
+
 int spadm_cmd_getconfig(int argc, char* argv[]) {
   getcfgMsg[0] = '\0';
-  std::string file, group, user;
-  bool f = false, g = false, i = false, u = false, h = false;
+  std::string values[3];  // -f, -g, -u, in the rows' order
+  unsigned given = 0;
+  bool h = false;
   int index = 0, result = 0;
   o3getoptReset();
+  // Every option is read; an error of a later option replaces an earlier one's.
   for (int c; (c = o3getopt(argc, argv, "f:pg:i:u:h")) != -1;) {
+    const auto say = [](const char* message) { setMsg(message); };
+    if (spadmTakeValue(kGetconfigValues, c, optarg, values, &given, &result, say)) continue;
     switch (c) {
-      case 'f':
-        if (std::strlen(optarg) > 160) {
-          setMsg("ERROR: filename too long");
-          result = 2;
-        } else {
-          file = optarg;
-          f = true;
-        }
-        break;
-      case 'g':
-        if (std::strlen(optarg) >= 256) {
-          setMsg("ERROR: excessive length for group name");
-          result = 6;
-        } else {
-          group = optarg;
-          g = true;
-        }
-        break;
       case 'i':
-        index = spadmParseIndex(optarg);
-        if (index < 0) {
-          setMsg("ERROR: index must be between 1-16");
-          result = 7;
-        } else {
-          i = true;
-        }
-        break;
-      case 'u':
-        if (std::strlen(optarg) >= 256) {
-          setMsg("ERROR: excessive length for user name");
-          result = 6;
-        } else {
-          user = optarg;
-          u = true;
-        }
+        spadmTakeIndex(optarg, &index, kGetconfigIndex, &given, &result, say);
         break;
       case 'h':
         h = true;
@@ -269,9 +267,13 @@ int spadm_cmd_getconfig(int argc, char* argv[]) {
         break;
     }
   }
+  const std::string& file = values[0];
+  const std::string& group = values[1];
+  const std::string& user = values[2];
+  const bool g = (given & kGetconfigGroup) != 0, f = (given & kGetconfigFile) != 0;
+  const bool i = (given & kGetconfigIndex) != 0;
   if (result == 0 && !h) {
-    const int modes = (f ? 1 : 0) + (g ? 1 : 0) + (u ? 1 : 0);
-    if ((i && !g) || modes != 1) {
+    if (!spadmMatchForm(kGetconfigForms, given)) {
       DisplayCommandUsage("getconfig");
       result = 9;
     } else if (g) {

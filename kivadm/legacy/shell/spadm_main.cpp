@@ -11,8 +11,8 @@
 #include <string>
 #include <strings.h>
 
+#include "legacy/shell/kivadmxt.h"
 #include "legacy/shell/spadm.h"
-#include "remote/kivadmxt.h"
 
 namespace kivlegacy {
 

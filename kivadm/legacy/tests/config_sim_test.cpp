@@ -14,8 +14,8 @@
 
 #include "common/testing/temp_dir.h"
 #include "legacy/libkiv.h"
+#include "legacy/shell/kivadmxt.h"
 #include "legacy/shell/spadm.h"
-#include "remote/kivadmxt.h"
 #include "sim_peer.h"
 
 using namespace kivlegacy;

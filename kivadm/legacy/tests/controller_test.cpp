@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "legacy/csocket.h"
 #include "legacy/libkiv.h"
-#include "legacy/okivos.h"
-#include "legacy/oscommon.h"
-#include "legacy/spcmp.h"
+#include "legacy/message/spcmp.h"
+#include "legacy/os/csocket.h"
+#include "legacy/os/okivos.h"
+#include "legacy/os/oscommon.h"
+#include "legacy/service/spcmpservice.h"
 #include "sim_peer.h"
 
 using namespace kivlegacy;

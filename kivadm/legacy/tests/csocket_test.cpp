@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "legacy/csocket.h"
+#include "legacy/os/csocket.h"
 
 using namespace kivlegacy;
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "legacy/csocket.h"
-#include "legacy/md5.h"
-#include "legacy/oscommon.h"
-#include "legacy/spcmp.h"
+#include "legacy/digest/md5.h"
+#include "legacy/message/spcmp.h"
+#include "legacy/os/csocket.h"
+#include "legacy/os/oscommon.h"
 
 using namespace kivlegacy;
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/testing/require.h"
-#include "legacy/ftp.h"
 #include "legacy/libkiv.h"
+#include "legacy/message/ftp.h"
 #include "legacy/transports.h"
 #include "sim_peer.h"
 #include "transfer_util.h"

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "legacy/okivos.h"
+#include "legacy/os/okivos.h"
 #include "sim_peer.h"
 
 using namespace kivlegacy;

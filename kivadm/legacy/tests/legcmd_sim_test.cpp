@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "legacy/libkiv.h"
-#include "legacy/oscommon.h"
+#include "legacy/os/oscommon.h"
+#include "legacy/shell/kivadmxt.h"
 #include "legacy/shell/spadm.h"
 #include "legacy/transports.h"
-#include "remote/kivadmxt.h"
 #include "legcmd_testutil.h"
 #include "sim_peer.h"
 

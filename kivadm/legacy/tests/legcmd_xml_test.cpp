@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "legacy/libkiv.h"
+#include "legacy/shell/kivadmxt.h"
 #include "legacy/shell/spadm.h"
 #include "legcmd_testutil.h"
-#include "remote/kivadmxt.h"
 #include "sim_peer.h"
 
 using namespace kivlegacy;

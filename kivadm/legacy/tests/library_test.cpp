@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "legacy/libkiv.h"
-#include "legacy/okivos.h"
-#include "legacy/oscommon.h"
-#include "legacy/spcmp.h"
+#include "legacy/message/spcmp.h"
+#include "legacy/os/okivos.h"
+#include "legacy/os/oscommon.h"
 #include "legacy/transports.h"
 
 using namespace kivlegacy;

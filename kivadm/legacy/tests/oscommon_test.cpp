@@ -15,7 +15,7 @@
 
 #include "common/byteorder.h"
 #include "legacy/libkiv.h"
-#include "legacy/oscommon.h"
+#include "legacy/os/oscommon.h"
 #include "legacy/tftp.h"
 #include "sim_peer.h"
 

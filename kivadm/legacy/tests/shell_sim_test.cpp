@@ -16,10 +16,10 @@
 
 #include "common/testing/temp_dir.h"
 #include "legacy/libkiv.h"
-#include "legacy/oscommon.h"
+#include "legacy/message/spcmp.h"
+#include "legacy/os/oscommon.h"
+#include "legacy/shell/kivadmxt.h"
 #include "legacy/shell/spadm.h"
-#include "legacy/spcmp.h"
-#include "remote/kivadmxt.h"
 #include "sim_peer.h"
 
 using namespace kivlegacy;

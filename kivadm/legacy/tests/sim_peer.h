@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "common/testing/temp_dir.h"
-#include "legacy/md5.h"
+#include "legacy/digest/md5.h"
 
 namespace simpeer {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "legacy/libkiv.h"
-#include "legacy/oscommon.h"
+#include "legacy/os/oscommon.h"
 #include "legacy/tftp.h"
 #include "legacy/transports.h"
 #include "sim_peer.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "legacy/tftp.h"
-#include "legacy/xmltcp.h"
+#include "legacy/xml/xmltcp.h"
 
 using namespace kivlegacy;
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "legacy/libkiv.h"
-#include "legacy/oscommon.h"
-#include "legacy/sslsocket.h"
+#include "legacy/os/oscommon.h"
 #include "legacy/transports.h"
-#include "legacy/xmltcp.h"
+#include "legacy/xml/sslsocket.h"
+#include "legacy/xml/xmltcp.h"
 #include "sim_peer.h"
 #include "transfer_util.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/testing/test_double.h"
-#include "remote/kivadmxt.h"
+#include "legacy/shell/kivadmxt.h"
 
 namespace {
 

@@ -456,11 +456,7 @@ uint32_t SSLSocketRead(SslSocket *socket, void *buffer, uint32_t length, uint32_
     memset(buffer, 0, length);
     char *out = static_cast<char *>(buffer);
     // What the header reader took beyond the headers comes first.
-    uint32_t total = socket->receivedEnd - socket->receivedStart;
-    if (total > length) total = length;
-    memcpy(out, socket->received + socket->receivedStart, total);
-    socket->receivedStart += total;
-    if (socket->receivedStart == socket->receivedEnd) socket->receivedStart = socket->receivedEnd = 0;
+    uint32_t total = socket->kept.handOut(out, length);
     if (!usable(socket)) return total;
     while (total < length) {
         uint32_t n = readSome(socket, out + total, length - total, timeoutMs, total);
@@ -481,43 +477,15 @@ int SSLSocketReadHttpHeaders(SslSocket *socket, char *buffer, uint32_t size)
     // until it holds the blank line; what came after the headers goes back
     // to the socket's area for the body.
     uint32_t count = 0;
-    while (count < size - 1) {
-        const uint32_t room = size - 1 - count;
-        const bool fromArea = socket->receivedEnd != socket->receivedStart;
-        uint32_t k = 0;
-        if (fromArea) {
-            k = socket->receivedEnd - socket->receivedStart;
-            if (k > room) k = room;
-            memcpy(buffer + count, socket->received + socket->receivedStart, k);
-            socket->receivedStart += k;
-        } else if (usable(socket)) {
-            k = readSome(socket, buffer + count, room < SSL_SOCKET_RECEIVE_AREA ? room : SSL_SOCKET_RECEIVE_AREA, 5000,
-                         count);
-        }
-        if (k == 0) {
-            buffer[count] = '\0';
-            TRACE_ERROR("Failed to read data for HTTP headers (possible timeout or server closed socket)\n");
-            return 0;
-        }
-        const uint32_t from = count >= 3 ? count - 3 : 0;
-        count += k;
-        buffer[count] = '\0';
-        const void *found = memmem(buffer + from, count - from, "\r\n\r\n", 4);
-        if (found == nullptr) continue;
-        const uint32_t end = static_cast<uint32_t>(static_cast<const char *>(found) - buffer) + 4;
-        const uint32_t excess = count - end;
-        if (fromArea) {
-            socket->receivedStart -= excess;
-        } else {
-            memcpy(socket->received, buffer + end, excess);
-            socket->receivedStart = 0;
-            socket->receivedEnd = excess;
-        }
-        memset(buffer + end, 0, excess + 1);
-        if (socket->receivedStart == socket->receivedEnd) socket->receivedStart = socket->receivedEnd = 0;
-        return 1;
+    const kivtls::HeaderRead read = kivtls::ReadHttpHeaders(
+        socket->kept, buffer, size, &count, [socket](char *to, uint32_t length, uint32_t already) -> uint32_t {
+            return usable(socket) ? readSome(socket, to, length, 5000, already) : 0;
+        });
+    if (read == kivtls::HeaderRead::Complete) return 1;
+    if (read == kivtls::HeaderRead::NoBytes) {
+        TRACE_ERROR("Failed to read data for HTTP headers (possible timeout or server closed socket)\n");
+    } else {
+        TRACE_ERROR("Buffer overflow!\n");
     }
-    buffer[size - 1] = '\0';
-    TRACE_ERROR("Buffer overflow!\n");
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "kivcommon/tlsheaders.h"
 #include "kivcommon/tlslib.h"
 
 struct TcpSocket {
@@ -25,9 +26,6 @@ enum : uint32_t {
     // Receive and send timeout of a connected socket: bounds the TLS
     // handshake and every read or write that the readiness wait lets through.
     SSL_SOCKET_IO_TIMEOUT_MS = 5000 / KIV_REMOTE_IO_DIVISOR,
-    // Bytes taken from the TLS layer after the reply headers and not yet
-    // handed out: at most one TLS record (16 KiB of plain text).
-    SSL_SOCKET_RECEIVE_AREA = 16384,
 };
 
 struct SslSocket {
@@ -45,9 +43,7 @@ struct SslSocket {
     bool deadlinePassed;
     // Received bytes not yet handed out: the header reader takes a whole
     // record at a time and keeps what follows the headers for the body.
-    uint32_t receivedStart;
-    uint32_t receivedEnd;
-    char received[SSL_SOCKET_RECEIVE_AREA];
+    kivtls::KeptBytes kept;
 };
 // Sets (or, with 0, clears) the deadline of the exchange under way. While
 // one is set the descriptor does not block, so that a TLS record trickled in

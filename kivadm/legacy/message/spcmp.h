@@ -1,11 +1,12 @@
-// SPCMP framed messages over the local controller service (transport 0) and
-// over TCP with a CHAP-MD5 login per connection (transport 1), and the
-// transport probe that tells the message-protocol controllers from the XML
-// generation.
+// SPCMP framed messages: the frames both message transports send (the one
+// over the local controller service is in service/spcmpservice.h), the
+// transport over TCP with a CHAP-MD5 login per connection, and the transport
+// probe that tells the message-protocol controllers from the XML generation.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "legacy/libkiv.h"
 
@@ -21,8 +22,13 @@ constexpr uint16_t SPCMP_TCP_PORT_NOLOGIN = 5860;
 constexpr int CHAP_BUFFER_SIZE = 1024;
 constexpr int SPCMP_SERIAL_WAIT_MS = 5000;
 constexpr int SPCMP_GETEVENTS_WAIT_MS = 60000;
+constexpr int SPCMP_CONNECT_WAIT_MS = 1000;
+// Receive room for a reply whose data the caller does not want.
+constexpr int SPCMP_STATUS_ONLY_ANSWER_SIZE = 1024;
 
 // ---- frames ----
+// n bytes of a frame or reply, null when memory is short.
+std::unique_ptr<uint8_t[]> spcmpAllocBytes(int n);
 // Builds the request frame into out (payload length + 5 bytes): 0, or 514.
 // getevents sets bit 3 of byte 0 (a local "getevents" text command).
 int spcmpBuildFrame(uint8_t type, uint8_t id, bool getevents, const uint8_t* payload, int payloadLength,
@@ -48,19 +54,7 @@ int spcmpBuildWritePayload(int group, int object, int index, const char* value, 
 // fit in size bytes (with its terminator).
 int spcmpBuildSetoidCommand(int group, int object, int index, const char* value, char* out, int outSize);
 
-// ---- transport 0: local controller service ----
-int spcmpSerialInit();
-int spcmpSerialUninit();
-int spcmpSerialSendMessage(int family, uint8_t type, const uint8_t* payload, int payloadLength, char* answer,
-                           int answerSize, int* fwStatus);
-int spcmpSerialObjectIdGet(int family, int group, int object, int index, char* out, int outSize, int* fwStatus);
-int spcmpSerialObjectIdSet(int family, int group, int object, int index, const char* value, int* fwStatus);
-int spcmpSerialObjectName(int family, const char* command, char* out, int outSize, int* fwStatus);
-// The reply wait of transport 0 (5000 ms, 60000 after a "getevents").
-uint32_t spcmpSerialTimeout();
-uint8_t spcmpSerialMessageId();
-
-// ---- transport 1: TCP with CHAP ----
+// ---- the TCP transport, with CHAP ----
 int spcmpTcpInit();
 int spcmpTcpUninit();
 int spcmpTcpSetSessionInfo(const OKIV_TRANSPORT_INFO* info);

@@ -1,4 +1,4 @@
-#include "legacy/sslsocket.h"
+#include "legacy/xml/sslsocket.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "legacy/oscommon.h"
+#include "legacy/os/oscommon.h"
 
 namespace kivlegacy {
 
@@ -160,7 +160,7 @@ int CSSLSocket::Connect(const char* host, uint32_t port, int waitMs) {
 bool CSSLSocket::PeerClosed() {
   if (broken_ || fd_ < 0 || !ssl_ || !pSSL) return true;
   // Bytes of the last reply left unread: the next reply could not be told apart.
-  if (receivedEnd_ != receivedStart_) {
+  if (!kept_.empty()) {
     broken_ = true;
     return true;
   }
@@ -263,11 +263,7 @@ int CSSLSocket::Read(void* buffer, uint32_t length, int /*waitMs*/) {
   std::memset(buffer, 0, length);
   char* out = static_cast<char*>(buffer);
   // What the header read took beyond the headers comes first.
-  uint32_t total = receivedEnd_ - receivedStart_;
-  if (total > length) total = length;
-  std::memcpy(out, received_ + receivedStart_, total);
-  receivedStart_ += total;
-  if (receivedStart_ == receivedEnd_) receivedStart_ = receivedEnd_ = 0;
+  uint32_t total = kept_.handOut(out, length);
   if (!pSSL || !ssl_) return static_cast<int>(total);
   while (total < length) {
     const uint32_t n = ReadRecord(out + total, length - total);
@@ -291,7 +287,7 @@ int CSSLSocket::Close() {
   ctx_ = nullptr;
   broken_ = false;
   deadline_ = 0;
-  receivedStart_ = receivedEnd_ = 0;
+  kept_.clear();
   return CSocket::Close();
 }
 
@@ -330,41 +326,12 @@ int CSSLSocket::ReadHttpHeaders(char* out, uint32_t size) {
   // The bytes already received, then whole records, go into out until it
   // holds the blank line; what came after the headers is kept for the body.
   uint32_t count = 0;
-  while (count < size - 1) {
-    const uint32_t room = size - 1 - count;
-    const bool fromArea = receivedEnd_ != receivedStart_;
-    uint32_t k = 0;
-    if (fromArea) {
-      k = receivedEnd_ - receivedStart_;
-      if (k > room) k = room;
-      std::memcpy(out + count, received_ + receivedStart_, k);
-      receivedStart_ += k;
-    } else if (pSSL && ssl_) {
-      k = ReadRecord(out + count, room < SSL_RECEIVE_AREA ? room : SSL_RECEIVE_AREA);
-    }
-    if (k == 0) {
-      broken_ = true;
-      return 0;
-    }
-    const uint32_t from = count >= 3 ? count - 3 : 0;
-    count += k;
-    const void* found = memmem(out + from, count - from, "\r\n\r\n", 4);
-    if (!found) continue;
-    const uint32_t end = static_cast<uint32_t>(static_cast<const char*>(found) - out) + 4;
-    const uint32_t excess = count - end;
-    if (fromArea) {
-      receivedStart_ -= excess;
-    } else {
-      std::memcpy(received_, out + end, excess);
-      receivedStart_ = 0;
-      receivedEnd_ = excess;
-    }
-    std::memset(out + end, 0, excess);
-    if (receivedStart_ == receivedEnd_) receivedStart_ = receivedEnd_ = 0;
-    return 1;
-  }
-  out[size - 1] = '\0';
-  LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Buffer overflow!\n");
+  const kivtls::HeaderRead read =
+      kivtls::ReadHttpHeaders(kept_, out, size, &count, [this](char* to, uint32_t length, uint32_t) -> uint32_t {
+        return pSSL && ssl_ ? ReadRecord(to, length) : 0;
+      });
+  if (read == kivtls::HeaderRead::Complete) return 1;
+  if (read == kivtls::HeaderRead::Overflow) LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Buffer overflow!\n");
   broken_ = true;
   return 0;
 }

@@ -1,4 +1,4 @@
-#include "legacy/okivos.h"
+#include "legacy/os/okivos.h"
 
 #include <sys/utsname.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "legacy/libkiv.h"
-#include "legacy/oscommon.h"
+#include "legacy/os/oscommon.h"
 
 namespace kivlegacy {
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "legacy/libkiv.h"
-#include "legacy/oscommon.h"
+#include "legacy/os/oscommon.h"
 #include "legacy/tftp.h"
 #include "legacy/transports.h"
-#include "legacy/xmltcp.h"
+#include "legacy/xml/xmltcp.h"
 
 namespace kivlegacy {
 

@@ -1,4 +1,4 @@
-#include "legacy/csocket.h"
+#include "legacy/os/csocket.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "legacy/oscommon.h"
+#include "legacy/os/oscommon.h"
 
 namespace kivlegacy {
 

@@ -1,4 +1,4 @@
-#include "legacy/oscommon.h"
+#include "legacy/os/oscommon.h"
 
 #include <poll.h>
 #include <sys/socket.h>

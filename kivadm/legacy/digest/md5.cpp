@@ -1,4 +1,4 @@
-#include "legacy/md5.h"
+#include "legacy/digest/md5.h"
 
 #include <openssl/evp.h>
 

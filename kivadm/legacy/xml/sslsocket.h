@@ -7,8 +7,9 @@
 
 #include <cstdint>
 
+#include "kivcommon/tlsheaders.h"
 #include "kivcommon/tlslib.h"
-#include "legacy/csocket.h"
+#include "legacy/os/csocket.h"
 
 namespace kivlegacy {
 
@@ -46,9 +47,6 @@ constexpr int SSL_RECONNECT_WAIT_MS = 3000;
 // Receive and send time-out of a connected socket: bounds the handshake
 // and every read and write.
 constexpr int SSL_IO_TIMEOUT_MS = 20000;
-// Bytes received after the reply headers and kept for the body: at most one
-// TLS record of plain text.
-constexpr uint32_t SSL_RECEIVE_AREA = 16384;
 
 class CSSLSocket : public CSocket {
  public:
@@ -98,9 +96,7 @@ class CSSLSocket : public CSocket {
   char host_[32] = {};
   bool broken_ = false;
   uint64_t deadline_ = 0;  // monotonic ms, 0: none
-  uint32_t receivedStart_ = 0;
-  uint32_t receivedEnd_ = 0;
-  char received_[SSL_RECEIVE_AREA] = {};
+  kivtls::KeptBytes kept_ = {};
 
   // One read of at most one record: the count, 0 when the session ended,
   // failed or the deadline passed.

@@ -1,7 +1,7 @@
 // The interface by which the legacy controller shell offers its probe of the
 // named controller and its whole command-line run to the remote entry.
-#ifndef KIVADM_REMOTE_KIVADMXT_H
-#define KIVADM_REMOTE_KIVADMXT_H
+#ifndef KIVADM_LEGACY_SHELL_KIVADMXT_H
+#define KIVADM_LEGACY_SHELL_KIVADMXT_H
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-// Transport 2: firmware text commands as XML documents posted over one
+// The XML transport: firmware text commands as XML documents posted over one
 // kept-alive TLS connection, after a form login that returns a session id.
-#include "legacy/xmltcp.h"
+#include "legacy/xml/xmltcp.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +12,9 @@
 #include "kivcommon/termtext.h"
 #include "kivcommon/xmlentities.h"
 #include "legacy/libkiv.h"
-#include "legacy/oscommon.h"
-#include "legacy/sslsocket.h"
+#include "legacy/os/oscommon.h"
 #include "legacy/transports.h"
+#include "legacy/xml/sslsocket.h"
 
 namespace kivlegacy {
 

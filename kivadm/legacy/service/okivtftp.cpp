@@ -7,8 +7,8 @@
 #include <new>
 
 #include "legacy/libkiv.h"
-#include "legacy/oscommon.h"
-#include "legacy/spcmp.h"
+#include "legacy/message/spcmp.h"
+#include "legacy/os/oscommon.h"
 #include "legacy/tftp.h"
 #include "legacy/transports.h"
 

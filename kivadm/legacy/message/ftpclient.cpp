@@ -1,4 +1,4 @@
-#include "legacy/ftp.h"
+#include "legacy/message/ftp.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -18,8 +18,8 @@
 
 #include "kivcommon/tlslib.h"
 #include "legacy/libkiv.h"
-#include "legacy/oscommon.h"
-#include "legacy/spcmp.h"
+#include "legacy/message/spcmp.h"
+#include "legacy/os/oscommon.h"
 #include "legacy/tftp.h"
 #include "legacy/transports.h"
 
@@ -419,7 +419,7 @@ int okivOsTcpGetFile(int family, const char* /*host*/, const char* /*user*/, con
   return ok ? 0 : LIBKIV_FTP_GET_FAILED;
 }
 
-// ------------------------------------------------------------------ transport 1 rows
+// ------------------------------------------------------------------ the TCP transport's rows
 
 int spcmpTcpGetFile(int family, const char* localPath, const char* kivFile) {
   const OKIV_TRANSPORT_INFO& info = spcmpTcpSessionInfo();

@@ -1,4 +1,4 @@
-#include "legacy/spcmp.h"
+#include "legacy/message/spcmp.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,44 +6,33 @@
 #include <new>
 
 #include "common/byteorder.h"
-#include "legacy/csocket.h"
-#include "legacy/md5.h"
-#include "legacy/okivos.h"
-#include "legacy/oscommon.h"
+#include "legacy/digest/md5.h"
+#include "legacy/os/csocket.h"
+#include "legacy/os/okivos.h"
+#include "legacy/os/oscommon.h"
 
 namespace kivlegacy {
 
 namespace {
 
-// Process-wide state of the two message transports.
-uint8_t g_serialId = 0;
+// Process-wide state of the TCP message transport.
 uint8_t g_tcpId = 0;
-uint32_t g_serialTimeout = SPCMP_SERIAL_WAIT_MS;
 OKIV_TRANSPORT_INFO g_tcpInfo = libkivDefaultSessionInfo();
 uint8_t chapBuffer[CHAP_BUFFER_SIZE];
 
-constexpr int kTcpConnectWaitMs = 1000;
 constexpr int kTcpReplyWaitMs = 5000;
 constexpr int kChapWaitMs = 10000;
 constexpr int kProbeWaitMs = 5000;
-constexpr int kSetoidBufferSize = 512;
-constexpr int kSetoidAnswerSize = 1024;
-// Receive room for a reply whose data the caller does not want.
-constexpr int kStatusOnlyAnswerSize = 1024;
 const uint8_t kChapOption[5] = {3, 5, 0xC2, 0x23, 5};
 const char kXmlGenerationMark[] = "OKIV4_01";
-
-std::unique_ptr<uint8_t[]> allocBytes(int n) {
-  return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[static_cast<size_t>(n)]);
-}
-
-bool isGetevents(uint8_t type, const uint8_t* payload, int length) {
-  return type == SPCMP_TYPE_COMMAND && length >= 9 && std::memcmp(payload, "getevents", 9) == 0;
-}
 
 }  // namespace
 
 // ------------------------------------------------------------------ frames
+
+std::unique_ptr<uint8_t[]> spcmpAllocBytes(int n) {
+  return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[static_cast<size_t>(n)]);
+}
 
 int spcmpBuildFrame(uint8_t type, uint8_t id, bool getevents, const uint8_t* payload, int payloadLength,
                     uint8_t* out, int outSize) {
@@ -131,76 +120,7 @@ int spcmpBuildSetoidCommand(int group, int object, int index, const char* value,
   return 0;
 }
 
-// ------------------------------------------------------------------ transport 0
-
-int spcmpSerialInit() { return libkivOsInit(); }
-int spcmpSerialUninit() { return libkivOsUninit(); }
-uint32_t spcmpSerialTimeout() { return g_serialTimeout; }
-uint8_t spcmpSerialMessageId() { return g_serialId; }
-
-int spcmpSerialSendMessage(int /*family*/, uint8_t type, const uint8_t* payload, int payloadLength, char* answer,
-                           int answerSize, int* fwStatus) {
-  if (!payload || payloadLength <= 0 || !fwStatus) return LIBKIV_INVALID_PARAMETER;
-  if (payloadLength > 0xFFFF - SPCMP_FRAME_OVERHEAD) return LIBKIV_INVALID_PARAMETER;
-  const int room = (answer ? (answerSize > 0 ? answerSize : 0) : kStatusOnlyAnswerSize) + SPCMP_FRAME_OVERHEAD;
-  const int frameLength = payloadLength + SPCMP_FRAME_OVERHEAD;
-  auto frame = allocBytes(frameLength);
-  auto reply = allocBytes(room);
-  if (!frame || !reply) return LIBKIV_NO_MEMORY;
-
-  const uint8_t id = g_serialId++;
-  const bool getevents = isGetevents(type, payload, payloadLength);
-  if (getevents) g_serialTimeout = SPCMP_GETEVENTS_WAIT_MS;
-  spcmpBuildFrame(type, id, getevents, payload, payloadLength, frame.get(), frameLength);
-
-  KivClientConnection conn;
-  if (conn.Connect(KIV_SERVICE_CONNECT_WAIT_MS) != 0) {
-    LIBKIV_TRACE_ERROR(TRACE_COMP_UNKNOWN, "Unable to connect to OKIV\n");
-    return LIBKIV_CONNECT_FAILED;
-  }
-  int w = conn.Write(frame.get(), static_cast<uint32_t>(frameLength));
-  if (conn.LastWriteSent() > 0) libkivNoteRequestWritten();
-  if (w != frameLength) {
-    conn.Close();
-    return w == -10 ? LIBKIV_KIV_RESETTING : LIBKIV_WRITE_FAILED;
-  }
-  std::memset(reply.get(), 0, static_cast<size_t>(room));
-  int got = conn.Read(reply.get(), static_cast<uint32_t>(room), static_cast<int>(g_serialTimeout));
-  conn.Close();
-  if (got == -2) return LIBKIV_TIMEOUT;
-  if (got == -10) return LIBKIV_KIV_RESETTING;
-  if (got < 1) return LIBKIV_READ_FAILED;
-  // A close or status message leaves fewer bytes than a frame: the parser
-  // refuses them like any other short reply.
-  return spcmpParseReply(SpcmpReplyKind::Service, reply.get(), got, room, type, id, answer, answerSize, fwStatus);
-}
-
-int spcmpSerialObjectIdGet(int family, int group, int object, int index, char* out, int outSize, int* fwStatus) {
-  if (!out || outSize <= 0 || !fwStatus) return LIBKIV_INVALID_PARAMETER;
-  uint8_t payload[4];
-  spcmpBuildReadPayload(group, object, index, payload);
-  return spcmpSerialSendMessage(family, SPCMP_TYPE_OBJECT, payload, 4, out, outSize, fwStatus);
-}
-
-int spcmpSerialObjectIdSet(int family, int group, int object, int index, const char* value, int* fwStatus) {
-  if (!value || !fwStatus || index < 0 || index > 16) return LIBKIV_INVALID_PARAMETER;
-  char command[kSetoidBufferSize];
-  if (spcmpBuildSetoidCommand(group, object, index, value, command, sizeof command) != 0)
-    return LIBKIV_INVALID_PARAMETER;
-  std::unique_ptr<char[]> answer(new (std::nothrow) char[kSetoidAnswerSize]);
-  if (!answer) return LIBKIV_NO_MEMORY;
-  return spcmpSerialSendMessage(family, SPCMP_TYPE_COMMAND, reinterpret_cast<const uint8_t*>(command),
-                                static_cast<int>(std::strlen(command)) + 1, answer.get(), kSetoidAnswerSize,
-                                fwStatus);
-}
-
-int spcmpSerialObjectName(int family, const char* command, char* out, int outSize, int* fwStatus) {
-  if (!command || !out || outSize <= 0 || !fwStatus) return LIBKIV_INVALID_PARAMETER;
-  return spcmpSerialSendMessage(family, SPCMP_TYPE_COMMAND, reinterpret_cast<const uint8_t*>(command),
-                                static_cast<int>(std::strlen(command)) + 1, out, outSize, fwStatus);
-}
-
-// ------------------------------------------------------------------ transport 1
+// ------------------------------------------------------------------ the TCP transport
 
 int spcmpTcpInit() { return libkivOsInit(); }
 int spcmpTcpUninit() { return libkivOsUninit(); }
@@ -291,11 +211,13 @@ int readTcpReply(CSocket& sock, uint8_t* reply, int room, int waitMs) {
 
 int tcpSendOnce(uint8_t type, const uint8_t* frame, int frameLength, uint8_t id, char* answer, int answerSize,
                 int* fwStatus) {
-  const int room = (answer ? (answerSize > 0 ? answerSize : 0) : kStatusOnlyAnswerSize) + SPCMP_FRAME_OVERHEAD;
-  auto reply = allocBytes(room);
+  const int room =
+      (answer ? (answerSize > 0 ? answerSize : 0) : SPCMP_STATUS_ONLY_ANSWER_SIZE) + SPCMP_FRAME_OVERHEAD;
+  auto reply = spcmpAllocBytes(room);
   if (!reply) return LIBKIV_NO_MEMORY;
   CSocket sock;
-  if (sock.Connect(g_tcpInfo.hostName, spcmpTcpPortForLoginKind(g_tcpInfo.loginKind), kTcpConnectWaitMs) != 0) {
+  const uint16_t port = spcmpTcpPortForLoginKind(g_tcpInfo.loginKind);
+  if (sock.Connect(g_tcpInfo.hostName, port, SPCMP_CONNECT_WAIT_MS) != 0) {
     LIBKIV_TRACE_ERROR(TRACE_COMP_UNKNOWN, "Unable to connect to OKIV\n");
     return LIBKIV_CONNECT_FAILED;
   }
@@ -316,7 +238,7 @@ int spcmpTcpSendMessage(int /*family*/, uint8_t type, const uint8_t* payload, in
   if (!payload || payloadLength <= 0 || !fwStatus) return LIBKIV_INVALID_PARAMETER;
   if (payloadLength > 0xFFFF - SPCMP_FRAME_OVERHEAD) return LIBKIV_INVALID_PARAMETER;
   const int frameLength = payloadLength + SPCMP_FRAME_OVERHEAD;
-  auto frame = allocBytes(frameLength);
+  auto frame = spcmpAllocBytes(frameLength);
   if (!frame) return LIBKIV_NO_MEMORY;
   const uint8_t id = g_tcpId;
   spcmpBuildFrame(type, id, false, payload, payloadLength, frame.get(), frameLength);
@@ -336,7 +258,7 @@ int spcmpTcpObjectIdSet(int family, int group, int object, int index, const char
   if (!value || !fwStatus) return LIBKIV_INVALID_PARAMETER;
   const size_t length = std::strlen(value) + 5;
   if (length > static_cast<size_t>(0xFFFF - SPCMP_FRAME_OVERHEAD)) return LIBKIV_INVALID_PARAMETER;
-  auto payload = allocBytes(static_cast<int>(length));
+  auto payload = spcmpAllocBytes(static_cast<int>(length));
   if (!payload) return LIBKIV_NO_MEMORY;
   int n = spcmpBuildWritePayload(group, object, index, value, payload.get(), static_cast<int>(length));
   return spcmpTcpSendMessage(family, SPCMP_TYPE_OBJECT, payload.get(), n, nullptr, 0, fwStatus);
@@ -362,7 +284,7 @@ int spcmpTcpGetSupportedTransport(const char* host, uint32_t* kind) {
   if (char* colon = std::strchr(name, ':')) *colon = '\0';
 
   CSocket sock;
-  if (sock.Connect(name, SPCMP_TCP_PORT, kTcpConnectWaitMs) != 0) return LIBKIV_CONNECT_FAILED;
+  if (sock.Connect(name, SPCMP_TCP_PORT, SPCMP_CONNECT_WAIT_MS) != 0) return LIBKIV_CONNECT_FAILED;
   std::memset(chapBuffer, 0, sizeof chapBuffer);
   if (sock.Write(kChapOption, sizeof kChapOption) != static_cast<int>(sizeof kChapOption))
     return LIBKIV_WRITE_FAILED;
