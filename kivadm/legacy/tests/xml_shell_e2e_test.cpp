@@ -140,7 +140,9 @@ TEST_F(XmlShell, CertificateThatDoesNotVerifyFailsTheConnect) {
   EXPECT_EQ(255, r.status);
   EXPECT_NE(std::string::npos, r.out.find("A connection to the KIV controller could not be established\n")) << r.out;
   EXPECT_TRUE(http("/cgi/login_rkivadm").empty());
-  EXPECT_FALSE(sim_->journal({"\"event\": \"tls\"", "\"ok\": false"}).empty());
+  // The service records the refused handshake when it sees the close, which
+  // may come a moment after kivadm has ended.
+  EXPECT_FALSE(sim_->journalAtLeast(1, {"\"event\": \"tls\"", "\"ok\": false"}).empty());
 }
 
 TEST(XmlShellHost, CertificateForAnotherHostFailsTheConnect) {

@@ -415,12 +415,7 @@ TEST_F(OverXml, CertificateChecks) {
   EXPECT_EQ(520, start());
   // The controller journals its side of the refused handshake once it has
   // seen the client's alert, which may be just after the client has returned.
-  bool refused = false;
-  for (int i = 0; i < 100 && !refused; ++i) {
-    refused = !sim_->journal({"\"event\": \"tls\"", "\"ok\": false"}).empty();
-    if (!refused) usleep(50000);
-  }
-  EXPECT_TRUE(refused);
+  EXPECT_FALSE(sim_->journalAtLeast(1, {"\"event\": \"tls\"", "\"ok\": false"}, 5000).empty());
   EXPECT_TRUE(http("/cgi/login_rkivadm").empty());
   // A CA file given to the socket decides the trust store.
   ASSERT_EQ(1, LoadSSLLibrary());
