@@ -4,7 +4,8 @@
 The deliverables are the folders kivadm, rovcli, dunacli, nokivfl32l, hvraid,
 nvmedevlib and hostsvc. A source of one of them (tests/, fuzz/ and bench/
 folders excepted: they reach the stand-ins on purpose) may include its own
-headers, the shared headers of common/ and the system's, never a header of
+headers, the shared headers of common/ (the platform library headers the
+stand-ins build against among them, common/platform/) and the system's, never a header of
 sim/ (the stand-ins), of a tests/ folder, or of another deliverable.
 
 An include is resolved as the compiler would find it in this tree: beside the
@@ -23,18 +24,6 @@ SKIPPED = {"tests", "fuzz", "bench"}
 SOURCES = (".cpp", ".cc", ".c", ".h", ".hpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
-# The platform library headers the deliverables and the stand-ins share. They
-# sit in the deliverable that declares them; any deliverable may include them.
-SHARED = {
-    "hostsvc/framework/qzsupt.h",
-    "hostsvc/framework/qzsgen.h",
-    "hostsvc/framework/qzsmil.h",
-    "hostsvc/framework/qzeda.h",
-    "hostsvc/qzecfg32/qzecfl.h",
-    "hostsvc/qzicfg32/qzicfl.h",
-    "nokivfl32l/libipmi.h",
-}
-
 
 def resolve(root, deliverable, folder, target):
     """The tree-relative path the include names, or None for a system header."""
@@ -48,8 +37,6 @@ def resolve(root, deliverable, folder, target):
 
 def fault(deliverable, included):
     parts = included.split("/")
-    if included in SHARED:
-        return None
     if "tests" in parts[:-1]:
         return "a test header"
     if parts[0] == "sim":
