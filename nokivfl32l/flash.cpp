@@ -4,7 +4,7 @@
 // wait for the controller and read the versions again.
 #include "nokivfl.h"
 
-#include "libipmi.h"
+#include "common/platform/libipmi.h"
 
 #include "common/byteorder.h"
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "hostsvc/framework/qzsupt.h"
+#include "common/platform/qzsupt.h"
 
 #define UVCMD_EXPORT extern "C" __attribute__((visibility("default")))
 

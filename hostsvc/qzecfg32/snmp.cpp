@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "hostsvc/qzecfg32/qzecfg32.h"
-#include "hostsvc/qzecfg32/qzecfl.h"
+#include "common/platform/qzecfl.h"
 #include "hostsvc/registry/cmdargs.h"
 
 QZ_TEXT gOSSNMPNotInstalledMsg[] = "OS SNMP support not installed\n";

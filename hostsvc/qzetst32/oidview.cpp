@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/byteorder.h"
-#include "hostsvc/framework/qzsgen.h"
+#include "common/platform/qzsgen.h"
 #include "hostsvc/qzetst32/qzetst32.h"
 
 struct OIDPath {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "hostsvc/framework/qzeda.h"
-#include "hostsvc/framework/qzsmil.h"
+#include "common/platform/qzeda.h"
+#include "common/platform/qzsmil.h"
 #include "hostsvc/framework/uvcmd.h"
 
 #define QZETST_HANDLER(name) UVCMD_EXPORT int32_t name(UVCmdControl* pCtl, int32_t argc, char** argv)

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsvc/framework/qzsgen.h"
+#include "common/platform/qzsgen.h"
 #include "hostsvc/framework/safecrt.h"
 #include "hostsvc/qzetst32/qzetst32.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "hostsvc/qzicfg32/qzicfg32.h"
-#include "hostsvc/qzicfg32/qzicfl.h"
+#include "common/platform/qzicfl.h"
 #include "hostsvc/registry/cmdargs.h"
 
 namespace {

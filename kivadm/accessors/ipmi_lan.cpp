@@ -80,20 +80,3 @@ AccessorStatus IpmiLanSetEncryptionKey(const uint8_t* key, uint32_t length) {
     return fail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   return ACCESSOR_SUCCESS;
 }
-
-// The IPMI LAN class writes the channel key it has checked through this
-// accessor. Its writer comes with the class operations and is referenced
-// weakly, so a program with the accessors alone does not pull them in.
-typedef uint32_t (*IpmiLanKeyWriter)(const uint8_t* key, uint32_t size);
-extern IpmiLanKeyWriter g_meIpmiLanKeyWriter __attribute__((weak));
-
-namespace {
-
-bool bindKeyWriter() {
-  if (&g_meIpmiLanKeyWriter == nullptr) return false;
-  g_meIpmiLanKeyWriter = IpmiLanSetEncryptionKey;
-  return true;
-}
-[[maybe_unused]] const bool kKeyWriterBound = bindKeyWriter();
-
-}  // namespace

@@ -8,7 +8,7 @@
 // Input: [operation][u16 image length][image][u16 length][the IPMI library's
 // answers][the session library's answers: per call a result byte, then its
 // completion code or record]
-#include "nokivfl32l/libipmi.h"
+#include "common/platform/libipmi.h"
 #include "nokivfl32l/nokivfl.h"
 #include "sim/fuzzkit/fuzzkit.h"
 #include "sim/qzhipm_fuzz/fuzzkordi.h"

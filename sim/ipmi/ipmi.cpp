@@ -6,7 +6,7 @@
 // (refused calls return 1), takes the controller's state under its lock,
 // applies the fault plans of the typed road and writes one journal line
 // beginning "ipmi ".
-#include "nokivfl32l/libipmi.h"
+#include "common/platform/libipmi.h"
 #include "sim/controller/controller.h"
 #include "sim/controller/flash_service.h"
 

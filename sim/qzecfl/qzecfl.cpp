@@ -7,8 +7,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "hostsvc/framework/qzsupt.h"
-#include "hostsvc/qzecfg32/qzecfl.h"
+#include "common/platform/qzsupt.h"
+#include "common/platform/qzecfl.h"
 #include "sim/qzsupt/qzsupt_sim.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))

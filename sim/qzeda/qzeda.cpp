@@ -26,7 +26,7 @@
 #include <cstring>
 #include <string>
 
-#include "hostsvc/framework/qzeda.h"
+#include "common/platform/qzeda.h"
 #include "sim/qzsupt/qzsupt_sim.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))

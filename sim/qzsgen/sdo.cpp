@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsvc/framework/qzsgen.h"
+#include "common/platform/qzsgen.h"
 #include "sim/qzsupt/qzsupt_sim.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))

@@ -20,7 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "hostsvc/framework/qzsmil.h"
+#include "common/platform/qzsmil.h"
 #include "sim/qzsmil/dmtree.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))

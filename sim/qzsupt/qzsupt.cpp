@@ -23,7 +23,7 @@
 #include <vector>
 #include <ctime>
 
-#include "hostsvc/framework/qzsupt.h"
+#include "common/platform/qzsupt.h"
 #include "sim/qzsupt/qzsupt_sim.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))

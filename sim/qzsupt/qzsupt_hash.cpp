@@ -3,7 +3,7 @@
 // size * 8 - 1.
 #include <cstring>
 
-#include "hostsvc/framework/qzsupt.h"
+#include "common/platform/qzsupt.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "hostsvc/framework/qzsupt.h"
+#include "common/platform/qzsupt.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsvc/framework/qzsupt.h"
+#include "common/platform/qzsupt.h"
 #include "sim/qzsupt/qzsupt_sim.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))

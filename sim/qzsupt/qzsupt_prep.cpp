@@ -11,7 +11,7 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include "hostsvc/framework/qzsupt.h"
+#include "common/platform/qzsupt.h"
 #include "sim/qzsupt/qzsupt_sim.h"
 
 extern "C" int32_t QZSimPrepareFileHook(const char* section, const char* key, const char* path) {

@@ -22,7 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "hostsvc/framework/qzsupt.h"
+#include "common/platform/qzsupt.h"
 #include "sim/qzsupt/qzsupt_sim.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "hostsvc/framework/qzsupt.h"
+#include "common/platform/qzsupt.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 

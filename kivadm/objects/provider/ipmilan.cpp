@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "accessors/ipmi_lan.h"
 #include "kivcommon/strlib.h"
 #include "kivcommon/tracelog.h"
 #include "objects/provider/base_provider.h"
@@ -10,12 +11,6 @@ namespace {
 
 constexpr char kKeyProperty[] = "EncryptionKey";
 constexpr char kHexDigits[] = "0123456789abcdefABCDEF";
-
-uint32_t keyWriterPending(const uint8_t *, uint32_t)
-{
-    TRACE_ERROR("encryption key accessor not available\n");
-    return 1;
-}
 
 uint8_t hexValue(char c)
 {
@@ -26,7 +21,7 @@ uint8_t hexValue(char c)
 
 }  // namespace
 
-IpmiLanKeyWriter g_meIpmiLanKeyWriter = keyWriterPending;
+IpmiLanKeyWriter g_meIpmiLanKeyWriter = IpmiLanSetEncryptionKey;
 
 CIM_STATUS MeIpmiLanPropertyValidate(ProviderRecord *record, const char *, const char *property, const char *value,
                                      const ProviderPropertyRow *)

@@ -12,8 +12,8 @@ enum : uint32_t {
     ME_IPMI_ALL_PRIVILEGES = 0x1FF,
 };
 
-// Where the key bytes go; the controller accessor for the key is not part of
-// the accessor tables yet, so until it is set the write fails (1).
+// Where the key bytes go: the controller accessor IpmiLanSetEncryptionKey
+// (tests put a recorder in its place).
 typedef uint32_t (*IpmiLanKeyWriter)(const uint8_t *key, uint32_t size);
 extern IpmiLanKeyWriter g_meIpmiLanKeyWriter;
 

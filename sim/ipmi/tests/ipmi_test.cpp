@@ -2,7 +2,7 @@
 // send (so the flasher's runs that show no refusal mean something), keeps the
 // session in the caller's record, and the flash service checks every block.
 #include "common/testing/temp_dir.h"
-#include "nokivfl32l/libipmi.h"
+#include "common/platform/libipmi.h"
 #include "sim/controller/store.h"
 
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/testing/temp_dir.h"
-#include "hostsvc/framework/qzsgen.h"
-#include "hostsvc/framework/qzsupt.h"
+#include "common/platform/qzsgen.h"
+#include "common/platform/qzsupt.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "hostsvc/framework/qzsmil.h"
+#include "common/platform/qzsmil.h"
 #include "hostsvc/tests/tool_runner.h"
 
 using hostsvc_test::TempDir;

@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "hostsvc/framework/qzsupt.h"
+#include "common/platform/qzsupt.h"
 #include "hostsvc/tests/tool_runner.h"
 
 using hostsvc_test::ReadFile;

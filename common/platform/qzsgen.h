@@ -1,8 +1,8 @@
 // Interface of the host service's library libqzsgen.so.8 as the tools call it:
 // the data-manager forwarders (qzsmil.h) and the self-describing-object (SDO)
 // binary calls.
-#ifndef HOSTSVC_QZSGEN_H
-#define HOSTSVC_QZSGEN_H
+#ifndef KIV_PLATFORM_QZSGEN_H
+#define KIV_PLATFORM_QZSGEN_H
 
 #include <stdint.h>
 

@@ -2,8 +2,8 @@
 // host-service tools call it. Objects are addressed by 32-bit object ids (1 the
 // root, 2 the main system chassis); every list, object and text it hands out
 // is released with SMILFreeGeneric.
-#ifndef HOSTSVC_QZSMIL_H
-#define HOSTSVC_QZSMIL_H
+#ifndef KIV_PLATFORM_QZSMIL_H
+#define KIV_PLATFORM_QZSMIL_H
 
 #include <stdint.h>
 

@@ -2,8 +2,8 @@
 // service's SNMP switches). Statuses: 0 success, 300 the operating system's
 // SNMP support is not installed, 301 the service's SNMP component is not
 // installed, any other a failure.
-#ifndef HOSTSVC_QZECFG32_QZECFL_H
-#define HOSTSVC_QZECFG32_QZECFL_H
+#ifndef KIV_PLATFORM_QZECFL_H
+#define KIV_PLATFORM_QZECFL_H
 
 #include <stdint.h>
 

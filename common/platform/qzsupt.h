@@ -1,8 +1,8 @@
 // Interface of the host service's support library libqzsupt.so.8, as the
 // host-service tools call it. The library is the maker's; this header only
 // declares what the tools use.
-#ifndef HOSTSVC_QZSUPT_H
-#define HOSTSVC_QZSUPT_H
+#ifndef KIV_PLATFORM_QZSUPT_H
+#define KIV_PLATFORM_QZSUPT_H
 
 #include <stdarg.h>
 #include <stddef.h>

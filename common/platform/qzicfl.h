@@ -1,7 +1,7 @@
 // Interface of the instrumentation service's configuration library
 // libqzicfl.so.8 (thresholds, master password). Statuses: 0 success.
-#ifndef HOSTSVC_QZICFG32_QZICFL_H
-#define HOSTSVC_QZICFG32_QZICFL_H
+#ifndef KIV_PLATFORM_QZICFL_H
+#define KIV_PLATFORM_QZICFL_H
 
 #include <stdint.h>
 

@@ -1,11 +1,11 @@
 // Interface of the converter library libqzeda.so (loaded by name) as qzetst32
 // calls it: data objects to self-describing binaries and XML, OID namespaces.
-#ifndef HOSTSVC_QZEDA_H
-#define HOSTSVC_QZEDA_H
+#ifndef KIV_PLATFORM_QZEDA_H
+#define KIV_PLATFORM_QZEDA_H
 
 #include <stdint.h>
 
-#include "hostsvc/framework/qzsupt.h"
+#include "common/platform/qzsupt.h"
 
 #ifdef __cplusplus
 extern "C" {
