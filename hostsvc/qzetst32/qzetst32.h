@@ -247,6 +247,9 @@ QZETST_HANDLER(CMDDAConfTest);
 
 // The hold of the event and mutex tests in iteration i: 7 x i ms, at least 7, at most 1000.
 uint32_t DTObjTestSleepMs(int32_t iteration);
+// One second of a named object's sleepsecs, in microseconds (the tests' build
+// of the tool divides it).
+uint32_t SyncSleepSecondUs();
 
 // Thread ids print as the low 32 bits of the support library's id.
 inline uint32_t DTThreadIdLow32(void) {

@@ -2,6 +2,7 @@
 // processes, the global semaphore loop, event and mutex wait semantics, and
 // the read/write lock load.
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -9,6 +10,12 @@
 #include <unistd.h>
 
 #include "hostsvc/qzetst32/qzetst32.h"
+
+#ifndef QZETST_SLEEP_DIVISOR
+#define QZETST_SLEEP_DIVISOR 1
+#endif
+
+uint32_t SyncSleepSecondUs() { return 1000000u / QZETST_SLEEP_DIVISOR; }
 
 namespace {
 
@@ -102,6 +109,13 @@ int32_t S32Arg(int32_t argc, char** argv, const char* name, int32_t def) {
   return v;
 }
 
+// Sleeps the whole time even where a signal cuts a nap short.
+void SleepWholeUs(uint64_t us) {
+  struct timespec left = {time_t(us / 1000000), long(us % 1000000) * 1000};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
 // One named object command: create or open, acquire, sleep, release, close.
 int32_t HoldNamed(UVCmdControl* pCtl, int32_t argc, char** argv, bool mutex, bool create) {
   const char* kind = mutex ? "Mutex" : "Semaphore";
@@ -143,7 +157,7 @@ int32_t HoldNamed(UVCmdControl* pCtl, int32_t argc, char** argv, bool mutex, boo
   } else {
     UVCmdOutf(pCtl, "%s acquired\n", kind);
     UVCmdOutf(pCtl, "Sleeping for %u second%s\n", sleepsecs, sleepsecs == 1 ? "" : "s");
-    sleep(sleepsecs);
+    SleepWholeUs(uint64_t(sleepsecs) * SyncSleepSecondUs());
     if (mutex)
       SMMutexUnLock(h);
     else

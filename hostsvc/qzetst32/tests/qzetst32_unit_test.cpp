@@ -382,6 +382,10 @@ TEST(SyncTests, HoldGrowsBySevenMillisecondsUpToASecond) {
   for (const auto& c : cases) EXPECT_EQ(DTObjTestSleepMs(c.first), c.second) << c.first;
 }
 
+// The tests' build of the tool divides the second of sleepsecs; the
+// delivered objects sleep whole seconds.
+TEST(SyncTests, TheDeliveredBuildSleepsWholeSeconds) { EXPECT_EQ(SyncSleepSecondUs(), 1000000u); }
+
 // The value dump of the self-describing object test, by type code.
 TEST(SdoDump, ValuesByTypeCode) {
   const int16_t booln[] = {1, 0, 2};

@@ -19,8 +19,8 @@ class ToolTest : public ::testing::Test {
     for (const char* d : {"dm", "sim"}) mkdir((dir_ / d).c_str(), 0755);
   }
   std::string Libs() const { return hostsvc_test::SimLibPath({"qzsupt", "qzsmil", "qzsgen"}); }
-  hostsvc_test::RunResult Run(const std::vector<std::string>& args) {
-    hostsvc_test::Child c(kTool, args, dir_.path(), Libs(), {}, dir_.path());
+  hostsvc_test::RunResult Run(const std::vector<std::string>& args, const std::string& tool = kTool) {
+    hostsvc_test::Child c(tool, args, dir_.path(), Libs(), {}, dir_.path());
     return c.Wait();
   }
   static size_t Count(const std::string& text, const std::string& what) {

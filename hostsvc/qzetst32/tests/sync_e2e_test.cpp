@@ -16,42 +16,45 @@ namespace {
 class SyncTests : public qzetst_test::ToolTest {
 };
 
+// The tool with its sleepsecs second divided by QZETST_SLEEP_DIVISOR.
+const std::string kShort = std::string(KIV_TEST_DIR) + "/qzetst32_shortsleep";
+
 TEST_F(SyncTests, NamedObjectsHeldAcrossProcesses) {
   RunResult r = Run({"command=suptsemcreate", "semname=s1", "adminaccess=readonly", "poweraccess=all",
-                     "useraccess=readexecute", "sleepsecs=1"});
+                     "useraccess=readexecute", "sleepsecs=1"}, kShort);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "\nSemaphore name: s1\nInitial count:  1\nACL attribute:  0x02010A00\n\nSemaphore created\n"
                    "Waiting to acquire semaphore\nSemaphore acquired\nSleeping for 1 second\nSemaphore released\n"
                    "Semaphore destroyed\n");
-  r = Run({"command=suptsemcreate", "semname=s1", "adminaccess=Readonly"});
+  r = Run({"command=suptsemcreate", "semname=s1", "adminaccess=Readonly"}, kShort);
   EXPECT_EQ(r.exitCode, 271 % 256);
   EXPECT_EQ(r.err, "Invalid adminaccess value\n");
-  EXPECT_EQ(Run({"command=suptsemopen"}).err, "Error! Semaphore name not specified\n");
-  r = Run({"command=suptmtxopen", "mtxname=absent"});
+  EXPECT_EQ(Run({"command=suptsemopen"}, kShort).err, "Error! Semaphore name not specified\n");
+  r = Run({"command=suptmtxopen", "mtxname=absent"}, kShort);
   EXPECT_EQ(r.exitCode, 255);
   EXPECT_EQ(r.err, "Error! Failed to open mutex\n");
   // The object the first process holds makes the second wait; once the last
   // holder closes it, it is gone.
   for (const char* kind : {"mtx", "sem"}) {
     const std::string k(kind);
-    Child holder(kTool, {"command=supt" + k + "create", k + "name=shared", "sleepsecs=2"}, dir_.path(), Libs(), {},
+    Child holder(kShort, {"command=supt" + k + "create", k + "name=shared", "sleepsecs=2"}, dir_.path(), Libs(), {},
                  dir_.path());
     ASSERT_TRUE(holder.WaitForOutput(k == "mtx" ? "Mutex acquired\n" : "Semaphore acquired\n"));
     auto start = std::chrono::steady_clock::now();
-    r = Run({"command=supt" + k + "open", k + "name=shared"});
+    r = Run({"command=supt" + k + "open", k + "name=shared"}, kShort);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_GE(ms, 1000) << kind; // it waited for the holder's release
+    EXPECT_GE(ms, 1000 / QZETST_SLEEP_DIVISOR) << kind; // it waited for the holder's release
     EXPECT_NE(r.out.find(k == "mtx" ? "Mutex opened\n" : "Semaphore opened\n"), std::string::npos);
     EXPECT_EQ(holder.Wait(10000).exitCode, 0);
-    EXPECT_EQ(Run({"command=supt" + k + "open", k + "name=shared"}).exitCode, 255) << kind;
+    EXPECT_EQ(Run({"command=supt" + k + "open", k + "name=shared"}, kShort).exitCode, 255) << kind;
   }
   // Names are scoped by the install folder: another folder does not see them.
-  Child holder(kTool, {"command=suptmtxcreate", "mtxname=scoped", "sleepsecs=2"}, dir_.path(), Libs(), {}, dir_.path());
+  Child holder(kShort, {"command=suptmtxcreate", "mtxname=scoped", "sleepsecs=2"}, dir_.path(), Libs(), {}, dir_.path());
   ASSERT_TRUE(holder.WaitForOutput("Mutex acquired\n"));
   TempDir other;
   mkdir((other / "sim").c_str(), 0755);
-  Child elsewhere(kTool, {"command=suptmtxopen", "mtxname=scoped"}, other.path(), Libs(), {}, other.path());
+  Child elsewhere(kShort, {"command=suptmtxopen", "mtxname=scoped"}, other.path(), Libs(), {}, other.path());
   EXPECT_EQ(elsewhere.Wait(5000).exitCode, 255);
   holder.Wait(10000);
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -98,12 +99,18 @@ class PassThrough : public MiddlewareFixture {
 
 }  // namespace
 
-TEST_F(PassThrough, CommandsRepliesAndFilesOfEverySizeRoundTrip) {
-  const size_t sizes[] = {0, 1, 29, 30, 31, 32, 33, 3000, 65535};
-  for (size_t n : sizes) {
-    SCOPED_TRACE(n);
+// Every size on each road (a command and its reply, a file sent, a file
+// received) is a case of its own, so the long transfers run side by side.
+enum class Road { Command, FileSent, FileReceived };
+
+class PassThroughSizes : public PassThrough, public ::testing::WithParamInterface<std::tuple<size_t, Road>> {};
+
+TEST_P(PassThroughSizes, RoundTrip) {
+  const size_t n = std::get<0>(GetParam());
+  const Road road = std::get<1>(GetParam());
+  edit([](kivsim::State& s) { forgetMiddleware(s); });
+  if (road == Road::Command) {
     // A command of n bytes arrives whole; its reply comes back whole.
-    edit([](kivsim::State& s) { forgetMiddleware(s); });
     std::string command = pattern(n, 3);
     std::string answer = pattern(n, 11);
     canned(command.substr(0, 8), answer);
@@ -115,18 +122,17 @@ TEST_F(PassThrough, CommandsRepliesAndFilesOfEverySizeRoundTrip) {
     EXPECT_EQ(l.back().length, n);
     EXPECT_EQ(l.back().sum, fnv1a(command));
     EXPECT_EQ(l.back().text, command.substr(0, 1024));
-
-    // A file of n bytes, both ways.
-    edit([](kivsim::State& s) { forgetMiddleware(s); });
+  } else if (road == Road::FileSent) {
+    // A file of n bytes to the controller.
     Bytes file = binary(n);
     EXPECT_EQ(KcsPtSendFile(file.data(), KCS_PT_FILE_PRIVATE_KEY, uint32_t(n), nullptr), 0u);
     Bytes stored;
     edit([&](kivsim::State& s) { ASSERT_TRUE(kivsim::middlewareFile(s, 2, stored)); });
     EXPECT_EQ(stored, file);
-    edit([&](kivsim::State& s) {
-      forgetMiddleware(s);
-      kivsim::middlewareSetFile(s, 6, file);
-    });
+  } else {
+    // A file of n bytes from the controller.
+    Bytes file = binary(n);
+    edit([&](kivsim::State& s) { kivsim::middlewareSetFile(s, 6, file); });
     std::vector<uint8_t> back(65536, 0xEE);
     EXPECT_EQ(KcsPtReceiveFile(back.data(), 0x106, uint32_t(back.size()), nullptr), 0u);  // low byte: type 6
     EXPECT_EQ(Bytes(back.begin(), back.begin() + long(n)), file);
@@ -134,7 +140,22 @@ TEST_F(PassThrough, CommandsRepliesAndFilesOfEverySizeRoundTrip) {
   }
   EXPECT_EQ(countLines(journal(), "refused"), 0u);
   EXPECT_EQ(sleeps(1000000) + sleeps(100000), 0u);
+}
 
+using SizeOnRoad = std::tuple<size_t, Road>;
+
+std::string sizeOnRoadName(const ::testing::TestParamInfo<SizeOnRoad>& info) {
+  static const char* const names[] = {"Command", "FileSent", "FileReceived"};
+  return names[int(std::get<1>(info.param))] + std::string("Of") + std::to_string(std::get<0>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySize, PassThroughSizes,
+                         ::testing::Combine(::testing::Values(size_t(0), size_t(1), size_t(29), size_t(30), size_t(31),
+                                                              size_t(32), size_t(33), size_t(3000), size_t(65535)),
+                                            ::testing::Values(Road::Command, Road::FileSent, Road::FileReceived)),
+                         sizeOnRoadName);
+
+TEST_F(PassThrough, SizesBeyondTheAnnouncementAreNeverSent) {
   // 65,536 bytes cannot be announced in 16 bits: nothing is sent.
   clearJournal();
   Bytes big(65536, 'x');
