@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Fails when a kivadm source includes a header of a layer above its own.
 
-The layers, from the top: main, remote, legacy, cli, objects, accessors, oem,
-ipmi, kivcommon (the order of kivadm/CMakeLists.txt, whose libraries link each
-layer to the ones below it); each is a folder of kivadm. A source may include headers of its
+The layers, from the top, are the lines of KIVADM_DIR/layers.txt (the list
+kivadm/CMakeLists.txt reads too, linking each layer's library to the ones below
+it; lines starting with # are comments); each is a folder of kivadm. A source may include headers of its
 own layer and of the layers below it. Tests, fuzz targets and benchmarks (the
 tests/, fuzz/ and bench/ folders) reach across layers and are not checked.
 
@@ -13,20 +13,26 @@ import os
 import re
 import sys
 
-LAYERS = ["main", "remote", "legacy", "cli", "objects", "accessors", "oem", "ipmi", "kivcommon"]
-RANK = {name: i for i, name in enumerate(LAYERS)}
 SKIPPED = {"tests", "fuzz", "bench"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
-def layer_of(relative):
-    first = relative.split("/", 1)[0]
-    return first if first in RANK else None
+def read_layers(root):
+    """The layer folders from the top, as the build reads them."""
+    with open(os.path.join(root, "layers.txt"), encoding="utf-8") as listing:
+        return [line.strip() for line in listing if re.match(r"[a-z]", line)]
 
 
 def findings(root):
     root = os.path.abspath(root)
-    for layer in LAYERS:
+    layers = read_layers(root)
+    rank = {name: i for i, name in enumerate(layers)}
+
+    def layer_of(relative):
+        first = relative.split("/", 1)[0]
+        return first if first in rank else None
+
+    for layer in layers:
         top = os.path.join(root, layer)
         for folder, subfolders, files in os.walk(top):
             subfolders[:] = sorted(d for d in subfolders if d not in SKIPPED)
@@ -44,13 +50,13 @@ def findings(root):
                         if os.path.exists(beside) and beside.startswith(root + os.sep):
                             target = os.path.relpath(beside, root)
                         included = layer_of(target)
-                        if included is not None and RANK[included] < RANK[layer]:
+                        if included is not None and rank[included] < rank[layer]:
                             yield "%s:%d: layer %s includes \"%s\" of layer %s above it" % (
                                 os.path.relpath(path, root), number, layer, match.group(1), included)
 
 
 def main(argv):
-    if len(argv) != 2 or not os.path.isdir(argv[1]):
+    if len(argv) != 2 or not os.path.isfile(os.path.join(argv[1], "layers.txt")):
         sys.stderr.write("usage: check_layers.py KIVADM_DIR\n")
         return 2
     found = list(findings(argv[1]))
