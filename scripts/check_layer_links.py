@@ -7,8 +7,8 @@ built archives with nm: every undefined symbol of a layer (weak ones counted)
 that no layer at or below it defines, but a layer above does, is an upward
 link. Symbols of the system libraries are defined by no layer and pass.
 
-The order of the layers is the one check_layers.py keeps; a layer's folder
-kivcommon builds the archive named common.
+The order of the layers is kivadm/layers.txt, read as check_layers.py reads
+it; a layer's folder kivcommon builds the archive named common.
 
 Usage: check_layer_links.py NM LAYER=ARCHIVE...
 """
@@ -20,6 +20,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_layers  # noqa: E402
 
 ARCHIVE_NAMES = {"kivcommon": "common"}
+KIVADM_DIR = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "kivadm")
+
+
+def layer_order():
+    """The archive names of the layers, from the top."""
+    return [ARCHIVE_NAMES.get(layer, layer) for layer in check_layers.read_layers(KIVADM_DIR)]
 
 
 def symbols(nm, archive):
@@ -49,7 +55,7 @@ def demangle(name):
 
 
 def findings(nm, archives):
-    order = [ARCHIVE_NAMES.get(layer, layer) for layer in check_layers.LAYERS]
+    order = layer_order()
     present = [layer for layer in order if layer in archives]
     tables = {layer: symbols(nm, archives[layer]) for layer in present}
     for rank, layer in enumerate(present):
@@ -68,10 +74,10 @@ def main(argv):
         sys.stderr.write("usage: check_layer_links.py NM LAYER=ARCHIVE...\n")
         return 2
     archives = dict(pair.split("=", 1) for pair in argv[2:])
-    order = {ARCHIVE_NAMES.get(layer, layer) for layer in check_layers.LAYERS}
+    order = set(layer_order())
     unknown = sorted(set(archives) - order)
     if unknown:
-        sys.stderr.write("layers not in the order of check_layers.py: %s\n" % ", ".join(unknown))
+        sys.stderr.write("layers not in kivadm/layers.txt: %s\n" % ", ".join(unknown))
         return 2
     found = list(findings(argv[1], archives))
     for line in found:
