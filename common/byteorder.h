@@ -14,7 +14,7 @@ namespace wire {
 
 // ---- raw accessors on a byte pointer (the caller guarantees the size) ----
 
-inline uint8_t  get8(const uint8_t* p) { return p[0]; }
+inline uint8_t get8(const uint8_t* p) { return p[0]; }
 inline uint16_t getLe16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 inline uint32_t getLe24(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16); }
 inline uint32_t getLe32(const uint8_t* p) {
@@ -29,18 +29,44 @@ inline uint32_t getBe32(const uint8_t* p) {
 inline uint64_t getBe64(const uint8_t* p) { return (uint64_t(getBe32(p)) << 32) | uint64_t(getBe32(p + 4)); }
 
 inline void put8(uint8_t* p, uint8_t v) { p[0] = v; }
-inline void putLe16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
-inline void putLe24(uint8_t* p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); }
+inline void putLe16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+inline void putLe24(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+}
 inline void putLe32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24);
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
 }
-inline void putLe64(uint8_t* p, uint64_t v) { putLe32(p, uint32_t(v)); putLe32(p + 4, uint32_t(v >> 32)); }
-inline void putBe16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v >> 8); p[1] = uint8_t(v); }
-inline void putBe24(uint8_t* p, uint32_t v) { p[0] = uint8_t(v >> 16); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v); }
+inline void putLe64(uint8_t* p, uint64_t v) {
+  putLe32(p, uint32_t(v));
+  putLe32(p + 4, uint32_t(v >> 32));
+}
+inline void putBe16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v >> 8);
+  p[1] = uint8_t(v);
+}
+inline void putBe24(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 16);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v);
+}
 inline void putBe32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24); p[1] = uint8_t(v >> 16); p[2] = uint8_t(v >> 8); p[3] = uint8_t(v);
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
 }
-inline void putBe64(uint8_t* p, uint64_t v) { putBe32(p, uint32_t(v >> 32)); putBe32(p + 4, uint32_t(v)); }
+inline void putBe64(uint8_t* p, uint64_t v) {
+  putBe32(p, uint32_t(v >> 32));
+  putBe32(p + 4, uint32_t(v));
+}
 
 // ---- bounded reader: every read checks the remaining length ----
 //
@@ -58,17 +84,27 @@ class Reader {
   const uint8_t* cur() const { return p_ + pos_; }
 
   bool need(size_t k) {
-    if (!ok_ || k > n_ - pos_) { ok_ = false; return false; }
+    if (!ok_ || k > n_ - pos_) {
+      ok_ = false;
+      return false;
+    }
     return true;
   }
   bool seek(size_t at) {
-    if (!ok_ || at > n_) { ok_ = false; return false; }
+    if (!ok_ || at > n_) {
+      ok_ = false;
+      return false;
+    }
     pos_ = at;
     return true;
   }
-  bool skip(size_t k) { if (!need(k)) return false; pos_ += k; return true; }
+  bool skip(size_t k) {
+    if (!need(k)) return false;
+    pos_ += k;
+    return true;
+  }
 
-  uint8_t  u8()   { return take<1>(get8); }
+  uint8_t u8() { return take<1>(get8); }
   uint16_t le16() { return take<2>(getLe16); }
   uint32_t le24() { return take<3>(getLe24); }
   uint32_t le32() { return take<4>(getLe32); }
@@ -115,15 +151,21 @@ class Writer {
   bool ok() const { return ok_; }
   size_t pos() const { return pos_; }
   bool need(size_t k) {
-    if (!ok_ || k > n_ - pos_) { ok_ = false; return false; }
+    if (!ok_ || k > n_ - pos_) {
+      ok_ = false;
+      return false;
+    }
     return true;
   }
   bool seek(size_t at) {
-    if (!ok_ || at > n_) { ok_ = false; return false; }
+    if (!ok_ || at > n_) {
+      ok_ = false;
+      return false;
+    }
     pos_ = at;
     return true;
   }
-  Writer& u8(uint8_t v)    { return give<1>(put8, v); }
+  Writer& u8(uint8_t v) { return give<1>(put8, v); }
   Writer& le16(uint16_t v) { return give<2>(putLe16, v); }
   Writer& le24(uint32_t v) { return give<3>(putLe24, v); }
   Writer& le32(uint32_t v) { return give<4>(putLe32, v); }
@@ -133,11 +175,17 @@ class Writer {
   Writer& be32(uint32_t v) { return give<4>(putBe32, v); }
   Writer& be64(uint64_t v) { return give<8>(putBe64, v); }
   Writer& bytes(const void* src, size_t k) {
-    if (need(k)) { if (k) std::memcpy(p_ + pos_, src, k); pos_ += k; }
+    if (need(k)) {
+      if (k) std::memcpy(p_ + pos_, src, k);
+      pos_ += k;
+    }
     return *this;
   }
   Writer& zeros(size_t k) {
-    if (need(k)) { std::memset(p_ + pos_, 0, k); pos_ += k; }
+    if (need(k)) {
+      std::memset(p_ + pos_, 0, k);
+      pos_ += k;
+    }
     return *this;
   }
   // Text into a fixed-width field of k bytes, NUL padded, cut to fit.
@@ -153,7 +201,10 @@ class Writer {
  private:
   template <size_t K, typename F, typename V>
   Writer& give(F f, V v) {
-    if (need(K)) { f(p_ + pos_, v); pos_ += K; }
+    if (need(K)) {
+      f(p_ + pos_, v);
+      pos_ += K;
+    }
     return *this;
   }
   uint8_t* p_;
@@ -168,7 +219,10 @@ class Builder {
   std::vector<uint8_t>& data() { return v_; }
   const std::vector<uint8_t>& data() const { return v_; }
   size_t size() const { return v_.size(); }
-  Builder& u8(uint8_t v)    { v_.push_back(v); return *this; }
+  Builder& u8(uint8_t v) {
+    v_.push_back(v);
+    return *this;
+  }
   Builder& le16(uint16_t v) { return grow<2>(putLe16, v); }
   Builder& le24(uint32_t v) { return grow<3>(putLe24, v); }
   Builder& le32(uint32_t v) { return grow<4>(putLe32, v); }
@@ -182,7 +236,10 @@ class Builder {
     v_.insert(v_.end(), s, s + k);
     return *this;
   }
-  Builder& zeros(size_t k) { v_.insert(v_.end(), k, 0); return *this; }
+  Builder& zeros(size_t k) {
+    v_.insert(v_.end(), k, 0);
+    return *this;
+  }
   Builder& text(const std::string& s, size_t k) {
     size_t len = s.size() < k ? s.size() : k;
     bytes(s.data(), len);

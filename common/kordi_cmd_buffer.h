@@ -13,23 +13,23 @@
 #include <cstdint>
 
 struct KordiCmdBuffer {
-  uint8_t  Reserved[8];       // not used; zeroed
-  uint32_t IoctlDataStatus;   // response: driver data status, 0 = delivered
-  uint32_t Status;            // response: IPMI response status, 0 = answered
-  uint32_t ReqType;           // request: always KORDI_REQ_TYPE
-  uint8_t  RsSA;              // request: responder address (20h)
-  uint8_t  ChannelNumber;     // request: 0
-  uint16_t Reserved2;         // request: 0
-  uint32_t ReqDataLen;        // request: bytes in ReqRspBuffer from the netfn byte on
-  uint32_t RspDataLen;        // request: bytes expected; response: bytes received
-  uint8_t  ReqRspBuffer[40];  // request: netfn<<2|LUN, command, data
-                              // response: netfn byte, command, completion code, data
+  uint8_t Reserved[8];       // not used; zeroed
+  uint32_t IoctlDataStatus;  // response: driver data status, 0 = delivered
+  uint32_t Status;           // response: IPMI response status, 0 = answered
+  uint32_t ReqType;          // request: always KORDI_REQ_TYPE
+  uint8_t RsSA;              // request: responder address (20h)
+  uint8_t ChannelNumber;     // request: 0
+  uint16_t Reserved2;        // request: 0
+  uint32_t ReqDataLen;       // request: bytes in ReqRspBuffer from the netfn byte on
+  uint32_t RspDataLen;       // request: bytes expected; response: bytes received
+  uint8_t ReqRspBuffer[40];  // request: netfn<<2|LUN, command, data
+                             // response: netfn byte, command, completion code, data
 };
 
 // Request constants every client writes and the stand-in checks.
 enum : uint32_t { KORDI_REQ_TYPE = 11 };
-enum : uint8_t  { KORDI_BMC_RSSA = 0x20 };
-enum : size_t   { KORDI_BUFFER_SIZE = 40 };
+enum : uint8_t { KORDI_BMC_RSSA = 0x20 };
+enum : size_t { KORDI_BUFFER_SIZE = 40 };
 
 static_assert(sizeof(KordiCmdBuffer) == 72, "KordiCmdBuffer is 72 bytes");
 static_assert(offsetof(KordiCmdBuffer, Reserved) == 0, "layout");
@@ -45,9 +45,7 @@ static_assert(offsetof(KordiCmdBuffer, ReqRspBuffer) == 32, "layout");
 static_assert(sizeof(KordiCmdBuffer::ReqRspBuffer) == KORDI_BUFFER_SIZE, "layout");
 
 // The network-function byte of a request: netfn shifted left by 2, LUN in bits 1-0.
-constexpr uint8_t kordiNetFnByte(uint8_t netfn, uint8_t lun = 0) {
-  return uint8_t((netfn << 2) | (lun & 3));
-}
+constexpr uint8_t kordiNetFnByte(uint8_t netfn, uint8_t lun = 0) { return uint8_t((netfn << 2) | (lun & 3)); }
 
 // Readies one exchange: zeroes both records and fills the request's fixed
 // fields (request type, responder address, channel 0), the netfn and command

@@ -38,8 +38,14 @@ enum : size_t {
 enum : size_t { kBlockOffset = 0, kBlockData = 4, kBlockCrc = 4 + kUploadDataSize, kBlockLast = kBlockCrc + 4 };
 
 // Status record offsets.
-enum : size_t { kStatusCc = 0, kStatusText = 1, kStatusTextSize = 60, kProgress = 61, kProgressSize = 30,
-                kStatusState = 91 };
+enum : size_t {
+  kStatusCc = 0,
+  kStatusText = 1,
+  kStatusTextSize = 60,
+  kProgress = 61,
+  kProgressSize = 30,
+  kStatusState = 91
+};
 
 enum : uint32_t { kStateComplete = 2 };
 const uint8_t kCcHardwareRefused = 0xD6;
@@ -128,8 +134,8 @@ bool upload(uint32_t half) {
       // A last block shorter than half: the short read of the image's end.
       if (gNewImageSize - offset < half) return false;
       std::memcpy(block + kBlockData, image + offset, half);
-      DebugPrint("Reading at offset 0x%lx in the data file of block size 0x%lx successful\n",
-                 (unsigned long)offset, (unsigned long)half);
+      DebugPrint("Reading at offset 0x%lx in the data file of block size 0x%lx successful\n", (unsigned long)offset,
+                 (unsigned long)half);
       uint32_t erase = wire::getLe32(gFlashParams + kEraseBlockSize);
       if ((offset + half) % erase == 0) {
         block[kBlockLast] = 1;
@@ -275,8 +281,9 @@ int FlashFirmwareImage() {
   uint8_t cc = 0;
   if (IPMICMD_AMIExitFlash(&gSession, gFlashParams, &cc, 20000) != 0 || cc != 0) {
     if (cc == kCcHardwareRefused) {
-      DebugPrint("Error: The hardware configuration requires a current version of Nokiv6 firmware. Firmware "
-                 "update is aborted !");
+      DebugPrint(
+          "Error: The hardware configuration requires a current version of Nokiv6 firmware. Firmware "
+          "update is aborted !");
     } else {
       DebugPrint("Error: Exit Flash Command Failed\n");
     }

@@ -67,15 +67,22 @@ struct Option {
 Option kOptions[] = {
     {{"-f", "-force"}, &gForceFlag, "Error: Duplicate Force Update Option", nullptr, 0, nullptr},
     {{"-h", "-help"}, &gHelpFlag, "Error: Duplicate help Option", nullptr, 0, nullptr},
-    {{"-i=", "-input="}, &gInputFlag, "Error: Duplicate Input Data File Option", gInputDataFileName,
-     sizeof gInputDataFileName, nullptr},
-    {{"-l=", "-logfile="}, &gLogFileFlag, "Error: Duplicate Log File Option", gLogFileName, sizeof gLogFileName,
+    {{"-i=", "-input="},
+     &gInputFlag,
+     "Error: Duplicate Input Data File Option",
+     gInputDataFileName,
+     sizeof gInputDataFileName,
+     nullptr},
+    {{"-l=", "-logfile="},
+     &gLogFileFlag,
+     "Error: Duplicate Log File Option",
+     gLogFileName,
+     sizeof gLogFileName,
      nullptr},
     {{"-q", "-quiet"}, &gQuietModeFlag, "Error: Duplicate quiet Option", nullptr, 0, nullptr},
     {{"-r", "-revision"}, &gRevisionFlag, "Error: Duplicate revision Option", nullptr, 0, nullptr},
     {{"-version", nullptr}, &gVersionFlag, "Error: Duplicate version Option", nullptr, 0, nullptr},
-    {{"-nopresconfig", nullptr}, &gNoPresConfigFlag, "Error: Duplicate no preserve config Option", nullptr, 0,
-     nullptr},
+    {{"-nopresconfig", nullptr}, &gNoPresConfigFlag, "Error: Duplicate no preserve config Option", nullptr, 0, nullptr},
     {{"-advhelp", nullptr}, &gAdvHelpFlag, "Error: Duplicate advanced help Option", nullptr, 0, nullptr},
     {{"-orvodebug", nullptr}, &gOrvoDebugONFlag, "Error: Duplicate orvo debug Option", nullptr, 0, nullptr},
     {{"-prompt", nullptr}, &gPromptFlag, "Error: Duplicate Prompt Option", nullptr, 0, nullptr},
@@ -180,7 +187,7 @@ int updateRoad() {
   }
   // An image that cannot be read or is not recognised says so in text mode,
   // in the words of the flash step and of the result table.
-  auto refuseImage = [](int code, const char *text) {
+  auto refuseImage = [](int code, const char* text) {
     RecordAndReportError(code);
     if (gNoXMLOptionFlag) std::printf("Firmware Update Failed\n%s\n", text);
     std::fflush(stdout);
@@ -195,8 +202,7 @@ int updateRoad() {
   bool newer = gImageMajorFirmwareRevision > gFlashMajorFirmwareRevision ||
                (gImageMajorFirmwareRevision == gFlashMajorFirmwareRevision &&
                 (gImageMinorFirmwareRevision > gFlashMinorFirmwareRevision ||
-                 (gImageMinorFirmwareRevision == gFlashMinorFirmwareRevision &&
-                  gImageBuildNum > gFlashBuildNum)));
+                 (gImageMinorFirmwareRevision == gFlashMinorFirmwareRevision && gImageBuildNum > gFlashBuildNum)));
   if (!gForceFlag && !newer) {
     RecordAndReportError(13);
     return 13;
@@ -239,14 +245,14 @@ int ReadFirmwareVersions() {
   std::snprintf(gFlashFirmwareVersionString, sizeof gFlashFirmwareVersionString, "%x.%02x",
                 unsigned(gFlashMajorFirmwareRevision), unsigned(gFlashMinorFirmwareRevision));
   // The image is read once; the read after an update checks the same bytes.
-  int r = ImageSize() == 0 ? GetImageFirmwareInfo(&gImageMajorFirmwareRevision, &gImageMinorFirmwareRevision,
-                                                  &gImageBuildNum, gInputDataFileName, &gImageModelSupported,
-                                                  &gImageGeneration)
-                           : CheckImageCopy(&gImageMajorFirmwareRevision, &gImageMinorFirmwareRevision,
-                                            &gImageBuildNum, &gImageModelSupported, &gImageGeneration);
+  int r = ImageSize() == 0
+              ? GetImageFirmwareInfo(&gImageMajorFirmwareRevision, &gImageMinorFirmwareRevision, &gImageBuildNum,
+                                     gInputDataFileName, &gImageModelSupported, &gImageGeneration)
+              : CheckImageCopy(&gImageMajorFirmwareRevision, &gImageMinorFirmwareRevision, &gImageBuildNum,
+                               &gImageModelSupported, &gImageGeneration);
   std::memset(gFlashImageVersionString, 0, sizeof gFlashImageVersionString);
-  std::snprintf(gFlashImageVersionString, sizeof gFlashImageVersionString, "%d.%d",
-                int(gImageMajorFirmwareRevision), int(gImageMinorFirmwareRevision));
+  std::snprintf(gFlashImageVersionString, sizeof gFlashImageVersionString, "%d.%d", int(gImageMajorFirmwareRevision),
+                int(gImageMinorFirmwareRevision));
   if (gNoXMLOptionFlag) {
     std::printf("\nNokiv6 Version (current) :\t%s BUILD %d", gFlashFirmwareVersionString, int(gFlashBuildNum));
     std::printf("\nImage  Version           :\t%s BUILD %d\n", gFlashImageVersionString, int(gImageBuildNum));

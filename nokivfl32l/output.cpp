@@ -15,9 +15,9 @@ char gXMLBuf[1000];
 const char kDisplayName[] = "Nokiv";
 const char kPackageVersion[] = "4.01";
 const char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-const char kSeparator[] =
-    "---------------------------------------------------------------------------------------\n";
-const char kHeaderScreen[] = "    Option 1              |                         Description                        \n";
+const char kSeparator[] = "---------------------------------------------------------------------------------------\n";
+const char kHeaderScreen[] =
+    "    Option 1              |                         Description                        \n";
 const char kHeaderLog[] = "    Option                |                         Description                        \n";
 const char kUpUbootRow[] = "    -upuboot              |        Update Uboot \t\t                                  \n";
 
@@ -176,7 +176,9 @@ void PrintBoth(const char* format, ...) {
 }
 
 void PrintUsage() { usageBoth(writeUsage); }
-void PrintAdvancedUsage() { usageBoth([](FILE* f, bool) { writeAdvancedUsage(f); }); }
+void PrintAdvancedUsage() {
+  usageBoth([](FILE* f, bool) { writeAdvancedUsage(f); });
+}
 
 void GenerateXMLVytNotFound() {
   std::snprintf(gXMLBuf, sizeof gXMLBuf,

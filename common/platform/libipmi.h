@@ -32,16 +32,15 @@ enum : size_t {
 extern "C" {
 
 uint16_t LIBIPMI_Create_IPMI20_Session(IPMI20_SESSION_T* session, const char* address, uint16_t port,
-                                       const char* userName, const char* password, uint8_t option1,
-                                       uint8_t option2, uint8_t option3, uint8_t* privilege, uint8_t medium,
-                                       uint8_t mediumOption, uint8_t responderAddress, const void* extra,
-                                       uint32_t extraLength, int timeoutMs);
+                                       const char* userName, const char* password, uint8_t option1, uint8_t option2,
+                                       uint8_t option3, uint8_t* privilege, uint8_t medium, uint8_t mediumOption,
+                                       uint8_t responderAddress, const void* extra, uint32_t extraLength,
+                                       int timeoutMs);
 
 uint16_t IPMICMD_AMIInitFlash(IPMI20_SESSION_T* session, uint8_t* flashParams, uint8_t* reply, int timeoutMs);
 uint16_t LIBIPMI_HL_AMIUpgradeBlock(IPMI20_SESSION_T* session, uint8_t* block, int timeoutMs);
 uint16_t IPMICMD_AMIExitFlash(IPMI20_SESSION_T* session, uint8_t* flashParams, uint8_t* cc, int timeoutMs);
-uint16_t IPMICMD_AMIStartFirmwareUpdate(IPMI20_SESSION_T* session, uint8_t* flashParams, uint8_t* cc,
-                                        int timeoutMs);
+uint16_t IPMICMD_AMIStartFirmwareUpdate(IPMI20_SESSION_T* session, uint8_t* flashParams, uint8_t* cc, int timeoutMs);
 uint16_t IPMICMD_AMIGetFirmwareUpdateStatus(IPMI20_SESSION_T* session, uint8_t* flashParams, uint8_t* status,
                                             int timeoutMs);
 uint16_t IPMICMD_AMIResetCard(IPMI20_SESSION_T* session, uint8_t* flashParams, uint8_t* cc, int timeoutMs);

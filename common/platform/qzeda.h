@@ -24,20 +24,19 @@ typedef struct VUVNamespace {
   uint32_t length;
 } VUVNamespace;
 
-typedef int32_t (*NDXchangeCObjToSDOFn)(const void* body, uint32_t size, const char* name,
-                                        const VUVMap* map, void* out, uint32_t* pOutSize);
-typedef int32_t (*NDXchangeCObjTypedToSDOFn)(const void* body, uint32_t size, uint16_t objType,
-                                             const VUVMap* map, void* out, uint32_t* pOutSize);
-typedef int32_t (*NDXchangeDOHToSDOFn)(const void* obj, uint32_t size, int32_t r1, int32_t r2,
-                                       void* out, uint32_t* pOutSize);
-typedef int32_t (*NDXchangeCObjToXMLFn)(const void* body, uint32_t size, const char* name,
-                                        const VUVMap* map, SMXGBuf* xml, SMXGBuf* attr);
-typedef int32_t (*NDXchangeCObjTypedToXMLFn)(const void* body, uint32_t size, uint16_t objType,
-                                             const VUVMap* map, SMXGBuf* xml, SMXGBuf* attr);
-typedef int32_t (*NDXchangeDOHToXMLFn)(const void* obj, uint32_t size, int32_t r1, int32_t r2,
-                                       SMXGBuf* xml, SMXGBuf* attr);
-typedef int32_t (*NDXchangeSDOToXMLFn)(const void* sdo, uint32_t size, SMXGBuf* xml,
+typedef int32_t (*NDXchangeCObjToSDOFn)(const void* body, uint32_t size, const char* name, const VUVMap* map, void* out,
+                                        uint32_t* pOutSize);
+typedef int32_t (*NDXchangeCObjTypedToSDOFn)(const void* body, uint32_t size, uint16_t objType, const VUVMap* map,
+                                             void* out, uint32_t* pOutSize);
+typedef int32_t (*NDXchangeDOHToSDOFn)(const void* obj, uint32_t size, int32_t r1, int32_t r2, void* out,
+                                       uint32_t* pOutSize);
+typedef int32_t (*NDXchangeCObjToXMLFn)(const void* body, uint32_t size, const char* name, const VUVMap* map,
+                                        SMXGBuf* xml, SMXGBuf* attr);
+typedef int32_t (*NDXchangeCObjTypedToXMLFn)(const void* body, uint32_t size, uint16_t objType, const VUVMap* map,
+                                             SMXGBuf* xml, SMXGBuf* attr);
+typedef int32_t (*NDXchangeDOHToXMLFn)(const void* obj, uint32_t size, int32_t r1, int32_t r2, SMXGBuf* xml,
                                        SMXGBuf* attr);
+typedef int32_t (*NDXchangeSDOToXMLFn)(const void* sdo, uint32_t size, SMXGBuf* xml, SMXGBuf* attr);
 typedef void (*VUVNamespaceFreeFn)(VUVNamespace* ns);
 typedef VUVNamespace* (*NDXchangeOIDToONSFn)(uint32_t oid);
 typedef int32_t (*NDXchangeONSToOIDFn)(const char* ons, uint32_t* pOID);

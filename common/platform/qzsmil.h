@@ -13,12 +13,12 @@ extern "C" {
 
 // Object header (little-endian), followed by the body.
 enum {
-  SMIL_OBJ_OFF_SIZE = 0,    // u32 size of the whole object
-  SMIL_OBJ_OFF_OID = 4,     // u32
-  SMIL_OBJ_OFF_TYPE = 8,    // u16
-  SMIL_OBJ_OFF_STATUS = 10, // u8
-  SMIL_OBJ_OFF_FLAGS = 11,  // u8
-  SMIL_OBJ_OFF_REFRESH = 12, // u8, refresh interval bits 0 to 3
+  SMIL_OBJ_OFF_SIZE = 0,      // u32 size of the whole object
+  SMIL_OBJ_OFF_OID = 4,       // u32
+  SMIL_OBJ_OFF_TYPE = 8,      // u16
+  SMIL_OBJ_OFF_STATUS = 10,   // u8
+  SMIL_OBJ_OFF_FLAGS = 11,    // u8
+  SMIL_OBJ_OFF_REFRESH = 12,  // u8, refresh interval bits 0 to 3
   SMIL_OBJ_HEADER_SIZE = 16,
 };
 
@@ -38,8 +38,7 @@ char* SMILDOGetByOffsetUTF8Str(const void* pObj, uint32_t offset);
 char* SMILDOGetObjTimeUTF8Str(uint32_t low, uint32_t high);
 int32_t SMILAddEventListener(SMILEventListener callback);
 int32_t SMILRemoveEventListener(SMILEventListener callback);
-int32_t SMILPassThruObjByReq(const void* pReq, uint32_t reqSize, void* pResp, uint32_t respSize,
-                             uint32_t* pOutSize);
+int32_t SMILPassThruObjByReq(const void* pReq, uint32_t reqSize, void* pResp, uint32_t respSize, uint32_t* pOutSize);
 int32_t SMILSetObjByReq(const void* pReq, uint32_t reqSize);
 void SMILFreeGeneric(void* p);
 

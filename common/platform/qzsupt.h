@@ -15,16 +15,16 @@ extern "C" {
 // Statuses the tools rely on.
 enum {
   SM_STATUS_SUCCESS = 0,
-  SM_STATUS_INVALID_PARAMETER = 2,   // bad argument (also CR/LF in an INI name or value)
-  SM_STATUS_DATA_NOT_FOUND = 7,      // INI section or key missing on a value read
-  SM_STATUS_PREP_FAILED = 11,        // file preparation failed
-  SM_STATUS_BUFFER_TOO_SMALL = 16,   // the size word holds the size needed
+  SM_STATUS_INVALID_PARAMETER = 2,  // bad argument (also CR/LF in an INI name or value)
+  SM_STATUS_DATA_NOT_FOUND = 7,     // INI section or key missing on a value read
+  SM_STATUS_PREP_FAILED = 11,       // file preparation failed
+  SM_STATUS_BUFFER_TOO_SMALL = 16,  // the size word holds the size needed
   SM_STATUS_NO_MORE_DATA = 256,
-  SM_STATUS_FILE_NOT_FOUND = 260,    // INI file missing
-  SM_STATUS_SECTION_NOT_FOUND = 262, // list of a section that is not there / no sections
-  SM_STATUS_SECTION_EMPTY = 263,     // list of a section without keys
-  SM_STATUS_NOTHING_TO_REMOVE = 264, // removal of a key or section that is not there
-  SM_STATUS_ACCESS_DENIED = 270,     // insufficient rights
+  SM_STATUS_FILE_NOT_FOUND = 260,     // INI file missing
+  SM_STATUS_SECTION_NOT_FOUND = 262,  // list of a section that is not there / no sections
+  SM_STATUS_SECTION_EMPTY = 263,      // list of a section without keys
+  SM_STATUS_NOTHING_TO_REMOVE = 264,  // removal of a key or section that is not there
+  SM_STATUS_ACCESS_DENIED = 270,      // insufficient rights
   SM_STATUS_NO_MEMORY = 272,
 };
 
@@ -49,7 +49,7 @@ enum {
 // INI value types.
 enum {
   SM_INI_TYPE_UTF8 = 1,
-  SM_INI_TYPE_BOOLEAN = 4, // 16-bit
+  SM_INI_TYPE_BOOLEAN = 4,  // 16-bit
   SM_INI_TYPE_U32 = 5,
   SM_INI_TYPE_S32 = 6,
 };
@@ -67,12 +67,12 @@ enum {
   SM_VTYPE_U32 = 7,
   SM_VTYPE_U64 = 8,
   SM_VTYPE_D64 = 9,
-  SM_VTYPE_LANGID = 10,   // language identifier (u32)
-  SM_VTYPE_TIME = 11,     // 32-bit seconds
-  SM_VTYPE_HEX_TEXT = 12, // hexadecimal text, two characters a byte (0x40C: list form)
-  SM_VTYPE_UCS2 = 14,     // UCS-2 text; as a value's size, a count of 16-bit characters
+  SM_VTYPE_LANGID = 10,    // language identifier (u32)
+  SM_VTYPE_TIME = 11,      // 32-bit seconds
+  SM_VTYPE_HEX_TEXT = 12,  // hexadecimal text, two characters a byte (0x40C: list form)
+  SM_VTYPE_UCS2 = 14,      // UCS-2 text; as a value's size, a count of 16-bit characters
   SM_VTYPE_STRING = 13,
-  SM_VTYPE_BINARY = 268, // a byte buffer, shown as a hexadecimal dump
+  SM_VTYPE_BINARY = 268,  // a byte buffer, shown as a hexadecimal dump
   SM_VTYPE_HEX_FLAG = 0x400,
   // Either form: decimal or "0x" hexadecimal (the tools' fallback after 0x400).
   SM_VTYPE_ANY_RADIX_FLAG = 0x300,
@@ -80,8 +80,8 @@ enum {
 
 // Statuses of the name=value lookup.
 enum {
-  SM_STATUS_NVP_NOT_FOUND = 256, // no word of that name
-  SM_STATUS_NVP_INVALID = 271,   // the word's value does not convert
+  SM_STATUS_NVP_NOT_FOUND = 256,  // no word of that name
+  SM_STATUS_NVP_INVALID = 271,    // the word's value does not convert
 };
 
 // Memory.
@@ -101,10 +101,9 @@ char* SMSSUTF8StrNCatUTF8Str(SMSSUTF8Str* s, const char* text, uint32_t count);
 void SMSSUTF8StrFree(SMSSUTF8Str* s);
 
 // name=value words.
-const char* SMNVPGetUTF8ParamValueByUTF8Name(int32_t count, char** words, const char* name,
-                                             int32_t ignoreCase);
-int32_t SMNVPUTF8ToTypeValue(int32_t count, char** words, const char* name, int32_t ignoreCase,
-                             void* value, uint32_t size, int32_t type);
+const char* SMNVPGetUTF8ParamValueByUTF8Name(int32_t count, char** words, const char* name, int32_t ignoreCase);
+int32_t SMNVPUTF8ToTypeValue(int32_t count, char** words, const char* name, int32_t ignoreCase, void* value,
+                             uint32_t size, int32_t type);
 typedef struct SMEnum32Map {
   const char* name;
   int32_t value;
@@ -115,8 +114,7 @@ int32_t SMNVPGetEnums32Value(int32_t count, char** words, const char* name, int3
 
 // Typed text.
 int32_t SMXLTUTF8ToTypeValue(const char* text, void* value, uint32_t size, int32_t type);
-int32_t SMXLTTypeValueToUTF8(const void* data, uint32_t size, char* buf, uint32_t* pBufSize,
-                             int32_t type);
+int32_t SMXLTTypeValueToUTF8(const void* data, uint32_t size, char* buf, uint32_t* pBufSize, int32_t type);
 int SMsnprintf(char* buf, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 int sprintf_s(char* buf, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 int SMvsnprintf(char* buf, size_t size, const char* fmt, va_list ap);
@@ -144,23 +142,19 @@ char* SMUTF8ConvertXSVToYSV(const char* text, int32_t xsep, int32_t ysep, int32_
 // INI files. A null key lists the keys of the section and a null section the
 // sections (double-NUL lists); on writes a null value removes the key and a null
 // key the section.
-int32_t SMReadINIPathFileValue(const char* section, const char* key, int32_t type, void* value,
-                               uint32_t* pSize, const void* defValue, uint32_t defSize,
-                               const char* pathFile, int32_t flags);
-int32_t SMWriteINIPathFileValue(const char* section, const char* key, int32_t type,
-                                const void* value, uint32_t size, const char* pathFile,
-                                int32_t flags);
+int32_t SMReadINIPathFileValue(const char* section, const char* key, int32_t type, void* value, uint32_t* pSize,
+                               const void* defValue, uint32_t defSize, const char* pathFile, int32_t flags);
+int32_t SMWriteINIPathFileValue(const char* section, const char* key, int32_t type, const void* value, uint32_t size,
+                                const char* pathFile, int32_t flags);
 
 // An INI text value (a null key: the section's keys; null section and key:
 // the file's sections, as double-NUL lists), allocated; null when missing.
-char* SMReadINISectionKeyUTF8Value(const char* section, const char* key, int32_t r1, int32_t r2,
-                                   const char* pathFile, int32_t flags);
+char* SMReadINISectionKeyUTF8Value(const char* section, const char* key, int32_t r1, int32_t r2, const char* pathFile,
+                                   int32_t flags);
 
 // Product paths.
-char* SMMakePathFileNameByPIDAndType(int32_t productId, int32_t pathType, const char* subDir,
-                                     const char* fileName);
-int32_t SMGetPathByProductIDandType(int32_t productId, int32_t pathType, char* buf,
-                                    uint32_t* pSize);
+char* SMMakePathFileNameByPIDAndType(int32_t productId, int32_t pathType, const char* subDir, const char* fileName);
+int32_t SMGetPathByProductIDandType(int32_t productId, int32_t pathType, char* buf, uint32_t* pSize);
 int32_t SMExpandBvInstallPathString(const char* text, char* buf, uint32_t size);
 char* SMProductIDToSID(int32_t productId);
 int32_t SMProductSIDToID(const char* sid);
@@ -179,7 +173,7 @@ int32_t SMMutexLock(void* mutex, int32_t msecs);
 int32_t SMMutexUnLock(void* mutex);
 void SMMutexDestroy(void* mutex);
 void* SMSemaphoreCreate(const char* name, int32_t initialCount);
-int32_t SMSemaphoreAcquireWait(void* sem, int32_t msecs); // nonzero on timeout
+int32_t SMSemaphoreAcquireWait(void* sem, int32_t msecs);  // nonzero on timeout
 int32_t SMSemaphoreRelease(void* sem, int32_t count, int32_t* pPrevCount);
 void SMSemaphoreDestroy(void* sem);
 // Named objects (a name) are shared between processes; access is an
@@ -204,7 +198,7 @@ int32_t SMRWLWriteLockRelease(void* lock);
 void SMRWLDestroy(void* lock);
 typedef void (*SMThreadFunc)(void* arg);
 void* SMThreadStart(SMThreadFunc fn, void* arg);
-int32_t SMThreadStop(void* thread); // waits for the thread to end
+int32_t SMThreadStop(void* thread);  // waits for the thread to end
 void SMThreadYield(void);
 // Starts a thread nobody joins; 0 on success.
 int32_t SMThreadStartAndRelease(SMThreadFunc fn, void* arg);
@@ -214,16 +208,15 @@ void* SMThreadGetID(void);
 // Millisecond reference ticks (monotonic).
 uint64_t SMRefTicksGet(void);
 // Milliseconds from start to now into *pElapsed; 0 on success.
-int32_t SMRefTicksDiffCheckTimer(uint64_t start, uint64_t now, int32_t r1, int32_t r2,
-                                 uint64_t* pElapsed, int32_t r3, int32_t r4);
+int32_t SMRefTicksDiffCheckTimer(uint64_t start, uint64_t now, int32_t r1, int32_t r2, uint64_t* pElapsed, int32_t r3,
+                                 int32_t r4);
 
 // Network and OS functions. Families: 0 any, 1 IPv4, 2 IPv6. 16 with the size
 // or count needed when a buffer or entry array is short.
 enum { SM_INET_ADDR_ENTRY_SIZE = 260, SM_IP_ADDR_ENTRY_SIZE = 16 };
 int32_t SMGetInetAddrStrList(int32_t family, uint32_t* pCount, void* entries);
 int32_t SMGetIPAddrStrList(const char* hostName, uint32_t* pCount, void* entries);
-int32_t SMInetAddrNetworkToUTF8(int32_t family, const void* addr, uint32_t addrSize, char* buf,
-                                uint32_t* pSize);
+int32_t SMInetAddrNetworkToUTF8(int32_t family, const void* addr, uint32_t addrSize, char* buf, uint32_t* pSize);
 int32_t SMInetAddrUTF8ToNetwork(int32_t family, const char* text, void* buf, uint32_t* pSize);
 int32_t SMIPAddrNetworkToASCII(uint32_t addr, char* buf, uint32_t* pSize);
 int32_t SMIPAddrASCIIToNetwork(const char* text, uint32_t* pAddr);
@@ -273,14 +266,13 @@ SMXGBuf* SMXGBufAlloc(uint32_t initSize, int32_t flag);
 void SMXGBufFree(SMXGBuf* buf);
 // Empties the buffer and gives it size bytes again.
 int32_t SMXGBufReInit(SMXGBuf* buf, uint32_t size);
-int32_t SMXGBufCatAttribute(SMXGBuf* attr, const char* name, const void* value, uint32_t size,
-                            int32_t type, const SMXGValOpts* opts);
+int32_t SMXGBufCatAttribute(SMXGBuf* attr, const char* name, const void* value, uint32_t size, int32_t type,
+                            const SMXGValOpts* opts);
 int32_t SMXGBufCatBeginNode(SMXGBuf* buf, const char* name, const SMXGBuf* attr);
 int32_t SMXGBufCatEndNode(SMXGBuf* buf, const char* name);
-int32_t SMXGBufCatNodeValue(SMXGBuf* buf, const void* value, uint32_t size, int32_t type,
-                            int32_t reserved);
-int32_t SMXGBufCatNode(SMXGBuf* buf, const char* name, const SMXGBuf* attr, const void* value,
-                       uint32_t size, int32_t type, int32_t reserved);
+int32_t SMXGBufCatNodeValue(SMXGBuf* buf, const void* value, uint32_t size, int32_t type, int32_t reserved);
+int32_t SMXGBufCatNode(SMXGBuf* buf, const char* name, const SMXGBuf* attr, const void* value, uint32_t size,
+                       int32_t type, int32_t reserved);
 int32_t SMXGBufCatEmptyNode(SMXGBuf* buf, const char* name, int32_t reserved);
 
 #ifdef __cplusplus

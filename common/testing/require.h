@@ -21,18 +21,18 @@ inline bool requireAll() {
 }  // namespace kivtest
 
 // Leaves the test naming why: a skip, or a failure under KIV_REQUIRE_ALL=1.
-#define KIV_SKIP_UNLESS_REQUIRED(reason)                                \
-  do {                                                                  \
-    const std::string kivWhy_ = (reason);                               \
-    if (::kivtest::requireAll()) {                                      \
+#define KIV_SKIP_UNLESS_REQUIRED(reason)                                    \
+  do {                                                                      \
+    const std::string kivWhy_ = (reason);                                   \
+    if (::kivtest::requireAll()) {                                          \
       GTEST_FAIL() << "KIV_REQUIRE_ALL=1 and this test lacks: " << kivWhy_; \
-    } else {                                                            \
-      GTEST_SKIP() << kivWhy_;                                          \
-    }                                                                   \
+    } else {                                                                \
+      GTEST_SKIP() << kivWhy_;                                              \
+    }                                                                       \
   } while (0)
 
 // Root, or the skip (failure) above naming why root is needed.
-#define KIV_REQUIRE_ROOT(reason)                         \
-  do {                                                   \
+#define KIV_REQUIRE_ROOT(reason)                          \
+  do {                                                    \
     if (geteuid() != 0) KIV_SKIP_UNLESS_REQUIRED(reason); \
   } while (0)

@@ -10,8 +10,7 @@
 namespace {
 std::atomic<bool> g_dbgInitialised{false};
 
-const char* const kPriorityNames[8] = {"EMERGENCY", "ALERT",  "CRITICAL", "ERROR",
-                                       "WARNING",   "NOTICE", "INFO",     "DEBUG"};
+const char* const kPriorityNames[8] = {"EMERGENCY", "ALERT", "CRITICAL", "ERROR", "WARNING", "NOTICE", "INFO", "DEBUG"};
 }  // namespace
 
 void IDBG_LINUXAPP_DbgInit() {

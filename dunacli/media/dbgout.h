@@ -11,5 +11,4 @@ constexpr int kDbgCritical = 130;
 constexpr int kDbgWarning = 132;
 
 // Every reader message starts with the source file and line.
-#define MEDIA_DBG(level, fmt, ...) \
-  IDBG_LINUXAPP_DbgOut((level), "[%s:%d]" fmt, __FILE__, __LINE__, ##__VA_ARGS__)
+#define MEDIA_DBG(level, fmt, ...) IDBG_LINUXAPP_DbgOut((level), "[%s:%d]" fmt, __FILE__, __LINE__, ##__VA_ARGS__)

@@ -19,13 +19,17 @@ uint16_t GetField16(const uint8_t* p, int byteOrder) {
 }
 
 void PutField32(uint8_t* p, uint32_t v, int byteOrder) {
-  if (byteOrder == 0) wire::putBe32(p, v);
-  else std::memcpy(p, &v, sizeof v);
+  if (byteOrder == 0)
+    wire::putBe32(p, v);
+  else
+    std::memcpy(p, &v, sizeof v);
 }
 
 void PutField16(uint8_t* p, uint16_t v, int byteOrder) {
-  if (byteOrder == 0) wire::putBe16(p, v);
-  else std::memcpy(p, &v, sizeof v);
+  if (byteOrder == 0)
+    wire::putBe16(p, v);
+  else
+    std::memcpy(p, &v, sizeof v);
 }
 
 }  // namespace iusb

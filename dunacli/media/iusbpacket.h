@@ -15,24 +15,24 @@
 
 namespace iusb {
 
-constexpr size_t kHeaderSize = 32;          // bytes 0-31
-constexpr size_t kSignatureSize = 8;        // "IUSB    "
+constexpr size_t kHeaderSize = 32;    // bytes 0-31
+constexpr size_t kSignatureSize = 8;  // "IUSB    "
 constexpr size_t kChecksumOffset = 11;
-constexpr size_t kPayloadLengthOffset = 12; // 32-bit little-endian
+constexpr size_t kPayloadLengthOffset = 12;  // 32-bit little-endian
 constexpr size_t kDirectionOffset = 19;
-constexpr size_t kCdbOffset = 41;           // 12-byte SCSI command block
+constexpr size_t kCdbOffset = 41;  // 12-byte SCSI command block
 constexpr size_t kCdbSize = 12;
 constexpr size_t kStatusOffset = 53;
 constexpr size_t kSenseKeyOffset = 54;
 constexpr size_t kAscOffset = 55;
 constexpr size_t kAscqOffset = 56;
-constexpr size_t kDataLengthOffset = 57;    // 32-bit little-endian
+constexpr size_t kDataLengthOffset = 57;  // 32-bit little-endian
 constexpr size_t kDataOffset = 61;
 constexpr size_t kFixedSize = 61;
-constexpr size_t kMaxData = 262145;         // data bytes an answer can hold
-constexpr size_t kPacketSize = kFixedSize + kMaxData;  // 262206
+constexpr size_t kMaxData = 262145;                        // data bytes an answer can hold
+constexpr size_t kPacketSize = kFixedSize + kMaxData;      // 262206
 constexpr size_t kMaxPayload = kPacketSize - kHeaderSize;  // 262174
-constexpr size_t kCopiedPrefix = 62;        // bytes 0-61 copied request -> answer
+constexpr size_t kCopiedPrefix = 62;                       // bytes 0-61 copied request -> answer
 
 extern const char kSignature[kSignatureSize + 1];  // "IUSB    "
 

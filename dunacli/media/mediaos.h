@@ -65,8 +65,11 @@ template <typename F>
 void ForEachLine(const std::string& text, F f) {
   std::string line;
   for (char c : text) {
-    if (c == '\n') { f(line); line.clear(); }
-    else line.push_back(c);
+    if (c == '\n') {
+      f(line);
+      line.clear();
+    } else
+      line.push_back(c);
   }
   if (!line.empty()) f(line);
 }

@@ -22,8 +22,8 @@ enum Result : int {
   kPathTooLong = -10,
   kAlreadyOpen = -12,
   kWriteProtected = -13,
-  kCopyFileOpen = -14,      // floppy: copy file cannot be opened; CD: medium changed
-  kCopyFileWrite = -15,     // floppy: no medium / copy file cannot be written
+  kCopyFileOpen = -14,   // floppy: copy file cannot be opened; CD: medium changed
+  kCopyFileWrite = -15,  // floppy: no medium / copy file cannot be written
   kCopySizeUnknown = -16,
   kCopyMismatch = -17,
   kCopyCancelled = -18,

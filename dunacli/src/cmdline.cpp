@@ -278,7 +278,8 @@ void GetMedia() {
     if (!ReadWord(&path, 1023)) PromptInputEnded();
     g_run.redirectCd = 1;
     struct stat st;
-    if (ClassifyInto(path, false).other && stat(path.c_str(), &st) != 0) PrintErr(kClassInput, " Invalid drive or Image for CD ");
+    if (ClassifyInto(path, false).other && stat(path.c_str(), &st) != 0)
+      PrintErr(kClassInput, " Invalid drive or Image for CD ");
     ClearBuffer();
     SleepSeconds(1);
     return;
@@ -289,9 +290,9 @@ void GetMedia() {
 
 namespace {
 
-std::atomic<bool> g_finishing{false};     // the main thread is ending the run
-std::atomic<int> g_exitRequest{-1};       // a status the eject watcher asks the run to end with
-std::atomic<bool> g_userStopped{false};   // the user stopped a running medium
+std::atomic<bool> g_finishing{false};    // the main thread is ending the run
+std::atomic<int> g_exitRequest{-1};      // a status the eject watcher asks the run to end with
+std::atomic<bool> g_userStopped{false};  // the user stopped a running medium
 
 void PrintMenu(const char* floppyLine) {
   std::printf("\nEnter the Media to be stopped from redirecting... \n");
@@ -452,13 +453,15 @@ int DunacliMain(int argc, char** argv) {
   WebLogin(tls);
 
   if (g_run.redirectCd) {
-    g_run.cdRedirect = new CDRedirect(tls, g_run.cdPath, g_run.address, g_run.sessionToken, g_run.cdPort, g_run.cdIsImage);
+    g_run.cdRedirect =
+        new CDRedirect(tls, g_run.cdPath, g_run.address, g_run.sessionToken, g_run.cdPort, g_run.cdIsImage);
     g_run.cdRedirect->StartRedirection();
   } else {
     g_run.cdStopped.store(1);
   }
   if (g_run.redirectFloppy) {
-    g_run.floppyRedirect = new FDRedirect(tls, g_run.floppyPath, g_run.address, g_run.sessionToken, g_run.floppyPort, g_run.floppyIsImage);
+    g_run.floppyRedirect =
+        new FDRedirect(tls, g_run.floppyPath, g_run.address, g_run.sessionToken, g_run.floppyPort, g_run.floppyIsImage);
     g_run.floppyRedirect->StartRedirection();
   } else {
     g_run.floppyStopped.store(1);
@@ -483,7 +486,8 @@ int DunacliMain(int argc, char** argv) {
     g_run.floppyMenuChoice.store(0);
     PrintMenu("%d.Floppy/USB  \n");
     first = false;
-    if (!watcher.joinable() && (g_run.floppyImageActive.load() || g_run.cdImageActive.load())) watcher = std::thread(HandleEjectCommand);
+    if (!watcher.joinable() && (g_run.floppyImageActive.load() || g_run.cdImageActive.load()))
+      watcher = std::thread(HandleEjectCommand);
     int choice = ReadChoice();
     if (g_exitRequest.load() >= 0) break;
     if (choice == kChoiceWoken) continue;
@@ -492,15 +496,20 @@ int DunacliMain(int argc, char** argv) {
       WaitWithoutInput();
       break;
     }
-    if (choice == g_run.floppyMenuChoice.load() && !g_run.floppyStopped.load()) StopByUser(g_run.floppyRedirect, g_run.floppyStopped);
-    else if (choice == g_run.cdMenuChoice.load() && !g_run.cdStopped.load()) StopByUser(g_run.cdRedirect, g_run.cdStopped);
-    else std::printf("Invalid choice\n");
+    if (choice == g_run.floppyMenuChoice.load() && !g_run.floppyStopped.load())
+      StopByUser(g_run.floppyRedirect, g_run.floppyStopped);
+    else if (choice == g_run.cdMenuChoice.load() && !g_run.cdStopped.load())
+      StopByUser(g_run.cdRedirect, g_run.cdStopped);
+    else
+      std::printf("Invalid choice\n");
   }
   if (first && BothStopped() && !PendingSignal()) std::printf("No media is redirected...Quiting... \n");
   (void)inputOver;
 
   int status = kExitOk;
-  if (g_exitRequest.load() >= 0) status = g_exitRequest.load();
-  else if (asked && !g_userStopped.load()) status = g_run.ejectServed.load() ? kExitEjected : kExitMediaFailed;
+  if (g_exitRequest.load() >= 0)
+    status = g_exitRequest.load();
+  else if (asked && !g_userStopped.load())
+    status = g_run.ejectServed.load() ? kExitEjected : kExitMediaFailed;
   Finish(watcher, status);
 }

@@ -159,8 +159,7 @@ void ClearBuffer() {
 }
 
 void String_toupper(std::string& text) {
-  for (size_t i = 0; i < text.size() && i < 255; ++i)
-    text[i] = char(std::toupper(static_cast<unsigned char>(text[i])));
+  for (size_t i = 0; i < text.size() && i < 255; ++i) text[i] = char(std::toupper(static_cast<unsigned char>(text[i])));
 }
 
 void String_toupper(char* text) {
@@ -170,7 +169,9 @@ void String_toupper(char* text) {
 void SetEcho(bool on) {
   struct termios t;
   if (!isatty(0) || tcgetattr(0, &t) != 0) return;
-  if (on) t.c_lflag |= ECHO;
-  else t.c_lflag &= ~tcflag_t(ECHO);
+  if (on)
+    t.c_lflag |= ECHO;
+  else
+    t.c_lflag &= ~tcflag_t(ECHO);
   tcsetattr(0, TCSANOW, &t);
 }

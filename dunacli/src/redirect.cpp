@@ -146,7 +146,11 @@ struct MediumKind {
 namespace {
 
 const MediumKind kCdKind = {
-    true, &g_run.cdStopped, &g_run.cdImageActive, [] { return CDReqPkt; }, [] { return CDResPkt; },
+    true,
+    &g_run.cdStopped,
+    &g_run.cdImageActive,
+    [] { return CDReqPkt; },
+    [] { return CDResPkt; },
     "Redirecting CD/DVD Drive.. %s \n",
     "CDROM Redirection:Unable to connect to CDROM Server",
     "Stop CD/DVD Redirection received... ",
@@ -160,8 +164,10 @@ const MediumKind kCdKind = {
     "CD Eject command issued. Closing the CDROM Image Redirection ",
     {"CDROM Redirecton", "Error sending data"},
     [](bool image) {
-      if (image) gCDROMReader = new CCDROMImgFileReader();
-      else gCDROMReader = new CLinuxMediaReader();
+      if (image)
+        gCDROMReader = new CCDROMImgFileReader();
+      else
+        gCDROMReader = new CLinuxMediaReader();
     },
     [] {
       delete gCDROMReader;
@@ -174,7 +180,11 @@ const MediumKind kCdKind = {
 };
 
 const MediumKind kFloppyKind = {
-    false, &g_run.floppyStopped, &g_run.floppyImageActive, [] { return FDReqPkt; }, [] { return FDResPkt; },
+    false,
+    &g_run.floppyStopped,
+    &g_run.floppyImageActive,
+    [] { return FDReqPkt; },
+    [] { return FDResPkt; },
     "Redirecting Floppy/USB drive.. %s \n",
     "Floppy Redirection:Unable to connect to Floppy Server",
     "Stop Floppy/USB Redirection received ",
@@ -188,8 +198,10 @@ const MediumKind kFloppyKind = {
     "Floppy Eject command issued. Closing the Floppy Image Redirection ",
     {"Floppy Redirecton", " Error in sending data"},
     [](bool image) {
-      if (image) gFloppyReader = new CFloppyImgFileReader();
-      else gFloppyReader = new CLinuxFloppyReader();
+      if (image)
+        gFloppyReader = new CFloppyImgFileReader();
+      else
+        gFloppyReader = new CLinuxFloppyReader();
     },
     [] {
       delete gFloppyReader;
@@ -315,8 +327,8 @@ int RedirectRAMImage(int) { return 0; }
 
 // ---- redirection objects ----
 
-MediaRedirect::MediaRedirect(int tls, const char* path, const char* address, const char* token, int port,
-                             int image, const MediumKind* kind)
+MediaRedirect::MediaRedirect(int tls, const char* path, const char* address, const char* token, int port, int image,
+                             const MediumKind* kind)
     : m_path(path), m_tls(tls), m_address(address), m_port(port), m_token(token), m_image(image), m_kind(kind) {}
 
 CDRedirect::CDRedirect(int tls, const char* path, const char* address, const char* token, int port, int image)
@@ -340,8 +352,10 @@ FDRedirect::~FDRedirect() {
 void MediaRedirect::Join() {
   if (m_thread.joinable()) {
     // Wake a thread that waits on the connection, then wait for it.
-    if (m_tls) m_ssl.Close();
-    else if (m_sock >= 0) shutdown(m_sock, SHUT_RDWR);
+    if (m_tls)
+      m_ssl.Close();
+    else if (m_sock >= 0)
+      shutdown(m_sock, SHUT_RDWR);
     m_thread.join();
   }
   CloseConnection();
@@ -412,8 +426,10 @@ int MediaRedirect::StopRedirection() {
   if (m_handle.exchange(0) != 0) {
     // Shut the connection down so that the thread waiting on it ends; the
     // descriptor is closed once the thread has been joined.
-    if (m_tls) SSL_ShutDownClient(&m_ssl, 1);
-    else shutdown(m_sock, SHUT_RDWR);
+    if (m_tls)
+      SSL_ShutDownClient(&m_ssl, 1);
+    else
+      shutdown(m_sock, SHUT_RDWR);
   }
   return 0;
 }

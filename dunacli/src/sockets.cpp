@@ -114,9 +114,8 @@ CSslSocket::CSslSocket() {
   // Error texts and algorithms; OpenSSL 3 loads them once and is safe to
   // use from several threads.
   static std::once_flag once;
-  std::call_once(once, [] {
-    OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
-  });
+  std::call_once(once,
+                 [] { OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr); });
 }
 
 CSslSocket::~CSslSocket() { Release(); }
@@ -208,8 +207,7 @@ int verifycert(X509* cert, const char* name) {
   return strcasecmp(cn, name) == 0 ? 1 : 0;
 }
 
-int SSL_InitializeClient(CSslSocket* socket, const char* host, int port, const char* caPath,
-                         const char* verifyName) {
+int SSL_InitializeClient(CSslSocket* socket, const char* host, int port, const char* caPath, const char* verifyName) {
   bool verify = caPath && verifyName && *verifyName;
   bool ok = socket->Create(0, nullptr, nullptr, 0, 0) == 1;
   if (ok && verify) ok = socket->LoadSecurityLibrary(caPath) == 1;

@@ -49,7 +49,6 @@ class CSslSocket : public CBasicSocket {
   int m_created = 0;
 
  private:
-
   BIO* m_bio = nullptr;
   SSL* m_ssl = nullptr;
   SSL_CTX* m_ctx = nullptr;

@@ -32,8 +32,9 @@ void CopyText(char* dst, size_t size, const char* src) {
 
 void PrintUsageText() {
   std::printf("\n");
-  std::printf("Usage 1: dunacli -r <KIV-IP> -u <KIV-USER> -p <KIV-PASSWD> -f <FLOPPY-IMG> | -f <FD/USB Drive:\\>  | "
-              "-c <ISO9660-IMG> | -c <CD/DVD Drive:\\>  [ -e ]  \n");
+  std::printf(
+      "Usage 1: dunacli -r <KIV-IP> -u <KIV-USER> -p <KIV-PASSWD> -f <FLOPPY-IMG> | -f <FD/USB Drive:\\>  | "
+      "-c <ISO9660-IMG> | -c <CD/DVD Drive:\\>  [ -e ]  \n");
   std::printf("Usage 2: dunacli -i \n");
   std::printf("\n");
   std::printf("Description:\n");
@@ -70,9 +71,10 @@ void PrintErr(ErrorClass errorClass, const char* text) {
       std::fflush(stdout);
       return;
     case kClassServerOrFolder:
-      std::printf("Error (%d):Could not connect to Server or  Insufficient privilege to create temporary files in the "
-                  "current folder.You might not have administrator privileges or the current folder is Read-only.\n",
-                  errorClass);
+      std::printf(
+          "Error (%d):Could not connect to Server or  Insufficient privilege to create temporary files in the "
+          "current folder.You might not have administrator privileges or the current folder is Read-only.\n",
+          errorClass);
       ExitProcess(kExitConnect);
     case kClassInput:
       std::printf("Error (%d): Command line Error : %s \n", errorClass, text);

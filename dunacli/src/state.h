@@ -13,8 +13,8 @@ class FDRedirect;
 // share.
 struct RunState {
   // The command line or the prompts.
-  char address[128] = {};       // controller address, without the port
-  int webPort = 443;            // the web application's HTTPS port
+  char address[128] = {};  // controller address, without the port
+  int webPort = 443;       // the web application's HTTPS port
   char user[32] = {};
   char password[20] = {};
   int validateCertificate = 0;  // check the web server's certificate against caPath
@@ -35,11 +35,11 @@ struct RunState {
 
   // Shared between the main thread, the redirection threads and the eject
   // watcher: read and written atomically.
-  std::atomic<int> cdStopped{0}, floppyStopped{0};              // the medium's redirection has ended
-  std::atomic<int> cdImageActive{0}, floppyImageActive{0};      // an image is being redirected
-  std::atomic<int> ejectReceived{0};                            // an eject came; the watcher clears it
-  std::atomic<int> floppyMenuChoice{0}, cdMenuChoice{0};        // the stop menu's number of each medium
-  std::atomic<int> ejectServed{0};  // an eject of an image medium was served during this run
+  std::atomic<int> cdStopped{0}, floppyStopped{0};          // the medium's redirection has ended
+  std::atomic<int> cdImageActive{0}, floppyImageActive{0};  // an image is being redirected
+  std::atomic<int> ejectReceived{0};                        // an eject came; the watcher clears it
+  std::atomic<int> floppyMenuChoice{0}, cdMenuChoice{0};    // the stop menu's number of each medium
+  std::atomic<int> ejectServed{0};                          // an eject of an image medium was served during this run
 };
 extern RunState g_run;
 
@@ -47,24 +47,24 @@ extern RunState g_run;
 // printed with the message).
 enum ErrorClass : int {
   kClassNone = 0,
-  kClassConnect = 1,           // the server could not be reached or answered unusably
-  kClassCommandLine = 3,       // a command-line error; the usage text follows
-  kClassOverflow = 5,          // a reply longer than its buffer
-  kClassWarning = 6,           // printed, the run goes on
-  kClassServerOrFolder = 7,    // no server, or the work files cannot be made in the current folder
-  kClassInput = 8,             // a bad value on the command line or at a prompt
-  kClassCertificate = 9,       // the server's certificate or name was not accepted
+  kClassConnect = 1,         // the server could not be reached or answered unusably
+  kClassCommandLine = 3,     // a command-line error; the usage text follows
+  kClassOverflow = 5,        // a reply longer than its buffer
+  kClassWarning = 6,         // printed, the run goes on
+  kClassServerOrFolder = 7,  // no server, or the work files cannot be made in the current folder
+  kClassInput = 8,           // a bad value on the command line or at a prompt
+  kClassCertificate = 9,     // the server's certificate or name was not accepted
 };
 
 // Exit statuses besides those of the error classes.
 enum ExitStatus {
   kExitOk = 0,
-  kExitEjected = 1,           // an eject of the last image medium ended the run
-  kExitUsage = 2,             // command-line error or bad interactive input
-  kExitMediaFailed = 4,       // every medium asked for stopped by itself
-  kExitConnect = 111,         // kClassConnect and kClassServerOrFolder
-  kExitCertificate = 113,     // kClassCertificate
-  kExitOverflow = 122,        // kClassOverflow
+  kExitEjected = 1,        // an eject of the last image medium ended the run
+  kExitUsage = 2,          // command-line error or bad interactive input
+  kExitMediaFailed = 4,    // every medium asked for stopped by itself
+  kExitConnect = 111,      // kClassConnect and kClassServerOrFolder
+  kExitCertificate = 113,  // kClassCertificate
+  kExitOverflow = 122,     // kClassOverflow
   kExitUnknownClass = 133,
 };
 

@@ -121,8 +121,10 @@ LoginError ParseMediaPort(const std::string& body, bool secure, int* cdPort) {
   // A number, possibly quoted; the floppy port is the next one.
   std::string digits;
   for (char c : value) {
-    if (std::isdigit(static_cast<unsigned char>(c))) digits.push_back(c);
-    else if (c != '\'' && c != '"' && c != ' ') return unreadable;
+    if (std::isdigit(static_cast<unsigned char>(c)))
+      digits.push_back(c);
+    else if (c != '\'' && c != '"' && c != ' ')
+      return unreadable;
   }
   if (digits.empty()) return unreadable;
   long port = std::strtol(digits.c_str(), nullptr, 10);
@@ -135,8 +137,10 @@ std::string FormEncode(const std::string& text) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '*') out.push_back(char(c));
-    else if (c == ' ') out.push_back('+');
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '*')
+      out.push_back(char(c));
+    else if (c == ' ')
+      out.push_back('+');
     else {
       out.push_back('%');
       out.push_back(kHex[c >> 4]);
@@ -147,8 +151,7 @@ std::string FormEncode(const std::string& text) {
 }
 
 std::string LoginFormBody(const std::string& user, const std::string& password) {
-  return "WEBVAR_USERNAME=" + FormEncode(user) + "&WEBVAR_PASSWORD=" + FormEncode(password) +
-         "&WEBVAR_ISZUQLOGIN=0";
+  return "WEBVAR_USERNAME=" + FormEncode(user) + "&WEBVAR_PASSWORD=" + FormEncode(password) + "&WEBVAR_ISZUQLOGIN=0";
 }
 
 std::string UrlHost(const std::string& address) {
@@ -236,8 +239,8 @@ void CheckPendingSignal() {
 
 struct LoginSession {
   bool tlsMedia = false;
-  bool verify = false;       // the steps after the check verify the server
-  std::string urlHost;       // address, [address], or the server's name
+  bool verify = false;  // the steps after the check verify the server
+  std::string urlHost;  // address, [address], or the server's name
   std::string caPath;
 
   int Get(const char* path, const char* cookies, bool verifyStep, const std::string& host,
@@ -362,14 +365,15 @@ void WebLogin(bool tlsMedia) {
   s.urlHost = s.verify ? serverName : addressHost;
   CopyText(g_run.verifiedHostName, sizeof g_run.verifiedHostName, s.verify ? serverName.c_str() : "");
   if (!s.verify) {
-    PrintErr(kClassWarning, "The server's certificate is not verified: the user name and password go to a server whose "
-                "identity is not checked.");
+    PrintErr(kClassWarning,
+             "The server's certificate is not verified: the user name and password go to a server whose "
+             "identity is not checked.");
     std::printf("\n");
   }
 
   // 4.
-  for (const char* f : {"create.asp", "getamisvnrevisions.asp", "login.htm", "cookies.txt", "getsessiontoken.asp",
-                        "getvmediacfg.asp"})
+  for (const char* f :
+       {"create.asp", "getamisvnrevisions.asp", "login.htm", "cookies.txt", "getsessiontoken.asp", "getvmediacfg.asp"})
     RemoveWorkFile(f);
 
   // 5. Login: the form body goes through a file only the user can read.
@@ -380,8 +384,11 @@ void WebLogin(bool tlsMedia) {
     if (form >= 0) close(form);
     if (!written) PrintErr(kClassServerOrFolder, g_run.address);
     int rc = s.Get("RPC/WEBSES/create.asp", "keep", s.verify, s.urlHost,
-                   {"--save-cookies", kCookieJar, std::string("--post-file=") + kFormFile,
-});
+                   {
+                       "--save-cookies",
+                       kCookieJar,
+                       std::string("--post-file=") + kFormFile,
+                   });
     RemoveWorkFile(kFormFile);
     if (rc != 0) PrintErr(kClassConnect, g_run.address);
   }

@@ -17,7 +17,6 @@ namespace {
 const Status kGood{0, 0, 0, 0};
 const Status kChanged{1, 6, 0x28, 0};
 
-
 std::unique_ptr<IUSB_SCSI_PACKET> Toc(uint8_t start, uint16_t allocation, bool msf = false) {
   return Request({0x43, uint8_t(msf ? 0x02 : 0), 0, 0, 0, 0, start, uint8_t(allocation >> 8), uint8_t(allocation)});
 }
@@ -92,13 +91,8 @@ TEST_F(IsoTest, TocVectors) {
   std::vector<uint8_t> aa = {0x00, 0x0A, 0x01, 0x01};
   aa.insert(aa.end(), leadOut.begin(), leadOut.end());
   const Case cases[] = {
-      {0, 20, false, full},
-      {1, 100, false, full},
-      {0, 20, true, fullMsf},
-      {0, 4, false, {0x00, 0x02, 0x01, 0x01}},
-      {0xAA, 12, false, aa},
-      {0xAA, 804, false, aa},
-      {2, 20, false, {}},
+      {0, 20, false, full},  {1, 100, false, full},  {0, 20, true, fullMsf}, {0, 4, false, {0x00, 0x02, 0x01, 0x01}},
+      {0xAA, 12, false, aa}, {0xAA, 804, false, aa}, {2, 20, false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.start) << "/" << c.allocation << "/" << c.msf);
@@ -217,8 +211,8 @@ TEST_F(CdDriveTest, SectorSizeForEachDiscStatus) {
   struct Case {
     int status;
     uint32_t size;
-  } cases[] = {{CDS_AUDIO, 2352}, {CDS_DATA_1, 2048}, {CDS_DATA_2, 2336}, {CDS_XA_2_1, 2048},
-               {CDS_XA_2_2, 2328}, {CDS_NO_DISC, 0},  {CDS_MIXED, 0},     {CDS_TRAY_OPEN, 0}};
+  } cases[] = {{CDS_AUDIO, 2352},  {CDS_DATA_1, 2048}, {CDS_DATA_2, 2336}, {CDS_XA_2_1, 2048},
+               {CDS_XA_2_2, 2328}, {CDS_NO_DISC, 0},   {CDS_MIXED, 0},     {CDS_TRAY_OPEN, 0}};
   ASSERT_EQ(h_.reader.OpenDevice("/dev/sr0", 0), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
@@ -243,13 +237,13 @@ TEST_F(CdDriveTest, TocFromTheDriver) {
   ASSERT_EQ(h_.len, 804u);
   std::vector<uint8_t> d = h_.Data();
   std::vector<uint8_t> head(d.begin(), d.begin() + 20);
-  EXPECT_EQ(head, (std::vector<uint8_t>{0x03, 0x24, 1, 1, 0, 0x14, 1, 0, 0, 0, 0, 0, 0, 0x16, 0xAA, 0, 0x00, 0x04,
-                                        0x93, 0xE0}));
+  EXPECT_EQ(head, (std::vector<uint8_t>{0x03, 0x24, 1, 1,    0,    0x14, 1,    0,    0,    0,
+                                        0,    0,    0, 0x16, 0xAA, 0,    0x00, 0x04, 0x93, 0xE0}));
   EXPECT_EQ(std::vector<uint8_t>(d.begin() + 20, d.end()), std::vector<uint8_t>(784, 0));
 
   EXPECT_EQ(h_.Run(Toc(0, 20, true)), 0);
-  EXPECT_EQ(h_.Data(), (std::vector<uint8_t>{0x00, 0x14, 1, 1, 0, 0x14, 1, 0, 0, 0, 2, 0, 0, 0x16, 0xAA, 0, 0, 66,
-                                             42, 0}));
+  EXPECT_EQ(h_.Data(),
+            (std::vector<uint8_t>{0x00, 0x14, 1, 1, 0, 0x14, 1, 0, 0, 0, 2, 0, 0, 0x16, 0xAA, 0, 0, 66, 42, 0}));
   // From track 1 only the allocation limits the list: the lead-out repeats.
   EXPECT_EQ(h_.Run(Toc(1, 28)), 0);
   EXPECT_EQ(h_.res->Data()[4 + 16 + 2], 0xAA);

@@ -21,8 +21,14 @@ int FakeMediaOs::Open(const char* path, int flags, mode_t mode) {
   auto it = devices_.find(path);
   if (it == devices_.end()) return PosixMediaOs::Open(path, flags, mode);
   FakeDevice& d = it->second;
-  if (d.openErrno) { errno = d.openErrno; return -1; }
-  if (writing && d.readOnly) { errno = EROFS; return -1; }
+  if (d.openErrno) {
+    errno = d.openErrno;
+    return -1;
+  }
+  if (writing && d.readOnly) {
+    errno = EROFS;
+    return -1;
+  }
   int fd = nextFd_++;
   fds_[fd] = {&d, 0};
   return fd;
@@ -39,7 +45,10 @@ off64_t FakeMediaOs::Seek(int fd, off64_t offset, int whence) {
   auto it = fds_.find(fd);
   if (it == fds_.end()) return PosixMediaOs::Seek(fd, offset, whence);
   off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? it->second.pos : off64_t(it->second.device->Size());
-  if (base + offset < 0) { errno = EINVAL; return -1; }
+  if (base + offset < 0) {
+    errno = EINVAL;
+    return -1;
+  }
   it->second.pos = base + offset;
   return it->second.pos;
 }
@@ -48,7 +57,10 @@ ssize_t FakeMediaOs::Read(int fd, void* buf, size_t n) {
   auto it = fds_.find(fd);
   if (it == fds_.end()) return PosixMediaOs::Read(fd, buf, n);
   FakeDevice& d = *it->second.device;
-  if (d.readErrno) { errno = d.readErrno; return -1; }
+  if (d.readErrno) {
+    errno = d.readErrno;
+    return -1;
+  }
   off64_t pos = it->second.pos;
   if (uint64_t(pos) >= d.Size()) return 0;
   size_t k = size_t(std::min<uint64_t>(n, d.Size() - uint64_t(pos)));
@@ -63,13 +75,22 @@ ssize_t FakeMediaOs::Write(int fd, const void* buf, size_t n) {
   auto it = fds_.find(fd);
   if (it == fds_.end()) return PosixMediaOs::Write(fd, buf, n);
   FakeDevice& d = *it->second.device;
-  if (d.writeErrno) { errno = d.writeErrno; return -1; }
+  if (d.writeErrno) {
+    errno = d.writeErrno;
+    return -1;
+  }
   off64_t pos = it->second.pos;
   // A device does not grow: past its end nothing more is written.
-  if (pos >= off64_t(d.data.size())) { errno = ENOSPC; return -1; }
+  if (pos >= off64_t(d.data.size())) {
+    errno = ENOSPC;
+    return -1;
+  }
   size_t k = std::min(n, d.data.size() - size_t(pos));
   if (d.writeLimit) k = std::min(k, d.writeLimit);
-  if (d.writeBudget == 0) { errno = EIO; return -1; }
+  if (d.writeBudget == 0) {
+    errno = EIO;
+    return -1;
+  }
   k = std::min(k, d.writeBudget);
   d.writeBudget -= k;
   std::memcpy(d.data.data() + pos, buf, k);
@@ -79,7 +100,10 @@ ssize_t FakeMediaOs::Write(int fd, const void* buf, size_t n) {
 
 int FakeMediaOs::Ioctl(int fd, unsigned long request, void* arg) {
   auto it = fds_.find(fd);
-  if (it == fds_.end()) { errno = ENOTTY; return -1; }
+  if (it == fds_.end()) {
+    errno = ENOTTY;
+    return -1;
+  }
   FakeDevice& d = *it->second.device;
   switch (request) {
     case FDGETDRVTYP: {
@@ -89,23 +113,35 @@ int FakeMediaOs::Ioctl(int fd, unsigned long request, void* arg) {
       return 0;
     }
     case FDPOLLDRVSTAT: {
-      if (d.pollFails) { errno = EIO; return -1; }
+      if (d.pollFails) {
+        errno = EIO;
+        return -1;
+      }
       auto* s = static_cast<struct floppy_drive_struct*>(arg);
       s->generation = d.generation;
       return 0;
     }
     case FDGETPRM: {
-      if (d.paramsFail) { errno = ENXIO; return -1; }
+      if (d.paramsFail) {
+        errno = ENXIO;
+        return -1;
+      }
       auto* p = static_cast<struct floppy_struct*>(arg);
       p->size = d.sectors;
       p->rate = d.rate;
       return 0;
     }
     case CDROM_DISC_STATUS:
-      if (d.discStatus < 0) { errno = EIO; return -1; }
+      if (d.discStatus < 0) {
+        errno = EIO;
+        return -1;
+      }
       return d.discStatus;
     case CDROMREADTOCHDR: {
-      if (d.tocFails) { errno = EIO; return -1; }
+      if (d.tocFails) {
+        errno = EIO;
+        return -1;
+      }
       auto* h = static_cast<struct cdrom_tochdr*>(arg);
       h->cdth_trk0 = d.firstTrack;
       h->cdth_trk1 = d.lastTrack;
@@ -139,7 +175,10 @@ int FakeMediaOs::Ioctl(int fd, unsigned long request, void* arg) {
 int FakeMediaOs::Stat(const char* path, struct stat* st) {
   auto it = devices_.find(path);
   if (it == devices_.end()) return PosixMediaOs::Stat(path, st);
-  if (it->second.statFails) { errno = ENOENT; return -1; }
+  if (it->second.statFails) {
+    errno = ENOENT;
+    return -1;
+  }
   std::memset(st, 0, sizeof *st);
   st->st_mode = S_IFBLK | 0660;
   return 0;

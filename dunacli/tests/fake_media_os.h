@@ -16,26 +16,26 @@ struct FakeTocEntry {
 
 struct FakeDevice {
   std::vector<uint8_t> data;
-  uint64_t size = 0;         // >0: the device's size (reads past data give zeros)
+  uint64_t size = 0;  // >0: the device's size (reads past data give zeros)
   uint64_t Size() const { return size ? size : data.size(); }
   // Floppy driver answers.
   std::string driveType = "H1440";
   int generation = 0;
-  uint32_t sectors = 2880;   // FDGETPRM total sector count
-  uint8_t rate = 0x04;       // bit 2 set: 512-byte blocks
+  uint32_t sectors = 2880;  // FDGETPRM total sector count
+  uint8_t rate = 0x04;      // bit 2 set: 512-byte blocks
   bool pollFails = false;
   bool paramsFail = false;
   // CD-ROM driver answers.
-  int discStatus = -1;       // CDS_* value, -1 fails the request
+  int discStatus = -1;  // CDS_* value, -1 fails the request
   uint8_t firstTrack = 1, lastTrack = 1;
   std::vector<FakeTocEntry> toc;  // lead-out as track 0xAA
   bool tocFails = false;
   // Errors and limits.
-  bool readOnly = false;     // opening for writing gives EROFS
-  int openErrno = 0;         // every open fails with this
+  bool readOnly = false;  // opening for writing gives EROFS
+  int openErrno = 0;      // every open fails with this
   int readErrno = 0;
   int writeErrno = 0;
-  size_t writeLimit = 0;     // >0: a write call writes at most this many bytes...
+  size_t writeLimit = 0;          // >0: a write call writes at most this many bytes...
   size_t writeBudget = SIZE_MAX;  // ...and nothing after this many bytes in all
   bool statFails = false;
 };

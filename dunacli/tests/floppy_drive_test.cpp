@@ -122,7 +122,8 @@ TEST_F(FloppyDriveTest, BlockSizeFromRateByte) {
   struct Case {
     uint8_t rate;
     uint32_t blockSize;
-  } cases[] = {{0x04, 512}, {0x00, 512}, {0x08, 1024}, {0x10, 2048}, {0x28, 16384}, {0x30, 128}, {0x38, 256}, {0x3C, 512}};
+  } cases[] = {{0x04, 512},   {0x00, 512}, {0x08, 1024}, {0x10, 2048},
+               {0x28, 16384}, {0x30, 128}, {0x38, 256},  {0x3C, 512}};
   OpenDrive();
   for (const Case& c : cases) {
     fd0_->rate = c.rate;

@@ -274,7 +274,7 @@ TEST_F(FloppyImageTest, FailedOrPartialWriteIsAnError) {
   EXPECT_EQ(Run(Request10(0x2A, 1, 2, blocks)), 0);
   EXPECT_EQ(dev.data[512 + 1023], 0x5C);
   EXPECT_EQ(dev.data[512 + 1024], 'b');  // "block 3" untouched
-  dev.writeBudget = 700;  // the medium stops taking data
+  dev.writeBudget = 700;                 // the medium stops taking data
   EXPECT_EQ(Run(Request10(0x2A, 4, 2, blocks)), -4);
   EXPECT_EQ(StatusOf(*h_.res), (Status{1, 3, 0x11, 0}));
   dev.writeErrno = EIO;
@@ -288,9 +288,22 @@ TEST_F(FloppyImageTest, ModeSensePage5) {
   std::vector<uint8_t> d = Data();
   ASSERT_EQ(d.size(), 40u);
   std::vector<uint8_t> want(40, 0);
-  want[1] = 38; want[2] = 0x94; want[8] = 5; want[9] = 0x1E; want[10] = 0x01; want[11] = 0xF4;
-  want[12] = 2; want[13] = 18; want[14] = 0x02; want[15] = 0x00; want[16] = 0; want[17] = 80;
-  want[27] = 5; want[28] = 30; want[36] = 0x01; want[37] = 0x2C;
+  want[1] = 38;
+  want[2] = 0x94;
+  want[8] = 5;
+  want[9] = 0x1E;
+  want[10] = 0x01;
+  want[11] = 0xF4;
+  want[12] = 2;
+  want[13] = 18;
+  want[14] = 0x02;
+  want[15] = 0x00;
+  want[16] = 0;
+  want[17] = 80;
+  want[27] = 5;
+  want[28] = 30;
+  want[36] = 0x01;
+  want[37] = 0x2C;
   EXPECT_EQ(d, want);
   EXPECT_EQ(Run(Request({0x5A, 0, 0xC5})), 0);  // page control bits are ignored
   EXPECT_EQ(Run(Request({0x5A, 0, 0x3F})), -9);

@@ -36,14 +36,18 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
 std::vector<uint8_t> BootSector(FatKind kind, uint32_t total, uint16_t bps, uint16_t spt, uint16_t heads,
                                 uint32_t hidden, uint8_t drive) {
   std::vector<uint8_t> b(512, 0);
-  b[0] = 0xEB; b[1] = 0x3C; b[2] = 0x90;
+  b[0] = 0xEB;
+  b[1] = 0x3C;
+  b[2] = 0x90;
   std::memcpy(&b[3], "MSWIN4.1", 8);
   wire::putLe16(&b[11], bps);
-  b[13] = 1;                      // sectors per cluster
-  wire::putLe16(&b[14], 1);       // reserved sectors
-  b[16] = 2;                      // FATs
-  if (total < 65536 && kind != FatKind::kFat32) wire::putLe16(&b[19], uint16_t(total));
-  else wire::putLe32(&b[32], total);
+  b[13] = 1;                 // sectors per cluster
+  wire::putLe16(&b[14], 1);  // reserved sectors
+  b[16] = 2;                 // FATs
+  if (total < 65536 && kind != FatKind::kFat32)
+    wire::putLe16(&b[19], uint16_t(total));
+  else
+    wire::putLe32(&b[32], total);
   b[21] = kind == FatKind::kFat12 && total == 2880 ? 0xF0 : 0xF8;
   wire::putLe16(&b[24], spt);
   wire::putLe16(&b[26], heads);
@@ -57,7 +61,8 @@ std::vector<uint8_t> BootSector(FatKind kind, uint32_t total, uint16_t bps, uint
     b[38] = 0x29;
     std::memcpy(&b[54], kind == FatKind::kFat12 ? "FAT12   " : "FAT16   ", 8);
   }
-  b[510] = 0x55; b[511] = 0xAA;
+  b[510] = 0x55;
+  b[511] = 0xAA;
   return b;
 }
 
@@ -90,7 +95,7 @@ std::vector<uint8_t> IsoBytes(uint32_t blocks) {
   wire::putLe16(pvd + 128, 2048);
   wire::putBe16(pvd + 130, 2048);
   std::memset(&img[17 * 2048], 0, 2048);
-  img[17 * 2048] = 0xFF;          // volume descriptor set terminator
+  img[17 * 2048] = 0xFF;  // volume descriptor set terminator
   std::memcpy(&img[17 * 2048 + 1], "CD001", 5);
   return img;
 }
@@ -124,6 +129,5 @@ std::vector<uint8_t> AnswerData(const IUSB_SCSI_PACKET& a, uint32_t length) {
 }
 
 Status StatusOf(const IUSB_SCSI_PACKET& a) {
-  return {a.raw[iusb::kStatusOffset], a.raw[iusb::kSenseKeyOffset], a.raw[iusb::kAscOffset],
-          a.raw[iusb::kAscqOffset]};
+  return {a.raw[iusb::kStatusOffset], a.raw[iusb::kSenseKeyOffset], a.raw[iusb::kAscOffset], a.raw[iusb::kAscqOffset]};
 }

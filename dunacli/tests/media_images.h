@@ -41,8 +41,7 @@ std::vector<uint8_t> IsoBytes(uint32_t blocks);
 
 // A zeroed request packet with signature, a 10-byte CDB and, after it, data.
 std::unique_ptr<IUSB_SCSI_PACKET> NewPacket();
-std::unique_ptr<IUSB_SCSI_PACKET> Request(std::initializer_list<uint8_t> cdb,
-                                          const std::vector<uint8_t>& data = {});
+std::unique_ptr<IUSB_SCSI_PACKET> Request(std::initializer_list<uint8_t> cdb, const std::vector<uint8_t>& data = {});
 // READ(10)/WRITE(10)-shaped command: op, lba (big-endian), count (big-endian).
 std::unique_ptr<IUSB_SCSI_PACKET> Request10(uint8_t op, uint32_t lba, uint16_t count,
                                             const std::vector<uint8_t>& data = {});

@@ -68,11 +68,21 @@ TEST(MediumPath, Classification) {
     const char* stored;
     int image;
   } cases[] = {
-      {"a.IMG", true, "a.IMG", 1},     {"floppy.img", true, "floppy.img", 1}, {"/img.img/x", true, "/img.img/x", 0},
-      {"x.img.img", true, "x.img.img", 0}, {"A:\\", true, "A", 0},           {"a:\\", false, "A", 0},
-      {"/dev/sdb", true, "/dev/sdb", 1}, {"/dev/fd0", true, "/dev/fd0", 1},    {"/dev/sr0", false, "/dev/sr0", 0},
-      {"test.iso", false, "test.iso", 1}, {"TEST.ISO", false, "TEST.ISO", 1}, {"test.iso", true, "test.iso", 0},
-      {"floppy.img", false, "floppy.img", 0}, {"im", true, "im", 0},          {"", true, "", 0},
+      {"a.IMG", true, "a.IMG", 1},
+      {"floppy.img", true, "floppy.img", 1},
+      {"/img.img/x", true, "/img.img/x", 0},
+      {"x.img.img", true, "x.img.img", 0},
+      {"A:\\", true, "A", 0},
+      {"a:\\", false, "A", 0},
+      {"/dev/sdb", true, "/dev/sdb", 1},
+      {"/dev/fd0", true, "/dev/fd0", 1},
+      {"/dev/sr0", false, "/dev/sr0", 0},
+      {"test.iso", false, "test.iso", 1},
+      {"TEST.ISO", false, "TEST.ISO", 1},
+      {"test.iso", true, "test.iso", 0},
+      {"floppy.img", false, "floppy.img", 0},
+      {"im", true, "im", 0},
+      {"", true, "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -179,8 +189,7 @@ TEST(LoginReplies, SessionTokenAndPort) {
 
 TEST(LoginReplies, FormBodyAndUrlHost) {
   EXPECT_EQ(LoginFormBody("admin", "pw"), "WEBVAR_USERNAME=admin&WEBVAR_PASSWORD=pw&WEBVAR_ISZUQLOGIN=0");
-  EXPECT_EQ(LoginFormBody("a&b=c", "p w%+"),
-            "WEBVAR_USERNAME=a%26b%3Dc&WEBVAR_PASSWORD=p+w%25%2B&WEBVAR_ISZUQLOGIN=0");
+  EXPECT_EQ(LoginFormBody("a&b=c", "p w%+"), "WEBVAR_USERNAME=a%26b%3Dc&WEBVAR_PASSWORD=p+w%25%2B&WEBVAR_ISZUQLOGIN=0");
   EXPECT_EQ(UrlHost("10.0.0.5"), "10.0.0.5");
   EXPECT_EQ(UrlHost("fe80::1"), "[fe80::1]");
 }
@@ -211,7 +220,9 @@ struct Pair {
     out.resize(done);
     return out;
   }
-  void Write(const std::vector<uint8_t>& bytes) { ASSERT_EQ(write(b, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void Write(const std::vector<uint8_t>& bytes) {
+    ASSERT_EQ(write(b, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
 };
 
 std::vector<uint8_t> Header(uint32_t payload, const char* sig = "IUSB    ") {

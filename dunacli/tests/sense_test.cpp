@@ -19,26 +19,16 @@ struct SenseRow {
 
 TEST(SenseTable, EachResultCodeMapsPerFamily) {
   const SenseRow rows[] = {
-      {0, {0, 0, 0x00, 0x00}, {0, 0, 0x00, 0x00}},
-      {-1, {1, 5, 0x21, 0x00}, {1, 5, 0x21, 0x00}},
-      {-2, {0, 3, 0x30, 0x01}, {0, 3, 0x30, 0x01}},
-      {-3, {1, 6, 0x28, 0x00}, {1, 6, 0x28, 0x00}},
-      {-4, {1, 3, 0x11, 0x00}, {1, 3, 0x11, 0x00}},
-      {-5, {1, 2, 0x3A, 0x00}, {1, 2, 0x3A, 0x00}},
-      {-6, {1, 5, 0x26, 0x00}, {1, 5, 0x26, 0x00}},
-      {-7, {1, 3, 0x30, 0x02}, {1, 3, 0x30, 0x02}},
-      {-8, {1, 5, 0x53, 0x02}, {1, 5, 0x53, 0x02}},
-      {-9, {1, 5, 0x20, 0x00}, {1, 5, 0x20, 0x00}},
-      {-10, {1, 5, 0x20, 0x00}, {1, 5, 0x20, 0x00}},
-      {-11, {1, 5, 0x20, 0x00}, {1, 5, 0x20, 0x00}},
-      {-12, {1, 5, 0x20, 0x00}, {1, 5, 0x20, 0x00}},
-      {-13, {1, 7, 0x27, 0x00}, {1, 5, 0x20, 0x00}},
-      {-14, {1, 5, 0x20, 0x00}, {1, 6, 0x28, 0x00}},
-      {-15, {1, 2, 0x3A, 0x00}, {1, 5, 0x20, 0x00}},
-      {-16, {1, 5, 0x20, 0x00}, {1, 5, 0x20, 0x00}},
-      {-17, {1, 5, 0x20, 0x00}, {1, 5, 0x20, 0x00}},
-      {-18, {1, 5, 0x20, 0x00}, {1, 5, 0x20, 0x00}},
-      {-99, {1, 5, 0x20, 0x00}, {1, 5, 0x20, 0x00}},
+      {0, {0, 0, 0x00, 0x00}, {0, 0, 0x00, 0x00}},   {-1, {1, 5, 0x21, 0x00}, {1, 5, 0x21, 0x00}},
+      {-2, {0, 3, 0x30, 0x01}, {0, 3, 0x30, 0x01}},  {-3, {1, 6, 0x28, 0x00}, {1, 6, 0x28, 0x00}},
+      {-4, {1, 3, 0x11, 0x00}, {1, 3, 0x11, 0x00}},  {-5, {1, 2, 0x3A, 0x00}, {1, 2, 0x3A, 0x00}},
+      {-6, {1, 5, 0x26, 0x00}, {1, 5, 0x26, 0x00}},  {-7, {1, 3, 0x30, 0x02}, {1, 3, 0x30, 0x02}},
+      {-8, {1, 5, 0x53, 0x02}, {1, 5, 0x53, 0x02}},  {-9, {1, 5, 0x20, 0x00}, {1, 5, 0x20, 0x00}},
+      {-10, {1, 5, 0x20, 0x00}, {1, 5, 0x20, 0x00}}, {-11, {1, 5, 0x20, 0x00}, {1, 5, 0x20, 0x00}},
+      {-12, {1, 5, 0x20, 0x00}, {1, 5, 0x20, 0x00}}, {-13, {1, 7, 0x27, 0x00}, {1, 5, 0x20, 0x00}},
+      {-14, {1, 5, 0x20, 0x00}, {1, 6, 0x28, 0x00}}, {-15, {1, 2, 0x3A, 0x00}, {1, 5, 0x20, 0x00}},
+      {-16, {1, 5, 0x20, 0x00}, {1, 5, 0x20, 0x00}}, {-17, {1, 5, 0x20, 0x00}, {1, 5, 0x20, 0x00}},
+      {-18, {1, 5, 0x20, 0x00}, {1, 5, 0x20, 0x00}}, {-99, {1, 5, 0x20, 0x00}, {1, 5, 0x20, 0x00}},
       {7, {1, 5, 0x20, 0x00}, {1, 5, 0x20, 0x00}},
   };
   auto p = NewPacket();
@@ -59,8 +49,8 @@ TEST(DebugOutput, LevelNamesAndSourcePrefix) {
   IDBG_LINUXAPP_DbgOut(0, "z");
   std::string out = testing::internal::GetCapturedStderr();
   std::string pid = std::to_string(getpid());
-  EXPECT_EQ(out, "[" + pid + " WARNING]hello 7\n[" + pid + " CRITICAL]x\n[" + pid + " DEBUG]y\n[" + pid +
-                     " EMERGENCY]z\n");
+  EXPECT_EQ(out,
+            "[" + pid + " WARNING]hello 7\n[" + pid + " CRITICAL]x\n[" + pid + " DEBUG]y\n[" + pid + " EMERGENCY]z\n");
 }
 
 TEST(DebugOutput, LongMessageIsCutTo2047Characters) {
@@ -81,9 +71,9 @@ TEST(DebugOutput, ReaderMessagesNameTheSourceRelativeToTheProject) {
   EXPECT_EQ(floppy.ExecuteSCSICmd(req.get(), res.get(), &len), -5);
   EXPECT_EQ(cd.ExecuteSCSICmd(req.get(), res.get(), &len), -5);
   std::string out = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(std::regex_search(
-      out, std::regex(R"(\[\d+ WARNING\]\[dunacli/LIBFLOPPY/src/Common/floppyimagereader\.cpp:\d+\])"
-                      R"(ExecuteSCSICmd called before using OpenDevice\n\n)")))
+  EXPECT_TRUE(
+      std::regex_search(out, std::regex(R"(\[\d+ WARNING\]\[dunacli/LIBFLOPPY/src/Common/floppyimagereader\.cpp:\d+\])"
+                                        R"(ExecuteSCSICmd called before using OpenDevice\n\n)")))
       << out;
   EXPECT_NE(out.find("[dunacli/LIBCDROM/src/Common/imagereader.cpp:"), std::string::npos) << out;
   EXPECT_NE(out.find("ExecuteSCSICmd called before using OpenCDROMImage"), std::string::npos);

@@ -89,13 +89,9 @@ int _wcsset_s(wchar_t* dst, size_t size, wchar_t c) {
   return 0;
 }
 
-char* strtok_s(char* text, const char* delims, char** context) {
-  return strtok_r(text, delims, context);
-}
+char* strtok_s(char* text, const char* delims, char** context) { return strtok_r(text, delims, context); }
 
-wchar_t* wcstok_s(wchar_t* text, const wchar_t* delims, wchar_t** context) {
-  return wcstok(text, delims, context);
-}
+wchar_t* wcstok_s(wchar_t* text, const wchar_t* delims, wchar_t** context) { return wcstok(text, delims, context); }
 
 int sprintf_s(char* buf, size_t size, const char* fmt, ...) {
   if (buf == nullptr || size == 0 || fmt == nullptr) return -1;
@@ -129,7 +125,7 @@ static int Digits(unsigned long v, int radix, bool fromTopBit, char* out) {
         top = b;
         break;
       }
-    if (top < 0) tmp[n++] = '0'; // 0 shows as "0" in every radix
+    if (top < 0) tmp[n++] = '0';  // 0 shows as "0" in every radix
     for (int b = top; b >= 0; b--) tmp[n++] = (v & (1UL << b)) ? '1' : '0';
     memcpy(out, tmp, static_cast<size_t>(n));
     return n;
@@ -162,8 +158,7 @@ int _ultoa_s(unsigned long value, char* dst, size_t size, int radix) {
 
 int _ltoa_s(long value, char* dst, size_t size, int radix) {
   if (dst == nullptr || size == 0) return SAFECRT_EINVAL;
-  if (radix == 2 || radix == 8 || radix == 16)
-    return ToText(static_cast<uint32_t>(value), false, radix, dst, size);
+  if (radix == 2 || radix == 8 || radix == 16) return ToText(static_cast<uint32_t>(value), false, radix, dst, size);
   bool neg = value < 0;
   unsigned long mag = neg ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
   return ToText(mag, neg, 10, dst, size);
@@ -221,8 +216,8 @@ int _sopen_s(int* pFd, const char* path, int flags) {
 int tmpnam_s(char* buf, size_t size) {
   if (buf == nullptr || size == 0) return SAFECRT_EINVAL;
   static std::atomic<unsigned> counter{0};
-  unsigned long v = (static_cast<unsigned long>(getpid()) << 24) ^
-                    (static_cast<unsigned long>(time(nullptr)) << 8) ^ counter.fetch_add(1);
+  unsigned long v = (static_cast<unsigned long>(getpid()) << 24) ^ (static_cast<unsigned long>(time(nullptr)) << 8) ^
+                    counter.fetch_add(1);
   char name[32];
   int n = snprintf(name, sizeof name, "/tmp/q%012lx", v & 0xFFFFFFFFFFFFUL);
   if (n < 0 || static_cast<size_t>(n) + 1 > size) return SAFECRT_ERANGE;
@@ -239,10 +234,9 @@ int asctime_s(char* buf, size_t size, const struct tm* tm) {
   if (buf == nullptr || size == 0) return SAFECRT_EINVAL;
   buf[0] = '\0';
   if (size < 26 || tm == nullptr) return SAFECRT_EINVAL;
-  if (tm->tm_sec < 0 || tm->tm_sec > 59 || tm->tm_min < 0 || tm->tm_min > 59 || tm->tm_hour < 0 ||
-      tm->tm_hour > 23 || tm->tm_mday < 1 || tm->tm_mday > 31 || tm->tm_mon < 0 ||
-      tm->tm_mon > 11 || tm->tm_year < 0 || tm->tm_wday < 0 || tm->tm_wday > 6 ||
-      tm->tm_yday < 0 || tm->tm_yday > 365)
+  if (tm->tm_sec < 0 || tm->tm_sec > 59 || tm->tm_min < 0 || tm->tm_min > 59 || tm->tm_hour < 0 || tm->tm_hour > 23 ||
+      tm->tm_mday < 1 || tm->tm_mday > 31 || tm->tm_mon < 0 || tm->tm_mon > 11 || tm->tm_year < 0 || tm->tm_wday < 0 ||
+      tm->tm_wday > 6 || tm->tm_yday < 0 || tm->tm_yday > 365)
     return SAFECRT_EINVAL;
   // asctime_r needs 26 bytes for years up to 9999; longer years do not fit.
   if (tm->tm_year > 9999 - 1900) return SAFECRT_EINVAL;

@@ -33,8 +33,7 @@ SAFECRT_EXPORT int _wcsnset_s(wchar_t* dst, size_t size, wchar_t c, size_t count
 SAFECRT_EXPORT int _wcsset_s(wchar_t* dst, size_t size, wchar_t c);
 SAFECRT_EXPORT char* strtok_s(char* text, const char* delims, char** context);
 SAFECRT_EXPORT wchar_t* wcstok_s(wchar_t* text, const wchar_t* delims, wchar_t** context);
-SAFECRT_EXPORT int sprintf_s(char* buf, size_t size, const char* fmt, ...)
-    __attribute__((format(printf, 3, 4)));
+SAFECRT_EXPORT int sprintf_s(char* buf, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 SAFECRT_EXPORT int _snprintf_s(char* buf, size_t size, size_t count, const char* fmt, ...)
     __attribute__((format(printf, 4, 5)));
 SAFECRT_EXPORT int _ultoa_s(unsigned long value, char* dst, size_t size, int radix);

@@ -132,7 +132,7 @@ struct UVCmdNThreadCtrl {
   void* pThreadCtrlExitEvt;
   int32_t liveCount;
   int32_t threadCount;
-  UVCmdNThreadEntry entries[1]; // threadCount entries
+  UVCmdNThreadEntry entries[1];  // threadCount entries
 };
 
 UVCMD_EXPORT UVCmdGlobalContextData gCD;
@@ -150,8 +150,7 @@ UVCMD_EXPORT int32_t ModuleMain(int32_t argc, char** argv);
 UVCMD_EXPORT int32_t UVCmdModuleAttach(void);
 UVCMD_EXPORT void UVCmdModuleDetach(void);
 UVCMD_EXPORT int32_t UVCmdRunCommandLine(int32_t argc, char** argv, UVCmdControl* pCtl);
-UVCMD_EXPORT int32_t UVCmdControlAttach(int32_t argc, char** argv, UVCmdControl* pCtl,
-                                        int32_t* pConsumed);
+UVCMD_EXPORT int32_t UVCmdControlAttach(int32_t argc, char** argv, UVCmdControl* pCtl, int32_t* pConsumed);
 UVCMD_EXPORT int32_t UVCmdSendCmd(UVCmdControl* pCtl, int32_t argc, char** argv);
 UVCMD_EXPORT void UVCmdControlDetach(UVCmdControl* pCtl);
 UVCMD_EXPORT int32_t UVCmdSortCmdDispatchTable(void);
@@ -163,16 +162,14 @@ UVCMD_EXPORT int UVCmdExitCode(int32_t status);
 
 // Help and parameter checks.
 UVCMD_EXPORT int32_t UVCmdPrintHelpCmdParamList(UVCmdControl* pCtl, const UVCmdHelpDesc* pHelp);
-UVCMD_EXPORT int32_t UVCmdPrintHelpCmdParamListForce(UVCmdControl* pCtl,
-                                                     const UVCmdHelpDesc* pHelp, int32_t force);
+UVCMD_EXPORT int32_t UVCmdPrintHelpCmdParamListForce(UVCmdControl* pCtl, const UVCmdHelpDesc* pHelp, int32_t force);
 UVCMD_EXPORT int32_t UVCmdValidateInputParameter(UVCmdControl* pCtl, int32_t argc, char** argv,
                                                  const UVCmdHelpDesc* pHelp);
 // As UVCmdValidateInputParameter; an invalid word that begins (in any letter
 // case) with one of the secret names is reported by that name only, so a
 // password is never echoed.
-UVCMD_EXPORT int32_t UVCmdValidateInputParameterSecret(UVCmdControl* pCtl, int32_t argc,
-                                                       char** argv, const UVCmdHelpDesc* pHelp,
-                                                       const char* const* secretNames,
+UVCMD_EXPORT int32_t UVCmdValidateInputParameterSecret(UVCmdControl* pCtl, int32_t argc, char** argv,
+                                                       const UVCmdHelpDesc* pHelp, const char* const* secretNames,
                                                        int32_t numSecrets);
 UVCMD_EXPORT const char* UVCmdSMNativeVTypeToStr(uint32_t type);
 UVCMD_EXPORT void UVCmdPrintHelpHeader(UVCmdControl* pCtl);
@@ -181,24 +178,21 @@ UVCMD_EXPORT void UVCmdPrintHelpFooter(UVCmdControl* pCtl);
 UVCMD_EXPORT void UVCmdPrintHelpHeaderUsage(UVCmdControl* pCtl, int32_t argc, char** argv);
 UVCMD_EXPORT int32_t UVCmdPrintHelp(UVCmdControl* pCtl, int32_t argc, char** argv);
 UVCMD_EXPORT char* UVCmdGetArgKeyValue(int32_t argc, char** argv, const char* key, int32_t flag);
-UVCMD_EXPORT int32_t UVCmdNVPIsUTF8ParamPresent(int32_t argc, char** argv, const char* text,
-                                                int32_t ignoreCase);
+UVCMD_EXPORT int32_t UVCmdNVPIsUTF8ParamPresent(int32_t argc, char** argv, const char* text, int32_t ignoreCase);
 UVCMD_EXPORT int32_t NNSVContainsString(const char* list, const char* text, int32_t ignoreCase);
 UVCMD_EXPORT int32_t CMDHello(UVCmdControl* pCtl, int32_t argc, char** argv);
 
 // Output, errors and redirection.
-UVCMD_EXPORT int32_t UVCmdOutErrf(UVCmdControl* pCtl, int32_t selector, uint32_t level,
-                                  uint32_t mask, const char* fmt, va_list ap);
-UVCMD_EXPORT int32_t UVCmdOutf(UVCmdControl* pCtl, const char* fmt, ...)
-    __attribute__((format(printf, 2, 3)));
-UVCMD_EXPORT int32_t UVCmdErrf(UVCmdControl* pCtl, const char* fmt, ...)
-    __attribute__((format(printf, 2, 3)));
-UVCMD_EXPORT int32_t UVCmdOutfv(UVCmdControl* pCtl, uint32_t level, uint32_t mask,
-                                const char* fmt, ...) __attribute__((format(printf, 4, 5)));
-UVCMD_EXPORT int32_t UVCmdErrfv(UVCmdControl* pCtl, uint32_t level, uint32_t mask,
-                                const char* fmt, ...) __attribute__((format(printf, 4, 5)));
-UVCMD_EXPORT int32_t UVCmdOutNVLinef(UVCmdControl* pCtl, const char* name, uint32_t column,
-                                     const char* fmt, ...) __attribute__((format(printf, 4, 5)));
+UVCMD_EXPORT int32_t UVCmdOutErrf(UVCmdControl* pCtl, int32_t selector, uint32_t level, uint32_t mask, const char* fmt,
+                                  va_list ap);
+UVCMD_EXPORT int32_t UVCmdOutf(UVCmdControl* pCtl, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+UVCMD_EXPORT int32_t UVCmdErrf(UVCmdControl* pCtl, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+UVCMD_EXPORT int32_t UVCmdOutfv(UVCmdControl* pCtl, uint32_t level, uint32_t mask, const char* fmt, ...)
+    __attribute__((format(printf, 4, 5)));
+UVCMD_EXPORT int32_t UVCmdErrfv(UVCmdControl* pCtl, uint32_t level, uint32_t mask, const char* fmt, ...)
+    __attribute__((format(printf, 4, 5)));
+UVCMD_EXPORT int32_t UVCmdOutNVLinef(UVCmdControl* pCtl, const char* name, uint32_t column, const char* fmt, ...)
+    __attribute__((format(printf, 4, 5)));
 UVCMD_EXPORT int32_t UVCmdDumpBufOutf(UVCmdControl* pCtl, const void* data, uint32_t size);
 UVCMD_EXPORT void UVCmdControlAddErrorMssgf(UVCmdControl* pCtl, const char* fmt, ...)
     __attribute__((format(printf, 2, 3)));
@@ -206,10 +200,8 @@ UVCMD_EXPORT void UVCmdPrintParamErrMssg(UVCmdControl* pCtl);
 UVCMD_EXPORT uintptr_t* UVCmdModGetOrigECI(void);
 
 // Scripts.
-UVCMD_EXPORT int32_t CmdScriptParseLine(const char* progName, const char* line, int32_t* pCount,
-                                        char*** ppWords);
-UVCMD_EXPORT int32_t UVCmdRunScript(int32_t argc, char** argv, int32_t scriptIndex,
-                                    UVCmdControl* pCtl);
+UVCMD_EXPORT int32_t CmdScriptParseLine(const char* progName, const char* line, int32_t* pCount, char*** ppWords);
+UVCMD_EXPORT int32_t UVCmdRunScript(int32_t argc, char** argv, int32_t scriptIndex, UVCmdControl* pCtl);
 
 // Signals, exit listeners, worker threads and iterators.
 UVCMD_EXPORT void UVCmdModInstallSigHandler(void);
@@ -220,21 +212,17 @@ UVCMD_EXPORT void UVCmdModExitListenerPause(uint32_t msecs);
 UVCMD_EXPORT int32_t UVCmdIsModuleExiting(void);
 UVCMD_EXPORT UVCmdGlobalContextData* GlobalContextDataInit(void);
 UVCMD_EXPORT void GlobalContextDataDestroy(void);
-UVCMD_EXPORT UVCmdNThreadCtrl* UVCmdNThreadCreate(UVCmdControl* pCtl, int32_t argc, char** argv,
-                                                  UVCmdWorkerFn fn, void* pArg,
-                                                  int32_t* pStatus, int32_t minThreads,
-                                                  int32_t maxThreads, int32_t defThreads);
-UVCMD_EXPORT UVCmdNThreadCtrl* UVCmdNThreadCreateNum(UVCmdControl* pCtl, UVCmdWorkerFn fn,
-                                                     void* pArg, int32_t* pStatus, int32_t n);
+UVCMD_EXPORT UVCmdNThreadCtrl* UVCmdNThreadCreate(UVCmdControl* pCtl, int32_t argc, char** argv, UVCmdWorkerFn fn,
+                                                  void* pArg, int32_t* pStatus, int32_t minThreads, int32_t maxThreads,
+                                                  int32_t defThreads);
+UVCMD_EXPORT UVCmdNThreadCtrl* UVCmdNThreadCreateNum(UVCmdControl* pCtl, UVCmdWorkerFn fn, void* pArg, int32_t* pStatus,
+                                                     int32_t n);
 UVCMD_EXPORT void UVCmdNThreadRunner(void* pEntry);
 UVCMD_EXPORT void UVCmdNThreadJoin(UVCmdNThreadCtrl* pNTC, uint32_t msecs);
 UVCMD_EXPORT void UVCmdNThreadDestroy(UVCmdNThreadCtrl* pNTC);
-UVCMD_EXPORT int32_t UVCmdFunctionIterator(UVCmdControl* pCtl, int32_t argc, char** argv,
-                                           UVCmdWorkerFn fn, void* pArg, int32_t* pStatus,
-                                           int32_t minCount, int32_t maxCount,
-                                           int32_t defCount);
-UVCMD_EXPORT int32_t UVCmdFunctionIteratorNum(UVCmdControl* pCtl, UVCmdWorkerFn fn, void* pArg,
-                                              int32_t* pStatus, int32_t count,
-                                              int32_t pauseMsecs);
+UVCMD_EXPORT int32_t UVCmdFunctionIterator(UVCmdControl* pCtl, int32_t argc, char** argv, UVCmdWorkerFn fn, void* pArg,
+                                           int32_t* pStatus, int32_t minCount, int32_t maxCount, int32_t defCount);
+UVCMD_EXPORT int32_t UVCmdFunctionIteratorNum(UVCmdControl* pCtl, UVCmdWorkerFn fn, void* pArg, int32_t* pStatus,
+                                              int32_t count, int32_t pauseMsecs);
 
 #endif

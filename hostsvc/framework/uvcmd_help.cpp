@@ -10,32 +10,50 @@ static const char kBannerFormat[] = "Host Service Command Tool Version %s\n";
 
 const char* UVCmdSMNativeVTypeToStr(uint32_t type) {
   switch (type & 0xFFFF) {
-    case 0: return "BOOLN";
-    case 1: return "s8";
-    case 2: return "s16";
-    case 3: return "s32";
-    case 4: return "s64";
-    case 5: return "u8";
-    case 6: return "u16";
-    case 7: return "u32";
-    case 8: return "u64";
-    case 9: return "d64";
-    case 13: return "STRING";
-    case 14: return "USTRING";
-    case 33: return "S16";
-    case 34: return "S32";
-    case 35: return "S64";
-    case 37: return "U16";
-    case 38: return "U32";
-    case 39: return "U64";
-    case 40: return "D64";
-    default: return "???";
+    case 0:
+      return "BOOLN";
+    case 1:
+      return "s8";
+    case 2:
+      return "s16";
+    case 3:
+      return "s32";
+    case 4:
+      return "s64";
+    case 5:
+      return "u8";
+    case 6:
+      return "u16";
+    case 7:
+      return "u32";
+    case 8:
+      return "u64";
+    case 9:
+      return "d64";
+    case 13:
+      return "STRING";
+    case 14:
+      return "USTRING";
+    case 33:
+      return "S16";
+    case 34:
+      return "S32";
+    case 35:
+      return "S64";
+    case 37:
+      return "U16";
+    case 38:
+      return "U32";
+    case 39:
+      return "U64";
+    case 40:
+      return "D64";
+    default:
+      return "???";
   }
 }
 
-void UVCmdPrintHelpHeader(UVCmdControl* pCtl) {
-  UVCmdOutf(pCtl, kBannerFormat, UVCmdBannerVersion);
-}
+void UVCmdPrintHelpHeader(UVCmdControl* pCtl) { UVCmdOutf(pCtl, kBannerFormat, UVCmdBannerVersion); }
 
 void UVCmdPrintHelpUsage(UVCmdControl* pCtl, int32_t argc, char** argv) {
   if (pCtl == nullptr || argc < 1 || argv == nullptr || argv[0] == nullptr) return;
@@ -81,11 +99,10 @@ int32_t UVCmdPrintHelp(UVCmdControl* pCtl, int32_t argc, char** argv) {
   return UVCMD_STATUS_INVALID_PARAMETER;
 }
 
-int32_t UVCmdPrintHelpCmdParamListForce(UVCmdControl* pCtl, const UVCmdHelpDesc* pHelp,
-                                        int32_t force) {
+int32_t UVCmdPrintHelpCmdParamListForce(UVCmdControl* pCtl, const UVCmdHelpDesc* pHelp, int32_t force) {
   if (pCtl == nullptr || pHelp == nullptr) return 0;
   if (!(pCtl->flags & UVCMD_FLAG_HELP) && force == 0) return 0;
-  static const char kBlanks[] = "                      "; // 22 blanks
+  static const char kBlanks[] = "                      ";  // 22 blanks
   int pad = 20 - static_cast<int>(strlen(pCtl->cmdName));
   UVCmdOutf(pCtl, "\nCOMMAND:\n");
   UVCmdOutf(pCtl, "  %s", pCtl->cmdName);
@@ -125,8 +142,7 @@ static bool WordIsValid(const char* w, const UVCmdHelpDesc* pHelp) {
   return false;
 }
 
-int32_t UVCmdValidateInputParameter(UVCmdControl* pCtl, int32_t argc, char** argv,
-                                    const UVCmdHelpDesc* pHelp) {
+int32_t UVCmdValidateInputParameter(UVCmdControl* pCtl, int32_t argc, char** argv, const UVCmdHelpDesc* pHelp) {
   if (pCtl == nullptr) return 0;
   if (argc <= 0 || argv == nullptr) return 1;
   int32_t ok = 1;
@@ -141,8 +157,7 @@ int32_t UVCmdValidateInputParameter(UVCmdControl* pCtl, int32_t argc, char** arg
   return ok;
 }
 
-int32_t UVCmdValidateInputParameterSecret(UVCmdControl* pCtl, int32_t argc, char** argv,
-                                          const UVCmdHelpDesc* pHelp,
+int32_t UVCmdValidateInputParameterSecret(UVCmdControl* pCtl, int32_t argc, char** argv, const UVCmdHelpDesc* pHelp,
                                           const char* const* secretNames, int32_t numSecrets) {
   if (pCtl == nullptr) return 0;
   if (argc <= 0 || argv == nullptr) return 1;
@@ -154,7 +169,7 @@ int32_t UVCmdValidateInputParameterSecret(UVCmdControl* pCtl, int32_t argc, char
     for (int32_t k = 0; k < numSecrets; k++) {
       size_t n = strlen(secretNames[k]);
       if (strncasecmp(argv[i], secretNames[k], n) == 0) {
-        words[i] = const_cast<char*>(secretNames[k]); // reported by its name only
+        words[i] = const_cast<char*>(secretNames[k]);  // reported by its name only
         break;
       }
     }
@@ -175,8 +190,7 @@ char* UVCmdGetArgKeyValue(int32_t argc, char** argv, const char* key, int32_t fl
   return nullptr;
 }
 
-int32_t UVCmdNVPIsUTF8ParamPresent(int32_t argc, char** argv, const char* text,
-                                   int32_t ignoreCase) {
+int32_t UVCmdNVPIsUTF8ParamPresent(int32_t argc, char** argv, const char* text, int32_t ignoreCase) {
   if (text == nullptr || argv == nullptr) return 0;
   for (int32_t i = argc - 1; i >= 0; i--) {
     if (argv[i] == nullptr) continue;

@@ -14,8 +14,7 @@
 
 UVCmdGlobalContextData gCD;
 
-extern "C" __attribute__((weak, visibility("default")))
-const char* const UVCmdBannerVersion = "8.2.0 (BLD_1739)";
+extern "C" __attribute__((weak, visibility("default"))) const char* const UVCmdBannerVersion = "8.2.0 (BLD_1739)";
 
 int UVCmdExitCode(int32_t status) {
   if (status != 0 && (status & 0xFF) == 0) return 1;
@@ -36,8 +35,7 @@ int32_t UVCmdSortCmdDispatchTable(void) {
   int32_t count = 0;
   UVCmdCDTEntry* table = NVPCmdGetCDT(&count);
   if (table == nullptr) return UVCMD_STATUS_FAILED;
-  if (count > 1) qsort(table, static_cast<size_t>(count), sizeof(UVCmdCDTEntry),
-                       UVCmdCDTEntryCmdNameCompare);
+  if (count > 1) qsort(table, static_cast<size_t>(count), sizeof(UVCmdCDTEntry), UVCmdCDTEntryCmdNameCompare);
   return 0;
 }
 
@@ -179,8 +177,8 @@ int32_t UVCmdControlAttach(int32_t argc, char** argv, UVCmdControl* pCtl, int32_
         pCtl->flags |= kMasks[lvl[0] - '1'];
       else
         UVCmdControlAddErrorMssgf(pCtl, "invalid timestamp level");
-    } else if (strncmp(w, "-outc", 5) == 0 || strncmp(w, "-outa", 5) == 0 ||
-               strncmp(w, "-errc", 5) == 0 || strncmp(w, "-erra", 5) == 0) {
+    } else if (strncmp(w, "-outc", 5) == 0 || strncmp(w, "-outa", 5) == 0 || strncmp(w, "-errc", 5) == 0 ||
+               strncmp(w, "-erra", 5) == 0) {
       if (i + 1 >= argc) {
         UVCmdControlAddErrorMssgf(pCtl, "option %s needs a value", UVCmdShownWord(w).c_str());
         break;
@@ -192,8 +190,7 @@ int32_t UVCmdControlAttach(int32_t argc, char** argv, UVCmdControl* pCtl, int32_
   }
 
   if (pCtl->errList.strCurLen == 0) {
-    if (pCtl->flags & (UVCMD_FLAG_HELP | UVCMD_FLAG_LIST_COMMANDS))
-      UVCmdPrintHelpHeaderUsage(pCtl, argc, argv);
+    if (pCtl->flags & (UVCMD_FLAG_HELP | UVCMD_FLAG_LIST_COMMANDS)) UVCmdPrintHelpHeaderUsage(pCtl, argc, argv);
     return 0;
   }
   pCtl->flags &= ~(UVCMD_FLAG_HELP | UVCMD_FLAG_LIST_COMMANDS);
@@ -214,10 +211,8 @@ int32_t UVCmdSendCmd(UVCmdControl* pCtl, int32_t argc, char** argv) {
   }
   const UVCmdCDTEntry* row = nullptr;
   if (count > 0)
-    row = static_cast<const UVCmdCDTEntry*>(bsearch(pCtl->cmdName, table,
-                                                    static_cast<size_t>(count),
-                                                    sizeof(UVCmdCDTEntry),
-                                                    UVCmdCDTCmdNameCompare));
+    row = static_cast<const UVCmdCDTEntry*>(
+        bsearch(pCtl->cmdName, table, static_cast<size_t>(count), sizeof(UVCmdCDTEntry), UVCmdCDTCmdNameCompare));
   if (row == nullptr || row->pHandler == nullptr) {
     UVCmdControlAddErrorMssgf(pCtl, "command %s not found\n", UVCmdShownWord(pCtl->cmdName).c_str());
     return UVCMD_STATUS_INVALID_PARAMETER;

@@ -77,8 +77,7 @@ std::string UVCmdShownWordAt(int32_t argc, char** argv, int32_t i) {
   return "********";
 }
 
-int32_t UVCmdOutErrf(UVCmdControl* pCtl, int32_t selector, uint32_t level, uint32_t mask,
-                     const char* fmt, va_list ap) {
+int32_t UVCmdOutErrf(UVCmdControl* pCtl, int32_t selector, uint32_t level, uint32_t mask, const char* fmt, va_list ap) {
   (void)level;
   SMECISaveArea save;
   SMSetExportContext(&save, *UVCmdModGetOrigECI());
@@ -116,22 +115,18 @@ int32_t UVCmdOutErrf(UVCmdControl* pCtl, int32_t selector, uint32_t level, uint3
   return n;
 }
 
-#define UVCMD_WRITE(selector, level, mask)                      \
-  do {                                                          \
-    va_list ap;                                                 \
-    va_start(ap, fmt);                                          \
+#define UVCMD_WRITE(selector, level, mask)                          \
+  do {                                                              \
+    va_list ap;                                                     \
+    va_start(ap, fmt);                                              \
     int32_t n = UVCmdOutErrf(pCtl, selector, level, mask, fmt, ap); \
-    va_end(ap);                                                 \
-    return n;                                                   \
+    va_end(ap);                                                     \
+    return n;                                                       \
   } while (0)
 
-int32_t UVCmdOutf(UVCmdControl* pCtl, const char* fmt, ...) {
-  UVCMD_WRITE(0, UVCMD_LEVEL_LOW, UVCMD_LEVEL_LOW);
-}
+int32_t UVCmdOutf(UVCmdControl* pCtl, const char* fmt, ...) { UVCMD_WRITE(0, UVCMD_LEVEL_LOW, UVCMD_LEVEL_LOW); }
 
-int32_t UVCmdErrf(UVCmdControl* pCtl, const char* fmt, ...) {
-  UVCMD_WRITE(1, UVCMD_LEVEL_LOW, UVCMD_LEVEL_LOW);
-}
+int32_t UVCmdErrf(UVCmdControl* pCtl, const char* fmt, ...) { UVCMD_WRITE(1, UVCMD_LEVEL_LOW, UVCMD_LEVEL_LOW); }
 
 // The filtered writers write only when the mask holds every verbosity bit of
 // the level.
@@ -150,8 +145,7 @@ int32_t UVCmdErrfv(UVCmdControl* pCtl, uint32_t level, uint32_t mask, const char
   UVCMD_WRITE(1, level, mask);
 }
 
-int32_t UVCmdOutNVLinef(UVCmdControl* pCtl, const char* name, uint32_t column, const char* fmt,
-                        ...) {
+int32_t UVCmdOutNVLinef(UVCmdControl* pCtl, const char* name, uint32_t column, const char* fmt, ...) {
   char line[64];
   int len = snprintf(line, sizeof line, "%.62s", name ? name : "");
   if (len < 0) len = 0;

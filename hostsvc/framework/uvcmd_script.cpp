@@ -45,7 +45,7 @@ void Walk(const char* line, int32_t* pWords, size_t* pChars, char** ptrs, char* 
             put('"');
             p += n + 1;
           } else {
-            p += n; // the quote is handled as a quote mark below
+            p += n;  // the quote is handled as a quote mark below
           }
         } else {
           for (size_t i = 0; i < n; i++) put('\\');
@@ -126,17 +126,14 @@ bool ReadScriptLine(ScriptInput* in, char* buf, size_t size, size_t* len, bool* 
 
 // The reason a read of the script failed, for the message.
 std::string ReadFailure(int err) {
-  if (err == ETIMEDOUT)
-    return "no input came within " + std::to_string(kivfile::InputDeadlineSeconds()) + " seconds";
+  if (err == ETIMEDOUT) return "no input came within " + std::to_string(kivfile::InputDeadlineSeconds()) + " seconds";
   return strerror(err);
 }
 
-} // namespace
+}  // namespace
 
-int32_t CmdScriptParseLine(const char* progName, const char* line, int32_t* pCount,
-                           char*** ppWords) {
-  if (line == nullptr || pCount == nullptr || ppWords == nullptr)
-    return UVCMD_STATUS_INVALID_PARAMETER;
+int32_t CmdScriptParseLine(const char* progName, const char* line, int32_t* pCount, char*** ppWords) {
+  if (line == nullptr || pCount == nullptr || ppWords == nullptr) return UVCMD_STATUS_INVALID_PARAMETER;
   *pCount = 0;
   *ppWords = nullptr;
   const char* prog = progName ? progName : "";

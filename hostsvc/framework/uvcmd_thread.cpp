@@ -23,7 +23,7 @@ namespace {
 int gSigPipe[2] = {-1, -1};
 pthread_t gSigThread;
 bool gSigThreadStarted = false;
-std::mutex gSigLock; // orders the exit steps against detach and listener adds
+std::mutex gSigLock;  // orders the exit steps against detach and listener adds
 bool gDetaching = false;
 struct sigaction gOldInt, gOldTerm;
 bool gHandlersSet = false;
@@ -49,7 +49,7 @@ void* SignalThreadMain(void*) {
     unsigned char b = 0;
     ssize_t n = read(gSigPipe[0], &b, 1);
     if (n <= 0) continue;
-    if (b == 0) return nullptr; // stop request of detach
+    if (b == 0) return nullptr;  // stop request of detach
     UVCmdModSignalHandler(b);
     if (b == SIGTERM) return nullptr;
   }
@@ -61,7 +61,7 @@ void DrainPipe() {
   }
 }
 
-} // namespace
+}  // namespace
 
 bool UVCmdSigDetachBegin() {
   std::lock_guard<std::mutex> lock(gSigLock);
@@ -227,8 +227,7 @@ void UVCmdNThreadRunner(void* pEntry) {
   SMMutexUnLock(p->hMutex);
 }
 
-UVCmdNThreadCtrl* UVCmdNThreadCreateNum(UVCmdControl* pCtl, UVCmdWorkerFn fn, void* pArg,
-                                        int32_t* pStatus, int32_t n) {
+UVCmdNThreadCtrl* UVCmdNThreadCreateNum(UVCmdControl* pCtl, UVCmdWorkerFn fn, void* pArg, int32_t* pStatus, int32_t n) {
   if (n < 0) n = 0;
   UVCmdNThreadCtrl* p = NThreadAlloc(n);
   if (p == nullptr) {
@@ -318,9 +317,8 @@ void UVCmdNThreadDestroy(UVCmdNThreadCtrl* p) {
   SMFreeMem(p);
 }
 
-UVCmdNThreadCtrl* UVCmdNThreadCreate(UVCmdControl* pCtl, int32_t argc, char** argv,
-                                     UVCmdWorkerFn fn, void* pArg, int32_t* pStatus,
-                                     int32_t minThreads, int32_t maxThreads, int32_t defThreads) {
+UVCmdNThreadCtrl* UVCmdNThreadCreate(UVCmdControl* pCtl, int32_t argc, char** argv, UVCmdWorkerFn fn, void* pArg,
+                                     int32_t* pStatus, int32_t minThreads, int32_t maxThreads, int32_t defThreads) {
   if (pCtl == nullptr || fn == nullptr) {
     if (pStatus) *pStatus = UVCMD_STATUS_FAILED;
     return nullptr;
@@ -331,8 +329,7 @@ UVCmdNThreadCtrl* UVCmdNThreadCreate(UVCmdControl* pCtl, int32_t argc, char** ar
   } else {
     if (n < 0) n = maxThreads;
     if (n < minThreads || (maxThreads > 0 && n > maxThreads)) {
-      UVCmdErrf(pCtl, "Parameter %s exceeds limits min: %d max: %d\n", "numthreads", minThreads,
-                maxThreads);
+      UVCmdErrf(pCtl, "Parameter %s exceeds limits min: %d max: %d\n", "numthreads", minThreads, maxThreads);
       if (pStatus) *pStatus = UVCMD_STATUS_INVALID_PARAMETER;
       return nullptr;
     }
@@ -340,8 +337,8 @@ UVCmdNThreadCtrl* UVCmdNThreadCreate(UVCmdControl* pCtl, int32_t argc, char** ar
   return UVCmdNThreadCreateNum(pCtl, fn, pArg, pStatus, n);
 }
 
-int32_t UVCmdFunctionIteratorNum(UVCmdControl* pCtl, UVCmdWorkerFn fn, void* pArg,
-                                 int32_t* pStatus, int32_t count, int32_t pauseMsecs) {
+int32_t UVCmdFunctionIteratorNum(UVCmdControl* pCtl, UVCmdWorkerFn fn, void* pArg, int32_t* pStatus, int32_t count,
+                                 int32_t pauseMsecs) {
   (void)pCtl;
   int32_t result = 0;
   if (fn != nullptr) {
@@ -366,9 +363,8 @@ int32_t UVCmdFunctionIteratorNum(UVCmdControl* pCtl, UVCmdWorkerFn fn, void* pAr
   return result;
 }
 
-int32_t UVCmdFunctionIterator(UVCmdControl* pCtl, int32_t argc, char** argv, UVCmdWorkerFn fn,
-                              void* pArg, int32_t* pStatus, int32_t minCount, int32_t maxCount,
-                              int32_t defCount) {
+int32_t UVCmdFunctionIterator(UVCmdControl* pCtl, int32_t argc, char** argv, UVCmdWorkerFn fn, void* pArg,
+                              int32_t* pStatus, int32_t minCount, int32_t maxCount, int32_t defCount) {
   if (pCtl == nullptr || fn == nullptr) {
     if (pStatus) *pStatus = UVCMD_STATUS_INVALID_PARAMETER;
     return UVCMD_STATUS_INVALID_PARAMETER;
@@ -377,13 +373,11 @@ int32_t UVCmdFunctionIterator(UVCmdControl* pCtl, int32_t argc, char** argv, UVC
   if (SMNVPUTF8ToTypeValue(argc, argv, "numiterate", 1, &n, sizeof n, SM_VTYPE_S32) != 0) {
     n = defCount;
   } else if (n >= 0 && (n < minCount || (maxCount > 0 && n > maxCount))) {
-    UVCmdErrf(pCtl, "Parameter %s exceeds limits min: %d max: %d\n", "numiterate", minCount,
-              maxCount);
+    UVCmdErrf(pCtl, "Parameter %s exceeds limits min: %d max: %d\n", "numiterate", minCount, maxCount);
     if (pStatus) *pStatus = UVCMD_STATUS_INVALID_PARAMETER;
     return UVCMD_STATUS_INVALID_PARAMETER;
   }
   int32_t pause = 0;
-  if (SMNVPUTF8ToTypeValue(argc, argv, "pausemsecs", 1, &pause, sizeof pause, SM_VTYPE_S32) != 0)
-    pause = 0;
+  if (SMNVPUTF8ToTypeValue(argc, argv, "pausemsecs", 1, &pause, sizeof pause, SM_VTYPE_S32) != 0) pause = 0;
   return UVCmdFunctionIteratorNum(pCtl, fn, pArg, pStatus, n, pause);
 }

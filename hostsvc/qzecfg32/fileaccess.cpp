@@ -16,15 +16,14 @@ const UVCmdParamDesc kPrepParams[] = {
     {"dirpath", SMNATIVE_STRING, 0, "(required) absolute path of directory that contains files"},
     {"fileext", SMNATIVE_STRING, 0, "(optional) extension of files to prepare"},
     {"filename", SMNATIVE_STRING, 0, "(optional) name of specific file to prepare"}};
-const UVCmdHelpDesc kPrepHelp = {
-    "Prepare files in specified directory for access",
-    "The files in the specified directory are prepared for proper access by\n"
-    "Ulvane components.  If a file extension is specified, files with\n"
-    "with that extension are prepared.  If a file name is specified, that specific\n"
-    "file is prepared.  Both file extension and file name can be specified.  If\n"
-    "both are specifed, the union of the files is prepared.  If no file extension\n"
-    "or file name is specified, all files in the directory are prepared.",
-    kPrepParams, 3};
+const UVCmdHelpDesc kPrepHelp = {"Prepare files in specified directory for access",
+                                 "The files in the specified directory are prepared for proper access by\n"
+                                 "Ulvane components.  If a file extension is specified, files with\n"
+                                 "with that extension are prepared.  If a file name is specified, that specific\n"
+                                 "file is prepared.  Both file extension and file name can be specified.  If\n"
+                                 "both are specifed, the union of the files is prepared.  If no file extension\n"
+                                 "or file name is specified, all files in the directory are prepared.",
+                                 kPrepParams, 3};
 const UVCmdParamDesc kEvtParams[] = {{"evtdata", SMNATIVE_STRING, 0, "Event data"}};
 const UVCmdHelpDesc kEvtHelp = {"Handles device event", "None.", kEvtParams, 1};
 
@@ -33,13 +32,13 @@ const size_t kPathArea = 256;
 // Prepares one file: the support library prepares it when it reads the entry.
 int32_t Prepare(const std::string& path) {
   uint32_t value = 0, def = 0, size = sizeof value;
-  return SMReadINIPathFileValue("QZECFG", "prepfileaccess", SM_INI_TYPE_U32, &value, &size, &def,
-                                sizeof def, path.c_str(), 1);
+  return SMReadINIPathFileValue("QZECFG", "prepfileaccess", SM_INI_TYPE_U32, &value, &size, &def, sizeof def,
+                                path.c_str(), 1);
 }
 
 bool Stops(int32_t st) { return st == SM_STATUS_ACCESS_DENIED || st == SM_STATUS_PREP_FAILED; }
 
-} // namespace
+}  // namespace
 
 int32_t CMDPrepFileAccess(UVCmdControl* pCtl, int32_t argc, char** argv) {
   OPENING(kPrepHelp);
@@ -142,7 +141,7 @@ int32_t CMDDeviceEvt(UVCmdControl* pCtl, int32_t argc, char** argv) {
   std::string line = std::string(evt) + "\n";
   ssize_t n;
   do {
-    n = write(fd, line.data(), line.size()); // one write: the line stays whole
+    n = write(fd, line.data(), line.size());  // one write: the line stays whole
   } while (n < 0 && errno == EINTR);
   st = n == static_cast<ssize_t>(line.size()) ? 0 : 9;
   lseek(fd, 0, SEEK_SET);

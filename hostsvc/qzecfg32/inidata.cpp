@@ -12,53 +12,48 @@ const char kDaIni[] = "qzdady32.ini";
 const char kDaSection[] = "VUVRegistry";
 const uint32_t kMaxPath = 255;
 
-const UVCmdParamDesc kSetParams[] = {
-    {"pathfname", SMNATIVE_STRING, 0, "the source pathfile name"},
-    {"overwrite", SMNATIVE_BOOLN, 0, "overwrite old values; TRUE by default"},
-    {"remove", SMNATIVE_BOOLN, 0, "if TRUE, removes a key or a section"},
-    {"section", SMNATIVE_STRING, 0, "the section name"},
-    {"key", SMNATIVE_STRING, 0, "the key name"},
-    {"value", SMNATIVE_STRING, 0, "the value of the key"},
-    {"fname", SMNATIVE_STRING, 0, "the source file name"},
-    {"productid", SMNATIVE_u32, 0, "the product ID used to get path"}};
-const UVCmdHelpDesc kSetHelp = {
-    "Add, modify, or remove INI Data",
-    "The file name is required; either specify pathfname or both fname and\n"
-    "productid. By default, an existing value is overwritten; specify overwrite\n"
-    "to FALSE otherwise. The section, key and value parameters are required to\n"
-    "set the INI. To remove an entry in the INI, specify remove to TRUE;\n"
-    "specifying just the section removes the entire section in the INI; specifying\n"
-    "the section and key removes the key entry in that section in the INI.\n"
-    "Parameter pathfname supercedes fname if both are specified\n"
-    "Limit the path/file name length to 255",
-    kSetParams, 8};
-const UVCmdParamDesc kCopyParams[] = {
-    {"srcpfname", SMNATIVE_STRING, 0, "(required) source pathfile name"},
-    {"dstpfname", SMNATIVE_STRING, 0, "(required) destination pathfile name"},
-    {"skipsections", SMNATIVE_STRING, 0, "list of sections to skip"},
-    {"skipkeys", SMNATIVE_STRING, 0, "list of section.keys to skip"},
-    {"verbose", SMNATIVE_BOOLN, 0, "display verbose message"}};
-const UVCmdHelpDesc kCopyHelp = {
-    "Copies INI data from source to destination",
-    "Data from source INI is copied over to destination INI (created if does not\n"
-    "exist. Note that comments and empty sections are ignored (not copied).\n"
-    "If skipsections is specified the named sections are not copied. If skipkeys\n"
-    "is specified the named keys are not copied. The skipsections and skipkeys\n"
-    "are in comma separated values. An item in skipkeys is of format SECTION.KEY.\n"
-    "For example: 'skipsections=sec1,sec2' will skip section sec1 and sec2;\n"
-    "skipkeys=sec2.key2,sec3.key3 will skip key2 in section sec2 and key3 in\n"
-    "section sec3. Limit the pathfile name length to 255.",
-    kCopyParams, 5};
-const UVCmdParamDesc kAddDaParams[] = {
-    {"prefix", SMNATIVE_STRING, 0, "(required) the Index Prefix; example \"is\""},
-    {"product", SMNATIVE_STRING, 0, "(required) Product name; example \"instsvc\""},
-    {"enable", SMNATIVE_BOOLN, 0, "enable the product, default is TRUE"}};
-const UVCmdHelpDesc kAddDaHelp = {"Register a product and enable it in the Data Accessor INI", nullptr,
-                                  kAddDaParams, 3};
+const UVCmdParamDesc kSetParams[] = {{"pathfname", SMNATIVE_STRING, 0, "the source pathfile name"},
+                                     {"overwrite", SMNATIVE_BOOLN, 0, "overwrite old values; TRUE by default"},
+                                     {"remove", SMNATIVE_BOOLN, 0, "if TRUE, removes a key or a section"},
+                                     {"section", SMNATIVE_STRING, 0, "the section name"},
+                                     {"key", SMNATIVE_STRING, 0, "the key name"},
+                                     {"value", SMNATIVE_STRING, 0, "the value of the key"},
+                                     {"fname", SMNATIVE_STRING, 0, "the source file name"},
+                                     {"productid", SMNATIVE_u32, 0, "the product ID used to get path"}};
+const UVCmdHelpDesc kSetHelp = {"Add, modify, or remove INI Data",
+                                "The file name is required; either specify pathfname or both fname and\n"
+                                "productid. By default, an existing value is overwritten; specify overwrite\n"
+                                "to FALSE otherwise. The section, key and value parameters are required to\n"
+                                "set the INI. To remove an entry in the INI, specify remove to TRUE;\n"
+                                "specifying just the section removes the entire section in the INI; specifying\n"
+                                "the section and key removes the key entry in that section in the INI.\n"
+                                "Parameter pathfname supercedes fname if both are specified\n"
+                                "Limit the path/file name length to 255",
+                                kSetParams, 8};
+const UVCmdParamDesc kCopyParams[] = {{"srcpfname", SMNATIVE_STRING, 0, "(required) source pathfile name"},
+                                      {"dstpfname", SMNATIVE_STRING, 0, "(required) destination pathfile name"},
+                                      {"skipsections", SMNATIVE_STRING, 0, "list of sections to skip"},
+                                      {"skipkeys", SMNATIVE_STRING, 0, "list of section.keys to skip"},
+                                      {"verbose", SMNATIVE_BOOLN, 0, "display verbose message"}};
+const UVCmdHelpDesc kCopyHelp = {"Copies INI data from source to destination",
+                                 "Data from source INI is copied over to destination INI (created if does not\n"
+                                 "exist. Note that comments and empty sections are ignored (not copied).\n"
+                                 "If skipsections is specified the named sections are not copied. If skipkeys\n"
+                                 "is specified the named keys are not copied. The skipsections and skipkeys\n"
+                                 "are in comma separated values. An item in skipkeys is of format SECTION.KEY.\n"
+                                 "For example: 'skipsections=sec1,sec2' will skip section sec1 and sec2;\n"
+                                 "skipkeys=sec2.key2,sec3.key3 will skip key2 in section sec2 and key3 in\n"
+                                 "section sec3. Limit the pathfile name length to 255.",
+                                 kCopyParams, 5};
+const UVCmdParamDesc kAddDaParams[] = {{"prefix", SMNATIVE_STRING, 0, "(required) the Index Prefix; example \"is\""},
+                                       {"product", SMNATIVE_STRING, 0, "(required) Product name; example \"instsvc\""},
+                                       {"enable", SMNATIVE_BOOLN, 0, "enable the product, default is TRUE"}};
+const UVCmdHelpDesc kAddDaHelp = {"Register a product and enable it in the Data Accessor INI", nullptr, kAddDaParams,
+                                  3};
 const UVCmdParamDesc kRemoveDaParams[] = {
     {"prefix", SMNATIVE_STRING, 0, "(required) VUV prefix to be removed; example \"uv\""}};
-const UVCmdHelpDesc kRemoveDaHelp = {"Removes product registration from Data Accessor INI", nullptr,
-                                     kRemoveDaParams, 1};
+const UVCmdHelpDesc kRemoveDaHelp = {"Removes product registration from Data Accessor INI", nullptr, kRemoveDaParams,
+                                     1};
 
 bool TooLong(UVCmdControl* pCtl, const char* text) {
   if (strlen(text) <= kMaxPath) return false;
@@ -87,10 +82,10 @@ int32_t ReadList(const char* section, const char* path, char* buf) {
   return SMReadINIPathFileValue(section, nullptr, SM_INI_TYPE_UTF8, buf, &size, nullptr, 0, path, 1);
 }
 
-} // namespace
+}  // namespace
 
-int32_t SetINIEntry(UVCmdControl* pCtl, const char* iniPath, const char* section, const char* key,
-                    const char* value, int32_t overwrite, int32_t remove) {
+int32_t SetINIEntry(UVCmdControl* pCtl, const char* iniPath, const char* section, const char* key, const char* value,
+                    int32_t overwrite, int32_t remove) {
   if (pCtl == nullptr || iniPath == nullptr || section == nullptr) return -1;
   if (remove) {
     value = nullptr;
@@ -153,8 +148,7 @@ int32_t CMDINISetData(UVCmdControl* pCtl, int32_t argc, char** argv) {
     return 271;
   }
   return SetINIEntry(pCtl, path, section, ArgText(argc, argv, "key"), ArgText(argc, argv, "value"),
-                     ArgBool(argc, argv, "overwrite", true) ? 1 : 0,
-                     ArgBool(argc, argv, "remove", false) ? 1 : 0);
+                     ArgBool(argc, argv, "overwrite", true) ? 1 : 0, ArgBool(argc, argv, "remove", false) ? 1 : 0);
 }
 
 int32_t CMDINICopyData(UVCmdControl* pCtl, int32_t argc, char** argv) {
@@ -172,8 +166,7 @@ int32_t CMDINICopyData(UVCmdControl* pCtl, int32_t argc, char** argv) {
       SMSSUTF8StrFree(b);
     }
   } freeLists{&skipSec, &skipKey};
-  if (!SkipList(ArgText(argc, argv, "skipsections"), &skipSec) ||
-      !SkipList(ArgText(argc, argv, "skipkeys"), &skipKey))
+  if (!SkipList(ArgText(argc, argv, "skipsections"), &skipSec) || !SkipList(ArgText(argc, argv, "skipkeys"), &skipKey))
     return -1;
   bool verbose = ArgBool(argc, argv, "verbose", false);
   Area sections, keys, value;

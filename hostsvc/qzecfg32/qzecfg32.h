@@ -44,9 +44,8 @@ QZECFG_HANDLER(CMDDeviceEvt);
 QZECFG_HANDLER(CMDPropGetData);
 QZECFG_HANDLER(CMDPropSetData);
 
-UVCMD_EXPORT int32_t SetINIEntry(UVCmdControl* pCtl, const char* iniPath, const char* section,
-                                 const char* key, const char* value, int32_t overwrite,
-                                 int32_t remove);
+UVCMD_EXPORT int32_t SetINIEntry(UVCmdControl* pCtl, const char* iniPath, const char* section, const char* key,
+                                 const char* value, int32_t overwrite, int32_t remove);
 UVCMD_EXPORT int OSSuptLockFileByFD(int fd);
 UVCMD_EXPORT int OSSuptUnLockFileByFD(int fd);
 UVCMD_EXPORT int32_t OSEvtLogRegKeyExist(void);

@@ -13,20 +13,21 @@ namespace {
 
 const char kDmIni[] = "qzdmdy32.ini";
 
-#define PRIV_PARAM {"privlevel", SMNATIVE_STRING, 0, "(req.) required privilege level or 'default'"}
-#define TYPE_PARAM {"reqtype", SMNATIVE_u32, 0, "(req.) request type"}
+#define PRIV_PARAM \
+  { "privlevel", SMNATIVE_STRING, 0, "(req.) required privilege level or 'default'" }
+#define TYPE_PARAM \
+  { "reqtype", SMNATIVE_u32, 0, "(req.) request type" }
 const UVCmdParamDesc kGlobalParams[] = {PRIV_PARAM};
 const UVCmdParamDesc kTypeParams[] = {TYPE_PARAM, PRIV_PARAM};
-const UVCmdParamDesc kSubTypeParams[] = {TYPE_PARAM, {"subtype", SMNATIVE_u32, 0, "(req.) request subtype"},
-                                         PRIV_PARAM};
+const UVCmdParamDesc kSubTypeParams[] = {
+    TYPE_PARAM, {"subtype", SMNATIVE_u32, 0, "(req.) request subtype"}, PRIV_PARAM};
 const UVCmdHelpDesc kGlobalHelp = {"Sets required privilege level for all SMIL requests",
-                                   "This setting overrides all other SMIL required privilege settings.",
-                                   kGlobalParams, 1};
-const UVCmdHelpDesc kTypeHelp = {"Sets required privilege level for SMIL request type", "None.",
-                                 kTypeParams, 2};
+                                   "This setting overrides all other SMIL required privilege settings.", kGlobalParams,
+                                   1};
+const UVCmdHelpDesc kTypeHelp = {"Sets required privilege level for SMIL request type", "None.", kTypeParams, 2};
 const UVCmdHelpDesc kSubTypeHelp = {"Sets required privilege level for SMIL request subtype",
-                                    "Request subtype parameter can be comma-separated list of values.",
-                                    kSubTypeParams, 3};
+                                    "Request subtype parameter can be comma-separated list of values.", kSubTypeParams,
+                                    3};
 
 // The level to write: its text, or null for "default"; false when invalid.
 bool ReadLevel(UVCmdControl* pCtl, int32_t argc, char** argv, const char** pLevel) {
@@ -64,7 +65,7 @@ bool ReadType(UVCmdControl* pCtl, int32_t argc, char** argv, uint32_t* type) {
   return false;
 }
 
-} // namespace
+}  // namespace
 
 int32_t CMDSetSMILReqGlobalRPL(UVCmdControl* pCtl, int32_t argc, char** argv) {
   OPENING(kGlobalHelp);

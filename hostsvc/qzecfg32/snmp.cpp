@@ -28,48 +28,40 @@ const char kMibManager[] = "MIB Manager";
 
 const UVCmdParamDesc kForceCreate[] = {
     {"force", SMNATIVE_BOOLN, 0, "create INI file when needed if TRUE, default is FALSE"}};
-const UVCmdParamDesc kForceNoIni[] = {
-    {"force", SMNATIVE_BOOLN, 0, "INI file not needed if TRUE, default is FALSE"}};
+const UVCmdParamDesc kForceNoIni[] = {{"force", SMNATIVE_BOOLN, 0, "INI file not needed if TRUE, default is FALSE"}};
 const UVCmdParamDesc kPassword[] = {
     {"password", SMNATIVE_STRING, 0, "(required) SMUX password for Ulvane SNMP to use"}};
-const UVCmdParamDesc kValue[] = {
-    {"value", SMNATIVE_u32, 0, "(required) number of milliseconds to delay or 'default'"}};
+const UVCmdParamDesc kValue[] = {{"value", SMNATIVE_u32, 0, "(required) number of milliseconds to delay or 'default'"}};
 
 const UVCmdHelpDesc kEnableHelp = {"Enables Ulvane SNMP", nullptr, nullptr, 0};
 const UVCmdHelpDesc kDisableHelp = {"Disables Ulvane SNMP", nullptr, nullptr, 0};
 const UVCmdHelpDesc kStatusHelp = {"Gets Ulvane SNMP status", nullptr, nullptr, 0};
-const UVCmdHelpDesc kEnableSetsHelp = {
-    "Enables SNMP Sets in Ulvane SNMP",
-    "Ulvane SNMP will allow SNMP Set requests to MIB Implementers.\n"
-    "Ulvane SNMP must be restarted to activate new setting.",
-    kForceCreate, 1};
-const UVCmdHelpDesc kDisableSetsHelp = {
-    "Disables SNMP Sets in Ulvane SNMP",
-    "Ulvane SNMP will not allow SNMP Set requests to MIB Implementers and\n"
-    "will return an error for all SNMP Set requests that it receives.\n"
-    "Ulvane SNMP must be restarted to activate new setting.",
-    kForceCreate, 1};
-const UVCmdHelpDesc kSetsStatusHelp = {"Gets status of SNMP Sets in Ulvane SNMP", nullptr,
-                                       kForceNoIni, 1};
-const UVCmdHelpDesc kSmuxHelp = {
-    "Sets SMUX password used by Ulvane SNMP",
-    "Ulvane SNMP will send this password to the SNMP master agent\n"
-    "when it connects to the SNMP master agent using the SMUX protocol.\n"
-    "The default SMUX password used by Ulvane SNMP is no password.\n"
-    "Setting password to empty string clears the password.",
-    kPassword, 1};
-const UVCmdHelpDesc kThrottleHelp = {
-    "Sets trap throttle value used by Ulvane SNMP",
-    "Ulvane SNMP will not send another trap to the SNMP master agent\n"
-    "for this amount of time after Ulvane SNMP sends a trap.\n"
-    "Specify 'value=default' to reset to default value.",
-    kValue, 1};
-const UVCmdHelpDesc kStartDelayHelp = {
-    "Sets trap start delay value used by Ulvane SNMP",
-    "Ulvane SNMP will not send traps to the SNMP master agent\n"
-    "for this amount of time after Ulvane SNMP starts.\n"
-    "Specify 'value=default' to reset to default value.",
-    kValue, 1};
+const UVCmdHelpDesc kEnableSetsHelp = {"Enables SNMP Sets in Ulvane SNMP",
+                                       "Ulvane SNMP will allow SNMP Set requests to MIB Implementers.\n"
+                                       "Ulvane SNMP must be restarted to activate new setting.",
+                                       kForceCreate, 1};
+const UVCmdHelpDesc kDisableSetsHelp = {"Disables SNMP Sets in Ulvane SNMP",
+                                        "Ulvane SNMP will not allow SNMP Set requests to MIB Implementers and\n"
+                                        "will return an error for all SNMP Set requests that it receives.\n"
+                                        "Ulvane SNMP must be restarted to activate new setting.",
+                                        kForceCreate, 1};
+const UVCmdHelpDesc kSetsStatusHelp = {"Gets status of SNMP Sets in Ulvane SNMP", nullptr, kForceNoIni, 1};
+const UVCmdHelpDesc kSmuxHelp = {"Sets SMUX password used by Ulvane SNMP",
+                                 "Ulvane SNMP will send this password to the SNMP master agent\n"
+                                 "when it connects to the SNMP master agent using the SMUX protocol.\n"
+                                 "The default SMUX password used by Ulvane SNMP is no password.\n"
+                                 "Setting password to empty string clears the password.",
+                                 kPassword, 1};
+const UVCmdHelpDesc kThrottleHelp = {"Sets trap throttle value used by Ulvane SNMP",
+                                     "Ulvane SNMP will not send another trap to the SNMP master agent\n"
+                                     "for this amount of time after Ulvane SNMP sends a trap.\n"
+                                     "Specify 'value=default' to reset to default value.",
+                                     kValue, 1};
+const UVCmdHelpDesc kStartDelayHelp = {"Sets trap start delay value used by Ulvane SNMP",
+                                       "Ulvane SNMP will not send traps to the SNMP master agent\n"
+                                       "for this amount of time after Ulvane SNMP starts.\n"
+                                       "Specify 'value=default' to reset to default value.",
+                                       kValue, 1};
 
 void Say(UVCmdControl* pCtl, const char* text) { UVCmdOutf(pCtl, "%s", text); }
 
@@ -84,8 +76,7 @@ void Report(UVCmdControl* pCtl, int32_t st, const char* success, const char* fai
     Say(pCtl, st == 0 ? success : failure);
 }
 
-int32_t Switch(UVCmdControl* pCtl, int32_t (*fn)(int16_t*), const char* success,
-               const char* failure) {
+int32_t Switch(UVCmdControl* pCtl, int32_t (*fn)(int16_t*), const char* success, const char* failure) {
   int16_t report = 0;
   int32_t st = fn(&report);
   if (report == 1) Report(pCtl, st, success, failure);
@@ -94,8 +85,7 @@ int32_t Switch(UVCmdControl* pCtl, int32_t (*fn)(int16_t*), const char* success,
 
 // Writes one key of the SNMP component's INI file once the component is found
 // installed; value null removes the key.
-int32_t WriteMibManager(UVCmdControl* pCtl, const char* key, int32_t type, const void* value,
-                        uint32_t size) {
+int32_t WriteMibManager(UVCmdControl* pCtl, const char* key, int32_t type, const void* value, uint32_t size) {
   SMText path(SMMakePathFileNameByPIDAndType(SM_PRODUCT_ID_ULVANE, SM_PATH_TYPE_INI, "ini", kSnmpIni));
   if (path.p == nullptr) {
     Say(pCtl, gUVSNMPCommandFailureMsg);
@@ -103,8 +93,8 @@ int32_t WriteMibManager(UVCmdControl* pCtl, const char* key, int32_t type, const
   }
   int16_t enabled = 0, def = 1;
   uint32_t sz = sizeof enabled;
-  int32_t st = SMReadINIPathFileValue(kMibManager, "snmpsets.enabled", SM_INI_TYPE_BOOLEAN, &enabled,
-                                      &sz, &def, sizeof def, path.p, 1);
+  int32_t st = SMReadINIPathFileValue(kMibManager, "snmpsets.enabled", SM_INI_TYPE_BOOLEAN, &enabled, &sz, &def,
+                                      sizeof def, path.p, 1);
   if (st == SM_STATUS_DATA_NOT_FOUND || st == SM_STATUS_FILE_NOT_FOUND) {
     st = ECFL_STATUS_SNMP_NOT_INSTALLED;
   } else {
@@ -135,7 +125,7 @@ int32_t SetTrapValue(UVCmdControl* pCtl, int32_t argc, char** argv, const char* 
   return WriteMibManager(pCtl, key, SM_INI_TYPE_U32, reset ? nullptr : &ms, sizeof ms);
 }
 
-} // namespace
+}  // namespace
 
 int32_t CMDEnableSNMP(UVCmdControl* pCtl, int32_t argc, char** argv) {
   OPENING(kEnableHelp);
@@ -151,8 +141,7 @@ int32_t CMDGetSNMPStatus(UVCmdControl* pCtl, int32_t argc, char** argv) {
   OPENING(kStatusHelp);
   int16_t report = 0, enabled = 0;
   int32_t st = ECFLGetSNMPStatus(&report, &enabled);
-  if (report == 1)
-    Report(pCtl, st, enabled == 1 ? gUVSNMPEnabledMsg : gUVSNMPDisabledMsg, gUVSNMPGetStatusFailedMsg);
+  if (report == 1) Report(pCtl, st, enabled == 1 ? gUVSNMPEnabledMsg : gUVSNMPDisabledMsg, gUVSNMPGetStatusFailedMsg);
   return st;
 }
 
@@ -174,8 +163,7 @@ int32_t CMDGetSNMPSetsStatus(UVCmdControl* pCtl, int32_t argc, char** argv) {
   OPENING(kSetsStatusHelp);
   int16_t enabled = 0;
   int32_t st = ECFLGetSNMPSetsStatus(ArgBool(argc, argv, "force", false) ? 1 : 0, &enabled);
-  Report(pCtl, st, enabled == 1 ? gUVSNMPSetsEnabledMsg : gUVSNMPSetsDisabledMsg,
-         gUVSNMPSetsGetStatusFailedMsg);
+  Report(pCtl, st, enabled == 1 ? gUVSNMPSetsEnabledMsg : gUVSNMPSetsDisabledMsg, gUVSNMPSetsGetStatusFailedMsg);
   return st;
 }
 
@@ -190,8 +178,7 @@ int32_t CMDSetSMUXPassword(UVCmdControl* pCtl, int32_t argc, char** argv) {
     UVCmdErrf(pCtl, "Error! Password too long; maximum length is %u\n", 255u);
     return 271;
   }
-  return WriteMibManager(pCtl, "smux.password", SM_INI_TYPE_UTF8, len ? pw : nullptr,
-                         static_cast<uint32_t>(len + 1));
+  return WriteMibManager(pCtl, "smux.password", SM_INI_TYPE_UTF8, len ? pw : nullptr, static_cast<uint32_t>(len + 1));
 }
 
 int32_t CMDSetTrapThrottle(UVCmdControl* pCtl, int32_t argc, char** argv) {

@@ -29,8 +29,7 @@ BinObjDumpIO* BinObjDumpIOWriteOpen(const char* path, const char* tag) {
   return h;
 }
 
-int32_t BinObjDumpIOWrite(BinObjDumpIO* h, const char* name, uint16_t objType, const void* data,
-                          uint32_t length) {
+int32_t BinObjDumpIOWrite(BinObjDumpIO* h, const char* name, uint16_t objType, const void* data, uint32_t length) {
   if (h == nullptr || h->fp == nullptr || data == nullptr || name == nullptr) return 271;
   size_t nameLen = strlen(name);
   if (nameLen >= 65535) return 271;
@@ -96,7 +95,8 @@ void* BinObjDumpIORead(BinObjDumpIO* h) {
   long pos = ftell(h->fp);
   if (fstat(fileno(h->fp), &st) != 0 || pos < 0) return ReadFail(h, "file size unknown", nullptr);
   uint64_t left = static_cast<uint64_t>(st.st_size) > static_cast<uint64_t>(pos)
-                      ? static_cast<uint64_t>(st.st_size) - static_cast<uint64_t>(pos) : 0;
+                      ? static_cast<uint64_t>(st.st_size) - static_cast<uint64_t>(pos)
+                      : 0;
   if (length - BINOBJDUMP_FIXED > left) return ReadFail(h, "record longer than the rest of the file", nullptr);
   uint8_t* rec = static_cast<uint8_t*>(SMAllocMem(length));
   if (rec == nullptr) return ReadFail(h, "out of memory", nullptr);

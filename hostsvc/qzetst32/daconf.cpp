@@ -8,9 +8,9 @@
 
 namespace {
 
-const int kSubstDepth = 16; // bound of repeated substitution
+const int kSubstDepth = 16;  // bound of repeated substitution
 const size_t kIdMax = 35, kTitleMax = 40;
-const size_t kMaxCommandWords = DACONF_REQUEST_WORDS - DACONF_USER_WORDS; // 16
+const size_t kMaxCommandWords = DACONF_REQUEST_WORDS - DACONF_USER_WORDS;  // 16
 
 // A double-NUL list as texts.
 std::vector<std::string> List(char* p) {
@@ -107,13 +107,15 @@ int32_t LoadTestCase(DAConfObj* conf, const std::string& path, const std::string
   if (Value(path, section, "resultdesc", &v)) tc.resultDesc = Subst(conf, v);
   int32_t inst = 0;
   uint32_t size = sizeof inst;
-  if (SMReadINIPathFileValue(section.c_str(), "resultinstance", SM_INI_TYPE_S32, &inst, &size, nullptr, 0,
-                             path.c_str(), 1) == 0)
+  if (SMReadINIPathFileValue(section.c_str(), "resultinstance", SM_INI_TYPE_S32, &inst, &size, nullptr, 0, path.c_str(),
+                             1) == 0)
     tc.instance = inst;
   struct Flag {
     const char* key;
     int16_t* field;
-  } flags[] = {{"resultcmpignorecase", &tc.ignoreCase}, {"failok", &tc.failOK}, {"disable", &tc.disabled},
+  } flags[] = {{"resultcmpignorecase", &tc.ignoreCase},
+               {"failok", &tc.failOK},
+               {"disable", &tc.disabled},
                {"resultgtok", &tc.greaterOK}};
   for (const Flag& f : flags)
     if (Value(path, section, f.key, &v)) *f.field = IsTrue(v) ? 1 : 0;
@@ -153,7 +155,7 @@ void MarkList(DAConfObj* conf, const std::string& path, const std::string& secti
   }
 }
 
-} // namespace
+}  // namespace
 
 std::string MakePathFileNameCheckExist(UVCmdControl* pCtl, const std::string& base, const std::string& name) {
   std::string path = base;
@@ -275,7 +277,7 @@ const DAConfTestCase* DAConfObjGet(const DAConfObj* conf, const std::string& id)
 std::vector<XMLOccurrence> XMLOccurrences(const std::string& xml, const std::string& name, size_t from) {
   std::vector<XMLOccurrence> v;
   const std::string close = "</" + name + ">";
-  size_t bound = from; // the backward search stops at the previous match
+  size_t bound = from;  // the backward search stops at the previous match
   for (size_t at = xml.find(close, from); at != std::string::npos; at = xml.find(close, at + close.size())) {
     size_t gt = std::string::npos;
     for (size_t i = at; i > bound; i--)
@@ -353,10 +355,18 @@ std::string FillNumber(const std::string& text, uint32_t number) {
       int w = width.empty() ? 0 : atoi(width.c_str());
       bool zero = !width.empty() && width[0] == '0';
       switch (text[j]) {
-        case 'x': snprintf(buf, sizeof buf, zero ? "%0*x" : "%*x", w, number); break;
-        case 'X': snprintf(buf, sizeof buf, zero ? "%0*X" : "%*X", w, number); break;
-        case 'd': snprintf(buf, sizeof buf, zero ? "%0*d" : "%*d", w, static_cast<int32_t>(number)); break;
-        default: snprintf(buf, sizeof buf, zero ? "%0*u" : "%*u", w, number); break;
+        case 'x':
+          snprintf(buf, sizeof buf, zero ? "%0*x" : "%*x", w, number);
+          break;
+        case 'X':
+          snprintf(buf, sizeof buf, zero ? "%0*X" : "%*X", w, number);
+          break;
+        case 'd':
+          snprintf(buf, sizeof buf, zero ? "%0*d" : "%*d", w, static_cast<int32_t>(number));
+          break;
+        default:
+          snprintf(buf, sizeof buf, zero ? "%0*u" : "%*u", w, number);
+          break;
       }
       return text.substr(0, i) + buf + text.substr(j + 1);
     }

@@ -12,15 +12,15 @@
 #include "hostsvc/qzetst32/qzetst32.h"
 
 struct DAConfTestCase {
-  std::string id;    // at most 35 characters
-  std::string title; // at most 40 characters
+  std::string id;     // at most 35 characters
+  std::string title;  // at most 40 characters
   std::vector<std::string> command;
   std::vector<std::string> verify;
   std::string result;
   std::string setValue;
   std::string resultDesc;
   int32_t instance = 0;
-  uint16_t type = 0; // 1 get, 2 set
+  uint16_t type = 0;  // 1 get, 2 set
   int16_t ignoreCase = 0;
   int16_t failOK = 0;
   int16_t disabled = 0;
@@ -30,16 +30,16 @@ struct DAConfTestCase {
 struct DAConfObj {
   UVCmdControl* pCtl = nullptr;
   FILE* pXmlOut = nullptr;
-  std::string systemPath; // chosen by the system map, empty when none
+  std::string systemPath;  // chosen by the system map, empty when none
   std::string masterPath;
-  std::map<std::string, DAConfTestCase> tests; // by ID in byte order
+  std::map<std::string, DAConfTestCase> tests;  // by ID in byte order
   std::map<std::string, std::string> globals;
-  std::set<std::string> loaded; // files read in this run
+  std::set<std::string> loaded;  // files read in this run
   FTestData ft;
   DAPluginImports imports;
   uint16_t systemID = 0xFFFF;
   int16_t verbose = 0, failonly = 0, titleid = 0;
-  std::minstd_rand random; // seeded once per run
+  std::minstd_rand random;  // seeded once per run
 };
 
 enum { DACONF_REQUEST_WORDS = 18, DACONF_USER_WORDS = 2 };
@@ -59,8 +59,8 @@ std::string MakePathFileNameCheckExist(UVCmdControl* pCtl, const std::string& ba
 
 // XML text matching.
 struct XMLOccurrence {
-  size_t valueAt; // where the value begins
-  size_t next;    // where the search goes on
+  size_t valueAt;  // where the value begins
+  size_t next;     // where the search goes on
   std::string value;
 };
 // The occurrences of element name from position from, in order.

@@ -26,16 +26,15 @@ const UVCmdParamDesc kConfParams[] = {
     {"errorlogpfn", SMNATIVE_STRING, 0, "(opt.) pathfilename for error logging"},
     {"verbose", SMNATIVE_BOOLN, 0, "(opt.) verbose output"},
 };
-const UVCmdHelpDesc kConfHelp = {
-    "Run test through QZEDA using configuration file",
-    "All test cases in configuration are run except when testname is provided. \n"
-    "Specify a single testname or a comma-separated list of test to execute.\n"
-    "When an error occurs, an error log file is created in the current working\n"
-    "directory or as provided by the user. This file contain the error status.\n",
-    kConfParams, 12};
+const UVCmdHelpDesc kConfHelp = {"Run test through QZEDA using configuration file",
+                                 "All test cases in configuration are run except when testname is provided. \n"
+                                 "Specify a single testname or a comma-separated list of test to execute.\n"
+                                 "When an error occurs, an error log file is created in the current working\n"
+                                 "directory or as provided by the user. This file contain the error status.\n",
+                                 kConfParams, 12};
 
 struct DAConfWalk {
-  char* nameFilter; // double-NUL list or null
+  char* nameFilter;  // double-NUL list or null
   DAConfObj* conf;
   int32_t status;
   uint16_t tests, failures, warnings;
@@ -120,7 +119,7 @@ int32_t CheckResult(DAConfObj* c, const DAConfTestCase& tc, const std::string& x
   return -1;
 }
 
-} // namespace
+}  // namespace
 
 UVCMD_EXPORT int32_t ProcessDACGet(DAConfObj* c, const DAConfTestCase* tc) {
   char* xml = Send(c, tc->command, nullptr);
@@ -265,7 +264,7 @@ bool RunStep(DAConfWalk& w, const DAConfTestCase& tc) {
   return true;
 }
 
-} // namespace
+}  // namespace
 
 int32_t CMDDAConfTest(UVCmdControl* pCtl, int32_t argc, char** argv) {
   int32_t status = 0;

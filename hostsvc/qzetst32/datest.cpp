@@ -73,12 +73,11 @@ const UVCmdParamDesc kDAParams[] = {
     {"daoutpfna", SMNATIVE_STRING, 0, "(opt.) file to redirect (append) XML result"},
     {"[NVP]*", 255, 0, "DA name-value pairs; example \"details=true ...\""},
 };
-const UVCmdHelpDesc kDAHelp = {
-    "Command (CMD) driven Data Accessor (DA) tester",
-    "Range for numiterate [1...-1], default (1), and (-N) indicates infinite\n"
-    "Range for numthreads [1...64], default (1), and (-N) indicates maximum.\n"
-    "Verbose level: 1=minimal 2=busy 3=verybusy 4=maximum.",
-    kDAParams, 10};
+const UVCmdHelpDesc kDAHelp = {"Command (CMD) driven Data Accessor (DA) tester",
+                               "Range for numiterate [1...-1], default (1), and (-N) indicates infinite\n"
+                               "Range for numthreads [1...64], default (1), and (-N) indicates maximum.\n"
+                               "Verbose level: 1=minimal 2=busy 3=verybusy 4=maximum.",
+                               kDAParams, 10};
 
 struct DATestRun {
   UVCmdControl* pCtl;
@@ -95,7 +94,7 @@ struct DATestRun {
   int64_t highMs;
   int32_t status;
   uint32_t verboseMask;
-  std::mutex lock; // guards the times and the status
+  std::mutex lock;  // guards the times and the status
 };
 
 struct DAThread {
@@ -121,7 +120,7 @@ void WriteResult(DATestRun* r, const char* xml) {
   UVCmdOutf(r->pCtl, "%s<%s>%s</%s>\n", kXmlDecl, name, xml, name);
 }
 
-} // namespace
+}  // namespace
 
 UVCMD_EXPORT int32_t DATest(void* pThread, int32_t iteration, int32_t count) {
   DAThread* t = static_cast<DAThread*>(pThread);
@@ -130,7 +129,8 @@ UVCMD_EXPORT int32_t DATest(void* pThread, int32_t iteration, int32_t count) {
   uint64_t start = SMRefTicksGet();
   int32_t n = static_cast<int32_t>(r->request.size());
   if (UVCmdOutfv(r->pCtl, 0x700, r->verboseMask, "DATest: numNVP: %d\n", n) != UVCMD_STATUS_NO_OUTPUT)
-    for (int32_t i = 0; i < n; i++) UVCmdOutf(r->pCtl, "DATest: ppCmdArgv[%d] %s\n", i, r->request[static_cast<size_t>(i)]);
+    for (int32_t i = 0; i < n; i++)
+      UVCmdOutf(r->pCtl, "DATest: ppCmdArgv[%d] %s\n", i, r->request[static_cast<size_t>(i)]);
   char* xml = r->imports.sendCmd(n, r->request.data());
   if (xml == nullptr) {
     UVCmdOutf(r->pCtl, "DATest: failed iteration: %d id: %p status: %d\n", iteration, t->id, -1);
@@ -146,7 +146,8 @@ UVCMD_EXPORT int32_t DATest(void* pThread, int32_t iteration, int32_t count) {
   }
   if (iteration == 0 && t->index == 0) WriteResult(r, xml);
   r->imports.freeData(xml);
-  if (count > 1) UVCmdOutfv(r->pCtl, 0xF00, r->verboseMask, "DATest: exit iteration: %d id: %p status: %d\n", iteration, t->id, 0);
+  if (count > 1)
+    UVCmdOutfv(r->pCtl, 0xF00, r->verboseMask, "DATest: exit iteration: %d id: %p status: %d\n", iteration, t->id, 0);
   return 0;
 }
 

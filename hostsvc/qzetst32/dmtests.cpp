@@ -18,7 +18,6 @@ namespace {
 
 const uint8_t* Bytes(const void* p) { return static_cast<const uint8_t*>(p); }
 
-
 // ---- smilgetobjtimingtest ----
 
 const UVCmdParamDesc kTimingParams[] = {
@@ -38,11 +37,10 @@ const UVCmdParamDesc kStressParams[] = {
     {"numthreads", SMNATIVE_s32, 0, "(opt.) number of threads to run"},
     {"numiterate", SMNATIVE_s32, 0, "(opt.) number of iterations"},
 };
-const UVCmdHelpDesc kStressHelp = {
-    "Data Manager Request Stress Tester",
-    "Range for numthreads [1...64], default (1)\n"
-    "Range for numiterate [1...-1], default (1), and (-1) indicates infinite",
-    kStressParams, 5};
+const UVCmdHelpDesc kStressHelp = {"Data Manager Request Stress Tester",
+                                   "Range for numthreads [1...64], default (1)\n"
+                                   "Range for numiterate [1...-1], default (1), and (-1) indicates infinite",
+                                   kStressParams, 5};
 
 // ---- steventlistener and streqsegfault ----
 
@@ -61,7 +59,7 @@ const UVCmdParamDesc kSegParams[] = {
 const UVCmdHelpDesc kSegHelp = {"Data Manager Request with Segmentation Fault",
                                 "Generate segmentation fault after performing SMIL request", kSegParams, 2};
 
-} // namespace
+}  // namespace
 
 int32_t CMDSMILGetObjTimingTest(UVCmdControl* pCtl, int32_t argc, char** argv) {
   QZETST_OPENING(kTimingHelp);
@@ -107,8 +105,7 @@ int32_t CMDSMILGetObjTimingTest(UVCmdControl* pCtl, int32_t argc, char** argv) {
     }
     SMILFreeGeneric(o);
   }
-  UVCmdOutf(pCtl, "Num requests: %u Elapsed time: %u sec(s)\n", done,
-            static_cast<uint32_t>(time(nullptr) - start));
+  UVCmdOutf(pCtl, "Num requests: %u Elapsed time: %u sec(s)\n", done, static_cast<uint32_t>(time(nullptr) - start));
   return status;
 }
 
@@ -118,7 +115,7 @@ struct ReqLCtx {
   UVCmdControl* pCtl;
   int32_t smiltimeout;
   int32_t smilping;
-  std::atomic<uint16_t> marks; // progress marks on the current line, shared by the threads
+  std::atomic<uint16_t> marks;  // progress marks on the current line, shared by the threads
   int16_t verbose;
 };
 
@@ -129,7 +126,7 @@ struct ReqStressThreadData {
   ReqLCtx* pReqLCtx;
   uint32_t startOID;
   std::mutex lock;
-  int32_t status; // -1 until a thread writes it; a success never replaces a failure
+  int32_t status;  // -1 until a thread writes it; a success never replaces a failure
   bool written;
   void Write(int32_t st) {
     std::lock_guard<std::mutex> g(lock);
@@ -197,8 +194,8 @@ bool ListHas(void* list, uint32_t oid, bool* pEmpty) {
 
 // Steps b and c: each ROOT parent lists the object among its children of the
 // object's type. 1 when the module began exiting.
-int32_t CheckRootChildren(ReqLCtx* c, uint32_t depth, const std::vector<uint32_t>& parents, uint32_t oid,
-                          uint16_t type, bool byStatus) {
+int32_t CheckRootChildren(ReqLCtx* c, uint32_t depth, const std::vector<uint32_t>& parents, uint32_t oid, uint16_t type,
+                          bool byStatus) {
   const char* name = byStatus ? "SMILListChildOIDByStatus" : "SMILListChildOIDByType";
   for (uint32_t parent : parents) {
     if (UVCmdIsModuleExiting()) return 1;
@@ -337,7 +334,7 @@ int32_t StressWalk(ReqLCtx* c, uint32_t oid, uint32_t depth, std::vector<uint32_
   return result;
 }
 
-} // namespace
+}  // namespace
 
 UVCMD_EXPORT int32_t DMReqStressTest(ReqLCtx* c, const uint32_t* pOID, uint32_t depth) {
   std::vector<uint32_t> path;
@@ -464,11 +461,11 @@ void PrintMemBuf(FILE* out, const uint8_t* body, uint32_t size) {
 
 void Malformed(FILE* out, const uint8_t* body, uint32_t size) {
   fputs("malformed event body: ", out);
-  PrintMemBuf(out, body, size); // a dump ends its own lines
+  PrintMemBuf(out, body, size);  // a dump ends its own lines
   if (size == 0) fputs("\n", out);
 }
 
-} // namespace
+}  // namespace
 
 void SamConPrintEvent(FILE* out, const void* pEvent) {
   if (pEvent == nullptr) return;
@@ -512,25 +509,46 @@ void SamConPrintEvent(FILE* out, const void* pEvent) {
       fprintf(out, "prevObjStatus: %02X prevRedStatus: %02X\n", body[0], body[1]);
       PrintOID(out, "objID: ", wire::getLe32(body + 8));
       break;
-    case 5: fputs("Data Consumer attached to Data Manager\nData Manager started\n", out); break;
-    case 6: fputs("Data Consumer detached from Data Manager\nData Manager stopped\n", out); break;
-    case 11: fputs("Data Manager attached event\n", out); break;
-    case 12: fputs("Data Manager detached event\n", out); break;
-    case 14: fputs("Data Consumer recieved DATA_EVENT_POWER_SUSPEND\n", out); break;
-    case 15: fputs("Data Consumer recieved DATA_EVENT_POWER_RESUME\n", out); break;
-    case 3: case 7: case 8: case 9: case 10: {
-      static const char* const kList[] = {
-          "Data Consumer recieved DATA_EVENT_DATA_OBJ_DIRTY_LIST\n", nullptr, nullptr, nullptr,
-          "Data Consumer recieved DATA_EVENT_DATA_OBJ_CREATE\n", "Data Consumer recieved DATA_EVENT_DATA_OBJ_DESTROY\n",
-          "Data Consumer recieved DATA_EVENT_DATA_OBJ_BRANCH_CREATE\n",
-          "Data Consumer recieved DATA_EVENT_DATA_OBJ_BRANCH_DESTROY\n"};
+    case 5:
+      fputs("Data Consumer attached to Data Manager\nData Manager started\n", out);
+      break;
+    case 6:
+      fputs("Data Consumer detached from Data Manager\nData Manager stopped\n", out);
+      break;
+    case 11:
+      fputs("Data Manager attached event\n", out);
+      break;
+    case 12:
+      fputs("Data Manager detached event\n", out);
+      break;
+    case 14:
+      fputs("Data Consumer recieved DATA_EVENT_POWER_SUSPEND\n", out);
+      break;
+    case 15:
+      fputs("Data Consumer recieved DATA_EVENT_POWER_RESUME\n", out);
+      break;
+    case 3:
+    case 7:
+    case 8:
+    case 9:
+    case 10: {
+      static const char* const kList[] = {"Data Consumer recieved DATA_EVENT_DATA_OBJ_DIRTY_LIST\n",
+                                          nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          "Data Consumer recieved DATA_EVENT_DATA_OBJ_CREATE\n",
+                                          "Data Consumer recieved DATA_EVENT_DATA_OBJ_DESTROY\n",
+                                          "Data Consumer recieved DATA_EVENT_DATA_OBJ_BRANCH_CREATE\n",
+                                          "Data Consumer recieved DATA_EVENT_DATA_OBJ_BRANCH_DESTROY\n"};
       fputs(kList[type - 3], out);
       if (!PrintObjList(out, body, bsize)) Malformed(out, body, bsize);
       break;
     }
     case 16:
     case 17:
-      fputs(type == 16 ? "Data Consumer recieved DATA_EVENT_DEVICE_ADD\n" : "Data Consumer recieved DATA_EVENT_DEVICE_REMOVE\n", out);
+      fputs(type == 16 ? "Data Consumer recieved DATA_EVENT_DEVICE_ADD\n"
+                       : "Data Consumer recieved DATA_EVENT_DEVICE_REMOVE\n",
+            out);
       PrintMemBuf(out, body, bsize);
       break;
     default:

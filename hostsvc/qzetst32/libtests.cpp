@@ -12,10 +12,9 @@
 
 namespace {
 
-const UVCmdParamDesc kFLibParams[] = {
-    {"librarypfn", SMNATIVE_STRING, 0, "(req.) The library to test load"},
-    {"symbolname", SMNATIVE_STRING, 0, "(req.) An exported symbol in the library"},
-    {"suptautounload", SMNATIVE_BOOLN, 0, "(opt.) Let SUPT unload the library"}};
+const UVCmdParamDesc kFLibParams[] = {{"librarypfn", SMNATIVE_STRING, 0, "(req.) The library to test load"},
+                                      {"symbolname", SMNATIVE_STRING, 0, "(req.) An exported symbol in the library"},
+                                      {"suptautounload", SMNATIVE_BOOLN, 0, "(opt.) Let SUPT unload the library"}};
 const UVCmdHelpDesc kFLibHelp = {"SUPT FLib API tester",
                                  "The symbol must have the prototype \"void (__cdecl *PFNTESTVOIDFUNC)(void);\"",
                                  kFLibParams, 3};
@@ -26,7 +25,7 @@ typedef void (*PFNTESTVOIDFUNC)(void);
 
 struct sigaction gPrevSegv;
 
-} // namespace
+}  // namespace
 
 extern "C" {
 __attribute__((visibility("default"))) uint32_t gFLibTestFillCounter = 0;
@@ -163,7 +162,7 @@ void Undo(SvcLibTestEntry* e) {
   FreeNames(e);
 }
 
-} // namespace
+}  // namespace
 
 UVCMD_EXPORT int32_t SvcLibTestLoadSvcLib(UVCmdControl* pCtl, SvcLibTestEntry* e) {
   UVCmdOutf(pCtl, "Loading service library: %s\n", e->name);

@@ -14,10 +14,10 @@ VUVLibrary* VUVLibraryAlloc(void) {
   if (p == nullptr) return nullptr;
   memset(p, 0, sizeof *p);
   snprintf(p->libName, sizeof p->libName, "%s", kVUVLibName);
-  static const char* const kNames[] = {
-      "NDXchangeCObjToSDO", "NDXchangeCObjTypedToSDO", "NDXchangeDOHToSDO", "NDXchangeCObjToXML",
-      "NDXchangeCObjTypedToXML", "NDXchangeDOHToXML", "NDXchangeSDOToXML", "VUVNamespaceFree",
-      "NDXchangeOIDToONS", "NDXchangeONSToOID"};
+  static const char* const kNames[] = {"NDXchangeCObjToSDO", "NDXchangeCObjTypedToSDO", "NDXchangeDOHToSDO",
+                                       "NDXchangeCObjToXML", "NDXchangeCObjTypedToXML", "NDXchangeDOHToXML",
+                                       "NDXchangeSDOToXML",  "VUVNamespaceFree",        "NDXchangeOIDToONS",
+                                       "NDXchangeONSToOID"};
   void* fns[10];
   for (int i = 0; i < 10; i++) {
     fns[i] = SMFLibLinkToExportFN(kVUVOwner, p->libName, kNames[i]);
@@ -61,7 +61,7 @@ struct VUVTestCtx {
   bool statusSet;
   int16_t verbose;
   int16_t sdoconv;
-  std::mutex lock; // guards maxMean and status
+  std::mutex lock;  // guards maxMean and status
   // The shared status: the first write sets it, later ones only replace a
   // success, so a failure is never lost.
   void SetStatus(int32_t st) {
@@ -88,11 +88,10 @@ const UVCmdParamDesc kNDXParams[] = {
     {"sdoconv", SMNATIVE_BOOLN, 0, "(opt) convert to SDO first then to XML"},
     {"verbose", SMNATIVE_BOOLN, 0, "(opt) verbose output if TRUE"},
 };
-const UVCmdHelpDesc kNDXHelp = {
-    "VUV API tester",
-    "Range for numiterate [1...-1], default (1), and (-N) indicates infinite\n"
-    "Range for numthreads [1...64], default (1), and (-N) indicates maximum",
-    kNDXParams, 8};
+const UVCmdHelpDesc kNDXHelp = {"VUV API tester",
+                                "Range for numiterate [1...-1], default (1), and (-N) indicates infinite\n"
+                                "Range for numthreads [1...64], default (1), and (-N) indicates maximum",
+                                kNDXParams, 8};
 
 // One pass over the dump file; *pMean gets the mean conversion time.
 int32_t ConvertFile(VUVThread* t, SMXGBuf* xml, SMXGBuf* attr, uint8_t* work, uint64_t* pMean) {
@@ -170,8 +169,8 @@ int32_t VUVTestIteratorImpl(VUVThread* t, int32_t iteration) {
                   static_cast<int>(t->prev.strCurLen), static_cast<int>(curLen));
         st = -1;
       } else if (memcmp(t->prev.pStr, cur, curLen) != 0) {
-        UVCmdErrf(c->pCtl, "XML result mismatch: previous and current values:\n=======\n%s\n=======\n%s",
-                  t->prev.pStr, cur);
+        UVCmdErrf(c->pCtl, "XML result mismatch: previous and current values:\n=======\n%s\n=======\n%s", t->prev.pStr,
+                  cur);
         st = -1;
       }
     }
@@ -196,14 +195,14 @@ int32_t VUVTestIteratorImpl(VUVThread* t, int32_t iteration) {
   SMXGBufFree(attr);
   SMFreeMem(work);
   if (c->verbose)
-    UVCmdOutf(c->pCtl, "VUVTestIterator: Exit  iteration: 0x%04x tindex: 0x%04x mean reponse time: %u\n",
-              iteration, t->index, static_cast<uint32_t>(mean));
+    UVCmdOutf(c->pCtl, "VUVTestIterator: Exit  iteration: 0x%04x tindex: 0x%04x mean reponse time: %u\n", iteration,
+              t->index, static_cast<uint32_t>(mean));
   else
     UVCmdOutf(c->pCtl, "-");
   return st;
 }
 
-} // namespace
+}  // namespace
 
 UVCMD_EXPORT int32_t VUVTestIterator(void* pThread, int32_t iteration, int32_t) {
   return VUVTestIteratorImpl(static_cast<VUVThread*>(pThread), iteration);
@@ -211,8 +210,7 @@ UVCMD_EXPORT int32_t VUVTestIterator(void* pThread, int32_t iteration, int32_t) 
 
 UVCMD_EXPORT int32_t VUVTestThread(void* pCtxArg, int32_t index, int32_t) {
   VUVTestCtx* c = static_cast<VUVTestCtx*>(pCtxArg);
-  if (c->verbose)
-    UVCmdOutf(c->pCtl, "VUVTestThread: Enter tindex: 0x%04x tid: 0x%08x\n", index, DTThreadIdLow32());
+  if (c->verbose) UVCmdOutf(c->pCtl, "VUVTestThread: Enter tindex: 0x%04x tid: 0x%08x\n", index, DTThreadIdLow32());
   VUVThread t;
   memset(&t.prev, 0, sizeof t.prev);
   t.pCtx = c;

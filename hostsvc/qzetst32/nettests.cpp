@@ -82,7 +82,8 @@ const UVCmdHelpDesc kInetListHelp = {"Get Internet address list", "Tests Interne
                                      kInetListParams, 2};
 const UVCmdParamDesc kIPListParams[] = {{"count", SMNATIVE_u32, 0, "(opt.) number of entries to allocate for list"}};
 const UVCmdHelpDesc kIPListHelp = {"Get IP address list", "Tests IP address list support.", kIPListParams, 1};
-const UVCmdParamDesc kDnsParams[] = {{"bufsize", SMNATIVE_u32, 0, "(opt.) buffer size in bytes to allocate for suffix"}};
+const UVCmdParamDesc kDnsParams[] = {
+    {"bufsize", SMNATIVE_u32, 0, "(opt.) buffer size in bytes to allocate for suffix"}};
 const UVCmdHelpDesc kDnsHelp = {"Get DNS suffix", "Tests DNS suffix support.", kDnsParams, 1};
 const UVCmdParamDesc kHostParams[] = {
     {"bufsize", SMNATIVE_u32, 0, "(opt.) buffer size in bytes to allocate for host name"}};
@@ -171,7 +172,7 @@ int32_t ListCall(UVCmdControl* pCtl, uint32_t count, size_t entrySize, Call call
   return st;
 }
 
-} // namespace
+}  // namespace
 
 int32_t CMDSMGetInetAddrList(UVCmdControl* pCtl, int32_t argc, char** argv) {
   QZETST_OPENING(kInetListHelp);
@@ -184,10 +185,14 @@ int32_t CMDSMGetInetAddrList(UVCmdControl* pCtl, int32_t argc, char** argv) {
   return ListCall(
       pCtl, U32(argc, argv, "count", 20), SM_INET_ADDR_ENTRY_SIZE,
       [&](uint8_t* list, uint32_t* n) { return SMGetInetAddrStrList(f->code, n, list); }, "SMGetINetAddrStrList",
-      "Inet Addr", [&](uint32_t number, const uint8_t* e) {
+      "Inet Addr",
+      [&](uint32_t number, const uint8_t* e) {
         uint16_t fam = static_cast<uint16_t>(e[0] | (e[1] << 8));
         const char* text = reinterpret_cast<const char*>(e + 4);
-        UVCmdOutf(pCtl, "Inet Addr %u: %s: %s\n", number, fam == 1 ? "IPv4" : fam == 2 ? "IPv6" : "Unknown",
+        UVCmdOutf(pCtl, "Inet Addr %u: %s: %s\n", number,
+                  fam == 1   ? "IPv4"
+                  : fam == 2 ? "IPv6"
+                             : "Unknown",
                   std::string(text, strnlen(text, SM_INET_ADDR_ENTRY_SIZE - 4)).c_str());
       });
 }
@@ -252,8 +257,7 @@ int32_t CMDSMGetDNSSuffixName(UVCmdControl* pCtl, int32_t argc, char** argv) {
 
 int32_t CMDSMGetIPHostName(UVCmdControl* pCtl, int32_t argc, char** argv) {
   QZETST_OPENING(kHostHelp);
-  return TextCall(pCtl, U32(argc, argv, "bufsize", 64), SMGetIPHostName, "Host name: '%s'\n", "SMGetIPHostName",
-                  false);
+  return TextCall(pCtl, U32(argc, argv, "bufsize", 64), SMGetIPHostName, "Host name: '%s'\n", "SMGetIPHostName", false);
 }
 
 int32_t CMDSMGetIPAddrList(UVCmdControl* pCtl, int32_t argc, char** argv) {
@@ -269,9 +273,9 @@ int32_t CMDSMGetIPAddrList(UVCmdControl* pCtl, int32_t argc, char** argv) {
   }
   host[63] = '\0';
   st = ListCall(
-      pCtl, count, SM_IP_ADDR_ENTRY_SIZE,
-      [&](uint8_t* list, uint32_t* n) { return SMGetIPAddrStrList(host, n, list); },
-      "SMGetIPAddrStrList", "IP Addr", [&](uint32_t number, const uint8_t* entry) {
+      pCtl, count, SM_IP_ADDR_ENTRY_SIZE, [&](uint8_t* list, uint32_t* n) { return SMGetIPAddrStrList(host, n, list); },
+      "SMGetIPAddrStrList", "IP Addr",
+      [&](uint32_t number, const uint8_t* entry) {
         const char* e = reinterpret_cast<const char*>(entry);
         UVCmdOutf(pCtl, "IP Addr %u: %s\n", number, std::string(e, strnlen(e, SM_IP_ADDR_ENTRY_SIZE)).c_str());
       });

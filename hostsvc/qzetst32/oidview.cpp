@@ -31,8 +31,7 @@ void PrintDump(UVCmdControl* pCtl, const void* data, uint32_t size) {
 }
 
 // A child line: connectors, then the object line.
-void ShowChild(UVCmdControl* pCtl, OIDView* v, const OIDViewLevel* parent, uint32_t oid, void* obj,
-               int16_t more) {
+void ShowChild(UVCmdControl* pCtl, OIDView* v, const OIDViewLevel* parent, uint32_t oid, void* obj, int16_t more) {
   OIDViewLevel lv = {oid, parent->mask, parent->level, more};
   DisplayTreeConnectors(pCtl, parent->mask, parent->level, more);
   if (obj)
@@ -41,10 +40,9 @@ void ShowChild(UVCmdControl* pCtl, OIDView* v, const OIDViewLevel* parent, uint3
     DisplayNodeData(pCtl, v, &lv, nullptr, &oid);
 }
 
-
 int32_t DisplaySDO(UVCmdControl* pCtl, const void* bin, int depth);
 
-} // namespace
+}  // namespace
 
 // ---- level mask ----
 LevelFlags LevelFlagsInit(void) { return 0; }
@@ -108,7 +106,7 @@ void DisplayRefreshInterval(UVCmdControl* pCtl, const void* obj) {
 
 void DisplayRedundancyObj(UVCmdControl* pCtl, const void* obj) {
   uint32_t size = ObjSize(obj);
-  if (size < 24) { // the redundancy fields do not fit: show the bytes
+  if (size < 24) {  // the redundancy fields do not fit: show the bytes
     PrintDump(pCtl, obj, size);
     return;
   }
@@ -126,8 +124,8 @@ void DisplayRedundancyObj(UVCmdControl* pCtl, const void* obj) {
 }
 
 int32_t DisplaySDOBinaryObjEntry(UVCmdControl* pCtl, uint16_t fid, uint8_t type, const void* data, uint32_t size) {
-  static const char* const kTypes[] = {"Unknown", "booln", "s8", "s16", "s32", "s64", "u8", "u16",
-                                       "u32", "u64", "astring", "ustring", "SDOBinary"};
+  static const char* const kTypes[] = {"Unknown", "booln", "s8",  "s16",     "s32",     "s64",      "u8",
+                                       "u16",     "u32",   "u64", "astring", "ustring", "SDOBinary"};
   uint8_t t = type & 0x0F;
   UVCmdOutf(pCtl, "  (fid=%u, size=%u, fmt=%u, prv=%u, arr=%u, type=%s)\n", fid, size, (type >> 6) & 3u,
             (type >> 5) & 1u, (type >> 4) & 1u, t <= 12 ? kTypes[t] : "Unknown");
@@ -188,8 +186,8 @@ void ShowBody(UVCmdControl* pCtl, OIDView* v, const void* obj, uint32_t oid, uin
     VUVNamespace* ns = lib->NDXchangeOIDToONS(oid);
     if (ns) {
       if (ns->pText)
-        SMXGBufCatAttribute(v->pXmlAttr, "namespace", ns->pText,
-                            static_cast<uint32_t>(strnlen(ns->pText, ns->length)), SM_VTYPE_STRING, &v->valOpts);
+        SMXGBufCatAttribute(v->pXmlAttr, "namespace", ns->pText, static_cast<uint32_t>(strnlen(ns->pText, ns->length)),
+                            SM_VTYPE_STRING, &v->valOpts);
       lib->VUVNamespaceFree(ns);
     }
     SMXGBufCatBeginNode(v->pXml, "object", v->pXmlAttr);
@@ -219,7 +217,7 @@ void ShowBody(UVCmdControl* pCtl, OIDView* v, const void* obj, uint32_t oid, uin
   }
 }
 
-} // namespace
+}  // namespace
 
 int32_t DisplaySDOBinaryObj(UVCmdControl* pCtl, const void* bin) { return DisplaySDO(pCtl, bin, 0); }
 
@@ -254,8 +252,7 @@ void DisplayNodeData(UVCmdControl* pCtl, OIDView* v, OIDViewLevel* lv, void* pOb
     }
     UVCmdOutf(pCtl, "\n");
     if ((v->flags & OIDV_SHOWPARENTS) && !((v->flags & OIDV_RECURSE) && !(v->flags & OIDV_OBJTYPE))) {
-      OIDViewLevel pl = {oid, lv->more ? LevelFlagsLevelOn(lv->mask, lv->level) : LevelFlagsInit(),
-                         lv->level + 1, 0};
+      OIDViewLevel pl = {oid, lv->more ? LevelFlagsLevelOn(lv->mask, lv->level) : LevelFlagsInit(), lv->level + 1, 0};
       RecurseGetParentsTree(pCtl, v, &pl);
     }
     if (v->pDump) BinObjDumpIOWrite(v->pDump, "DataObjHeader", type, obj, size);
@@ -269,7 +266,7 @@ void DisplayNodeData(UVCmdControl* pCtl, OIDView* v, OIDViewLevel* lv, void* pOb
 int32_t GetSingleOIDInfo(UVCmdControl* pCtl, OIDView* v, OIDViewLevel* lv) {
   uint32_t before = v->nodeCount;
   DisplayNodeData(pCtl, v, lv, nullptr, &lv->oid);
-  return v->nodeCount == before ? -1 : 0; // the object could not be fetched
+  return v->nodeCount == before ? -1 : 0;  // the object could not be fetched
 }
 
 int32_t RecurseGetChildren(UVCmdControl* pCtl, OIDView* v, OIDViewLevel* lv) {
@@ -294,7 +291,8 @@ int32_t RecurseGetChildren(UVCmdControl* pCtl, OIDView* v, OIDViewLevel* lv) {
       UVCmdOutf(pCtl, kCycleFmt, kids[i]);
       continue;
     }
-    OIDViewLevel next = {kids[i], more ? LevelFlagsLevelOn(lv->mask, lv->level) : LevelFlagsLevelOff(lv->mask, lv->level),
+    OIDViewLevel next = {kids[i],
+                         more ? LevelFlagsLevelOn(lv->mask, lv->level) : LevelFlagsLevelOff(lv->mask, lv->level),
                          lv->level + 1, 0};
     int32_t r = RecurseGetChildren(pCtl, v, &next);
     if (r != 0 && result == 0) result = r;
@@ -382,7 +380,8 @@ int32_t RecurseGetParentsTree(UVCmdControl* pCtl, OIDView* v, OIDViewLevel* lv) 
       UVCmdOutf(pCtl, kCycleFmt, parents[i]);
       continue;
     }
-    OIDViewLevel next = {parents[i], more ? LevelFlagsLevelOn(lv->mask, lv->level) : LevelFlagsLevelOff(lv->mask, lv->level),
+    OIDViewLevel next = {parents[i],
+                         more ? LevelFlagsLevelOn(lv->mask, lv->level) : LevelFlagsLevelOff(lv->mask, lv->level),
                          lv->level + 1, 0};
     RecurseGetParentsTree(pCtl, v, &next);
   }
@@ -409,16 +408,15 @@ const UVCmdParamDesc kOIDViewParams[] = {
     {"smiltimeout", SMNATIVE_s32, 0, "(opt.) wait in msecs for Data Manager, -1 for infinite"},
     {"smilping", SMNATIVE_s32, 0, "(opt.) ping in msecs while timeout, < smiltimeout"},
 };
-const UVCmdHelpDesc kOIDViewHelp = {
-    "DataObject OID Viewer",
-    "When no parameter is specified, a dump of the entire OID tree starting\n"
-    "from root is displayed. By default, showheader is false; showbody is\n"
-    "false showparents is false; recurse is true; getchildren is false;\n"
-    "objtype is undefined; oid is set to root; and instance is undefined.\n"
-    "If showbody is true it overrides recurse.\n"
-    "The order of a display entry has the following format:\n"
-    "OID, ObjType, Status, ObjSize, ObjFlags, RefreshInt, PopAlias",
-    kOIDViewParams, 13};
+const UVCmdHelpDesc kOIDViewHelp = {"DataObject OID Viewer",
+                                    "When no parameter is specified, a dump of the entire OID tree starting\n"
+                                    "from root is displayed. By default, showheader is false; showbody is\n"
+                                    "false showparents is false; recurse is true; getchildren is false;\n"
+                                    "objtype is undefined; oid is set to root; and instance is undefined.\n"
+                                    "If showbody is true it overrides recurse.\n"
+                                    "The order of a display entry has the following format:\n"
+                                    "OID, ObjType, Status, ObjSize, ObjFlags, RefreshInt, PopAlias",
+                                    kOIDViewParams, 13};
 
 const UVCmdParamDesc kListChildParams[] = {
     {"oid", SMNATIVE_u32, 0, "(opt.) target OID (default: ROOT)"},
@@ -426,14 +424,13 @@ const UVCmdParamDesc kListChildParams[] = {
     {"smiltimeout", SMNATIVE_s32, 0, "(opt.) wait in msecs for Data Manager, -1 for infinite"},
     {"smilping", SMNATIVE_s32, 0, "(opt.) ping in msecs while timeout, < smiltimeout"},
 };
-const UVCmdHelpDesc kListChildHelp = {
-    "List Child OID",
-    "This command lists child OIDs for data object of given OID.\n"
-    "If no OID is specified, the child OIDs of the ROOT data object\n"
-    "are listed.  If objtype is specifed, child and grandchild OIDs\n"
-    "of specified object type are listed; else only child OIDs of\n"
-    "specified object type are listed.",
-    kListChildParams, 4};
+const UVCmdHelpDesc kListChildHelp = {"List Child OID",
+                                      "This command lists child OIDs for data object of given OID.\n"
+                                      "If no OID is specified, the child OIDs of the ROOT data object\n"
+                                      "are listed.  If objtype is specifed, child and grandchild OIDs\n"
+                                      "of specified object type are listed; else only child OIDs of\n"
+                                      "specified object type are listed.",
+                                      kListChildParams, 4};
 
 const UVCmdParamDesc kListParentParams[] = {
     {"oid", SMNATIVE_u32, 0, "(opt.) target OID (default: ROOT)"},
@@ -441,21 +438,20 @@ const UVCmdParamDesc kListParentParams[] = {
     {"smiltimeout", SMNATIVE_s32, 0, "(opt.) wait in msecs for Data Manager, -1 for infinite"},
     {"smilping", SMNATIVE_s32, 0, "(opt.) ping in msecs while timeout, < smiltimeout"},
 };
-const UVCmdHelpDesc kListParentHelp = {
-    "List Parent OID",
-    "This command lists parent OIDs for data object of given OID.\n"
-    "If no OID is specified, the parent OIDs of the ROOT data object\n"
-    "are listed.  If objtype is specifed, parent and grandparent OIDs\n"
-    "of specified object type are listed; else only parent OIDs of\n"
-    "specified object type are listed.",
-    kListParentParams, 4};
+const UVCmdHelpDesc kListParentHelp = {"List Parent OID",
+                                       "This command lists parent OIDs for data object of given OID.\n"
+                                       "If no OID is specified, the parent OIDs of the ROOT data object\n"
+                                       "are listed.  If objtype is specifed, parent and grandparent OIDs\n"
+                                       "of specified object type are listed; else only parent OIDs of\n"
+                                       "specified object type are listed.",
+                                       kListParentParams, 4};
 
 bool ArgBoolTrue(int32_t argc, char** argv, const char* name) {
   int16_t b = 0;
   return SMNVPUTF8ToTypeValue(argc, argv, name, 1, &b, sizeof b, SM_VTYPE_BOOLEAN) == 0 && b != 0;
 }
 
-} // namespace
+}  // namespace
 
 // An OID word: "0x" hexadecimal first, then either form; the status of the
 // last try (0 when read).
@@ -585,13 +581,23 @@ struct ListFace {
   void* (*all)(const uint32_t*);
 };
 
-const ListFace kChildFace = {&kListChildHelp, "Parent OID: 0x%08X\n", "Child objType: 0x%04X\n",
-                             "SMILListChildOIDByType returned NULL\n", "SMILListChildOID returned NULL\n",
-                             "Child objCount: %u\n", "Child OID %u: 0x%08X\n", SMILListChildOIDByType,
+const ListFace kChildFace = {&kListChildHelp,
+                             "Parent OID: 0x%08X\n",
+                             "Child objType: 0x%04X\n",
+                             "SMILListChildOIDByType returned NULL\n",
+                             "SMILListChildOID returned NULL\n",
+                             "Child objCount: %u\n",
+                             "Child OID %u: 0x%08X\n",
+                             SMILListChildOIDByType,
                              SMILListChildOID};
-const ListFace kParentFace = {&kListParentHelp, "Child OID: 0x%08X\n", "Parent objType: 0x%04X\n",
-                              "SMILListParentOIDByType returned NULL\n", "SMILListParentOID returned NULL\n",
-                              "Parent objCount: %u\n", "Parent OID %u: 0x%08X\n", SMILListParentOIDByType,
+const ListFace kParentFace = {&kListParentHelp,
+                              "Child OID: 0x%08X\n",
+                              "Parent objType: 0x%04X\n",
+                              "SMILListParentOIDByType returned NULL\n",
+                              "SMILListParentOID returned NULL\n",
+                              "Parent objCount: %u\n",
+                              "Parent OID %u: 0x%08X\n",
+                              SMILListParentOIDByType,
                               SMILListParentOID};
 
 int32_t ListOIDs(const ListFace& face, UVCmdControl* pCtl, int32_t argc, char** argv) {
@@ -635,7 +641,7 @@ int32_t ListOIDs(const ListFace& face, UVCmdControl* pCtl, int32_t argc, char** 
   return 0;
 }
 
-} // namespace
+}  // namespace
 
 int32_t CMDListChildOID(UVCmdControl* pCtl, int32_t argc, char** argv) {
   return ListOIDs(kChildFace, pCtl, argc, argv);

@@ -61,17 +61,15 @@ QZETST_HANDLER(CMDSuptEVTTest);
 QZETST_HANDLER(CMDSuptRWLTest);
 
 // The opening of every handler: help answered, or a bad word refused.
-#define QZETST_OPENING(help)                                   \
-  if (UVCmdPrintHelpCmdParamList(pCtl, &(help))) return 0;     \
+#define QZETST_OPENING(help)                               \
+  if (UVCmdPrintHelpCmdParamList(pCtl, &(help))) return 0; \
   if (!UVCmdValidateInputParameter(pCtl, argc, argv, &(help))) return 271
 
 // ---- data-manager readiness ----
 UVCMD_EXPORT int32_t UVCmdIsDataManagerReady(UVCmdControl* pCtl, int32_t argc, char** argv);
 UVCMD_EXPORT int16_t DTModIsDataManagerReady(int32_t timeoutMs, int32_t pingMs);
-UVCMD_EXPORT int32_t ProcHelpRequest_ValidateInput_CheckDataManager(UVCmdControl* pCtl, int32_t argc,
-                                                                    char** argv,
-                                                                    const UVCmdHelpDesc* pHelp,
-                                                                    int32_t* pStatus);
+UVCMD_EXPORT int32_t ProcHelpRequest_ValidateInput_CheckDataManager(UVCmdControl* pCtl, int32_t argc, char** argv,
+                                                                    const UVCmdHelpDesc* pHelp, int32_t* pStatus);
 // smiltimeout and smilping of the words (type 3; absent or invalid: 0).
 void DTReadSmilWait(int32_t argc, char** argv, int32_t* pTimeout, int32_t* pPing);
 extern const char kDMConnectFailed[];
@@ -84,7 +82,7 @@ int32_t DTReadOID(int32_t argc, char** argv, uint32_t* pOID);
 struct FTestData {
   FILE* out;
   uint32_t column;
-  uint32_t flags; // bit 1 (2): next message unwrapped
+  uint32_t flags;  // bit 1 (2): next message unwrapped
 };
 enum { FTEST_FLAG_RAW = 2 };
 UVCMD_EXPORT FILE* FTestDataInit(FTestData* pFT, UVCmdControl* pCtl);
@@ -134,7 +132,7 @@ struct OIDViewLevel {
 
 struct VUVLibrary;
 struct BinObjDumpIO;
-struct OIDPath; // the OIDs of the current walk path
+struct OIDPath;  // the OIDs of the current walk path
 
 enum : uint16_t {
   OIDV_RECURSE = 0x02,
@@ -165,16 +163,16 @@ struct OIDView {
 };
 
 UVCMD_EXPORT void DisplayTreeConnectors(UVCmdControl* pCtl, LevelFlags mask, uint32_t level, int16_t more);
-UVCMD_EXPORT void DisplayNodeData(UVCmdControl* pCtl, OIDView* pView, OIDViewLevel* pLevel,
-                                  void* pObj, const uint32_t* pOID);
+UVCMD_EXPORT void DisplayNodeData(UVCmdControl* pCtl, OIDView* pView, OIDViewLevel* pLevel, void* pObj,
+                                  const uint32_t* pOID);
 UVCMD_EXPORT int32_t RecurseGetChildren(UVCmdControl* pCtl, OIDView* pView, OIDViewLevel* pLevel);
 UVCMD_EXPORT int32_t RecurseGetChildrenByType(UVCmdControl* pCtl, OIDView* pView, OIDViewLevel* pLevel);
 UVCMD_EXPORT int32_t ListGetChildren(UVCmdControl* pCtl, OIDView* pView, OIDViewLevel* pLevel);
 UVCMD_EXPORT int32_t GetSingleOIDInfo(UVCmdControl* pCtl, OIDView* pView, OIDViewLevel* pLevel);
 UVCMD_EXPORT int32_t RecurseGetParentsTree(UVCmdControl* pCtl, OIDView* pView, OIDViewLevel* pLevel);
 UVCMD_EXPORT int32_t DisplaySDOBinaryObj(UVCmdControl* pCtl, const void* pBinary);
-UVCMD_EXPORT int32_t DisplaySDOBinaryObjEntry(UVCmdControl* pCtl, uint16_t fieldId, uint8_t type,
-                                              const void* data, uint32_t size);
+UVCMD_EXPORT int32_t DisplaySDOBinaryObjEntry(UVCmdControl* pCtl, uint16_t fieldId, uint8_t type, const void* data,
+                                              uint32_t size);
 UVCMD_EXPORT void DisplayRedundancyObj(UVCmdControl* pCtl, const void* pObj);
 UVCMD_EXPORT void DisplayRefreshInterval(UVCmdControl* pCtl, const void* pObj);
 UVCMD_EXPORT const char* DataObjStatusToUTF8(uint8_t status);
@@ -186,13 +184,13 @@ void OIDViewDestroy(OIDView* pView);
 struct BinObjDumpIO {
   FILE* fp;
   char tag[13];
-  int32_t lastError;       // 0 at the end of the file, else why reading stopped
+  int32_t lastError;  // 0 at the end of the file, else why reading stopped
   char errText[96];
 };
 enum { BINOBJDUMP_FIXED = 12, BINOBJDUMP_TAG = 13 };
 UVCMD_EXPORT BinObjDumpIO* BinObjDumpIOWriteOpen(const char* path, const char* tag);
-UVCMD_EXPORT int32_t BinObjDumpIOWrite(BinObjDumpIO* h, const char* name, uint16_t objType,
-                                       const void* data, uint32_t length);
+UVCMD_EXPORT int32_t BinObjDumpIOWrite(BinObjDumpIO* h, const char* name, uint16_t objType, const void* data,
+                                       uint32_t length);
 UVCMD_EXPORT BinObjDumpIO* BinObjDumpIOReadOpen(const char* path, const char* tag);
 UVCMD_EXPORT void* BinObjDumpIORead(BinObjDumpIO* h);
 UVCMD_EXPORT void BinObjDumpIOReadWriteClose(BinObjDumpIO* h);
@@ -229,7 +227,7 @@ typedef void (*DAFreeDataFn)(char* text);
 typedef void (*DADestroyFn)(void);
 struct DAPluginImports {
   void* hLib;
-  char* pName; // lower case
+  char* pName;  // lower case
   DASendCmdFn sendCmd;
   DAFreeDataFn freeData;
   DADestroyFn destroy;
@@ -252,8 +250,6 @@ uint32_t DTObjTestSleepMs(int32_t iteration);
 uint32_t SyncSleepSecondUs();
 
 // Thread ids print as the low 32 bits of the support library's id.
-inline uint32_t DTThreadIdLow32(void) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(SMThreadGetID()));
-}
+inline uint32_t DTThreadIdLow32(void) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(SMThreadGetID())); }
 
 #endif

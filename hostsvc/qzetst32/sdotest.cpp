@@ -37,7 +37,7 @@ T ElementAt(const void* value, uint32_t i) {
   return v;
 }
 
-} // namespace
+}  // namespace
 
 void DisplaySDODataHeader(FILE* file, uint16_t fid, uint8_t type, uint32_t size, int32_t index) {
   fprintf(file, "fid(%u) sz(%u) idx(%d) fha(%u,%u,%u) ", fid, size, index, (type >> 6) & 3u, (type >> 5) & 1u,
@@ -148,7 +148,7 @@ int32_t DumpField(SDOTestDisplay* pD, int32_t index, uint32_t* pTotal, Read read
   return st;
 }
 
-} // namespace
+}  // namespace
 
 int32_t DisplaySDOConfig(SDOTestDisplay* pD, uint32_t config, uint32_t* pTotal, int32_t* pCount) {
   if (pD == nullptr || config == 0 || pTotal == nullptr || pCount == nullptr) return 271;
@@ -168,7 +168,7 @@ int32_t DisplaySDOConfig(SDOTestDisplay* pD, uint32_t config, uint32_t* pTotal, 
 }
 
 int32_t DisplaySDOBinary(SDOTestDisplay* pD, const void* binary, uint32_t binarySize, uint32_t* pTotal,
-                                      int32_t* pCount) {
+                         int32_t* pCount) {
   if (pD == nullptr || binary == nullptr || pTotal == nullptr || pCount == nullptr) return 271;
   FTestBeginOutf(&pD->ft, "Dumping SDOBinary(%p) contents:", binary);
   uint32_t size = SMSDOBinaryGetSize(binary, 0);
@@ -281,7 +281,8 @@ int32_t SDOConfigArrayAddTestBody(SDOTestDisplay* pD, Script& s) {
       uint32_t size = 512;
       return SMSDOConfigToBinary(master, bin, &size);
     });
-    s.Step("Dumping binary to string buffer\n", [&] { return HexDumpLine(pD, bin, SMSDOBinaryGetSize(bin, 0), text, 1024); });
+    s.Step("Dumping binary to string buffer\n",
+           [&] { return HexDumpLine(pD, bin, SMSDOBinaryGetSize(bin, 0), text, 1024); });
     s.Run([&] { return DumpConfigChecked(pD, master); });
   };
   s.Step("Adding sdcListA into SDCmaster", [&] {
@@ -294,7 +295,7 @@ int32_t SDOConfigArrayAddTestBody(SDOTestDisplay* pD, Script& s) {
   s.Step("Adding sdcListB into SDCmaster", [&] {
     int32_t st = SMSDOConfigAddData(master, 221, SMSDO_TYPE_SDOCONFIG | SMSDO_TYPE_ARRAY, b, sizeof b, 1);
     if (st == 0) {
-      listAHeld = false; // freed by the library with the replaced field
+      listAHeld = false;  // freed by the library with the replaced field
       listBHeld = true;
       for (SMSDOConfig& h : a) h = 0;
     }
@@ -354,7 +355,7 @@ int32_t SDOConfigReplaceBinaryTestBody(SDOTestDisplay* pD, Script& s) {
   s.Step("Adding SC2 into SCmaster replacing SC1", [&] {
     int32_t st = SMSDOConfigAddData(master, 32, SMSDO_TYPE_SDOCONFIG, &sc2, sizeof sc2, 1);
     if (st == 0) {
-      sc1Held = false; // freed by the library with the replaced field
+      sc1Held = false;  // freed by the library with the replaced field
       sc1 = 0;
       sc2Held = true;
     }
@@ -370,7 +371,7 @@ int32_t SDOConfigReplaceBinaryTestBody(SDOTestDisplay* pD, Script& s) {
   return s.status;
 }
 
-} // namespace
+}  // namespace
 
 int32_t SDOConfigArrayAddTest(SDOTestDisplay* pD) {
   Script s{pD};
@@ -397,7 +398,7 @@ int32_t CMDSuptSDOTest(UVCmdControl* pCtl, int32_t argc, char** argv) {
   Script s{&d};
   SDOTestDisplay* pD = &d;
   SMSDOConfig c1 = 0;
-  uint8_t* binary = nullptr; // the binary of the latest conversion
+  uint8_t* binary = nullptr;  // the binary of the latest conversion
   uint8_t* sdb4 = nullptr;
   SMSDOConfig cfg4[3] = {0, 0, 0};
   uint8_t* bin4[3] = {nullptr, nullptr, nullptr};
@@ -431,26 +432,39 @@ int32_t CMDSuptSDOTest(UVCmdControl* pCtl, int32_t argc, char** argv) {
   const int64_t s64a[] = {-64}, s64b[] = {-641, -642};
   const std::vector<uint8_t> ustrEmpty = Ucs2(""), ustrU = Ucs2("U");
   const std::vector<Row> rows = {
-      {100, "booln", 1, bytes(bool1, sizeof bool1), 0},     {101, "u8", 6, bytes(u8a, 1), 1},
-      {102, "u16", 7, bytes(u16a, 2), 0},                    {103, "u32", 168, bytes(u32a, 4), 0},
-      {104, "u64", 9, bytes(u64a, 8), 0},                    {105, "s8", 2, bytes(s8a, 1), 0},
-      {106, "s16", 3, bytes(s16a, 2), 0},                    {107, "s32", 4, bytes(s32a, 4), 0},
-      {108, "s64", 5, bytes(s64a, 8), 0},                    {109, "astring", 10, bytes("", 1), 0},
-      {110, "ustring", 11, ustrEmpty, 0},                    {111, "booln[2]", 17, bytes(bool2, sizeof bool2), 0},
-      {112, "u8[2]", 22, bytes(u8b, 2), 0},                  {113, "u16[2]", 23, bytes(u16b, 4), 0},
-      {114, "u32[2]", 24, bytes(u32b, 8), 0},                {115, "u64[2]", 25, bytes(u64b, 16), 0},
-      {116, "s8[2]", 18, bytes(s8b, 2), 0},                  {117, "s16[2]", 19, bytes(s16b, 4), 0},
-      {118, "s32[2]", 20, bytes(s32b, 8), 0},                {119, "s64[2]", 21, bytes(s64b, 16), 0},
-      {120, "astring[2]", 26, bytes("A", 2), 0},             {121, "ustring[2]", 27, ustrU, 0},
+      {100, "booln", 1, bytes(bool1, sizeof bool1), 0},
+      {101, "u8", 6, bytes(u8a, 1), 1},
+      {102, "u16", 7, bytes(u16a, 2), 0},
+      {103, "u32", 168, bytes(u32a, 4), 0},
+      {104, "u64", 9, bytes(u64a, 8), 0},
+      {105, "s8", 2, bytes(s8a, 1), 0},
+      {106, "s16", 3, bytes(s16a, 2), 0},
+      {107, "s32", 4, bytes(s32a, 4), 0},
+      {108, "s64", 5, bytes(s64a, 8), 0},
+      {109, "astring", 10, bytes("", 1), 0},
+      {110, "ustring", 11, ustrEmpty, 0},
+      {111, "booln[2]", 17, bytes(bool2, sizeof bool2), 0},
+      {112, "u8[2]", 22, bytes(u8b, 2), 0},
+      {113, "u16[2]", 23, bytes(u16b, 4), 0},
+      {114, "u32[2]", 24, bytes(u32b, 8), 0},
+      {115, "u64[2]", 25, bytes(u64b, 16), 0},
+      {116, "s8[2]", 18, bytes(s8b, 2), 0},
+      {117, "s16[2]", 19, bytes(s16b, 4), 0},
+      {118, "s32[2]", 20, bytes(s32b, 8), 0},
+      {119, "s64[2]", 21, bytes(s64b, 16), 0},
+      {120, "astring[2]", 26, bytes("A", 2), 0},
+      {121, "ustring[2]", 27, ustrU, 0},
   };
   for (const Row& r : rows) {
-    s.Step(std::string("Testing SMSDOConfigAddData on ") + r.title,
-           [&] { return SMSDOConfigAddData(c1, r.fid, r.type, r.value.data(), static_cast<uint32_t>(r.value.size()), r.flag); });
+    s.Step(std::string("Testing SMSDOConfigAddData on ") + r.title, [&] {
+      return SMSDOConfigAddData(c1, r.fid, r.type, r.value.data(), static_cast<uint32_t>(r.value.size()), r.flag);
+    });
   }
 
   // The same types as 256-element arrays.
   const uint32_t kN = 256;
-  if (s.status == 0) FTestOutf(&d.ft, "********TEST GROUP: SDO test on arrays size %lu\n", static_cast<unsigned long>(kN));
+  if (s.status == 0)
+    FTestOutf(&d.ft, "********TEST GROUP: SDO test on arrays size %lu\n", static_cast<unsigned long>(kN));
   std::vector<int16_t> vb(kN);
   std::vector<uint8_t> vu8(kN);
   std::vector<uint16_t> vu16(kN);
@@ -473,16 +487,22 @@ int32_t CMDSuptSDOTest(UVCmdControl* pCtl, int32_t argc, char** argv) {
   }
   const std::vector<uint8_t> ustr0 = Ucs2(kUstr0Text);
   const std::vector<Row> arrays = {
-      {122, "booln[]", 17, bytes(vb.data(), 2 * kN), 0},    {123, "u8[]", 22, bytes(vu8.data(), kN), 0},
-      {124, "u16[]", 23, bytes(vu16.data(), 2 * kN), 0},    {125, "u32[]", 24, bytes(vu32.data(), 4 * kN), 0},
-      {126, "u64[]", 25, bytes(vu64.data(), 8 * kN), 0},    {127, "s8[]", 18, bytes(vs8.data(), kN), 0},
-      {128, "s16[]", 19, bytes(vs16.data(), 2 * kN), 0},    {129, "s32[]", 20, bytes(vs32.data(), 4 * kN), 0},
-      {130, "s64[]", 21, bytes(vs64.data(), 8 * kN), 0},    {131, "astring[]", 26, bytes(kAstr0, sizeof kAstr0), 0},
+      {122, "booln[]", 17, bytes(vb.data(), 2 * kN), 0},
+      {123, "u8[]", 22, bytes(vu8.data(), kN), 0},
+      {124, "u16[]", 23, bytes(vu16.data(), 2 * kN), 0},
+      {125, "u32[]", 24, bytes(vu32.data(), 4 * kN), 0},
+      {126, "u64[]", 25, bytes(vu64.data(), 8 * kN), 0},
+      {127, "s8[]", 18, bytes(vs8.data(), kN), 0},
+      {128, "s16[]", 19, bytes(vs16.data(), 2 * kN), 0},
+      {129, "s32[]", 20, bytes(vs32.data(), 4 * kN), 0},
+      {130, "s64[]", 21, bytes(vs64.data(), 8 * kN), 0},
+      {131, "astring[]", 26, bytes(kAstr0, sizeof kAstr0), 0},
       {132, "ustring[]", 27, ustr0, 0},
   };
   for (const Row& r : arrays) {
-    s.Step(std::string("Testing SMSDOConfigAddData on ") + r.title,
-           [&] { return SMSDOConfigAddData(c1, r.fid, r.type, r.value.data(), static_cast<uint32_t>(r.value.size()), r.flag); });
+    s.Step(std::string("Testing SMSDOConfigAddData on ") + r.title, [&] {
+      return SMSDOConfigAddData(c1, r.fid, r.type, r.value.data(), static_cast<uint32_t>(r.value.size()), r.flag);
+    });
   }
   s.Run([&] { return DumpConfigChecked(pD, c1); });
 
@@ -584,7 +604,8 @@ int32_t CMDSuptSDOTest(UVCmdControl* pCtl, int32_t argc, char** argv) {
       const std::vector<uint8_t> ustr = Ucs2(astr.c_str());
       int32_t st = SMSDOConfigAddData(cfg4[i], base, SMSDO_TYPE_S32, &v32, 4, 0);
       if (st == 0) st = SMSDOConfigAddData(cfg4[i], base + 1, SMSDO_TYPE_S64, &v64, 8, 0);
-      if (st == 0) st = SMSDOConfigAddData(cfg4[i], base + 2, 26, astr.c_str(), static_cast<uint32_t>(astr.size() + 1), 0);
+      if (st == 0)
+        st = SMSDOConfigAddData(cfg4[i], base + 2, 26, astr.c_str(), static_cast<uint32_t>(astr.size() + 1), 0);
       if (st == 0) st = SMSDOConfigAddData(cfg4[i], base + 3, 27, ustr.data(), static_cast<uint32_t>(ustr.size()), 0);
       return st;
     });

@@ -187,17 +187,14 @@ char* DTDumpText(const void* data, uint32_t size, uint32_t perLine, bool retry) 
   return buf;
 }
 
-char* DumpDataBufferToNTListUTF8(const void* data, uint32_t size) {
-  return DTDumpText(data, size, 82, true);
-}
+char* DumpDataBufferToNTListUTF8(const void* data, uint32_t size) { return DTDumpText(data, size, 82, true); }
 
 // ---- dirlist ----
 
 static const UVCmdParamDesc kDirListParams[] = {
     {"startdir", SMNATIVE_STRING, 0, "start list from absolute path DIR"},
 };
-static const UVCmdHelpDesc kDirListHelp = {"Tests text tree viewing using directory list", nullptr,
-                                           kDirListParams, 1};
+static const UVCmdHelpDesc kDirListHelp = {"Tests text tree viewing using directory list", nullptr, kDirListParams, 1};
 
 int32_t CMDDirList(UVCmdControl* pCtl, int32_t argc, char** argv) {
   QZETST_OPENING(kDirListHelp);

@@ -10,14 +10,12 @@
 
 namespace {
 
-const UVCmdParamDesc kSecParams[] = {
-    {"inipfname", SMNATIVE_STRING, 0, "(req.) Absolute pathfilename of INI file"},
-    {"hexdump", SMNATIVE_BOOLN, 0, "(opt.) Dump section data in hex format"}};
+const UVCmdParamDesc kSecParams[] = {{"inipfname", SMNATIVE_STRING, 0, "(req.) Absolute pathfilename of INI file"},
+                                     {"hexdump", SMNATIVE_BOOLN, 0, "(opt.) Dump section data in hex format"}};
 const UVCmdHelpDesc kSecHelp = {"List all section names in INI file", "None", kSecParams, 2};
-const UVCmdParamDesc kKeyParams[] = {
-    {"inipfname", SMNATIVE_STRING, 0, "(req.) Absolute pathfilename of INI file"},
-    {"secname", SMNATIVE_STRING, 0, "(req.) Section name"},
-    {"hexdump", SMNATIVE_BOOLN, 0, "(opt.) Dump key data in hex format"}};
+const UVCmdParamDesc kKeyParams[] = {{"inipfname", SMNATIVE_STRING, 0, "(req.) Absolute pathfilename of INI file"},
+                                     {"secname", SMNATIVE_STRING, 0, "(req.) Section name"},
+                                     {"hexdump", SMNATIVE_BOOLN, 0, "(opt.) Dump key data in hex format"}};
 const UVCmdHelpDesc kKeyHelp = {"List all keys for specified section in INI file", "None", kKeyParams, 3};
 const UVCmdParamDesc kIniTestParams[] = {{"iniPFName", SMNATIVE_STRING, 0, "ini path file name"},
                                          {"numiterate", SMNATIVE_s32, 0, "(opt.) number of iterations"}};
@@ -60,7 +58,7 @@ int32_t IniList(UVCmdControl* pCtl, int32_t argc, char** argv, bool keys) {
   char* buf = static_cast<char*>(SMAllocMem(size));
   if (buf == nullptr) return 272;
   int32_t st;
-  for (int tries = 0;; tries++) { // bounded: a library that keeps asking for more is a failure
+  for (int tries = 0;; tries++) {  // bounded: a library that keeps asking for more is a failure
     st = SMReadINIPathFileValue(keys ? sec : nullptr, nullptr, SM_INI_TYPE_UTF8, buf, &size, nullptr, 0, path, 1);
     if (st != SM_STATUS_BUFFER_TOO_SMALL || tries >= 8) break;
     SMFreeMem(buf);
@@ -115,7 +113,7 @@ int32_t PathLine(UVCmdControl* pCtl, FTestData* ft, int32_t product, uint32_t ty
   return st;
 }
 
-} // namespace
+}  // namespace
 
 UVCMD_EXPORT int32_t SuptINITestIterator(void* pArg, int32_t iteration, int32_t) {
   IniTest* t = static_cast<IniTest*>(pArg);
@@ -131,7 +129,8 @@ UVCMD_EXPORT int32_t SuptINITestIterator(void* pArg, int32_t iteration, int32_t)
       uint32_t value = 0, def = static_cast<uint32_t>(k), size = 4;
       st = SMReadINIPathFileValue(sec, key, SM_INI_TYPE_U32, &value, &size, &def, 4, t->path, 1);
       if (st == 0) {
-        UVCmdOutf(t->pCtl, "SMReadINIPathFileValue: Read Section:%s Key:%s Value:%d\n", sec, key, static_cast<int>(value));
+        UVCmdOutf(t->pCtl, "SMReadINIPathFileValue: Read Section:%s Key:%s Value:%d\n", sec, key,
+                  static_cast<int>(value));
       } else {
         UVCmdErrf(t->pCtl, "SMReadINIPathFileValue: Read Section:%s Key:%s failed with status:%d\n", sec, key, st);
         uint32_t w = static_cast<uint32_t>(k);
@@ -318,8 +317,10 @@ int32_t CMDSuptHashID(UVCmdControl* pCtl, int32_t argc, char** argv) {
   if ((id = SMAcquireHashID(table, bytes, SM_HASH_TYPE_HIGHEST_AVAILABLE)) != 0)
     return fail("failed SMAcquireHashID SM_HASH_TYPE_HIGHEST_AVAILABLE boundary ii,jj:%lu,%lu\n", 0, id);
   SMClearHashTable(table, bytes);
-  if ((id = SMGetMinInUseID(table, bytes)) != 0) return fail("failed SMGetMinInUseID  after clear ii,jj:%lu,%lu\n", 0, id);
-  if ((id = SMGetMaxInUseID(table, bytes)) != 0) return fail("failed SMGetMaxInUseID after clear ii,jj:%lu,%lu\n", 0, id);
+  if ((id = SMGetMinInUseID(table, bytes)) != 0)
+    return fail("failed SMGetMinInUseID  after clear ii,jj:%lu,%lu\n", 0, id);
+  if ((id = SMGetMaxInUseID(table, bytes)) != 0)
+    return fail("failed SMGetMaxInUseID after clear ii,jj:%lu,%lu\n", 0, id);
   SMFreeMem(table);
   UVCmdOutf(pCtl, "\nDone\n");
   return 0;
@@ -378,7 +379,7 @@ struct XmlLog {
   std::vector<uint32_t> kids;
 };
 
-} // namespace
+}  // namespace
 
 int32_t CMDSuptXLTConvertTest(UVCmdControl* pCtl, int32_t argc, char** argv) {
   QZETST_OPENING(kXltHelp);
@@ -442,15 +443,19 @@ int32_t CMDSuptXLTConvertTest(UVCmdControl* pCtl, int32_t argc, char** argv) {
     FTestOutf(&ft, "  binary_hexdump->astr size(%u)  val:\n%s", size, text);
     if (!ok) return false;
     FTestOutf(&ft, "  astr->binary_hex_dump !NOT YET SUPPORTED!\n");
-    return Typed<int16_t>(x, 1, SM_VTYPE_BOOLEAN, "  booln->astr size(%u)  val(%s)\n", "  astr->booln size(%u)  val(%lu)\n") &&
+    return Typed<int16_t>(x, 1, SM_VTYPE_BOOLEAN, "  booln->astr size(%u)  val(%s)\n",
+                          "  astr->booln size(%u)  val(%lu)\n") &&
            Typed<int8_t>(x, -8, SM_VTYPE_S8, "  s8->astr size(%u)  val(%s)\n", "  astr->s8 size(%u)  val(%d)\n") &&
            Typed<int16_t>(x, -16, SM_VTYPE_S16, "  s16->astr size(%u)  val(%s)\n", "  astr->s16 size(%u)  val(%d)\n") &&
            Typed<int32_t>(x, -32, SM_VTYPE_S32, "  s32->astr size(%u)  val(%s)\n", "  astr->s32 size(%u)  val(%d)\n") &&
            Typed<int64_t>(x, -64, SM_VTYPE_S64, "  s64->astr size(%u)  val(%s)\n", "  astr->s64 size(%u)  val(%d)\n") &&
            Typed<uint8_t>(x, 8, SM_VTYPE_U8, "  u8->astr size(%u)  val(%s)\n", "  astr->u8 size(%u)  val(%lu)\n") &&
-           Typed<uint16_t>(x, 16, SM_VTYPE_U16, "  u16->astr size(%u)  val(%s)\n", "  astr->u16 size(%u)  val(%lu)\n") &&
-           Typed<uint32_t>(x, 32, SM_VTYPE_U32, "  u32->astr size(%u)  val(%s)\n", "  astr->u32 size(%u)  val(%lu)\n") &&
-           Typed<uint64_t>(x, 64, SM_VTYPE_U64, "  u64->astr size(%u)  val(%s)\n", "  astr->u64 size(%u)  val(%lu)\n") &&
+           Typed<uint16_t>(x, 16, SM_VTYPE_U16, "  u16->astr size(%u)  val(%s)\n",
+                           "  astr->u16 size(%u)  val(%lu)\n") &&
+           Typed<uint32_t>(x, 32, SM_VTYPE_U32, "  u32->astr size(%u)  val(%s)\n",
+                           "  astr->u32 size(%u)  val(%lu)\n") &&
+           Typed<uint64_t>(x, 64, SM_VTYPE_U64, "  u64->astr size(%u)  val(%s)\n",
+                           "  astr->u64 size(%u)  val(%lu)\n") &&
            Typed<double>(x, 6.4, SM_VTYPE_D64, "  d64->astr size(%u)  val(%s)\n", "  astr->d64 size(%u)  val(%f)\n");
   };
   chain();

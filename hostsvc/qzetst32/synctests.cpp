@@ -39,13 +39,15 @@ const UVCmdParamDesc kMtxCreateParams[] = {
     {"useraccess", SMNATIVE_STRING, 0, "(opt.) User access type"},
     {"sleepsecs", SMNATIVE_u32, 0, "(opt.) Number of seconds to sleep after mutex acquired"}};
 const UVCmdHelpDesc kMtxCreateHelp = {"Create a mutex", kAccessComment, kMtxCreateParams, 5};
-const UVCmdParamDesc kMtxOpenParams[] = {{"mtxname", SMNATIVE_STRING, 0, "(req.) Mutex name"},
-                                         {"sleepsecs", SMNATIVE_u32, 0, "Number of seconds to sleep after mutex acquired"}};
+const UVCmdParamDesc kMtxOpenParams[] = {
+    {"mtxname", SMNATIVE_STRING, 0, "(req.) Mutex name"},
+    {"sleepsecs", SMNATIVE_u32, 0, "Number of seconds to sleep after mutex acquired"}};
 const UVCmdHelpDesc kMtxOpenHelp = {"Open a mutex", "", kMtxOpenParams, 2};
 const UVCmdParamDesc kGlbParams[] = {{"initialCnt", SMNATIVE_s32, 0, "initial count for the semaphore"},
                                      {"numiterate", SMNATIVE_s32, 0, "(opt.) number of iterations"}};
 const UVCmdHelpDesc kGlbHelp = {"Module qzsupt global semaphore tests",
-                                "Range for numiterate [1...-1], default (1), and (-N) indicates infinite", kGlbParams, 2};
+                                "Range for numiterate [1...-1], default (1), and (-N) indicates infinite", kGlbParams,
+                                2};
 const UVCmdParamDesc kEvtParams[] = {{"manualreset", SMNATIVE_BOOLN, 0, "(opt.) create manual-reset event"},
                                      {"numiterate", SMNATIVE_s32, 0, "(opt.) number of iterations"},
                                      {"numthreads", SMNATIVE_s32, 0, "(opt.) number of threads to run"},
@@ -194,7 +196,7 @@ struct ObjThreadArg {
   int32_t index;
 };
 
-} // namespace
+}  // namespace
 
 int32_t CMDSuptSemCreate(UVCmdControl* pCtl, int32_t argc, char** argv) {
   QZETST_OPENING(kSemCreateHelp);
@@ -279,9 +281,12 @@ int32_t CheckObject(ObjTestData* d, int32_t t, void* h, const char* label, uint3
     return -1;
   }
   if (d->events && d->manual) SMEventReset(h);
-  if (!d->events && strcmp(label, "pLclMtxC") == 0) UVCmdOutf(pCtl, "MTXTestIteration: threadIndex: %d obtained pLclMtxC\n", t);
-  if (!d->events && strcmp(label, "pGlbMtxO") == 0) UVCmdOutf(pCtl, "MTXTestIteration: threadIndex: %d obtained pGlbMtxO\n", t);
-  if (d->events && strcmp(label, "pLclEvtC") == 0) UVCmdOutf(pCtl, "EVTTestIteration: threadIndex: %d obtained local event.\n", t);
+  if (!d->events && strcmp(label, "pLclMtxC") == 0)
+    UVCmdOutf(pCtl, "MTXTestIteration: threadIndex: %d obtained pLclMtxC\n", t);
+  if (!d->events && strcmp(label, "pGlbMtxO") == 0)
+    UVCmdOutf(pCtl, "MTXTestIteration: threadIndex: %d obtained pGlbMtxO\n", t);
+  if (d->events && strcmp(label, "pLclEvtC") == 0)
+    UVCmdOutf(pCtl, "EVTTestIteration: threadIndex: %d obtained local event.\n", t);
   const int32_t timeouts[] = {0, 1};
   const char* checks[] = {"on recursion without timeout", "on recursion with timeout"};
   for (int k = 0; k < 2; k++) {
@@ -290,14 +295,15 @@ int32_t CheckObject(ObjTestData* d, int32_t t, void* h, const char* label, uint3
       if (d->events) {
         SMEventSet(h);
       } else {
-        SMMutexUnLock(h); // the hold of step a
+        SMMutexUnLock(h);  // the hold of step a
         if (r == 0) SMMutexUnLock(h);
       }
       UVCmdErrf(pCtl, "%s: threadIndex: %d failed %s %s %s\n", who, t, label, what, checks[k]);
       return -1;
     }
   }
-  if (!d->events && strcmp(label, "pGlbMtxC") == 0) UVCmdOutf(pCtl, "MTXTestIteration: threadIndex: %d obtained pGlbMtxC\n", t);
+  if (!d->events && strcmp(label, "pGlbMtxC") == 0)
+    UVCmdOutf(pCtl, "MTXTestIteration: threadIndex: %d obtained pGlbMtxC\n", t);
   UVCmdOutf(pCtl, "%s: threadIndex: %d sleeping on %s %s for %lu ms.\n", who, t, label, d->events ? "event" : "lock",
             static_cast<unsigned long>(sleepMs));
   UVCmdModExitListenerPause(sleepMs);
@@ -305,7 +311,7 @@ int32_t CheckObject(ObjTestData* d, int32_t t, void* h, const char* label, uint3
   return 0;
 }
 
-} // namespace
+}  // namespace
 
 uint32_t DTObjTestSleepMs(int32_t iteration) {
   uint64_t s = 7ull * static_cast<uint32_t>(iteration < 0 ? 0 : iteration);
@@ -434,7 +440,7 @@ struct RWLIter {
   int32_t index;
 };
 
-} // namespace
+}  // namespace
 
 UVCMD_EXPORT int32_t RWLTest(void* pArg, int32_t i, int32_t n) {
   RWLIter* it = static_cast<RWLIter*>(pArg);
@@ -452,7 +458,8 @@ UVCMD_EXPORT int32_t RWLTest(void* pArg, int32_t i, int32_t n) {
     st = SMRWLWriteLockGet(d->lock, -1);
     if (st == 0) {
       if (H > 65535) H = 65535;
-      UVCmdOutfv(d->pCtl, 0x300, d->mask, "writer: %p: %d: locked: %d:%d\n", it->id, i, static_cast<int>(H), static_cast<int>(W));
+      UVCmdOutfv(d->pCtl, 0x300, d->mask, "writer: %p: %d: locked: %d:%d\n", it->id, i, static_cast<int>(H),
+                 static_cast<int>(W));
       UVCmdModExitListenerPause(H);
       UVCmdOutfv(d->pCtl, 0x300, d->mask, "writer: %p: %d: releasing\n", it->id, i);
       st = SMRWLWriteLockRelease(d->lock);
@@ -461,14 +468,16 @@ UVCMD_EXPORT int32_t RWLTest(void* pArg, int32_t i, int32_t n) {
     }
   } else {
     int32_t r = R % (t + 1);
-    uint32_t H = d->readPause > 1 ? static_cast<uint32_t>(d->readPause) : (10 * r > 0 ? static_cast<uint32_t>(10 * r) : 1);
+    uint32_t H =
+        d->readPause > 1 ? static_cast<uint32_t>(d->readPause) : (10 * r > 0 ? static_cast<uint32_t>(10 * r) : 1);
     uint32_t P = static_cast<uint32_t>(100 * r);
     UVCmdOutfv(d->pCtl, 0x300, d->mask, "reader: %p: %d: requesting\n", it->id, i);
     st = SMRWLReadLockGet(d->lock, -1);
     if (st == 0) {
       if (H > 65535) H = 65535;
       if (P > 65535) P = 65535;
-      UVCmdOutfv(d->pCtl, 0x300, d->mask, "reader: %p: %d: locked: %d:%d\n", it->id, i, static_cast<int>(H), static_cast<int>(P));
+      UVCmdOutfv(d->pCtl, 0x300, d->mask, "reader: %p: %d: locked: %d:%d\n", it->id, i, static_cast<int>(H),
+                 static_cast<int>(P));
       UVCmdModExitListenerPause(H);
       UVCmdOutfv(d->pCtl, 0x300, d->mask, "reader: %p: %d: releasing\n", it->id, i);
       st = SMRWLReadLockRelease(d->lock);

@@ -33,12 +33,11 @@ const UVCmdParamDesc kMemParams[] = {{"numiterate", SMNATIVE_s32, 0, "(opt.) num
                                      {"numthreads", SMNATIVE_s32, 0, "(opt.) number of threads to run"},
                                      {"pausemsecs", SMNATIVE_u32, 0, "(opt.) pause in milliseconds"},
                                      {"suptmallocfn", SMNATIVE_BOOLN, 0, "(opt.) use SMAllocMem/malloc function"}};
-const UVCmdHelpDesc kMemHelp = {
-    "Module qzsupt memory alloc/free tests",
-    "Range for numiterate [1...-1], default (1), and (-N) indicates infinite\n"
-    "Range for numthreads [1...64], default (1), and (-N) indicates maximum\n"
-    "'suptmallocfn' has a default value of TRUE, to use malloc set the value to FALSE\n",
-    kMemParams, 4};
+const UVCmdHelpDesc kMemHelp = {"Module qzsupt memory alloc/free tests",
+                                "Range for numiterate [1...-1], default (1), and (-N) indicates infinite\n"
+                                "Range for numthreads [1...64], default (1), and (-N) indicates maximum\n"
+                                "'suptmallocfn' has a default value of TRUE, to use malloc set the value to FALSE\n",
+                                kMemParams, 4};
 const UVCmdParamDesc kLibParams[] = {
     {"libPathFileName", SMNATIVE_STRING, 0, "Library complete PathFileName to be loaded"},
     {"symbolName", SMNATIVE_STRING, 0, "Known symbol name in the library to be linked into"}};
@@ -54,14 +53,13 @@ const UVCmdParamDesc kDebugParams[] = {{"loglevel", SMNATIVE_s32, 0, "log level,
                                        {"logtarget", SMNATIVE_s32, 0, "log target, see comments for values"},
                                        {"default", SMNATIVE_BOOLN, 0, "set loglevel and logtarget to default"},
                                        {"clear", SMNATIVE_BOOLN, 0, "clears the log file"}};
-const UVCmdHelpDesc kDebugHelp = {
-    "Sets SysDebug log level and target",
-    "Important note: this command will fail if another process writes to the log\n"
-    "file at the same time the update occurs since the method is not atomic.\n"
-    "Values for loglevel: 0=DebugOff, 2=HighSev, 3=MediumSev, 4=LowSev\n"
-    "Values for logtarget: -1=None, 0,1=File, 2=STDOUT, 4=SCREEN\n"
-    "On error, a .tmp and/or .bak file may exist to allow for recovery.\n",
-    kDebugParams, 4};
+const UVCmdHelpDesc kDebugHelp = {"Sets SysDebug log level and target",
+                                  "Important note: this command will fail if another process writes to the log\n"
+                                  "file at the same time the update occurs since the method is not atomic.\n"
+                                  "Values for loglevel: 0=DebugOff, 2=HighSev, 3=MediumSev, 4=LowSev\n"
+                                  "Values for logtarget: -1=None, 0,1=File, 2=STDOUT, 4=SCREEN\n"
+                                  "On error, a .tmp and/or .bak file may exist to allow for recovery.\n",
+                                  kDebugParams, 4};
 
 struct SharedRun {
   UVCmdControl* pCtl;
@@ -84,7 +82,7 @@ struct ThreadArg {
   int32_t index;
 };
 
-} // namespace
+}  // namespace
 
 UVCMD_EXPORT int32_t SuptThreadTestIteration(void* pArg, int32_t i, int32_t) {
   ThreadArg* a = static_cast<ThreadArg*>(pArg);
@@ -286,7 +284,8 @@ int32_t CMDSuptLibTest(UVCmdControl* pCtl, int32_t argc, char** argv) {
     FTestEndOutf(&ft, 0);
     int32_t link = 0;
     if (!sym.empty()) {
-      FTestBeginOutf(&ft, "Testing SMLibLinkToExportFN for symbol: %s in libPathFileName: %s\n", sym.c_str(), lib.c_str());
+      FTestBeginOutf(&ft, "Testing SMLibLinkToExportFN for symbol: %s in libPathFileName: %s\n", sym.c_str(),
+                     lib.c_str());
       if (SMLibLinkToExportFN(h, sym.c_str()) == nullptr) {
         link = -1;
         FTestEndOutf(&ft, -1);
@@ -327,17 +326,19 @@ int32_t CMDDataTypeInfo(UVCmdControl* pCtl, int32_t argc, char** argv) {
     const char* label;
     size_t size;
   };
-  const Row kinds[] = {{"sizeof(s8):             %u\n", sizeof(int8_t)},   {"sizeof(s16):            %u\n", sizeof(int16_t)},
-                       {"sizeof(s32):            %u\n", sizeof(int32_t)},  {"sizeof(s64):            %u\n", sizeof(int64_t)},
-                       {"sizeof(u8):             %u\n", sizeof(uint8_t)},  {"sizeof(u16):            %u\n", sizeof(uint16_t)},
-                       {"sizeof(u32):            %u\n", sizeof(uint32_t)}, {"sizeof(u64):            %u\n", sizeof(uint64_t)},
-                       {"sizeof(d64):            %u\n", sizeof(double)},   {"sizeof(booln):          %u\n", sizeof(int16_t)},
-                       {"sizeof(astring):        %u\n", sizeof(char)},     {"sizeof(ustring):        %u\n", sizeof(char16_t)}};
-  const Row cTypes[] = {{"sizeof(char):           %u\n", sizeof(char)},      {"sizeof(short):          %u\n", sizeof(short)},
-                        {"sizeof(int):            %u\n", sizeof(int)},       {"sizeof(long):           %u\n", sizeof(long)},
-                        {"sizeof(long long):      %u\n", sizeof(long long)}, {"sizeof(size_t):         %u\n", sizeof(size_t)},
-                        {"sizeof(time_t):         %u\n", sizeof(time_t)},    {"sizeof(0):              %u\n", sizeof(0)},
-                        {"sizeof(void *):         %u\n", sizeof(void*)}};
+  const Row kinds[] = {
+      {"sizeof(s8):             %u\n", sizeof(int8_t)},   {"sizeof(s16):            %u\n", sizeof(int16_t)},
+      {"sizeof(s32):            %u\n", sizeof(int32_t)},  {"sizeof(s64):            %u\n", sizeof(int64_t)},
+      {"sizeof(u8):             %u\n", sizeof(uint8_t)},  {"sizeof(u16):            %u\n", sizeof(uint16_t)},
+      {"sizeof(u32):            %u\n", sizeof(uint32_t)}, {"sizeof(u64):            %u\n", sizeof(uint64_t)},
+      {"sizeof(d64):            %u\n", sizeof(double)},   {"sizeof(booln):          %u\n", sizeof(int16_t)},
+      {"sizeof(astring):        %u\n", sizeof(char)},     {"sizeof(ustring):        %u\n", sizeof(char16_t)}};
+  const Row cTypes[] = {
+      {"sizeof(char):           %u\n", sizeof(char)},      {"sizeof(short):          %u\n", sizeof(short)},
+      {"sizeof(int):            %u\n", sizeof(int)},       {"sizeof(long):           %u\n", sizeof(long)},
+      {"sizeof(long long):      %u\n", sizeof(long long)}, {"sizeof(size_t):         %u\n", sizeof(size_t)},
+      {"sizeof(time_t):         %u\n", sizeof(time_t)},    {"sizeof(0):              %u\n", sizeof(0)},
+      {"sizeof(void *):         %u\n", sizeof(void*)}};
   for (const Row& r : kinds) UVCmdOutf(pCtl, r.label, static_cast<unsigned>(r.size));
   UVCmdOutf(pCtl, "\n");
   for (const Row& r : cTypes) UVCmdOutf(pCtl, r.label, static_cast<unsigned>(r.size));

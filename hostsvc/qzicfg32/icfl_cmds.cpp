@@ -15,22 +15,20 @@ const UVCmdParamDesc kThresholdParams[] = {
     {"reboot", SMNATIVE_BOOLN, 0, "system will be rebooted if TRUE, default is FALSE"}};
 const UVCmdHelpDesc kThresholdHelp = {
     "resets the thresholds stored in the BMC .\n",
-    "and clears the INI file settings. provides option to reboot after the BMC is reset.\n",
-    kThresholdParams, 2};
+    "and clears the INI file settings. provides option to reboot after the BMC is reset.\n", kThresholdParams, 2};
 
 char gNewPwHelp[128];
 char gOldPwHelp[128];
 const UVCmdParamDesc kPwParams[] = {{"newpw", SMNATIVE_STRING, 0, gNewPwHelp},
                                     {"oldpw", SMNATIVE_STRING, 0, gOldPwHelp},
                                     {"encoded", SMNATIVE_BOOLN, 0, "new password is encoded"}};
-const UVCmdHelpDesc kPwHelp = {
-    "Sets password for master user",
-    "This command allows you to set the password for the master user.\n"
-    "If old password is specified, the master user must exist and\n"
-    "the old password must match the current password for the master user.\n"
-    "If old password is not specified, the master user must not exist or\n"
-    "the current password for the master user must be the default password.",
-    kPwParams, 3};
+const UVCmdHelpDesc kPwHelp = {"Sets password for master user",
+                               "This command allows you to set the password for the master user.\n"
+                               "If old password is specified, the master user must exist and\n"
+                               "the old password must match the current password for the master user.\n"
+                               "If old password is not specified, the master user must not exist or\n"
+                               "the current password for the master user must be the default password.",
+                               kPwParams, 3};
 
 const uint32_t kPlainMax = 255;
 const uint32_t kEncodedMax = 514;
@@ -77,7 +75,7 @@ int32_t Failed(UVCmdControl* pCtl, int32_t st) {
   return st;
 }
 
-} // namespace
+}  // namespace
 
 int32_t CMDClearFaultThresholds(UVCmdControl* pCtl, int32_t argc, char** argv) {
   if (UVCmdPrintHelpCmdParamList(pCtl, &kThresholdHelp)) return 0;

@@ -11,43 +11,39 @@ const char kLraIni[] = "qzlrdy32.ini";
 const char kRespList[] = "LRA Resp Configuration Section";
 const char kProtList[] = "Prot Object Config";
 
-#define TYPE_PARAM {"type", SMNATIVE_s32, 0, "type of response action"}
-#define UPDATE_PARAM {"update", SMNATIVE_BOOLN, 0, "overwrite existing values if TRUE, default is FALSE"}
-const UVCmdParamDesc kRespParams[] = {
-    TYPE_PARAM,
-    {"settings", SMNATIVE_u32, 0, "BIT(0) - beep, BIT(1) - alert, ..."},
-    {"epfname", SMNATIVE_STRING, 0, "executable path filename"},
-    UPDATE_PARAM};
-const UVCmdParamDesc kProtParams[] = {
-    TYPE_PARAM,
-    {"activatetimeout", SMNATIVE_s32, 0, "timeout for activation"},
-    {"rechecktimeout", SMNATIVE_s32, 0, "timeout for recheck"},
-    {"condition", SMNATIVE_u32, 0, "condition to activate protect action"},
-    {"canbeforced", SMNATIVE_BOOLN, 0, "if the action can be forced, TRUE or FALSE"},
-    UPDATE_PARAM};
+#define TYPE_PARAM \
+  { "type", SMNATIVE_s32, 0, "type of response action" }
+#define UPDATE_PARAM \
+  { "update", SMNATIVE_BOOLN, 0, "overwrite existing values if TRUE, default is FALSE" }
+const UVCmdParamDesc kRespParams[] = {TYPE_PARAM,
+                                      {"settings", SMNATIVE_u32, 0, "BIT(0) - beep, BIT(1) - alert, ..."},
+                                      {"epfname", SMNATIVE_STRING, 0, "executable path filename"},
+                                      UPDATE_PARAM};
+const UVCmdParamDesc kProtParams[] = {TYPE_PARAM,
+                                      {"activatetimeout", SMNATIVE_s32, 0, "timeout for activation"},
+                                      {"rechecktimeout", SMNATIVE_s32, 0, "timeout for recheck"},
+                                      {"condition", SMNATIVE_u32, 0, "condition to activate protect action"},
+                                      {"canbeforced", SMNATIVE_BOOLN, 0, "if the action can be forced, TRUE or FALSE"},
+                                      UPDATE_PARAM};
 const UVCmdParamDesc kRemoveParams[] = {{"type", SMNATIVE_s32, 0, "type of response action to be removed"}};
-const UVCmdHelpDesc kAddRespHelp = {
-    "Write LRA response configure into INI file.\n",
-    "Used to write LRA response configuration into INI file.\n"
-    "Command should include the response type, the settings and the path filename.\n",
-    kRespParams, 4};
+const UVCmdHelpDesc kAddRespHelp = {"Write LRA response configure into INI file.\n",
+                                    "Used to write LRA response configuration into INI file.\n"
+                                    "Command should include the response type, the settings and the path filename.\n",
+                                    kRespParams, 4};
 const UVCmdHelpDesc kAddProtHelp = {
     "Write LRA response configure into INI file.\n",
     "Used to write LRA protect configuration into INI file.\n"
     "Command should include the type, activation timeout, recheck timeout and if the action can be forced.\n",
     kProtParams, 6};
-const UVCmdHelpDesc kRemoveRespHelp = {"Removes LRA response configuration from INI", nullptr,
-                                       kRemoveParams, 1};
-const UVCmdHelpDesc kRemoveProtHelp = {"Removes protected LRA response configuration from INI", nullptr,
-                                       kRemoveParams, 1};
+const UVCmdHelpDesc kRemoveRespHelp = {"Removes LRA response configuration from INI", nullptr, kRemoveParams, 1};
+const UVCmdHelpDesc kRemoveProtHelp = {"Removes protected LRA response configuration from INI", nullptr, kRemoveParams,
+                                       1};
 
-char* LraPath() {
-  return SMMakePathFileNameByPIDAndType(SM_PRODUCT_ID_INST_SVC, SM_PATH_TYPE_INI, "ini", kLraIni);
-}
+char* LraPath() { return SMMakePathFileNameByPIDAndType(SM_PRODUCT_ID_INST_SVC, SM_PATH_TYPE_INI, "ini", kLraIni); }
 
 // Writes the list entry of a type (a new ordinal, or its own on update).
-int32_t WriteListEntry(UVCmdControl* pCtl, const char* path, const char* list, const char* keyFmt,
-                       const char* typeText, bool update) {
+int32_t WriteListEntry(UVCmdControl* pCtl, const char* path, const char* list, const char* keyFmt, const char* typeText,
+                       bool update) {
   int32_t ord = FindNextOrdinal(pCtl, typeText, update ? static_cast<uint32_t>(VALIAS_FLAG_UPDATE) : 0u, path, list);
   if (ord == -2) return VALIAS_STATUS_DUPLICATE;
   if (ord < 0) return -1;
@@ -67,8 +63,10 @@ int32_t RemoveAttributes(const char* section, const char* const* attrKeys, const
   int32_t st = SM_STATUS_NOTHING_TO_REMOVE;
   for (const char* const* a = attrKeys; *a; ++a) {
     int32_t r = VAliasWriteText(section, *a, nullptr, path);
-    if (r == 0) st = 0;
-    else if (r != SM_STATUS_NOTHING_TO_REMOVE) return r;
+    if (r == 0)
+      st = 0;
+    else if (r != SM_STATUS_NOTHING_TO_REMOVE)
+      return r;
   }
   int32_t left = VAliasReadKeyList(nullptr, section, path, path, keys, false);
   if (left == SM_STATUS_SECTION_EMPTY) return VAliasWriteText(section, nullptr, nullptr, path);
@@ -103,7 +101,7 @@ int32_t RemoveFromList(UVCmdControl* pCtl, int32_t type, const char* list, const
   return st;
 }
 
-} // namespace
+}  // namespace
 
 int32_t RemoveLRAEntry(UVCmdControl* pCtl, int32_t type) { return RemoveFromList(pCtl, type, kRespList, nullptr); }
 

@@ -5,16 +5,16 @@
 #include "hostsvc/qzicfg32/qzicfg32.h"
 #include "hostsvc/registry/cmdargs.h"
 
-extern "C" __attribute__((visibility("default"))) const char* const pGSymListQZSGEN[] = {
-    "SMILIsDataManagerReady", "SMILFreeGeneric", "SMILDOGetByOffsetUTF8Str", "SMILGetObjByOID",
-    "SMILListChildOIDByType"};
-extern "C" __attribute__((visibility("default"))) const char* const pGSymListQZSHIP[] = {
-    "HIPSetObjMemDevFailModeClear"};
+extern "C" __attribute__((visibility("default")))
+const char* const pGSymListQZSGEN[] = {"SMILIsDataManagerReady", "SMILFreeGeneric", "SMILDOGetByOffsetUTF8Str",
+                                       "SMILGetObjByOID", "SMILListChildOIDByType"};
+extern "C" __attribute__((visibility("default")))
+const char* const pGSymListQZSHIP[] = {"HIPSetObjMemDevFailModeClear"};
 
 namespace {
 
 const SMEnum32Map kFailureModes[] = {
-    {"invalid", 0, 0}, {"default", 0x1F, 0}, {"all", 0x1F, 0}, {"sbwe", 0x01, 0},
+    {"invalid", 0, 0}, {"default", 0x1F, 0}, {"all", 0x1F, 0},  {"sbwe", 0x01, 0},
     {"sbfe", 0x02, 0}, {"mbee", 0x04, 0},    {"sbel", 0x08, 0}, {"ddvs", 0x10, 0},
 };
 
@@ -22,23 +22,22 @@ const UVCmdParamDesc kParams[] = {
     {"listonly", SMNATIVE_BOOLN, 0, "(opt.) list all occupied memory connectors"},
     {"connectors", SMNATIVE_STRING, 0, "(opt.) memory device connector name (default=all)"},
     {"failures", SMNATIVE_STRING, 0, "(opt.) failure type to clear (default=all)"}};
-const UVCmdHelpDesc kHelp = {
-    "Clear memory device failure mode",
-    "If connectors is not specified, all memory device connectors will be scanned\n"
-    "to clear errors (same as specifying \"all\"). Example of connectors is \"DIMM_A\".\n"
-    "If failures is not specified, all failure modes in the selected memory\n"
-    "device connector will be cleared (same as specifying \"all\"). A list of \n"
-    "values may be specified for connectors and failures. For example,\n"
-    "\"connectors=DIMM_A,DIMM_B\" or \"failures=sbwe,ddvs\". All failures on all\n"
-    "occupied memory connectors will be cleared if no parameters specified.\n"
-    "Possible values for failures are:\n"
-    "  all  = select all failures defined below\n"
-    "  sbwe = single bit warning error rate exceeded\n"
-    "  sbfe = single bit failure error rate exceeded\n"
-    "  mbee = multi bit error encountered\n"
-    "  sbel = single bit error logging disabled\n"
-    "  ddvs = DIMM disabled via spare memory activation",
-    kParams, 3};
+const UVCmdHelpDesc kHelp = {"Clear memory device failure mode",
+                             "If connectors is not specified, all memory device connectors will be scanned\n"
+                             "to clear errors (same as specifying \"all\"). Example of connectors is \"DIMM_A\".\n"
+                             "If failures is not specified, all failure modes in the selected memory\n"
+                             "device connector will be cleared (same as specifying \"all\"). A list of \n"
+                             "values may be specified for connectors and failures. For example,\n"
+                             "\"connectors=DIMM_A,DIMM_B\" or \"failures=sbwe,ddvs\". All failures on all\n"
+                             "occupied memory connectors will be cleared if no parameters specified.\n"
+                             "Possible values for failures are:\n"
+                             "  all  = select all failures defined below\n"
+                             "  sbwe = single bit warning error rate exceeded\n"
+                             "  sbfe = single bit failure error rate exceeded\n"
+                             "  mbee = multi bit error encountered\n"
+                             "  sbel = single bit error logging disabled\n"
+                             "  ddvs = DIMM disabled via spare memory activation",
+                             kParams, 3};
 
 typedef int16_t (*IsReadyFn)(void);
 typedef void (*FreeFn)(void*);
@@ -53,9 +52,7 @@ uint32_t Le32(const void* p, size_t off) {
 }
 
 // A u32 field of a data-manager object, 0 when the object is too small.
-uint32_t Field(const void* obj, size_t off) {
-  return obj != nullptr && Le32(obj, 0) >= off + 4 ? Le32(obj, off) : 0;
-}
+uint32_t Field(const void* obj, size_t off) { return obj != nullptr && Le32(obj, 0) >= off + 4 ? Le32(obj, off) : 0; }
 
 struct Libs {
   DynamicLibraryObj* gen = nullptr;
@@ -66,10 +63,9 @@ struct Libs {
   }
 };
 
-} // namespace
+}  // namespace
 
-DynamicLibraryObj* DynamicLibraryObjCreate(const char* libName, const char* const* names,
-                                           uint32_t count) {
+DynamicLibraryObj* DynamicLibraryObjCreate(const char* libName, const char* const* names, uint32_t count) {
   if (libName == nullptr || names == nullptr) return nullptr;
   size_t size = offsetof(DynamicLibraryObj, entries) + (count ? count : 1) * sizeof(DynamicLibraryObjEntry);
   DynamicLibraryObj* o = static_cast<DynamicLibraryObj*>(SMAllocMem(static_cast<uint32_t>(size)));
@@ -126,8 +122,7 @@ int32_t CMDClearMemDevFailure(UVCmdControl* pCtl, int32_t argc, char** argv) {
   }
   const char* conn = ArgText(argc, argv, "connectors");
   SMText connectors(SMUTF8ConvertXSVToYSV(conn ? conn : "all", ',', 0, 0, 0));
-  uint32_t mask = static_cast<uint32_t>(
-      SMNVPGetEnums32Value(argc, argv, "failures", 1, kFailureModes, 8, 1));
+  uint32_t mask = static_cast<uint32_t>(SMNVPGetEnums32Value(argc, argv, "failures", 1, kFailureModes, 8, 1));
   Libs libs;
   libs.gen = DynamicLibraryObjCreate("libqzsgen.so", pGSymListQZSGEN, 5);
   if (libs.gen == nullptr) {
@@ -197,7 +192,6 @@ int32_t CMDClearMemDevFailure(UVCmdControl* pCtl, int32_t argc, char** argv) {
   }
   if (arrays) freeIt(arrays);
   if (status == 256)
-    UVCmdErrf(pCtl, listOnly ? "none found\n"
-                             : "failed to find any memory connector based on the names provided\n");
+    UVCmdErrf(pCtl, listOnly ? "none found\n" : "failed to find any memory connector based on the names provided\n");
   return status;
 }

@@ -2,18 +2,13 @@
 // owns the program entry; this file gives the tool's command table.
 #include "hostsvc/qzicfg32/qzicfg32.h"
 
-extern "C" __attribute__((visibility("default")))
-const char* const UVCmdBannerVersion = "8.4.0 (BLD_2193)";
+extern "C" __attribute__((visibility("default"))) const char* const UVCmdBannerVersion = "8.4.0 (BLD_2193)";
 
 UVCmdCDTEntry cdt[] = {
-    {"addlrarespconfig", CMDAddLRARespConfig},
-    {"removelrarespconfig", CMDRemoveLRARespConfig},
-    {"addlraprotconfig", CMDAddLRAProtConfig},
-    {"removelraprotconfig", CMDRemoveLRAProtConfig},
-    {"setmasteruserpw", CMDSetMasterUserPswd},
-    {"clearthresholds", CMDClearFaultThresholds},
-    {"clearmemfailures", CMDClearMemDevFailure},
-    {"hello", CMDHello},
+    {"addlrarespconfig", CMDAddLRARespConfig},   {"removelrarespconfig", CMDRemoveLRARespConfig},
+    {"addlraprotconfig", CMDAddLRAProtConfig},   {"removelraprotconfig", CMDRemoveLRAProtConfig},
+    {"setmasteruserpw", CMDSetMasterUserPswd},   {"clearthresholds", CMDClearFaultThresholds},
+    {"clearmemfailures", CMDClearMemDevFailure}, {"hello", CMDHello},
 };
 
 UVCmdCDTEntry* NVPCmdGetCDT(int32_t* pCount) {

@@ -24,10 +24,9 @@ struct DynamicLibraryObjEntry {
 struct DynamicLibraryObj {
   void* hLib;
   uint32_t count;
-  DynamicLibraryObjEntry entries[1]; // count entries
+  DynamicLibraryObjEntry entries[1];  // count entries
 };
-UVCMD_EXPORT DynamicLibraryObj* DynamicLibraryObjCreate(const char* libName,
-                                                        const char* const* names, uint32_t count);
+UVCMD_EXPORT DynamicLibraryObj* DynamicLibraryObjCreate(const char* libName, const char* const* names, uint32_t count);
 UVCMD_EXPORT void DynamicLibraryObjDestroy(DynamicLibraryObj* obj);
 UVCMD_EXPORT void* DLOGetSymbolHandle(DynamicLibraryObj* obj, const char* name);
 

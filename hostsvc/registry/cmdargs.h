@@ -7,8 +7,8 @@
 #include "hostsvc/framework/uvcmd.h"
 
 // The opening of every handler: help answered, or a bad word refused.
-#define OPENING(help)                                          \
-  if (UVCmdPrintHelpCmdParamList(pCtl, &(help))) return 0;     \
+#define OPENING(help)                                      \
+  if (UVCmdPrintHelpCmdParamList(pCtl, &(help))) return 0; \
   if (!UVCmdValidateInputParameter(pCtl, argc, argv, &(help))) return 271
 
 // The text after NAME=, or null.

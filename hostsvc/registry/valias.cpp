@@ -28,13 +28,12 @@ struct Path {
 
 bool IsSet(int32_t st) { return st == 0 || st == SM_STATUS_SECTION_EMPTY; }
 
-} // namespace
+}  // namespace
 
-int32_t VAliasReadKeyList(UVCmdControl* pCtl, const char* section, const char* iniPath,
-                          const char* iniName, char* buf, bool report) {
+int32_t VAliasReadKeyList(UVCmdControl* pCtl, const char* section, const char* iniPath, const char* iniName, char* buf,
+                          bool report) {
   uint32_t size = VALIAS_KEYLIST_SIZE;
-  int32_t st = SMReadINIPathFileValue(section, nullptr, SM_INI_TYPE_UTF8, buf, &size, nullptr, 0,
-                                      iniPath, 1);
+  int32_t st = SMReadINIPathFileValue(section, nullptr, SM_INI_TYPE_UTF8, buf, &size, nullptr, 0, iniPath, 1);
   if (st == 0 || !report) return st;
   if (st == SM_STATUS_FILE_NOT_FOUND)
     UVCmdErrf(pCtl, "Failed to find INI: %s\n", iniName);
@@ -50,8 +49,7 @@ int32_t VAliasReadValue(const char* section, const char* key, const char* iniPat
   return SMReadINIPathFileValue(section, key, SM_INI_TYPE_UTF8, buf, &size, nullptr, 0, iniPath, 1);
 }
 
-int32_t VAliasWriteText(const char* section, const char* key, const char* value,
-                        const char* iniPath) {
+int32_t VAliasWriteText(const char* section, const char* key, const char* value, const char* iniPath) {
   return SMWriteINIPathFileValue(section, key, SM_INI_TYPE_UTF8, value,
                                  value ? static_cast<uint32_t>(strlen(value) + 1) : 0, iniPath, 1);
 }
@@ -63,8 +61,8 @@ void PopAliasInit(void) {
   }
 }
 
-int32_t FindNextOrdinal(UVCmdControl* pCtl, const char* aliasName, uint32_t flags,
-                        const char* iniPath, const char* listSection) {
+int32_t FindNextOrdinal(UVCmdControl* pCtl, const char* aliasName, uint32_t flags, const char* iniPath,
+                        const char* listSection) {
   PopAliasInit();
   if (pCtl == nullptr || aliasName == nullptr || iniPath == nullptr) return -1;
   // The map holds the ordinals of this list only, so an add finds every
@@ -97,8 +95,8 @@ int32_t FindNextOrdinal(UVCmdControl* pCtl, const char* aliasName, uint32_t flag
   return -1;
 }
 
-int32_t FindMatchingPopAlias(const char* aliasName, const char* listSection, const char* iniPath,
-                             const char* keyList, const char** pKeyPos) {
+int32_t FindMatchingPopAlias(const char* aliasName, const char* listSection, const char* iniPath, const char* keyList,
+                             const char** pKeyPos) {
   if (aliasName == nullptr || keyList == nullptr || pKeyPos == nullptr) return 0;
   Buf value(VALIAS_VALUE_SIZE);
   if (value.p == nullptr) return 0;
@@ -112,8 +110,7 @@ int32_t FindMatchingPopAlias(const char* aliasName, const char* listSection, con
   return 0;
 }
 
-int32_t InsertPopAlias(const char* aliasName, const char* keyPos, const char* listSection,
-                       const char* iniPath) {
+int32_t InsertPopAlias(const char* aliasName, const char* keyPos, const char* listSection, const char* iniPath) {
   if (aliasName == nullptr || keyPos == nullptr) return -1;
   Buf carried(VALIAS_VALUE_SIZE), read(VALIAS_VALUE_SIZE);
   if (carried.p == nullptr || read.p == nullptr) return SM_STATUS_NO_MEMORY;
@@ -128,8 +125,8 @@ int32_t InsertPopAlias(const char* aliasName, const char* keyPos, const char* li
   return st;
 }
 
-int32_t AddPrecedingVAliasEntry(UVCmdControl* pCtl, const VAliasKind* kind,
-                                const VAliasData* data, const char* iniPath) {
+int32_t AddPrecedingVAliasEntry(UVCmdControl* pCtl, const VAliasKind* kind, const VAliasData* data,
+                                const char* iniPath) {
   Buf keys(VALIAS_KEYLIST_SIZE);
   if (keys.p == nullptr) return SM_STATUS_NO_MEMORY;
   int32_t st = VAliasReadKeyList(pCtl, kind->listSection, iniPath, kind->iniFile, keys.p, true);
@@ -141,8 +138,7 @@ int32_t AddPrecedingVAliasEntry(UVCmdControl* pCtl, const VAliasKind* kind,
 }
 
 // Removes the list key that names the alias; true when there was one.
-static bool RemoveListKey(const char* section, const char* alias, const char* iniPath,
-                          int32_t* pStatus) {
+static bool RemoveListKey(const char* section, const char* alias, const char* iniPath, int32_t* pStatus) {
   Buf keys(VALIAS_KEYLIST_SIZE), value(VALIAS_VALUE_SIZE);
   *pStatus = 0;
   if (keys.p == nullptr || value.p == nullptr) {
@@ -150,8 +146,7 @@ static bool RemoveListKey(const char* section, const char* alias, const char* in
     return false;
   }
   uint32_t size = VALIAS_KEYLIST_SIZE;
-  *pStatus = SMReadINIPathFileValue(section, nullptr, SM_INI_TYPE_UTF8, keys.p, &size, nullptr, 0,
-                                    iniPath, 1);
+  *pStatus = SMReadINIPathFileValue(section, nullptr, SM_INI_TYPE_UTF8, keys.p, &size, nullptr, 0, iniPath, 1);
   if (*pStatus != 0) return false;
   for (const char* k = keys.p; *k; k += strlen(k) + 1) {
     if (VAliasReadValue(section, k, iniPath, value.p) == 0 && strcmp(value.p, alias) == 0) {
@@ -176,8 +171,7 @@ int32_t AddVAliasEntry(UVCmdControl* pCtl, const VAliasKind* kind, const VAliasD
   if (ord == -2) return VALIAS_STATUS_DUPLICATE;
   if (ord < 0) return -1;
   char key[256];
-  if (sprintf_s(key, sizeof key, "%s.0x%02X", kind->keyPrefix, static_cast<unsigned>(ord)) < 0)
-    return -1;
+  if (sprintf_s(key, sizeof key, "%s.0x%02X", kind->keyPrefix, static_cast<unsigned>(ord)) < 0) return -1;
   int32_t st = VAliasWriteText(kind->listSection, key, data->aliasName, path.p);
   if (st != 0) return st;
   if (data->loadBefore != nullptr) {
@@ -218,8 +212,8 @@ int32_t RemoveVAliasEntry(UVCmdControl* pCtl, const VAliasKind* kind, const char
   int32_t removeSt = 0;
   bool removedKey = RemoveListKey(kind->listSection, aliasName, path.p, &removeSt);
   uint32_t size = VALIAS_KEYLIST_SIZE;
-  bool section = IsSet(SMReadINIPathFileValue(aliasName, nullptr, SM_INI_TYPE_UTF8, keys.p, &size,
-                                              nullptr, 0, path.p, 1));
+  bool section =
+      IsSet(SMReadINIPathFileValue(aliasName, nullptr, SM_INI_TYPE_UTF8, keys.p, &size, nullptr, 0, path.p, 1));
   if (section && VAliasWriteText(aliasName, nullptr, nullptr, path.p) != 0) return -1;
   if (removedKey || section) return 0;
   UVCmdErrf(pCtl, "Error! There are no entries for alias name (%s)\n", aliasName);
@@ -231,24 +225,22 @@ static void ListAttributes(UVCmdControl* pCtl, const char* alias, const char* in
   Buf keys(VALIAS_KEYLIST_SIZE), value(VALIAS_VALUE_SIZE);
   if (keys.p == nullptr || value.p == nullptr) return;
   uint32_t size = VALIAS_KEYLIST_SIZE;
-  if (SMReadINIPathFileValue(alias, nullptr, SM_INI_TYPE_UTF8, keys.p, &size, nullptr, 0, iniPath, 1) != 0)
-    return;
+  if (SMReadINIPathFileValue(alias, nullptr, SM_INI_TYPE_UTF8, keys.p, &size, nullptr, 0, iniPath, 1) != 0) return;
   for (const char* k = keys.p; *k; k += strlen(k) + 1)
     if (VAliasReadValue(alias, k, iniPath, value.p) == 0) UVCmdOutf(pCtl, "...%s=%s\n", k, value.p);
 }
 
-int32_t ListVAliasEntries(UVCmdControl* pCtl, const VAliasKind* kind, const char* aliasName,
-                          int32_t details) {
+int32_t ListVAliasEntries(UVCmdControl* pCtl, const VAliasKind* kind, const char* aliasName, int32_t details) {
   if (kind == nullptr) return -1;
   Path path(kind);
   if (path.p == nullptr) return -1;
   Buf keys(VALIAS_KEYLIST_SIZE), value(VALIAS_VALUE_SIZE);
   if (keys.p == nullptr || value.p == nullptr) return SM_STATUS_NO_MEMORY;
   uint32_t size = VALIAS_KEYLIST_SIZE;
-  int32_t st = SMReadINIPathFileValue(kind->listSection, nullptr, SM_INI_TYPE_UTF8, keys.p, &size,
-                                      nullptr, 0, path.p, 1);
+  int32_t st =
+      SMReadINIPathFileValue(kind->listSection, nullptr, SM_INI_TYPE_UTF8, keys.p, &size, nullptr, 0, path.p, 1);
   if (st == SM_STATUS_SECTION_EMPTY) {
-    keys.p[0] = '\0'; // an empty list section lists nothing
+    keys.p[0] = '\0';  // an empty list section lists nothing
   } else if (st != 0) {
     return VAliasReadKeyList(pCtl, kind->listSection, path.p, kind->iniFile, keys.p, true);
   }
@@ -261,8 +253,7 @@ int32_t ListVAliasEntries(UVCmdControl* pCtl, const VAliasKind* kind, const char
   }
   if (aliasName == nullptr) return 0;
   size = VALIAS_KEYLIST_SIZE;
-  st = SMReadINIPathFileValue(aliasName, nullptr, SM_INI_TYPE_UTF8, keys.p, &size, nullptr, 0,
-                              path.p, 1);
+  st = SMReadINIPathFileValue(aliasName, nullptr, SM_INI_TYPE_UTF8, keys.p, &size, nullptr, 0, path.p, 1);
   if (st == 0) {
     UVCmdOutf(pCtl, "%s\n", aliasName);
     if (details) ListAttributes(pCtl, aliasName, path.p);

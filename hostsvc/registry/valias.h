@@ -20,7 +20,7 @@ struct VAliasKind {
   const char* startManual;
   const char* startAutomatic;
   const char* startupKey;
-  const char* dependKey; // null when the kind has none
+  const char* dependKey;  // null when the kind has none
   int32_t productId;
   uint32_t reserved[4];
 };
@@ -55,30 +55,26 @@ UVCMD_EXPORT uint8_t gINIAliasOrdinalMap[VALIAS_MAX_ORDINALS];
 UVCMD_EXPORT int16_t gInitFlag;
 
 UVCMD_EXPORT void PopAliasInit(void);
-UVCMD_EXPORT int32_t FindNextOrdinal(UVCmdControl* pCtl, const char* aliasName, uint32_t flags,
-                                     const char* iniPath, const char* listSection);
-UVCMD_EXPORT int32_t AddVAliasEntry(UVCmdControl* pCtl, const VAliasKind* kind,
-                                    const VAliasData* data);
-UVCMD_EXPORT int32_t AddPrecedingVAliasEntry(UVCmdControl* pCtl, const VAliasKind* kind,
-                                             const VAliasData* data, const char* iniPath);
-UVCMD_EXPORT int32_t FindMatchingPopAlias(const char* aliasName, const char* listSection,
-                                          const char* iniPath, const char* keyList,
-                                          const char** pKeyPos);
-UVCMD_EXPORT int32_t InsertPopAlias(const char* aliasName, const char* keyPos,
-                                    const char* listSection, const char* iniPath);
-UVCMD_EXPORT int32_t RemoveVAliasEntry(UVCmdControl* pCtl, const VAliasKind* kind,
-                                       const char* aliasName);
-UVCMD_EXPORT int32_t ListVAliasEntries(UVCmdControl* pCtl, const VAliasKind* kind,
-                                       const char* aliasName, int32_t details);
+UVCMD_EXPORT int32_t FindNextOrdinal(UVCmdControl* pCtl, const char* aliasName, uint32_t flags, const char* iniPath,
+                                     const char* listSection);
+UVCMD_EXPORT int32_t AddVAliasEntry(UVCmdControl* pCtl, const VAliasKind* kind, const VAliasData* data);
+UVCMD_EXPORT int32_t AddPrecedingVAliasEntry(UVCmdControl* pCtl, const VAliasKind* kind, const VAliasData* data,
+                                             const char* iniPath);
+UVCMD_EXPORT int32_t FindMatchingPopAlias(const char* aliasName, const char* listSection, const char* iniPath,
+                                          const char* keyList, const char** pKeyPos);
+UVCMD_EXPORT int32_t InsertPopAlias(const char* aliasName, const char* keyPos, const char* listSection,
+                                    const char* iniPath);
+UVCMD_EXPORT int32_t RemoveVAliasEntry(UVCmdControl* pCtl, const VAliasKind* kind, const char* aliasName);
+UVCMD_EXPORT int32_t ListVAliasEntries(UVCmdControl* pCtl, const VAliasKind* kind, const char* aliasName,
+                                       int32_t details);
 
 // Reads the key list of a section into buf (VALIAS_KEYLIST_SIZE bytes);
 // reports a failure on the error side as the registry commands do.
-int32_t VAliasReadKeyList(UVCmdControl* pCtl, const char* section, const char* iniPath,
-                          const char* iniName, char* buf, bool report);
+int32_t VAliasReadKeyList(UVCmdControl* pCtl, const char* section, const char* iniPath, const char* iniName, char* buf,
+                          bool report);
 // Reads one text value of a key (VALIAS_VALUE_SIZE bytes).
 int32_t VAliasReadValue(const char* section, const char* key, const char* iniPath, char* buf);
 // Writes one text value, or removes the key when value is null.
-int32_t VAliasWriteText(const char* section, const char* key, const char* value,
-                        const char* iniPath);
+int32_t VAliasWriteText(const char* section, const char* key, const char* value, const char* iniPath);
 
 #endif

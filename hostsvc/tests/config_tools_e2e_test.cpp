@@ -24,8 +24,8 @@ const std::string kEcfgShortWait = std::string(KIV_TEST_DIR) + "/qzecfg32_shortw
 class ConfigTools : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* d : {"ulvane", "ulvane/ini", "var", "var/ulvane", "var/ulvane/log", "instsvc",
-                          "instsvc/ini", "var/instsvc", "sim", "dm"})
+    for (const char* d : {"ulvane", "ulvane/ini", "var", "var/ulvane", "var/ulvane/log", "instsvc", "instsvc/ini",
+                          "var/instsvc", "sim", "dm"})
       mkdir((dir_ / d).c_str(), 0755);
   }
   RunResult Ecfg(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
@@ -45,14 +45,13 @@ class ConfigTools : public ::testing::Test {
 TEST_F(ConfigTools, CommandTablesListTheirRows) {
   RunResult r = Ecfg({"command=?"});
   EXPECT_EQ(r.exitCode, 0);
-  const char* ecfgRows[] = {"addepialias", "adddareg", "addmpialias", "addpopalias", "deviceevt",
-                            "disablesnmp", "disablesnmpsets", "enablesnmp", "enablesnmpsets",
-                            "getsnmpsetsstatus", "getsnmpstatus", "inicopydata", "inisetdata",
-                            "listepialias", "listmpialias", "listpopalias", "prepfileaccess",
-                            "propgetdata", "propsetdata", "removedareg", "removeepialias",
-                            "removempialias", "removepopalias", "setsmilreqglobalrpl",
-                            "setsmilreqsubtyperpl", "setsmilreqtyperpl", "setsmuxpassword",
-                            "settrapstartdelay", "settrapthrottle"};
+  const char* ecfgRows[] = {
+      "addepialias",       "adddareg",        "addmpialias",       "addpopalias",         "deviceevt",
+      "disablesnmp",       "disablesnmpsets", "enablesnmp",        "enablesnmpsets",      "getsnmpsetsstatus",
+      "getsnmpstatus",     "inicopydata",     "inisetdata",        "listepialias",        "listmpialias",
+      "listpopalias",      "prepfileaccess",  "propgetdata",       "propsetdata",         "removedareg",
+      "removeepialias",    "removempialias",  "removepopalias",    "setsmilreqglobalrpl", "setsmilreqsubtyperpl",
+      "setsmilreqtyperpl", "setsmuxpassword", "settrapstartdelay", "settrapthrottle"};
   std::string expected = "\nCOMMANDS:\n";
   std::vector<std::string> sorted(std::begin(ecfgRows), std::end(ecfgRows));
   std::sort(sorted.begin(), sorted.end());
@@ -97,12 +96,9 @@ TEST_F(ConfigTools, SnmpSwitchesAndLibraryStatuses) {
     std::string out;
   };
   const std::vector<Case> cases = {
-      {"getsnmpsetsstatus", 0, "Ulvane SNMP Sets enabled\n"},
-      {"enablesnmp", 0, "Ulvane SNMP enabled\n"},
-      {"getsnmpstatus", 0, "Ulvane SNMP enabled\n"},
-      {"disablesnmp", 0, "Ulvane SNMP disabled\n"},
-      {"getsnmpstatus", 0, "Ulvane SNMP disabled\n"},
-      {"disablesnmpsets", 0, "Ulvane SNMP Sets disabled\n"},
+      {"getsnmpsetsstatus", 0, "Ulvane SNMP Sets enabled\n"},  {"enablesnmp", 0, "Ulvane SNMP enabled\n"},
+      {"getsnmpstatus", 0, "Ulvane SNMP enabled\n"},           {"disablesnmp", 0, "Ulvane SNMP disabled\n"},
+      {"getsnmpstatus", 0, "Ulvane SNMP disabled\n"},          {"disablesnmpsets", 0, "Ulvane SNMP Sets disabled\n"},
       {"getsnmpsetsstatus", 0, "Ulvane SNMP Sets disabled\n"},
   };
   for (const Case& c : cases) {
@@ -136,13 +132,13 @@ TEST_F(ConfigTools, SnmpSwitchesAndLibraryStatuses) {
 
 TEST_F(ConfigTools, TrapTimingRanges) {
   RunResult r = Ecfg({"command=settrapthrottle", "value=100"});
-  EXPECT_EQ(r.exitCode, 45); // not installed: nothing written
+  EXPECT_EQ(r.exitCode, 45);  // not installed: nothing written
   EXPECT_EQ(r.out, "Ulvane SNMP not installed\n");
   WriteFile(SnmpIni(), "[MIB Manager]\nsnmpsets.enabled=FALSE\n");
   struct Case {
     std::string cmd, value;
     int exit;
-    std::string text; // output or error text
+    std::string text;  // output or error text
   };
   const std::vector<Case> cases = {
       {"settrapthrottle", "99", 15, "Error! Invalid value; minimum value is 100; maximum value is 60000\n"},
@@ -158,7 +154,8 @@ TEST_F(ConfigTools, TrapTimingRanges) {
   for (const Case& c : cases) {
     r = Ecfg({"command=" + c.cmd, "value=" + c.value});
     EXPECT_EQ(r.exitCode, c.exit) << c.cmd << " " << c.value;
-    EXPECT_NE((r.exitCode == 0 ? r.out : r.err).find(c.text), std::string::npos) << c.cmd << " " << c.value << r.out << r.err;
+    EXPECT_NE((r.exitCode == 0 ? r.out : r.err).find(c.text), std::string::npos)
+        << c.cmd << " " << c.value << r.out << r.err;
   }
   r = Ecfg({"command=settrapthrottle"});
   EXPECT_EQ(r.exitCode, 15);
@@ -167,8 +164,7 @@ TEST_F(ConfigTools, TrapTimingRanges) {
             "[MIB Manager]\nsnmpsets.enabled=FALSE\ntrapthrottle.msecs=60000\ntrapstartdelay.msecs=300000\n");
   r = Ecfg({"command=settrapthrottle", "value=default"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(Ini("ulvane/ini/qzsndy32.ini"),
-            "[MIB Manager]\nsnmpsets.enabled=FALSE\ntrapstartdelay.msecs=300000\n");
+  EXPECT_EQ(Ini("ulvane/ini/qzsndy32.ini"), "[MIB Manager]\nsnmpsets.enabled=FALSE\ntrapstartdelay.msecs=300000\n");
 }
 
 TEST_F(ConfigTools, SmuxPasswordIsWrittenAndNeverEchoed) {
@@ -182,7 +178,8 @@ TEST_F(ConfigTools, SmuxPasswordIsWrittenAndNeverEchoed) {
   EXPECT_NE(r.err.find("Error! Password too long; maximum length is 255\n"), std::string::npos);
   r = Ecfg({"command=setsmuxpassword", "PassWord=hunter2", "passwordx=hunter3"});
   EXPECT_EQ(r.exitCode, 15);
-  EXPECT_NE(r.out.find("Error! invalid parameter: password\nError! invalid parameter: password\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Error! invalid parameter: password\nError! invalid parameter: password\n"), std::string::npos)
+      << r.out;
   EXPECT_EQ((r.out + r.err).find("hunter"), std::string::npos);
   // a password word after an option is an invalid option: shown by its name only
   r = Ecfg({"command=setsmuxpassword", "-ts", "1", "password=S3cretPw"});
@@ -192,9 +189,12 @@ TEST_F(ConfigTools, SmuxPasswordIsWrittenAndNeverEchoed) {
   // A password written apart from its name, however the blanks fall, is masked
   // too; nothing is stored.
   const std::vector<std::vector<std::string>> spaced = {
-      {"password", "=", "S3cretPw"},       {"password", "=S3cretPw"},
-      {"password=", "S3cretPw"},           {"PASSWORD", "=", "S3cretPw"},
-      {"-ts", "1", "password", "=", "S3cretPw"}, {"-ts", "1", "password", "=S3cretPw"},
+      {"password", "=", "S3cretPw"},
+      {"password", "=S3cretPw"},
+      {"password=", "S3cretPw"},
+      {"PASSWORD", "=", "S3cretPw"},
+      {"-ts", "1", "password", "=", "S3cretPw"},
+      {"-ts", "1", "password", "=S3cretPw"},
       {"-ts", "1", "newpw=", "S3cretPw"},
   };
   for (const auto& words : spaced) {
@@ -225,7 +225,7 @@ TEST_F(ConfigTools, PopulatorRegistryWithGapsLoadBeforeAndUpdate) {
             "startup.type=manual\ndepend.on.popalias=p0,p1\n");
   // Duplicate without update; with update the key and attributes are rewritten.
   r = Ecfg({"command=addpopalias", "aliasname=p2"});
-  EXPECT_EQ(r.exitCode, 2); // 258
+  EXPECT_EQ(r.exitCode, 2);  // 258
   EXPECT_NE(r.err.find("Error! Duplicate alias name (p2) found\n"), std::string::npos);
   r = Ecfg({"command=addpopalias", "aliasname=p2", "update=TRUE", "startuptype=automatic"});
   EXPECT_EQ(r.exitCode, 0);
@@ -256,12 +256,13 @@ TEST_F(ConfigTools, PopulatorRegistryWithGapsLoadBeforeAndUpdate) {
 TEST_F(ConfigTools, RegistryRemoveListAndOrdinalLimits) {
   std::string ini = "ulvane/ini/qzemdy32.ini";
   RunResult r = Ecfg({"command=listepialias"});
-  EXPECT_EQ(r.exitCode, 4); // 260
+  EXPECT_EQ(r.exitCode, 4);  // 260
   EXPECT_NE(r.err.find("Failed to find INI: qzemdy32.ini\n"), std::string::npos);
   r = Ecfg({"command=addepialias", "aliasname=e1", "msgpathfname=/opt/e1.msg", "pathfname=/opt/e1.so"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(Ini(ini), "[Event Plugin Implementers]\nepialias.0x00=e1\n\n[e1]\nimage.pathfilename=/opt/e1.so\n"
-                      "message.pathfilename=/opt/e1.msg\n");
+  EXPECT_EQ(Ini(ini),
+            "[Event Plugin Implementers]\nepialias.0x00=e1\n\n[e1]\nimage.pathfilename=/opt/e1.so\n"
+            "message.pathfilename=/opt/e1.msg\n");
   WriteFile(dir_ / ini, Ini(ini) + "\n[orphan]\nimage.pathfilename=/x\n\n[emptysec]\n");
   r = Ecfg({"command=listepialias", "aliasname=orphan", "details=true"});
   EXPECT_EQ(r.exitCode, 0);
@@ -270,7 +271,7 @@ TEST_F(ConfigTools, RegistryRemoveListAndOrdinalLimits) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.err.find("Attribute section (emptysec) exist but no entries\n"), std::string::npos);
   r = Ecfg({"command=listepialias", "aliasname=x"});
-  EXPECT_EQ(r.exitCode, 1); // 256
+  EXPECT_EQ(r.exitCode, 1);  // 256
   EXPECT_NE(r.err.find("Error! There are no entries for alias name (x)\n"), std::string::npos);
   r = Ecfg({"command=removeepialias", "aliasname=orphan"});
   EXPECT_EQ(r.exitCode, 0);
@@ -297,7 +298,7 @@ TEST_F(ConfigTools, MalformedRegistryFilesGiveClearResults) {
   struct Case {
     std::string file;
     int exit;
-    std::string key; // the key the add writes
+    std::string key;  // the key the add writes
   };
   const std::vector<Case> cases = {
       {"[MIB Implementers]\nnoperiod=a\nmpialias.=b\nmpialias.zz=c\nmpialias.0x1G=d\n", 0, "mpialias.0x00=new"},
@@ -314,7 +315,8 @@ TEST_F(ConfigTools, MalformedRegistryFilesGiveClearResults) {
     RunResult r = Ecfg({"command=addmpialias", "aliasname=new"});
     EXPECT_EQ(r.exitCode, c.exit) << c.file << r.err;
     if (!c.key.empty()) {
-      EXPECT_NE(Ini("ulvane/ini/qzsndy32.ini").find(c.key + "\n"), std::string::npos) << c.file << "\n" << Ini("ulvane/ini/qzsndy32.ini");
+      EXPECT_NE(Ini("ulvane/ini/qzsndy32.ini").find(c.key + "\n"), std::string::npos) << c.file << "\n"
+                                                                                      << Ini("ulvane/ini/qzsndy32.ini");
     }
   }
 }
@@ -331,8 +333,9 @@ TEST_F(ConfigTools, ScriptOrdinalsAreFoundPerList) {
   }
   WriteFile(dir_ / "ulvane/ini/qzemdy32.ini", epi);
   std::string script = dir_ / "s.txt";
-  WriteFile(script, "command=addpopalias aliasname=a\ncommand=addmpialias aliasname=m\n"
-                    "command=addepialias aliasname=e5\ncommand=addpopalias aliasname=b\n");
+  WriteFile(script,
+            "command=addpopalias aliasname=a\ncommand=addmpialias aliasname=m\n"
+            "command=addepialias aliasname=e5\ncommand=addpopalias aliasname=b\n");
   RunResult r = Ecfg({"-script", script});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_NE(Ini("ulvane/ini/qzemdy32.ini").find("epialias.0x05=e5\n"), std::string::npos);
@@ -356,12 +359,22 @@ TEST_F(ConfigTools, PrivilegeLevels) {
   const std::vector<Case> cases = {
       {{"command=setsmilreqglobalrpl", "privlevel=Admin"}, 15, "\nError! Missing or invalid parameter: privlevel\n"},
       {{"command=setsmilreqglobalrpl", "privlevel=admin"}, 0, "Command completed successfully\n"},
-      {{"command=setsmilreqtyperpl", "reqtype=x", "privlevel=user"}, 15, "\nError! Missing or invalid parameter: reqtype\n"},
+      {{"command=setsmilreqtyperpl", "reqtype=x", "privlevel=user"},
+       15,
+       "\nError! Missing or invalid parameter: reqtype\n"},
       {{"command=setsmilreqtyperpl", "reqtype=7", "privlevel=poweruser"}, 0, "Command completed successfully\n"},
-      {{"command=setsmilreqsubtyperpl", "reqtype=5", "subtype=1,x", "privlevel=user"}, 15, "\nError! Missing or invalid parameter: subtype\n"},
-      {{"command=setsmilreqsubtyperpl", "reqtype=5", "subtype=1,2,3", "privlevel=user"}, 0, "Command completed successfully\n"},
-      {{"command=setsmilreqsubtyperpl", "reqtype=5", "subtype=2", "privlevel=default"}, 0, "Command completed successfully\n"},
-      {{"command=setsmilreqsubtyperpl", "reqtype=5", "subtype=2,3", "privlevel=default"}, 8, "\nError! Command failed: 264\n"},
+      {{"command=setsmilreqsubtyperpl", "reqtype=5", "subtype=1,x", "privlevel=user"},
+       15,
+       "\nError! Missing or invalid parameter: subtype\n"},
+      {{"command=setsmilreqsubtyperpl", "reqtype=5", "subtype=1,2,3", "privlevel=user"},
+       0,
+       "Command completed successfully\n"},
+      {{"command=setsmilreqsubtyperpl", "reqtype=5", "subtype=2", "privlevel=default"},
+       0,
+       "Command completed successfully\n"},
+      {{"command=setsmilreqsubtyperpl", "reqtype=5", "subtype=2,3", "privlevel=default"},
+       8,
+       "\nError! Command failed: 264\n"},
       {{"command=setsmilreqtyperpl", "reqtype=9", "privlevel=default"}, 8, "\nError! Command failed: 264\n"},
   };
   for (const Case& c : cases) {
@@ -369,8 +382,9 @@ TEST_F(ConfigTools, PrivilegeLevels) {
     EXPECT_EQ(r.exitCode, c.exit) << c.args[1];
     EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << c.args[1] << "\n" << r.out;
   }
-  EXPECT_EQ(Ini(ini), "[QZSMIL]\nrequest.globalrpl=admin\n\n[SMIL Request Type RPL]\n7=poweruser\n\n"
-                      "[SMIL Request Subtype RPL]\n5.1=user\n");
+  EXPECT_EQ(Ini(ini),
+            "[QZSMIL]\nrequest.globalrpl=admin\n\n[SMIL Request Type RPL]\n7=poweruser\n\n"
+            "[SMIL Request Subtype RPL]\n5.1=user\n");
 }
 
 TEST_F(ConfigTools, IniSetCopyAndDataAccessorRegistry) {
@@ -382,7 +396,9 @@ TEST_F(ConfigTools, IniSetCopyAndDataAccessorRegistry) {
   };
   const std::vector<Case> cases = {
       {{"pathfname=" + f, "section=s", "key=k", "value=v"}, 0, ""},
-      {{"pathfname=" + f, "section=s", "key=k", "value=w", "overwrite=FALSE"}, 15, "The key: k under section s exist\n"},
+      {{"pathfname=" + f, "section=s", "key=k", "value=w", "overwrite=FALSE"},
+       15,
+       "The key: k under section s exist\n"},
       {{"pathfname=" + f, "section=s", "key=k", "value=w"}, 0, ""},
       {{"pathfname=" + f, "section=s", "key=k2"}, 15, "A value for value parameter is required to set the INI.\n"},
       {{"pathfname=" + f, "section=s", "value=x"}, 15, "A value for key parameter is required to set the INI.\n"},
@@ -390,7 +406,9 @@ TEST_F(ConfigTools, IniSetCopyAndDataAccessorRegistry) {
       {{"fname=x.ini", "productid=34"}, 15, "The section parameter is required.\n"},
       {{"fname=x.ini"}, 15, "Please specify either pathfname or fname and productid\n"},
       {{"fname=x.ini", "productid=99", "section=s"}, 2, "Failed to get path from product ID(99)\n"},
-      {{"fname=" + std::string(250, 'n'), "productid=34", "section=s", "key=k", "value=v"}, 15, "exceeds max length of (255)\n"},
+      {{"fname=" + std::string(250, 'n'), "productid=34", "section=s", "key=k", "value=v"},
+       15,
+       "exceeds max length of (255)\n"},
       {{"pathfname=" + std::string(256, 'p'), "section=s"}, 15, "exceeds max length of (255)\n"},
       {{"pathfname=" + f, "section=s", "key=nokey", "remove=TRUE"}, 8, ""},
       {{"pathfname=" + f, "section=s", "remove=TRUE", "overwrite=FALSE"}, 15, "The key:  under section s exist\n"},
@@ -416,8 +434,9 @@ TEST_F(ConfigTools, IniSetCopyAndDataAccessorRegistry) {
                       "skipsections=skip,zz", "verbose=TRUE"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(ReadFile(dst), "[a]\nc=2\n\n[ab]\nx=1\n");
-  EXPECT_EQ(r.out, "Processing source (" + src + ") destination (" + dst + ")\nSection.Key (a.b) skipped\n"
-                   "The section: empty is empty, it will be skipped.\nSection (skip) skipped\n");
+  EXPECT_EQ(r.out, "Processing source (" + src + ") destination (" + dst +
+                       ")\nSection.Key (a.b) skipped\n"
+                       "The section: empty is empty, it will be skipped.\nSection (skip) skipped\n");
   r = Ecfg({"command=inicopydata", "srcpfname=" + src, "dstpfname=" + dir_ / "d2.ini", "skipsections=ab"});
   EXPECT_EQ(ReadFile(dir_ / "d2.ini"), "[a]\nb=1\nc=2\n\n[ab]\nx=1\n\n[skip]\nz=9\n");
   WriteFile(dir_ / "nosec.ini", "; nothing\n");
@@ -459,16 +478,23 @@ TEST_F(ConfigTools, LostOutputFailsTheRunAndRedirectFifosAreNotWaitedFor) {
     std::string out;  // the start of standard output
   };
   const std::vector<Case> cases = {
-      {{status, "force=TRUE", "-outc", "/dev/full"}, 255,
-       "Error! writing to /dev/full failed: No space left on device\n", ""},
-      {{status, "force=TRUE", "-outa", "/dev/full"}, 255,
-       "Error! writing to /dev/full failed: No space left on device\n", ""},
+      {{status, "force=TRUE", "-outc", "/dev/full"},
+       255,
+       "Error! writing to /dev/full failed: No space left on device\n",
+       ""},
+      {{status, "force=TRUE", "-outa", "/dev/full"},
+       255,
+       "Error! writing to /dev/full failed: No space left on device\n",
+       ""},
       // The command failed already: its status stands.
-      {{"command=inicopydata", missing, "dstpfname=x.ini", "-errc", "/dev/full"}, 4,
-       "Error! writing to /dev/full failed: No space left on device\n", ""},
-      {{status, "force=TRUE", "-outc", noReader}, 15, "",
-       "Error! unable to open file " + noReader + " for writing\n"},
-      {{status, "force=TRUE", "-outa", noReader}, 15, "",
+      {{"command=inicopydata", missing, "dstpfname=x.ini", "-errc", "/dev/full"},
+       4,
+       "Error! writing to /dev/full failed: No space left on device\n",
+       ""},
+      {{status, "force=TRUE", "-outc", noReader}, 15, "", "Error! unable to open file " + noReader + " for writing\n"},
+      {{status, "force=TRUE", "-outa", noReader},
+       15,
+       "",
        "Error! unable to open file " + noReader + " for appending\n"},
       {{status, "force=TRUE", "-outc", withReader}, 0, "", ""},
       {{status, "force=TRUE", "-outc", file}, 0, "", ""},
@@ -532,8 +558,8 @@ TEST_F(ConfigTools, IniSourceWithoutEndIsAReadFailure) {
 #else
   const std::string limit = "ulimit -v 1048576 && ";
 #endif
-  Child c("/bin/sh", {"-c", limit + "exec \"$0\" \"$@\"", kEcfg, "command=inicopydata", "srcpfname=/dev/zero",
-                      "dstpfname=" + dst},
+  Child c("/bin/sh",
+          {"-c", limit + "exec \"$0\" \"$@\"", kEcfg, "command=inicopydata", "srcpfname=/dev/zero", "dstpfname=" + dst},
           dir_.path(), SimLibPath({"qzsupt", "qzecfl"}), {}, dir_.path());
   RunResult r = c.Wait();
   EXPECT_EQ(r.exitCode, 255) << r.err;
@@ -587,7 +613,7 @@ TEST_F(ConfigTools, PrepareFileAccess) {
   r = Ecfg({"command=prepfileaccess", "dirpath=" + d});
   EXPECT_EQ(r.exitCode, 11);
   EXPECT_NE(r.err.find("Error! Failed to complete command\n"), std::string::npos);
-  WriteFile(dir_ / "sim/prep.conf", "* 7\n"); // any other status counts the file
+  WriteFile(dir_ / "sim/prep.conf", "* 7\n");  // any other status counts the file
   r = Ecfg({"command=prepfileaccess", "dirpath=" + d, "fileext=ini"});
   EXPECT_EQ(r.out, "2 files processed\n");
   unlink((dir_ / "sim/prep.conf").c_str());
@@ -614,8 +640,8 @@ TEST_F(ConfigTools, PrepareFileAccessUnionHoldsEachFileOnce) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.filename);
-    RunResult r = Ecfg({"command=prepfileaccess", "dirpath=" + d, std::string("filename=") + c.filename,
-                        "fileext=ini"});
+    RunResult r =
+        Ecfg({"command=prepfileaccess", "dirpath=" + d, std::string("filename=") + c.filename, "fileext=ini"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, std::to_string(c.prepared.size()) + " files processed\n");
     std::multiset<std::string> got;
@@ -646,7 +672,8 @@ TEST_F(ConfigTools, DeviceEventsFromManyProcessesStayWhole) {
       text += "command=deviceevt evtdata=proc" + std::to_string(p) + "-line" + std::to_string(i) + "-" +
               std::string(200, static_cast<char>('a' + p)) + "\n";
     WriteFile(script, text);
-    kids.emplace_back(new Child(kEcfg, {"-script", script}, dir_.path(), SimLibPath({"qzsupt", "qzecfl"}), {}, dir_.path()));
+    kids.emplace_back(
+        new Child(kEcfg, {"-script", script}, dir_.path(), SimLibPath({"qzsupt", "qzecfl"}), {}, dir_.path()));
   }
   for (auto& k : kids) EXPECT_EQ(k->Wait().exitCode, 0);
   std::istringstream in(ReadFile(evt));
@@ -684,11 +711,13 @@ TEST_F(ConfigTools, MasterPasswordTable) {
     int exit;
     std::string err;
   };
-  const std::string hex255 = "0x" + std::string(510, '4') + "41"; // 514 characters
+  const std::string hex255 = "0x" + std::string(510, '4') + "41";  // 514 characters
   const std::vector<Case> cases = {
       {{"newpw="}, 15, "Error! New password must be specified\nPassword setting failed\n"},
       {{}, 15, "Password setting failed\n"},
-      {{"newpw=" + std::string(256, 'a')}, 15, "Error! New password too long; maximum length is 255\nPassword setting failed\n"},
+      {{"newpw=" + std::string(256, 'a')},
+       15,
+       "Error! New password too long; maximum length is 255\nPassword setting failed\n"},
       {{"newpw=abc", "oldpw=" + std::string(256, 'a')}, 15, "Error! Old password too long; maximum length is 255\n"},
       {{"newpw=0x616", "encoded=TRUE"}, 15, "Error! new password improperly encoded\nPassword setting failed\n"},
       {{"newpw=0x", "encoded=TRUE"}, 15, "Error! new password improperly encoded\n"},
@@ -702,7 +731,7 @@ TEST_F(ConfigTools, MasterPasswordTable) {
       {{"newpw=first", "oldpw="}, 0, ""},
       {{"newpw=second"}, 13, "Password setting failed\n"},
       {{"newpw=second", "oldpw=wrong"}, 13, "Password setting failed\n"},
-      {{"newpw=0X7365636F6E64", "oldpw=0x6669727374", "encoded=true"}, 0, ""}, // second / first
+      {{"newpw=0X7365636F6E64", "oldpw=0x6669727374", "encoded=true"}, 0, ""},  // second / first
       {{"newpw=" + hex255, "oldpw=second"}, 15, "Error! New password too long"},
       {{"newpw=" + hex255, "oldpw=0x7365636f6e64", "encoded=TRUE"}, 0, ""},
       {{"newpw=third", "oldpw=second"}, 13, ""},
@@ -726,7 +755,8 @@ TEST_F(ConfigTools, MasterPasswordTable) {
   r = Icfg({"command=setmasteruserpw", "-ts", "1", "newpw=S3cretPw", "oldpw=Old5ecret"});
   EXPECT_EQ(r.exitCode, 15);
   EXPECT_NE(r.out.find("Error! invalid option newpw=********\nError! invalid option oldpw=********\n"),
-            std::string::npos) << r.out;
+            std::string::npos)
+      << r.out;
   EXPECT_EQ((r.out + r.err).find("S3cretPw"), std::string::npos) << r.out << r.err;
   EXPECT_EQ((r.out + r.err).find("Old5ecret"), std::string::npos) << r.out << r.err;
   // Only a salted hash is stored.
@@ -745,12 +775,20 @@ TEST_F(ConfigTools, ConnectorSelectionAndFailureModes) {
     std::vector<std::string> args;
     int exit;
     std::string out;
-    std::string a, b; // failure modes of DIMM_A and DIMM_B afterwards
+    std::string a, b;  // failure modes of DIMM_A and DIMM_B afterwards
   };
   const std::vector<Case> cases = {
-      {{"listonly=true"}, 0, "List of occupied memory connectors:\nDIMM_A failure mode: 31\nDIMM_B failure mode: 6\n", "31", "6"},
+      {{"listonly=true"},
+       0,
+       "List of occupied memory connectors:\nDIMM_A failure mode: 31\nDIMM_B failure mode: 6\n",
+       "31",
+       "6"},
       {{"listonly=1"}, 15, "", "31", "6"},
-      {{"listonly=FALSE", "connectors=dimm_a", "failures=sbwe,ddvs"}, 0, "Clearing failures using mask: 17\nDIMM_A: ok\n", "14", "6"},
+      {{"listonly=FALSE", "connectors=dimm_a", "failures=sbwe,ddvs"},
+       0,
+       "Clearing failures using mask: 17\nDIMM_A: ok\n",
+       "14",
+       "6"},
       {{}, 0, "Clearing failures using mask: 31\nDIMM_A: ok\nDIMM_B: ok\n", "0", "0"},
       {{"connectors=all,DIMM_A"}, 0, "Clearing failures using mask: 31\nDIMM_A: ok\nDIMM_B: ok\n", "0", "0"},
       {{"connectors=DIMM_B,all", "failures=mbee"}, 0, "Clearing failures using mask: 4\nDIMM_B: ok\n", "31", "2"},
@@ -769,7 +807,8 @@ TEST_F(ConfigTools, ConnectorSelectionAndFailureModes) {
     // A second process sees the modes as they are now.
     r = Icfg({"command=clearmemfailures", "listonly=TRUE"});
     EXPECT_NE(r.out.find("DIMM_A failure mode: " + c.a + "\nDIMM_B failure mode: " + c.b + "\n"), std::string::npos)
-        << label << "\n" << r.out;
+        << label << "\n"
+        << r.out;
   }
   WriteFile(dir_ / "dm/tree.txt", tree);
   RunResult r = Icfg({"command=clearmemfailures", "connectors=DIMM_C"});
@@ -817,10 +856,14 @@ TEST_F(ConfigTools, LocalResponseActions) {
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("Error! Duplicate alias name (7) found\n"), std::string::npos);
   EXPECT_EQ(Icfg({"command=addlrarespconfig", "type=7", "settings=5", "epfname=/bin/y", "update=TRUE"}).exitCode, 0);
-  EXPECT_EQ(Icfg({"command=addlraprotconfig", "type=7", "activatetimeout=-1", "rechecktimeout=30",
-                  "condition=2", "canbeforced=true", "update=false"}).exitCode, 0);
-  EXPECT_EQ(Icfg({"command=addlraprotconfig", "type=7", "activatetimeout=1", "rechecktimeout=30",
-                  "condition=2", "update=false"}).exitCode, 15);
+  EXPECT_EQ(Icfg({"command=addlraprotconfig", "type=7", "activatetimeout=-1", "rechecktimeout=30", "condition=2",
+                  "canbeforced=true", "update=false"})
+                .exitCode,
+            0);
+  EXPECT_EQ(Icfg({"command=addlraprotconfig", "type=7", "activatetimeout=1", "rechecktimeout=30", "condition=2",
+                  "update=false"})
+                .exitCode,
+            15);
   EXPECT_EQ(Ini(ini),
             "[LRA Resp Configuration Section]\nlrarespid.0x00=3\nlrarespid.0x02=4\nlrarespid.0x01=7\n\n"
             "[7]\nsettings=5\nepfName=/bin/y\nactivateTimeout=-1\nreCheckTimeout=30\ncondition=2\ncanBeForced=TRUE\n\n"
@@ -828,16 +871,20 @@ TEST_F(ConfigTools, LocalResponseActions) {
   // The protected action's remove takes its list key and its own attributes:
   // the response action of the same type keeps its settings and program.
   EXPECT_EQ(Icfg({"command=removelraprotconfig", "type=7"}).exitCode, 0);
-  EXPECT_EQ(Ini(ini), "[LRA Resp Configuration Section]\nlrarespid.0x00=3\nlrarespid.0x02=4\nlrarespid.0x01=7\n\n"
-                      "[7]\nsettings=5\nepfName=/bin/y\n\n[Prot Object Config]\n");
+  EXPECT_EQ(Ini(ini),
+            "[LRA Resp Configuration Section]\nlrarespid.0x00=3\nlrarespid.0x02=4\nlrarespid.0x01=7\n\n"
+            "[7]\nsettings=5\nepfName=/bin/y\n\n[Prot Object Config]\n");
   EXPECT_EQ(Icfg({"command=removelrarespconfig", "type=7"}).exitCode, 0);
   EXPECT_EQ(Ini(ini), "[LRA Resp Configuration Section]\nlrarespid.0x00=3\nlrarespid.0x02=4\n\n[Prot Object Config]\n");
-  EXPECT_EQ(Icfg({"command=removelrarespconfig", "type=7"}).exitCode, 8); // its section is gone: 264
+  EXPECT_EQ(Icfg({"command=removelrarespconfig", "type=7"}).exitCode, 8);  // its section is gone: 264
   // A type with only a protected action: its section goes once it is empty.
   EXPECT_EQ(Icfg({"command=addlraprotconfig", "type=9", "activatetimeout=1", "rechecktimeout=2", "condition=3",
-                  "canbeforced=false", "update=false"}).exitCode, 0);
+                  "canbeforced=false", "update=false"})
+                .exitCode,
+            0);
   EXPECT_EQ(Icfg({"command=removelraprotconfig", "type=9"}).exitCode, 0);
-  EXPECT_EQ(Ini(ini), "[LRA Resp Configuration Section]\nlrarespid.0x00=3\nlrarespid.0x02=4\n\n[Prot Object Config]\n\n");
+  EXPECT_EQ(Ini(ini),
+            "[LRA Resp Configuration Section]\nlrarespid.0x00=3\nlrarespid.0x02=4\n\n[Prot Object Config]\n\n");
   // A listed protected action without attributes: nothing to remove, 264.
   WriteFile(dir_ / ini, "[Prot Object Config]\nlraprotid.0x00=5\n\n[5]\nsettings=1\n");
   EXPECT_EQ(Icfg({"command=removelraprotconfig", "type=5"}).exitCode, 8);
@@ -849,4 +896,4 @@ TEST_F(ConfigTools, LocalResponseActions) {
   EXPECT_NE(r.err.find("Failed to find INI: " + dir_ / ini + "\n"), std::string::npos);
 }
 
-} // namespace
+}  // namespace

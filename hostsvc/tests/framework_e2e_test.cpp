@@ -42,21 +42,30 @@ TEST_F(FrameworkE2E, CommonCommandLines) {
       {{"command=?"}, 0, {kBanner, "\nCOMMANDS:\n  command=hello\n  command=iterate\n", kFooterStart}, {}},
       {{"command"}, 0, {"\nCOMMANDS:\n"}, {}},
       {{"commandx"}, 0, {"\nCOMMANDS:\n"}, {}},
-      {{"command=typed", "-?"}, 0, {"\nCOMMAND:\n  typed               Shows its typed parameters\n", kFooterStart}, {"words="}},
+      {{"command=typed", "-?"},
+       0,
+       {"\nCOMMAND:\n  typed               Shows its typed parameters\n", kFooterStart},
+       {"words="}},
       {{"command=nope"}, 15, {"Error! command nope not found\n\n", kBanner, kFooterStart}, {"COMMANDS:", "COMMAND:"}},
       {{"command=Typed"}, 15, {"Error! command Typed not found\n"}, {}},
       {{"command="}, 15, {"Error! command name length out of range [1...256]\n"}, {}},
       {{"command=" + std::string(256, 'a')}, 15, {"Error! command name length out of range [1...256]\n"}, {}},
-      {{"command=typed", "Value=3", "size==3"}, 15,
+      {{"command=typed", "Value=3", "size==3"},
+       15,
        {"Error! invalid parameter: size==3\nError! invalid parameter: Value=3\n" + std::string(kBanner),
         "\nCOMMAND:\n  typed", kFooterStart},
        {"words="}},
-      {{"command=typed", "name=", "count=-4", "size=7", "flag=TRUE", "commandfoo"}, 0,
-       {"flag=1\ncount=-4\nsize=7\nname=[]\nwords=5\n"}, {"Usage:", "OPTIONS:"}},
+      {{"command=typed", "name=", "count=-4", "size=7", "flag=TRUE", "commandfoo"},
+       0,
+       {"flag=1\ncount=-4\nsize=7\nname=[]\nwords=5\n"},
+       {"Usage:", "OPTIONS:"}},
       {{"command=typed", "bogus=1", "-?"}, 0, {"COMMAND:"}, {"Error!"}},
       {{"/opt/bin/x"}, 15, {}, {}},
       {{"command=hello"}, 0, {"Hello from qzecfg32\n"}, {"COMMAND:"}},
-      {{"command=hello", "-?"}, 0, {"\nCOMMAND:\n  hello               \n\nPARAMETERS:\n  NONE\nHello from qzecfg32\n"}, {}},
+      {{"command=hello", "-?"},
+       0,
+       {"\nCOMMAND:\n  hello               \n\nPARAMETERS:\n  NONE\nHello from qzecfg32\n"},
+       {}},
       {{"command=typed", "x=1", "-outc"}, 15, {"Error! option -outc needs a value\n"}, {"words="}},
       {{"command=typed", "-bogus"}, 15, {"Error! invalid option -bogus\n", kBanner}, {"words="}},
       {{"command=typed", "-script"}, 15, {"Error! invalid option -script\n"}, {}},
@@ -66,10 +75,14 @@ TEST_F(FrameworkE2E, CommonCommandLines) {
       {{"command=typed", "-ts", "5"}, 15, {"Error! invalid timestamp level\n"}, {}},
       {{"command=typed", "-ts", "12"}, 15, {"Error! invalid timestamp level\n"}, {}},
       {{"command=typed", "count=1", "-ts", "1", "size=2"}, 15, {"Error! invalid option size=2\n"}, {}},
-      {{"command=typed", "count=1", "-ts", "1", "newpw=S3cretPw"}, 15, {"Error! invalid option newpw=********\n"},
+      {{"command=typed", "count=1", "-ts", "1", "newpw=S3cretPw"},
+       15,
+       {"Error! invalid option newpw=********\n"},
        {"S3cretPw"}},
-      {{"command=typed", "oldpw=S3cretPw", "password=S3cretPw"}, 15,
-       {"Error! invalid parameter: password=********\nError! invalid parameter: oldpw=********\n"}, {"S3cretPw"}},
+      {{"command=typed", "oldpw=S3cretPw", "password=S3cretPw"},
+       15,
+       {"Error! invalid parameter: password=********\nError! invalid parameter: oldpw=********\n"},
+       {"S3cretPw"}},
       {{"command=password=S3cretPw"}, 15, {"Error! command password=******** not found\n"}, {"S3cretPw"}},
   };
   for (const Case& c : cases) {
@@ -77,8 +90,10 @@ TEST_F(FrameworkE2E, CommonCommandLines) {
     for (const std::string& a : c.args) label += a.substr(0, 40) + " ";
     RunResult r = Run(c.args);
     EXPECT_EQ(r.exitCode, c.exit) << label << "\n" << r.out;
-    for (const std::string& h : c.has) EXPECT_NE(r.out.find(h), std::string::npos) << label << " lacks [" << h << "]\n" << r.out;
-    for (const std::string& h : c.hasNot) EXPECT_EQ(r.out.find(h), std::string::npos) << label << " has [" << h << "]\n" << r.out;
+    for (const std::string& h : c.has)
+      EXPECT_NE(r.out.find(h), std::string::npos) << label << " lacks [" << h << "]\n" << r.out;
+    for (const std::string& h : c.hasNot)
+      EXPECT_EQ(r.out.find(h), std::string::npos) << label << " has [" << h << "]\n" << r.out;
   }
 }
 
@@ -92,9 +107,9 @@ TEST_F(FrameworkE2E, UsageShowsBaseNameOfProgram) {
 
 TEST_F(FrameworkE2E, ExitStatusOfHandlers) {
   // 256 and 512 would reach the shell as 0: they leave with 1.
-  const std::vector<std::pair<std::string, int>> cases = {
-      {"0", 0}, {"1", 1}, {"7", 7}, {"256", 1}, {"512", 1}, {"300", 44}, {"301", 45},
-      {"-1", 255}, {"272", 16}, {"257", 1}};
+  const std::vector<std::pair<std::string, int>> cases = {{"0", 0},    {"1", 1},    {"7", 7},    {"256", 1},
+                                                          {"512", 1},  {"300", 44}, {"301", 45}, {"-1", 255},
+                                                          {"272", 16}, {"257", 1}};
   for (const auto& c : cases) {
     RunResult r = Run({"command=status", "value=" + c.first});
     EXPECT_EQ(r.exitCode, c.second) << c.first;
@@ -131,7 +146,7 @@ TEST_F(FrameworkE2E, RedirectFileThatCannotBeOpened) {
   EXPECT_EQ(r.exitCode, 15);
   EXPECT_NE(r.out.find("Error! unable to open file " + bad + " for writing\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(kBanner), std::string::npos);
-  EXPECT_EQ(r.out.find("out line"), std::string::npos); // the handler did not run
+  EXPECT_EQ(r.out.find("out line"), std::string::npos);  // the handler did not run
   r = Run({"command=writers", "-outa", bad});
   EXPECT_NE(r.out.find("Error! unable to open file " + bad + " for appending\n"), std::string::npos) << r.out;
   r = Run({"command=writers", "-outc", std::string(256, 'f')});
@@ -146,12 +161,9 @@ TEST_F(FrameworkE2E, TimestampLevels) {
     bool outStamped, highStamped;
   };
   // -ts 2 and 3 include the high bit (0x20) that the filtered write asks for.
-  const std::vector<Case> cases = {{{}, false, false},
-                                   {{"-ts", "1"}, false, false},
-                                   {{"-ts", "2"}, false, true},
-                                   {{"-ts", "3"}, false, true},
-                                   {{"-ts", "4"}, true, true},
-                                   {{"-ts", "1", "-ts", "4"}, true, true}};
+  const std::vector<Case> cases = {{{}, false, false},          {{"-ts", "1"}, false, false},
+                                   {{"-ts", "2"}, false, true}, {{"-ts", "3"}, false, true},
+                                   {{"-ts", "4"}, true, true},  {{"-ts", "1", "-ts", "4"}, true, true}};
   for (const Case& c : cases) {
     std::vector<std::string> args = {"command=writers"};
     args.insert(args.end(), c.ts.begin(), c.ts.end());
@@ -206,10 +218,10 @@ TEST_F(FrameworkE2E, ScriptStatusAndMaxErrors) {
   // A run ends with the last line's status when that line failed, else with
   // the status of the last line that failed.
   struct Case {
-    std::vector<int> statuses; // one script line each
+    std::vector<int> statuses;  // one script line each
     std::vector<std::string> extra;
     int exit;
-    int lines; // lines that ran
+    int lines;  // lines that ran
   };
   const std::vector<int> middle = {0, 3, 4, 0};
   const std::vector<Case> cases = {{middle, {}, 4, 4},
@@ -244,8 +256,10 @@ TEST_F(FrameworkE2E, ScriptStatusAndMaxErrors) {
   // Words before -script are ignored; the file may be missing or all comments.
   RunResult missing = Run({"-script", dir_ / "nothing.txt"});
   EXPECT_EQ(missing.exitCode, 255);
-  EXPECT_NE(missing.err.find("Error! unable to open script " + (dir_ / "nothing.txt") + ": No such file or directory\n"),
-            std::string::npos) << missing.err;
+  EXPECT_NE(
+      missing.err.find("Error! unable to open script " + (dir_ / "nothing.txt") + ": No such file or directory\n"),
+      std::string::npos)
+      << missing.err;
   WriteFile(script, "; only\n\n# comments\n");
   RunResult r = Run({"command=hello", "-script", script});
   EXPECT_EQ(r.exitCode, 255);
@@ -348,8 +362,8 @@ TEST_F(FrameworkE2E, ScriptFromAFifoWithAWriterRuns) {
 }
 
 TEST_F(FrameworkE2E, SigintStopsForeverIteratorAndCallsListenerOnce) {
-  Child c(kTool, {"command=iterate", "numiterate=-5", "pausemsecs=10000"}, dir_.path(),
-          SimLibPath({"qzsupt"}), {}, dir_.path());
+  Child c(kTool, {"command=iterate", "numiterate=-5", "pausemsecs=10000"}, dir_.path(), SimLibPath({"qzsupt"}), {},
+          dir_.path());
   ASSERT_TRUE(c.WaitForOutput("iteration 0 of 2147483647\n"));
   auto t0 = std::chrono::steady_clock::now();
   kill(c.pid(), SIGINT);
@@ -373,8 +387,8 @@ TEST_F(FrameworkE2E, SigtermWakesWaiterAndEndsWithTheRunsStatus) {
 }
 
 TEST_F(FrameworkE2E, SigtermDuringIteratorAndRepeatedSignals) {
-  Child c(kTool, {"command=iterate", "numiterate=-1", "pausemsecs=20"}, dir_.path(),
-          SimLibPath({"qzsupt"}), {}, dir_.path());
+  Child c(kTool, {"command=iterate", "numiterate=-1", "pausemsecs=20"}, dir_.path(), SimLibPath({"qzsupt"}), {},
+          dir_.path());
   ASSERT_TRUE(c.WaitForOutput("iteration 2 of"));
   kill(c.pid(), SIGINT);
   kill(c.pid(), SIGINT);
@@ -431,7 +445,7 @@ TEST_F(FrameworkE2E, ToolNeedsTheSupportLibraryOnTheLoaderPath) {
   EXPECT_NE(r.err.find("libqzsupt.so.8"), std::string::npos) << r.err;
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -462,7 +476,8 @@ TEST(HostServiceTools, BannersAndExportedFramework) {
   Child e(ecfg, {"-?"}, dir.path(), SimLibPath({"qzsupt", "qzecfl"}), {}, dir.path());
   RunResult r = e.Wait();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out.rfind("Host Service Command Tool Version 8.2.0 (BLD_1739)\nUsage: qzecfg32 command=COMMAND", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("Host Service Command Tool Version 8.2.0 (BLD_1739)\nUsage: qzecfg32 command=COMMAND", 0), 0u)
+      << r.out;
   Child i(icfg, {"command=hello"}, dir.path(), SimLibPath({"qzsupt", "qzicfl"}), {}, dir.path());
   r = i.Wait();
   EXPECT_EQ(r.exitCode, 0);
@@ -472,13 +487,24 @@ TEST(HostServiceTools, BannersAndExportedFramework) {
   EXPECT_NE(r.out.find("Version 8.4.0 (BLD_2193)\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  command=hello\n"), std::string::npos);
 
-  const std::vector<std::string> framework = {
-      "cdt", "NVPCmdGetCDT", "ModuleMain", "UVCmdModuleAttach", "UVCmdControlAttach", "UVCmdSendCmd",
-      "UVCmdOutf", "UVCmdErrf", "UVCmdPrintHelpCmdParamList", "UVCmdValidateInputParameter",
-      "CmdScriptParseLine", "UVCmdNThreadCreate", "UVCmdFunctionIterator", "ModExitSignalListenerAdd",
-      "CMDHello", "gCD"};
-  const std::vector<std::string> safeSet = {"strcpy_s", "strncpy_s", "strcat_s", "sprintf_s", "fopen_s",
-                                            "_dupenv_s", "getenv_s", "asctime_s", "_snprintf_s", "_wcsnset_s"};
+  const std::vector<std::string> framework = {"cdt",
+                                              "NVPCmdGetCDT",
+                                              "ModuleMain",
+                                              "UVCmdModuleAttach",
+                                              "UVCmdControlAttach",
+                                              "UVCmdSendCmd",
+                                              "UVCmdOutf",
+                                              "UVCmdErrf",
+                                              "UVCmdPrintHelpCmdParamList",
+                                              "UVCmdValidateInputParameter",
+                                              "CmdScriptParseLine",
+                                              "UVCmdNThreadCreate",
+                                              "UVCmdFunctionIterator",
+                                              "ModExitSignalListenerAdd",
+                                              "CMDHello",
+                                              "gCD"};
+  const std::vector<std::string> safeSet = {"strcpy_s",  "strncpy_s", "strcat_s",  "sprintf_s",   "fopen_s",
+                                            "_dupenv_s", "getenv_s",  "asctime_s", "_snprintf_s", "_wcsnset_s"};
   std::string es = DynamicSymbols(ecfg), is = DynamicSymbols(icfg);
   ASSERT_FALSE(es.empty());
   for (const std::string& n : framework) {
@@ -491,4 +517,4 @@ TEST(HostServiceTools, BannersAndExportedFramework) {
   }
 }
 
-} // namespace
+}  // namespace

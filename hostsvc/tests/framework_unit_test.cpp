@@ -49,12 +49,12 @@ TEST(ScriptSplitter, Table) {
       {"name=\"two words\"", {"name=two words"}},
       {"\"\"", {""}},
       {"a \"\" b", {"a", "", "b"}},
-      {"a\\\"b", {"a\"b"}},              // 1 backslash + quote: literal quote
-      {"a\\\\\"b c\"", {"a\\b c"}},       // 2 backslashes + quote: one backslash, quoting
-      {"a\\\\\\\"b", {"a\\\"b"}},        // 3 backslashes + quote
-      {"a\\b\\\\c", {"a\\b\\\\c"}},      // backslashes without a quote stay
-      {"\"say \"\"hi\"\" x\"", {"say \"hi", "x"}}, // the second pair opens and closes quoting
-      {"\"a\"\"b", {"a\"b"}},            // doubled quote ends quoting
+      {"a\\\"b", {"a\"b"}},                         // 1 backslash + quote: literal quote
+      {"a\\\\\"b c\"", {"a\\b c"}},                 // 2 backslashes + quote: one backslash, quoting
+      {"a\\\\\\\"b", {"a\\\"b"}},                   // 3 backslashes + quote
+      {"a\\b\\\\c", {"a\\b\\\\c"}},                 // backslashes without a quote stay
+      {"\"say \"\"hi\"\" x\"", {"say \"hi", "x"}},  // the second pair opens and closes quoting
+      {"\"a\"\"b", {"a\"b"}},                       // doubled quote ends quoting
       {"\"unterminated text", {"unterminated text"}},
       {"x=\"a\tb\"", {"x=a\tb"}},
       {"command=x ; note", {"command=x", ";", "note"}},
@@ -81,12 +81,12 @@ TEST(ScriptSplitter, MalformedInputGivesClearResults) {
 }
 
 struct AttachCase {
-  std::vector<std::string> words; // after the program name
+  std::vector<std::string> words;  // after the program name
   int32_t status;
   int32_t consumed;
-  uint32_t flags; // flags after attach
+  uint32_t flags;  // flags after attach
   std::string cmd;
-  std::string errors; // error list, messages joined by '|'
+  std::string errors;  // error list, messages joined by '|'
 };
 
 std::string ErrorList(const UVCmdControl& c) {
@@ -130,13 +130,24 @@ TEST(RunAttach, OptionTable) {
       {{"a=1", "b=2", "-?"}, 0, 2, 0x12, "", ""},
       // password words are shown by their names: their values never reach a message
       {{"command=a", "-ts", "1", "newpw=S3cretPw"}, 271, 5, 0x10, "a", "invalid option newpw=********"},
-      {{"command=a", "-x", "OLDPW=old pw", "Password=p"}, 271, 5, 0x10, "a",
+      {{"command=a", "-x", "OLDPW=old pw", "Password=p"},
+       271,
+       5,
+       0x10,
+       "a",
        "invalid option -x|invalid option OLDPW=********|invalid option Password=********"},
-      {{"command=a", "-outc", "password=nodir/x"}, 271, 4, 0x10, "a",
+      {{"command=a", "-outc", "password=nodir/x"},
+       271,
+       4,
+       0x10,
+       "a",
        "unable to open file password=******** for writing"},
-      {{"command=a", "-erra", "newpw=nodir/x"}, 271, 4, 0x14, "a",
-       "unable to open file newpw=******** for appending"},
-      {{"command=a", "-y", "newpwx=shown", "pw=shown"}, 271, 5, 0x10, "a",
+      {{"command=a", "-erra", "newpw=nodir/x"}, 271, 4, 0x14, "a", "unable to open file newpw=******** for appending"},
+      {{"command=a", "-y", "newpwx=shown", "pw=shown"},
+       271,
+       5,
+       0x10,
+       "a",
        "invalid option -y|invalid option newpwx=shown|invalid option pw=shown"},
   };
   for (const AttachCase& c : cases) {
@@ -221,7 +232,7 @@ TEST(Help, BlockLayoutGolden) {
   const UVCmdHelpDesc help = {"Sets the password", "Line one.\nLine two.", params, 5};
   Capture c;
   strcpy(c.ctl.cmdName, "setsmuxpassword");
-  EXPECT_EQ(UVCmdPrintHelpCmdParamList(&c.ctl, &help), 0); // no -?
+  EXPECT_EQ(UVCmdPrintHelpCmdParamList(&c.ctl, &help), 0);  // no -?
   EXPECT_EQ(c.Text(), "");
   EXPECT_EQ(UVCmdPrintHelpCmdParamListForce(&c.ctl, &help, 1), 1);
   EXPECT_EQ(c.Text(),
@@ -238,7 +249,7 @@ TEST(Help, BlockLayoutGolden) {
 
 TEST(Help, BlocksWithoutParametersAndLongNames) {
   Capture c;
-  strcpy(c.ctl.cmdName, "abcdefghijklmnopqrst"); // 20 characters: no blanks
+  strcpy(c.ctl.cmdName, "abcdefghijklmnopqrst");  // 20 characters: no blanks
   const UVCmdHelpDesc none = {"S", nullptr, nullptr, 0};
   c.ctl.flags |= UVCMD_FLAG_HELP;
   EXPECT_EQ(UVCmdPrintHelpCmdParamList(&c.ctl, &none), 1);
@@ -254,9 +265,9 @@ TEST(Help, BlocksWithoutParametersAndLongNames) {
 
 TEST(Help, TypeNames) {
   const std::vector<std::pair<uint32_t, const char*>> cases = {
-      {0, "BOOLN"}, {1, "s8"},   {2, "s16"},  {3, "s32"},  {4, "s64"},    {5, "u8"},
-      {6, "u16"},   {7, "u32"},  {8, "u64"},  {9, "d64"},  {13, "STRING"}, {14, "USTRING"},
-      {33, "S16"},  {34, "S32"}, {35, "S64"}, {37, "U16"}, {38, "U32"},  {39, "U64"},
+      {0, "BOOLN"}, {1, "s8"},   {2, "s16"},  {3, "s32"},      {4, "s64"},     {5, "u8"},
+      {6, "u16"},   {7, "u32"},  {8, "u64"},  {9, "d64"},      {13, "STRING"}, {14, "USTRING"},
+      {33, "S16"},  {34, "S32"}, {35, "S64"}, {37, "U16"},     {38, "U32"},    {39, "U64"},
       {40, "D64"},  {10, "???"}, {36, "???"}, {0x20003, "s32"}};
   for (const auto& c : cases) EXPECT_STREQ(UVCmdSMNativeVTypeToStr(c.first), c.second) << c.first;
 }
@@ -329,8 +340,8 @@ TEST(Writers, VerbosityFilterAndMissingArguments) {
     uint32_t level, mask;
     bool writes;
   };
-  const std::vector<Case> cases = {{0x300, 0x100, false}, {0x300, 0x300, true}, {0x300, 0xF00, true},
-                                   {0x080, 0x000, true},  {0x100, 0x080, false}};
+  const std::vector<Case> cases = {
+      {0x300, 0x100, false}, {0x300, 0x300, true}, {0x300, 0xF00, true}, {0x080, 0x000, true}, {0x100, 0x080, false}};
   for (const Case& c : cases) {
     Capture cap;
     int32_t n = UVCmdErrfv(&cap.ctl, c.level, c.mask, "x");
@@ -348,8 +359,8 @@ TEST(Writers, NameValueLine) {
   UVCmdOutNVLinef(&c.ctl, "name", 100, "v\n");
   UVCmdOutNVLinef(&c.ctl, std::string(70, 'n').c_str(), 10, "w\n");
   UVCmdOutNVLinef(&c.ctl, "longername", 3, "z\n");
-  EXPECT_EQ(c.Text(), "name      5\n" + std::string("name") + std::string(59, ' ') + "v\n" +
-                          std::string(62, 'n') + "w\n" + "longernamez\n");
+  EXPECT_EQ(c.Text(), "name      5\n" + std::string("name") + std::string(59, ' ') + "v\n" + std::string(62, 'n') +
+                          "w\n" + "longernamez\n");
 }
 
 TEST(Writers, DumpBuffer) {
@@ -363,10 +374,10 @@ TEST(Writers, DumpBuffer) {
 TEST(ErrorList, Limits) {
   Capture c;
   std::string fmt128(128, 'f');
-  UVCmdControlAddErrorMssgf(&c.ctl, fmt128.c_str(), 0); // dropped without a trace
+  UVCmdControlAddErrorMssgf(&c.ctl, fmt128.c_str(), 0);  // dropped without a trace
   EXPECT_EQ(c.ctl.errList.strCurLen, 0u);
   std::string fmt127(127, 'g');
-  UVCmdControlAddErrorMssgf(&c.ctl, "%s", "");          // empty: nothing
+  UVCmdControlAddErrorMssgf(&c.ctl, "%s", "");  // empty: nothing
   UVCmdControlAddErrorMssgf(&c.ctl, fmt127.c_str(), 0);
   EXPECT_EQ(c.ctl.errList.strCurLen, 128u);
   UVCmdControlAddErrorMssgf(&c.ctl, "%s", std::string(255, 'k').c_str());
@@ -396,7 +407,7 @@ TEST(Words, Searches) {
   EXPECT_STREQ(UVCmdGetArgKeyValue(n, argv.data(), "-SCRIPT", 1), "-Script");
   EXPECT_EQ(UVCmdGetArgKeyValue(n, argv.data(), "x=1", 0), argv[4]);
   EXPECT_EQ(UVCmdGetArgKeyValue(n, argv.data(), "X=1", 0), argv[4]);
-  EXPECT_EQ(UVCmdGetArgKeyValue(n, argv.data(), "prog", 1), nullptr); // word 0 is not searched
+  EXPECT_EQ(UVCmdGetArgKeyValue(n, argv.data(), "prog", 1), nullptr);  // word 0 is not searched
   EXPECT_EQ(UVCmdGetArgKeyValue(1, argv.data(), "prog", 1), nullptr);
   EXPECT_EQ(UVCmdGetArgKeyValue(n, argv.data(), "nothing", 1), nullptr);
   std::vector<std::string> w2 = {"a", "-k"};
@@ -415,8 +426,8 @@ TEST(Words, Searches) {
 }
 
 TEST(ExitCode, ShellNeverSeesZeroForFailure) {
-  const std::vector<std::pair<int32_t, int>> cases = {
-      {0, 0}, {271, 15}, {272, 16}, {-1, 255}, {-2, 254}, {256, 1}, {512, 1}, {-256, 1}, {300, 44}, {255, 255}};
+  const std::vector<std::pair<int32_t, int>> cases = {{0, 0},   {271, 15}, {272, 16}, {-1, 255}, {-2, 254},
+                                                      {256, 1}, {512, 1},  {-256, 1}, {300, 44}, {255, 255}};
   for (const auto& c : cases) EXPECT_EQ(UVCmdExitCode(c.first), c.second) << c.first;
 }
 
@@ -491,4 +502,4 @@ TEST(Threads, JoinReturnsWhenLastWorkerEnds) {
   UVCmdModuleDetach();
 }
 
-} // namespace
+}  // namespace

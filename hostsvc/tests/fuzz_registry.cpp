@@ -28,9 +28,11 @@ void Cleanup() {
   rmdir((gRoot + "/ulvane").c_str());
   rmdir(gRoot.c_str());
 }
-const VAliasKind kKind = {"f.ini", "L", "p", "image.pathfilename", "display.name", "d.fn", "disabled",
-                          "manual", "automatic", "startup.type", "dep", SM_PRODUCT_ID_ULVANE, {0, 0, 0, 0}};
-}
+const VAliasKind kKind = {
+    "f.ini",     "L",      "p",         "image.pathfilename", "display.name", "d.fn",
+    "disabled",  "manual", "automatic", "startup.type",       "dep",          SM_PRODUCT_ID_ULVANE,
+    {0, 0, 0, 0}};
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // In memory where the machine allows: every input writes the file.

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string line(reinterpret_cast<const char*>(data), size);
-  line = line.c_str(); // the runner hands over NUL-ended lines
+  line = line.c_str();  // the runner hands over NUL-ended lines
   int32_t n = 0;
   char** words = nullptr;
   if (CmdScriptParseLine("tool", line.c_str(), &n, &words) != 0) return 0;

@@ -34,8 +34,8 @@
 
 namespace {
 
-const char* const kFolders[] = {"ulvane", "ulvane/ini", "var", "var/ulvane", "var/ulvane/log", "instsvc",
-                                "instsvc/ini", "var/instsvc", "sim", "dm", "files"};
+const char* const kFolders[] = {"ulvane",      "ulvane/ini",  "var", "var/ulvane", "var/ulvane/log", "instsvc",
+                                "instsvc/ini", "var/instsvc", "sim", "dm",         "files"};
 
 std::string gRoot, gScript;
 FILE* gNull = nullptr;
@@ -69,8 +69,8 @@ void WriteFile(const std::string& path, const std::string& text) {
 
 void ReplaceAll(std::string& s, const std::string& from, const std::string& to, bool nocase) {
   for (size_t at = 0; at + from.size() <= s.size();) {
-    bool hit = nocase ? strncasecmp(s.c_str() + at, from.c_str(), from.size()) == 0
-                      : s.compare(at, from.size(), from) == 0;
+    bool hit =
+        nocase ? strncasecmp(s.c_str() + at, from.c_str(), from.size()) == 0 : s.compare(at, from.size(), from) == 0;
     if (!hit) {
       ++at;
       continue;

@@ -50,7 +50,7 @@ TEST(SafeCrt, CountedCopiesRespectTheDestination) {
   EXPECT_EQ(strncpy_s(buf, 8, "abcdefghij", 8), 0);
   EXPECT_EQ(memcmp(buf, "abcdefgh", 8), 0);
   memcpy(buf, "keepthis", 8);
-  EXPECT_EQ(strncpy_s(buf, 8, "abcdefghij", 9), 34); // would pass the destination
+  EXPECT_EQ(strncpy_s(buf, 8, "abcdefghij", 9), 34);  // would pass the destination
   EXPECT_EQ(memcmp(buf, "keepthis", 8), 0);
   EXPECT_EQ(strncpy_s(buf, 0, "a", 1), 22);
   EXPECT_EQ(strncpy_s(nullptr, 8, "a", 1), 22);
@@ -59,7 +59,7 @@ TEST(SafeCrt, CountedCopiesRespectTheDestination) {
   EXPECT_EQ(strncat_s(cat, 8, "defgh", 4), 0);
   EXPECT_STREQ(cat, "abcdefg");
   strcpy(cat, "abc");
-  EXPECT_EQ(strncat_s(cat, 8, "d", 5), 34); // the table checks the count itself
+  EXPECT_EQ(strncat_s(cat, 8, "d", 5), 34);  // the table checks the count itself
   EXPECT_STREQ(cat, "abc");
 
   wchar_t w[4];
@@ -96,7 +96,7 @@ TEST(SafeCrt, Formatting) {
   char buf[8];
   EXPECT_EQ(sprintf_s(buf, 8, "%s", "1234567"), 7);
   EXPECT_STREQ(buf, "1234567");
-  EXPECT_EQ(sprintf_s(buf, 8, "%s", "12345678"), -1); // no room for the terminator
+  EXPECT_EQ(sprintf_s(buf, 8, "%s", "12345678"), -1);  // no room for the terminator
   EXPECT_STREQ(buf, "");
   EXPECT_EQ(sprintf_s(nullptr, 8, "x"), -1);
   EXPECT_EQ(sprintf_s(buf, 0, "x"), -1);
@@ -121,13 +121,19 @@ TEST(SafeCrt, NumberTexts) {
     const char* text;
   };
   const Case cases[] = {
-      {true, -1, 16, 16, 0, "ffffffff"}, {true, -1, 10, 16, 0, "-1"},
+      {true, -1, 16, 16, 0, "ffffffff"},
+      {true, -1, 10, 16, 0, "-1"},
       {true, -1, 2, 40, 0, "11111111111111111111111111111111"},
-      {true, 8, 8, 16, 0, "10"},         {true, 123, 7, 16, 0, "123"},
-      {false, 5, 2, 16, 0, "101"},       {false, 0, 2, 16, 0, "0"},
-      {false, 0, 16, 16, 0, "0"},        {false, 255, 16, 3, 0, "ff"},
-      {false, 4096, 16, 4, 34, ""},      {false, 42, 3, 16, 0, "42"},
-      {true, -12, 10, 4, 0, "-12"},      {true, -123, 10, 4, 34, ""},
+      {true, 8, 8, 16, 0, "10"},
+      {true, 123, 7, 16, 0, "123"},
+      {false, 5, 2, 16, 0, "101"},
+      {false, 0, 2, 16, 0, "0"},
+      {false, 0, 16, 16, 0, "0"},
+      {false, 255, 16, 3, 0, "ff"},
+      {false, 4096, 16, 4, 34, ""},
+      {false, 42, 3, 16, 0, "42"},
+      {true, -12, 10, 4, 0, "-12"},
+      {true, -123, 10, 4, 34, ""},
   };
   for (const Case& c : cases) {
     char buf[64] = "";
@@ -232,4 +238,4 @@ TEST(SafeCrt, FilesAndTokens) {
   EXPECT_EQ(std::wstring(wcstok_s(nullptr, L" ", &wctx)), L"y");
 }
 
-} // namespace
+}  // namespace

@@ -42,7 +42,7 @@ class TempDir : public kivtest::TempDir {
 };
 
 struct RunResult {
-  int exitCode = -1; // exit status, or 128 + signal
+  int exitCode = -1;  // exit status, or 128 + signal
   std::string out;
   std::string err;
 };
@@ -63,8 +63,8 @@ inline std::vector<std::string> SanitizerEnv(const std::vector<std::string>& ext
 
 // What the sanitizers write when they find something.
 inline bool HasSanitizerReport(const std::string& err) {
-  for (const char* mark : {"WARNING: ThreadSanitizer", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
-                           "runtime error: "})
+  for (const char* mark :
+       {"WARNING: ThreadSanitizer", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error: "})
     if (err.find(mark) != std::string::npos) return true;
   return false;
 }
@@ -164,6 +164,6 @@ inline std::string SimLibPath(const std::vector<std::string>& names) {
   return p;
 }
 
-} // namespace hostsvc_test
+}  // namespace hostsvc_test
 
 #endif

@@ -16,8 +16,7 @@ const UVCmdParamDesc kTypedParams[] = {
     {"name", SMNATIVE_STRING, 0, "a text"},
     {"averyveryverylongname", SMNATIVE_U64, 0, "name and type pass 19 columns"},
 };
-const UVCmdHelpDesc kTypedHelp = {"Shows its typed parameters", "Values are read by type.",
-                                  kTypedParams, 5};
+const UVCmdHelpDesc kTypedHelp = {"Shows its typed parameters", "Values are read by type.", kTypedParams, 5};
 
 int32_t CMDTyped(UVCmdControl* pCtl, int32_t argc, char** argv) {
   if (UVCmdPrintHelpCmdParamList(pCtl, &kTypedHelp)) return 0;
@@ -49,9 +48,7 @@ struct IterCtx {
   int32_t failAt;
 };
 
-void ListenerCalled(void* arg) {
-  UVCmdOutf(static_cast<UVCmdControl*>(arg), "listener called\n");
-}
+void ListenerCalled(void* arg) { UVCmdOutf(static_cast<UVCmdControl*>(arg), "listener called\n"); }
 
 int32_t IterWorker(void* arg, int32_t index, int32_t total) {
   IterCtx* c = static_cast<IterCtx*>(arg);
@@ -69,8 +66,7 @@ int32_t CMDIterate(UVCmdControl* pCtl, int32_t argc, char** argv) {
   int32_t r = UVCmdFunctionIterator(pCtl, argc, argv, IterWorker, &c, &st, 0, 1000, 3);
   UVCmdOutf(pCtl, "iterator ended %d %d\n", r, st);
   // A listener added once the module is exiting is refused.
-  if (UVCmdIsModuleExiting())
-    UVCmdOutf(pCtl, "late listener %d\n", ModExitSignalListenerAdd(ListenerCalled, pCtl));
+  if (UVCmdIsModuleExiting()) UVCmdOutf(pCtl, "late listener %d\n", ModExitSignalListenerAdd(ListenerCalled, pCtl));
   return r;
 }
 
@@ -143,12 +139,11 @@ int32_t CMDWait(UVCmdControl* pCtl, int32_t argc, char** argv) {
   return 0;
 }
 
-} // namespace
+}  // namespace
 
 UVCmdCDTEntry cdt[] = {
-    {"typed", CMDTyped},     {"iterate", CMDIterate}, {"threads", CMDThreads},
-    {"status", CMDStatus},   {"writers", CMDWriters}, {"wait", CMDWait},
-    {"hello", CMDHello},
+    {"typed", CMDTyped},     {"iterate", CMDIterate}, {"threads", CMDThreads}, {"status", CMDStatus},
+    {"writers", CMDWriters}, {"wait", CMDWait},       {"hello", CMDHello},
 };
 
 UVCmdCDTEntry* NVPCmdGetCDT(int32_t* pCount) {

@@ -29,17 +29,17 @@ typedef uint32_t HV_STATUS;
 
 enum {
   HV_OK = 0,
-  HV_ERR_EXCHANGE = 1,        /* exchange with the adapter failed */
-  HV_ERR_MISSING = 4,         /* required argument or object missing */
-  HV_ERR_PAGE_TOO_SMALL = 5,  /* adapter page too small for any entry */
-  HV_ERR_START = 6,           /* whole-list request with start other than 0 */
-  HV_ERR_BLOCK_START = 12,    /* block list start not below the block limit */
-  HV_ERR_NO_ADAPTER = 13,     /* adapter number out of range / no adapter */
-  HV_ERR_NOT_SUPPORTED = 19,  /* capability missing */
-  HV_ERR_COUNT = 163,         /* header asks for 0 entries, or by-id not 1 */
-  HV_ERR_NO_HANDLE = 181,     /* adapter has no device handle */
-  HV_ERR_DEVICE_GONE = 186,   /* SG_IO failed: device gone (10-byte CDB path) */
-  HV_ERR_NOT_READY = 187      /* not initialised, or rescan pending */
+  HV_ERR_EXCHANGE = 1,       /* exchange with the adapter failed */
+  HV_ERR_MISSING = 4,        /* required argument or object missing */
+  HV_ERR_PAGE_TOO_SMALL = 5, /* adapter page too small for any entry */
+  HV_ERR_START = 6,          /* whole-list request with start other than 0 */
+  HV_ERR_BLOCK_START = 12,   /* block list start not below the block limit */
+  HV_ERR_NO_ADAPTER = 13,    /* adapter number out of range / no adapter */
+  HV_ERR_NOT_SUPPORTED = 19, /* capability missing */
+  HV_ERR_COUNT = 163,        /* header asks for 0 entries, or by-id not 1 */
+  HV_ERR_NO_HANDLE = 181,    /* adapter has no device handle */
+  HV_ERR_DEVICE_GONE = 186,  /* SG_IO failed: device gone (10-byte CDB path) */
+  HV_ERR_NOT_READY = 187     /* not initialised, or rescan pending */
 };
 
 /* Largest data length of one diagnostic-page exchange. */
@@ -49,9 +49,18 @@ enum {
 
 /* ---- request classes (byte 0 of _API_CDB) ---- */
 enum {
-  HV_CLASS_ADAPTER = 0xF0, HV_CLASS_RAID = 0xF1, HV_CLASS_BLOCK = 0xF2, HV_CLASS_PD = 0xF3,
-  HV_CLASS_EVENT = 0xF4, HV_CLASS_DEBUG = 0xF5, HV_CLASS_FLASH = 0xF6, HV_CLASS_CRYPT = 0xF7,
-  HV_CLASS_PHY = 0xD2, HV_CLASS_PASSTHRU = 0xFB, HV_CLASS_SSD = 0xFC, HV_CLASS_COMMON_PT = 0xFD
+  HV_CLASS_ADAPTER = 0xF0,
+  HV_CLASS_RAID = 0xF1,
+  HV_CLASS_BLOCK = 0xF2,
+  HV_CLASS_PD = 0xF3,
+  HV_CLASS_EVENT = 0xF4,
+  HV_CLASS_DEBUG = 0xF5,
+  HV_CLASS_FLASH = 0xF6,
+  HV_CLASS_CRYPT = 0xF7,
+  HV_CLASS_PHY = 0xD2,
+  HV_CLASS_PASSTHRU = 0xFB,
+  HV_CLASS_SSD = 0xFC,
+  HV_CLASS_COMMON_PT = 0xFD
 };
 
 /* ================= packed API records (adapter byte order) ================= */
@@ -62,13 +71,13 @@ typedef struct _API_CDB {
 } _API_CDB;
 
 typedef struct _RequestHeader {
-  uint8_t zero;           /* 0 */
-  uint8_t type;           /* 1 whole list, 2 one entry by id */
-  uint16_t start;         /* 2: start index, or the id for type 2 */
-  uint16_t count;         /* 4: entries asked for (lowered to what fits) */
-  uint16_t returned;      /* 6: entries returned */
-  uint16_t next;          /* 8: 0xFFFF from the fixed package; adapter's in paged */
-  uint8_t reserved[6];    /* 10-15 */
+  uint8_t zero;        /* 0 */
+  uint8_t type;        /* 1 whole list, 2 one entry by id */
+  uint16_t start;      /* 2: start index, or the id for type 2 */
+  uint16_t count;      /* 4: entries asked for (lowered to what fits) */
+  uint16_t returned;   /* 6: entries returned */
+  uint16_t next;       /* 8: 0xFFFF from the fixed package; adapter's in paged */
+  uint8_t reserved[6]; /* 10-15 */
 } _RequestHeader;
 
 typedef struct _Info_Request {
@@ -90,38 +99,38 @@ typedef struct _Version_Info_CIM {
 } _Version_Info_CIM;
 
 typedef struct _Adapter_Info {
-  _Version_Info version;            /* 0 */
-  _Version_Info_CIM component[3];   /* 16, 24, 32 */
-  uint8_t bytes40[8];               /* 40 */
-  uint32_t words48[4];              /* 48 */
-  uint16_t halves64[4];             /* 64: [2] (byte 68) firmware level */
-  uint8_t bytes72[6];               /* 72: 74 flags, 75 alarm, 77 max PD per VD */
-  uint16_t half78;                  /* 78 */
-  uint32_t featureWord;             /* 80 */
-  uint8_t bytes84[10];              /* 84: 86 limit, 87 DG, 88 blocks, 90 PD, 91 exp, 92 PM, 93 VD */
-  uint16_t raidCapability;          /* 94 */
-  uint8_t bytes96[8];               /* 96 */
-  uint16_t maxPD;                   /* 104 */
-  uint16_t maxTransferKB;           /* 106 */
-  uint16_t maxBlock;                /* 108 */
-  uint8_t bytes110[2];              /* 110 */
-  uint8_t crossVDCount;             /* 112 */
-  uint8_t byte113;                  /* 113 */
-  uint8_t bytes114[2];              /* 114 */
-  uint32_t featureWord2;            /* 116, not converted */
-  uint8_t rest[184];                /* 120-303 */
+  _Version_Info version;          /* 0 */
+  _Version_Info_CIM component[3]; /* 16, 24, 32 */
+  uint8_t bytes40[8];             /* 40 */
+  uint32_t words48[4];            /* 48 */
+  uint16_t halves64[4];           /* 64: [2] (byte 68) firmware level */
+  uint8_t bytes72[6];             /* 72: 74 flags, 75 alarm, 77 max PD per VD */
+  uint16_t half78;                /* 78 */
+  uint32_t featureWord;           /* 80 */
+  uint8_t bytes84[10];            /* 84: 86 limit, 87 DG, 88 blocks, 90 PD, 91 exp, 92 PM, 93 VD */
+  uint16_t raidCapability;        /* 94 */
+  uint8_t bytes96[8];             /* 96 */
+  uint16_t maxPD;                 /* 104 */
+  uint16_t maxTransferKB;         /* 106 */
+  uint16_t maxBlock;              /* 108 */
+  uint8_t bytes110[2];            /* 110 */
+  uint8_t crossVDCount;           /* 112 */
+  uint8_t byte113;                /* 113 */
+  uint8_t bytes114[2];            /* 114 */
+  uint32_t featureWord2;          /* 116, not converted */
+  uint8_t rest[184];              /* 120-303 */
 } _Adapter_Info;
 
 typedef struct _LinkEndPoint {
-  uint16_t id;            /* 0 */
-  uint8_t present;        /* 2 */
-  uint8_t bytes3[17];     /* 3-19: 4 is the port in _HD_Info's first endpoint */
-  uint16_t half20;        /* 20 */
-  uint8_t bytes22[6];     /* 22-27 */
-  uint8_t adapter;        /* 28 */
-  uint8_t byte29;         /* 29 */
-  uint8_t flags;          /* 30 */
-  uint8_t byte31;         /* 31 */
+  uint16_t id;        /* 0 */
+  uint8_t present;    /* 2 */
+  uint8_t bytes3[17]; /* 3-19: 4 is the port in _HD_Info's first endpoint */
+  uint16_t half20;    /* 20 */
+  uint8_t bytes22[6]; /* 22-27 */
+  uint8_t adapter;    /* 28 */
+  uint8_t byte29;     /* 29 */
+  uint8_t flags;      /* 30 */
+  uint8_t byte31;     /* 31 */
 } _LinkEndPoint;
 
 typedef struct _Link_Entity {
@@ -131,36 +140,36 @@ typedef struct _Link_Entity {
 } _Link_Entity;
 
 typedef struct _HD_Info {
-  _Link_Entity link;        /* 0 */
-  uint8_t bytes68[4];       /* 68: 70 kind, 71 state */
-  uint32_t word72;          /* 72 */
-  uint8_t bytes76[68];      /* 76: 116-135 serial number */
-  uint64_t sizeBlocks;      /* 144 */
-  uint8_t bytes152[12];     /* 152 */
-  uint32_t blockSize;       /* 164 */
-  uint8_t bytes168[4];      /* 168 */
-  uint32_t word172;         /* 172 */
-  uint8_t bytes176[10];     /* 176: 184 SSD */
-  uint16_t half186;         /* 186 */
-  uint8_t bytes188[60];     /* 188 */
+  _Link_Entity link;    /* 0 */
+  uint8_t bytes68[4];   /* 68: 70 kind, 71 state */
+  uint32_t word72;      /* 72 */
+  uint8_t bytes76[68];  /* 76: 116-135 serial number */
+  uint64_t sizeBlocks;  /* 144 */
+  uint8_t bytes152[12]; /* 152 */
+  uint32_t blockSize;   /* 164 */
+  uint8_t bytes168[4];  /* 168 */
+  uint32_t word172;     /* 172 */
+  uint8_t bytes176[10]; /* 176: 184 SSD */
+  uint16_t half186;     /* 186 */
+  uint8_t bytes188[60]; /* 188 */
 } _HD_Info;
 
 typedef struct _LD_Info {
-  uint16_t id;              /* 0 */
-  uint8_t state;            /* 2 */
-  uint8_t subState;         /* 3 */
-  uint16_t stripeSize;      /* 4 */
-  uint8_t raidLevel;        /* 6 */
-  uint8_t members;          /* 7 */
-  uint8_t bytes8[12];       /* 8: 17, 18 adapter, 19 */
-  uint16_t half20;          /* 20 */
-  uint16_t half22;          /* 22 */
-  uint64_t size;            /* 24 */
-  uint8_t bytes32[16];      /* 32 */
-  uint16_t blockIds[128];   /* 48 */
-  uint8_t bytes304[2];      /* 304 */
-  uint16_t half306;         /* 306 */
-  uint32_t blockSize;       /* 308 */
+  uint16_t id;            /* 0 */
+  uint8_t state;          /* 2 */
+  uint8_t subState;       /* 3 */
+  uint16_t stripeSize;    /* 4 */
+  uint8_t raidLevel;      /* 6 */
+  uint8_t members;        /* 7 */
+  uint8_t bytes8[12];     /* 8: 17, 18 adapter, 19 */
+  uint16_t half20;        /* 20 */
+  uint16_t half22;        /* 22 */
+  uint64_t size;          /* 24 */
+  uint8_t bytes32[16];    /* 32 */
+  uint16_t blockIds[128]; /* 48 */
+  uint8_t bytes304[2];    /* 304 */
+  uint16_t half306;       /* 306 */
+  uint32_t blockSize;     /* 308 */
 } _LD_Info;
 
 #pragma pack(pop)
@@ -189,8 +198,8 @@ HV_STATIC_ASSERT(offsetof(_LD_Info, half306) == 306, "LD u16 at 306");
 /* ---- named locks (SysV semaphores keyed by a file under /tmp) ---- */
 typedef struct HV_LOCK HV_LOCK;
 struct HV_LOCK {
-  int semid;          /* -1 without a semaphore */
-  char path[128];     /* "/tmp/" + name */
+  int semid;      /* -1 without a semaphore */
+  char path[128]; /* "/tmp/" + name */
   int (*initLock)(HV_LOCK* self, const char* name);
   int (*lock)(HV_LOCK* self);
   int (*unlock)(HV_LOCK* self);
@@ -221,7 +230,7 @@ struct HV_API_THREAD {
   uint8_t owner;
   uint8_t stop;
   uint8_t active;
-  HV_MEMORY* memory;  /* 12-byte thread record */
+  HV_MEMORY* memory; /* 12-byte thread record */
   void* arg;
   HV_THREAD_CALLBACK callback;
   unsigned long threadId;
@@ -230,8 +239,8 @@ struct HV_API_THREAD {
   void (*close)(HV_API_THREAD* self);
   int (*exist)(HV_API_THREAD* self);
 };
-HV_EXPORT HV_API_THREAD* APIThreadClass(const char* name, uint16_t periodSeconds,
-                                        HV_THREAD_CALLBACK callback, void* arg);
+HV_EXPORT HV_API_THREAD* APIThreadClass(const char* name, uint16_t periodSeconds, HV_THREAD_CALLBACK callback,
+                                        void* arg);
 HV_EXPORT void* VmwareAPIThread_Run(void* thread);
 
 /* ---- shared memory pages ---- */
@@ -240,10 +249,10 @@ HV_EXPORT void* VmwareAPIThread_Run(void* thread);
 #define HV_SHM_DIRECTORY_SIZE 2688u
 
 typedef struct HV_ALLOC_RECORD {
-  uint8_t page;    /* 0-31; 32 for no shared page */
-  uint8_t first;   /* first block */
-  uint8_t blocks;  /* number of blocks */
-  uint8_t uses;    /* use count */
+  uint8_t page;   /* 0-31; 32 for no shared page */
+  uint8_t first;  /* first block */
+  uint8_t blocks; /* number of blocks */
+  uint8_t uses;   /* use count */
 } HV_ALLOC_RECORD;
 
 typedef struct HV_SHARE_PAGE HV_SHARE_PAGE;
@@ -252,7 +261,7 @@ struct HV_SHARE_PAGE {
   int (*markUsed)(HV_SHARE_PAGE* self, uint32_t size, HV_ALLOC_RECORD* rec);
   void (*destructor)(HV_SHARE_PAGE* self);
   uint8_t isNew;
-  uint8_t* address;   /* null when not attached */
+  uint8_t* address; /* null when not attached */
   int shmid;
   uint8_t* usedMap;
   uint16_t blockSize;
@@ -291,8 +300,7 @@ struct HV_FILE_HANDLE {
   int fd;
   int (*identify)(HV_FILE_HANDLE* self);
   /* request: the 16-byte request block (diagnostic path) or a 10-byte CDB */
-  HV_STATUS (*process)(HV_FILE_HANDLE* self, const uint8_t* request, void* data,
-                       uint64_t length, uint8_t direction);
+  HV_STATUS (*process)(HV_FILE_HANDLE* self, const uint8_t* request, void* data, uint64_t length, uint8_t direction);
   void (*destructor)(HV_FILE_HANDLE* self);
   uint8_t (*getOrder)(HV_FILE_HANDLE* self);
 };
@@ -340,9 +348,10 @@ HV_EXPORT HV_FILE_HANDLE* createSCSIHandle(HV_SCSI_HANDLE_LIST* self, uint8_t ad
 
 HV_EXPORT void VmwareATAPIScanner_scan(HV_SCANNER* scanner);
 HV_EXPORT int VmwareATAPIDeviceFileHandle_identify(HV_FILE_HANDLE* handle);
-HV_EXPORT HV_STATUS ATAPIFileHandle_process(HV_FILE_HANDLE* handle, const uint8_t* cdb16, void* data,
-                                            uint64_t length, uint8_t direction);
-HV_EXPORT HV_STATUS ATAPIDiag(HV_FILE_HANDLE* handle, const uint8_t* cdb16, void* data, uint64_t length, uint8_t direction);
+HV_EXPORT HV_STATUS ATAPIFileHandle_process(HV_FILE_HANDLE* handle, const uint8_t* cdb16, void* data, uint64_t length,
+                                            uint8_t direction);
+HV_EXPORT HV_STATUS ATAPIDiag(HV_FILE_HANDLE* handle, const uint8_t* cdb16, void* data, uint64_t length,
+                              uint8_t direction);
 HV_EXPORT HV_STATUS VmwareSCSIFileHandle_process(HV_FILE_HANDLE* handle, const uint8_t* cdb10, void* data,
                                                  uint64_t length, uint8_t direction);
 HV_EXPORT HV_STATUS VmwareFileHandle_passCommand(HV_FILE_HANDLE* handle, unsigned long request, void* arg);
@@ -359,9 +368,9 @@ HV_EXPORT void dump_mem(const void* buffer, uint32_t length);
 /* ---- request packages ---- */
 typedef struct HV_DATA_PACKAGE HV_DATA_PACKAGE;
 struct HV_DATA_PACKAGE {
-  uint8_t* buffer;        /* _RequestHeader followed by the entries */
-  uint8_t* cdb;           /* the 16-byte request block */
-  uint64_t totalLength;   /* header plus entries, bytes */
+  uint8_t* buffer;      /* _RequestHeader followed by the entries */
+  uint8_t* cdb;         /* the 16-byte request block */
+  uint64_t totalLength; /* header plus entries, bytes */
   uint8_t adapter;
   HV_STATUS (*checkMemorySize)(HV_DATA_PACKAGE* self, uint32_t entrySize);
   void (*addData)(HV_DATA_PACKAGE* self, void* buffer, uint64_t totalLength, uint8_t* cdb16);
@@ -382,13 +391,13 @@ struct HV_RESCAN_NOTIFY {
   uint8_t running;
   uint8_t enabled;
   uint8_t busy;
-  HV_MEMORY* memory;  /* 4-byte notifier record */
+  HV_MEMORY* memory; /* 4-byte notifier record */
   void (*init)(HV_RESCAN_NOTIFY* self);
   void (*send)(HV_RESCAN_NOTIFY* self, uint8_t flag);
   void (*close)(HV_RESCAN_NOTIFY* self);
   void (*disable)(HV_RESCAN_NOTIFY* self);
   void (*enable)(HV_RESCAN_NOTIFY* self);
-  unsigned long watcher;  /* the watcher thread */
+  unsigned long watcher; /* the watcher thread */
   uint8_t watcherStarted;
 };
 HV_EXPORT HV_RESCAN_NOTIFY* CreateDefaultReScanNotify(void);
@@ -398,7 +407,6 @@ HV_EXPORT void HV_NOTIFY_enable(HV_RESCAN_NOTIFY* notifier);
 HV_EXPORT void* Vmware_Scan_wait(void* notifier);
 HV_EXPORT void init_rescan(void);
 
-
 /* ---- adapters and the registry ---- */
 #define HV_MAX_ADAPTERS 8
 #define HV_ADAPTER_INFO_SIZE 304u
@@ -406,15 +414,14 @@ HV_EXPORT void init_rescan(void);
 typedef struct HV_ADAPTER HV_ADAPTER;
 struct HV_ADAPTER {
   HV_DEVICE_HANDLE_MANAGEMENT* manager;
-  uint8_t* info;            /* 304-byte _Adapter_Info, normalised at scan */
+  uint8_t* info; /* 304-byte _Adapter_Info, normalised at scan */
   HV_DATA_PACKAGE* package;
-  uint8_t number;           /* 255 in the null adapter */
-  uint8_t handleIndex;      /* 255 in the null adapter */
-  HV_LOCK* lock;            /* "adalock" */
+  uint8_t number;      /* 255 in the null adapter */
+  uint8_t handleIndex; /* 255 in the null adapter */
+  HV_LOCK* lock;       /* "adalock" */
   int (*init)(HV_ADAPTER* self);
   void (*destructor)(HV_ADAPTER** self);
-  HV_STATUS (*process)(HV_ADAPTER* self, const uint8_t* cdb16, void* buffer, uint64_t length,
-                       uint8_t direction);
+  HV_STATUS (*process)(HV_ADAPTER* self, const uint8_t* cdb16, void* buffer, uint64_t length, uint8_t direction);
   uint16_t (*getMaxBlock)(HV_ADAPTER* self);
   uint16_t (*getMaxHD)(HV_ADAPTER* self);
   uint16_t (*getMaxPDPerVD)(HV_ADAPTER* self);
@@ -430,7 +437,7 @@ typedef struct HV_ADAPTER_MANAGEMENT HV_ADAPTER_MANAGEMENT;
 struct HV_ADAPTER_MANAGEMENT {
   HV_DEVICE_HANDLE_MANAGEMENT* manager;
   HV_RESCAN_NOTIFY* notifier;
-  HV_LOCK* lock;            /* "g_ada_lock" */
+  HV_LOCK* lock; /* "g_ada_lock" */
   void (*scan)(HV_ADAPTER_MANAGEMENT* self);
   void (*removeAllAdapter)(HV_ADAPTER_MANAGEMENT* self);
   void (*destructor)(HV_ADAPTER_MANAGEMENT* self);
@@ -451,8 +458,8 @@ HV_EXPORT HV_ADAPTER_MANAGEMENT* DefaultAdapterManagementClass(void);
 HV_EXPORT HV_ADAPTER* AdapterDataClass(uint8_t handleIndex);
 HV_EXPORT HV_ADAPTER* AdapterDefaultDataClass(void);
 HV_EXPORT void initAdapterDefaultData(void);
-HV_EXPORT HV_STATUS AdapterData_process(HV_ADAPTER* self, const uint8_t* cdb16, void* buffer,
-                                        uint64_t length, uint8_t direction);
+HV_EXPORT HV_STATUS AdapterData_process(HV_ADAPTER* self, const uint8_t* cdb16, void* buffer, uint64_t length,
+                                        uint8_t direction);
 HV_EXPORT void inner_MapAdapterInfo(void* adapterInfo);
 
 /* ================= exported data ================= */
@@ -486,23 +493,23 @@ HV_EXPORT uint32_t ScanUTCStatus(void);
 
 typedef struct HV_CONFIG_FILE HV_CONFIG_FILE;
 struct HV_CONFIG_FILE {
-  HV_LOCK* lock;          /* "HvApiConfigFile" */
+  HV_LOCK* lock; /* "HvApiConfigFile" */
   char path[64];
-  void* stream;           /* FILE*, null without a stream */
-  long sectionPos;        /* just after the current section's header line */
-  long linePos;           /* the line being examined */
+  void* stream;    /* FILE*, null without a stream */
+  long sectionPos; /* just after the current section's header line */
+  long linePos;    /* the line being examined */
   int (*gotoSection)(HV_CONFIG_FILE* self, const char* key, const char* id);
   int (*getKeyInt)(HV_CONFIG_FILE* self, const char* name, uint32_t* value);
   int (*setKeyInt)(HV_CONFIG_FILE* self, const char* name, uint32_t value);
   int (*getKeyStr)(HV_CONFIG_FILE* self, const char* name, char* buffer, uint32_t size);
   void (*destructor)(HV_CONFIG_FILE* self);
-  char section[256];      /* the current section, found again by name */
+  char section[256]; /* the current section, found again by name */
 };
 HV_EXPORT HV_CONFIG_FILE* ConfigFileClass(void);
 
 typedef struct HV_GLOBAL_SETTING HV_GLOBAL_SETTING;
 struct HV_GLOBAL_SETTING {
-  uint32_t type;          /* 0 no filter, 1 pass only listed, 2 pass all but listed */
+  uint32_t type; /* 0 no filter, 1 pass only listed, 2 pass all but listed */
   uint8_t vendorCount;
   uint8_t deviceCount;
   uint16_t vendors[16];
@@ -584,16 +591,16 @@ HV_EXPORT HV_STATUS HV_AES_OnlyGetEntryInfo(uint8_t adapter, void* list);
 
 /* ================= SSD tiering and OS device links ================= */
 typedef struct _VD_HDD_Link {
-  uint16_t vd;          /* 0 */
-  uint16_t hdd;         /* 2 */
-  uint8_t adapter[4];   /* 4-7: the adapter's */
+  uint16_t vd;        /* 0 */
+  uint16_t hdd;       /* 2 */
+  uint8_t adapter[4]; /* 4-7: the adapter's */
 } _VD_HDD_Link;
 HV_STATIC_ASSERT(sizeof(_VD_HDD_Link) == 8, "_VD_HDD_Link is 8 bytes");
 
 typedef struct _Device_Link_Row {
-  uint16_t id;          /* 0: adapter disk id, 0xFFFF none */
-  uint8_t unused[6];    /* 2-7 */
-  char path[128];       /* 8: OS device path, NUL-terminated */
+  uint16_t id;       /* 0: adapter disk id, 0xFFFF none */
+  uint8_t unused[6]; /* 2-7 */
+  char path[128];    /* 8: OS device path, NUL-terminated */
 } _Device_Link_Row;
 HV_STATIC_ASSERT(sizeof(_Device_Link_Row) == 136, "_Device_Link_Row is 136 bytes");
 
@@ -626,9 +633,9 @@ HV_EXPORT HV_STATUS HV_LocateArrayDevice(uint8_t a, uint16_t b, uint8_t c);
 /* ================= enclosure management ================= */
 typedef struct HV_ENC_PAGE HV_ENC_PAGE;
 struct HV_ENC_PAGE {
-  uint8_t* buffer;          /* bytes 0-3: page code, 0, allocated length (low, second-lowest byte) */
+  uint8_t* buffer; /* bytes 0-3: page code, 0, allocated length (low, second-lowest byte) */
   uint8_t code;
-  uint32_t length;          /* allocated length */
+  uint32_t length; /* allocated length */
   uint8_t* (*getPage)(HV_ENC_PAGE* self);
   HV_STATUS (*increase)(HV_ENC_PAGE* self, uint32_t more);
   uint32_t (*getDataLength)(HV_ENC_PAGE* self);
@@ -638,7 +645,7 @@ struct HV_ENC_PAGE {
 typedef struct HV_ENC_CMD HV_ENC_CMD;
 struct HV_ENC_CMD {
   uint8_t adapter;
-  HV_DEVICE_HANDLE_MANAGEMENT* manager;  /* the shared enclosure handle manager */
+  HV_DEVICE_HANDLE_MANAGEMENT* manager; /* the shared enclosure handle manager */
   HV_STATUS (*get)(HV_ENC_CMD* self, uint8_t device, HV_ENC_PAGE* page);
   HV_STATUS (*set)(HV_ENC_CMD* self, uint8_t device, HV_ENC_PAGE* page);
   void (*destructor)(HV_ENC_CMD* self);
@@ -646,8 +653,8 @@ struct HV_ENC_CMD {
 
 typedef struct HV_ENC_AGENT HV_ENC_AGENT;
 struct HV_ENC_AGENT {
-  HV_ENC_PAGE* pages[5];    /* SES page codes 1-5 (slot = code - 1) */
-  HV_ENC_CMD* command;      /* owned by the agent */
+  HV_ENC_PAGE* pages[5]; /* SES page codes 1-5 (slot = code - 1) */
+  HV_ENC_CMD* command;   /* owned by the agent */
   uint16_t device;
   uint8_t supported[5];
   uint8_t cacheValid;
@@ -684,9 +691,9 @@ HV_EXPORT uint32_t inner_GETHeadFromConfigurationPage(const void* page, uint32_t
 
 typedef struct HV_EVENT_MODULE HV_EVENT_MODULE;
 struct HV_EVENT_MODULE {
-  uint8_t adapter;          /* adapter number: the object is looked up for every read */
-  HV_MEMORY* cache;         /* 4100-byte _Event_Cache */
-  HV_API_THREAD* thread;    /* reader, every 5 s */
+  uint8_t adapter;       /* adapter number: the object is looked up for every read */
+  HV_MEMORY* cache;      /* 4100-byte _Event_Cache */
+  HV_API_THREAD* thread; /* reader, every 5 s */
   uint8_t reply[HV_EVENT_REPLY_SIZE];
   char cacheName[32];
   char threadName[32];
@@ -695,7 +702,7 @@ struct HV_EVENT_MODULE {
   HV_STATUS (*take)(HV_EVENT_MODULE* self, uint8_t count, uint8_t* got, void* rows);
   void (*destroy)(HV_EVENT_MODULE* self);
   void (*immediately)(HV_EVENT_MODULE* self);
-  void* cacheLock;          /* the cache's mutex */
+  void* cacheLock; /* the cache's mutex */
 };
 
 HV_EXPORT HV_STATUS HV_EVT_GetEvent(uint8_t adapter, uint8_t count, uint8_t* got, void* rows);
@@ -709,7 +716,7 @@ HV_EXPORT HV_STATUS EventFunctionShare_getEvent(HV_EVENT_MODULE* module, uint8_t
 HV_EXPORT void EventFunctionModule_destructor(HV_EVENT_MODULE* module);
 HV_EXPORT void EventFunctionModule_immediately(HV_EVENT_MODULE* module);
 HV_EXPORT HV_STATUS EventFunctionShare_default_getEvent(HV_EVENT_MODULE* module, uint8_t count, uint8_t* got,
-                                                         void* rows);
+                                                        void* rows);
 HV_EXPORT void EventFunctionModule_defaut_destructor(HV_EVENT_MODULE* module);
 HV_EXPORT void fireTrigger(HV_EVENT_MODULE* module);
 HV_EXPORT HV_STATUS HV_Spare_GetCurrentInfo(uint8_t adapter, void* spareInfo);
@@ -726,15 +733,15 @@ HV_EXPORT void Additional_EventManagement_destructor(void);
 /* ================= firmware flash ================= */
 typedef struct HV_FLASH_MODULE HV_FLASH_MODULE;
 struct HV_FLASH_MODULE {
-  uint8_t adapter;            /* adapter number */
-  HV_FILE_HANDLE* scsi;       /* SPC-4: SCSI handle over the adapter's device */
-  uint8_t detail[24];         /* SPC-4: the cached _HV_Buffer_Detail */
-  uint8_t regionIndex;        /* 255 until the first call */
+  uint8_t adapter;      /* adapter number */
+  HV_FILE_HANDLE* scsi; /* SPC-4: SCSI handle over the adapter's device */
+  uint8_t detail[24];   /* SPC-4: the cached _HV_Buffer_Detail */
+  uint8_t regionIndex;  /* 255 until the first call */
   uint16_t chunkCounter;
-  uint32_t fill;              /* staging fill level */
+  uint32_t fill; /* staging fill level */
   uint32_t chunkSize;
-  uint8_t* staging;           /* 4096 bytes, made once */
-  uint8_t started;            /* the descriptor was read */
+  uint8_t* staging; /* 4096 bytes, made once */
+  uint8_t started;  /* the descriptor was read */
   HV_STATUS (*flash)(HV_FLASH_MODULE* self, uint8_t type, uint8_t index, void* piece);
   void (*destroy)(HV_FLASH_MODULE* self);
 };
@@ -779,19 +786,20 @@ HV_EXPORT HV_STATUS DeviceListMNT_getVDDeviceMaps(HV_ADAPTER* adapter, void* ent
 HV_EXPORT void DeviceListMNT_destructor(void);
 
 /* ================= byte-order converters ================= */
-#define HV_SWAP_LIST(X) \
-  X(SWAP_VERSION_INFO) X(SWAP_VERSION_INFO_CIM) X(SWAP_ADAPTER_INFO) X(SWAP_ADAPTER_OEM_DATA) \
-  X(SWAP_ADAPTER_SENSOR_DATA) X(SWAP_ADAPTER_REGISTER_VALUE) X(SWAP_BBU_INFO) X(SWAP_REQUESTHEADER) \
-  X(SWAP_INFO_REQUEST) X(SWAP_LINKENDPOINT) X(SWAP_LINK_ENTITY) X(SWAP_HD_INFO) X(SWAP_HD_RAID_STATUS) \
-  X(SWAP_BLOCK_INFO) X(SWAP_HD_BLOCK_INFO) X(SWAP_HD_FREESPACEINFO) X(SWAP_HD_BGA_STATUS) \
-  X(SWAP_HD_CONFIG) X(SWAP_LD_INFO) X(SWAP_DBG_DATA) X(SWAP_LD_STATUS) X(SWAP_CREATE_LD_PARAM) \
-  X(SWAP_LD_CONFIG) X(SWAP_CREATEORMODIFY_DG_PARAM) X(SWAP_CREATEORMODIFY_VD_PARAM) \
-  X(SWAP_CREATE_PACKAGEVD_PARAM) X(SWAP_REBUILD_PARAM) X(SWAP_DG_INFO) X(SWAP_DG_CONFIG) \
-  X(SWAP_HD_MBR_INFO) X(SWAP_VD_HDD_LINK) X(SWAP_DRIVEREVENT) X(SWAP_HV_FLASH_PER_DATA) \
-  X(SWAP_HV_Flash_Byte) X(SWAP_DBG_NVSRAM) X(SWAP_FLASH_DRIVERDATA) X(SWAP_HV_BUFFER_DETAIL) \
-  X(SWAP_ADAPTER_OEM_INFO) X(SWAP_PD_OEM_DATA) X(SWAP_EXP_INFO) X(SWAP_PM_INFO) \
-  X(SWAP_HD_SMART_STATUS) X(SWAP_RCT_RECORD) X(SWAP_PASS_THROUGH_CMD) X(SWAP_PATA_REGS) \
-  X(SWAP_CROSS_VD_INFO) X(sWAP_VD_OEMDATA) X(SWAP_ENCLOSURE_INFO)
+#define HV_SWAP_LIST(X)                                                                                               \
+  X(SWAP_VERSION_INFO)                                                                                                \
+  X(SWAP_VERSION_INFO_CIM) X(SWAP_ADAPTER_INFO) X(SWAP_ADAPTER_OEM_DATA) X(SWAP_ADAPTER_SENSOR_DATA)                  \
+      X(SWAP_ADAPTER_REGISTER_VALUE) X(SWAP_BBU_INFO) X(SWAP_REQUESTHEADER) X(SWAP_INFO_REQUEST) X(SWAP_LINKENDPOINT) \
+          X(SWAP_LINK_ENTITY) X(SWAP_HD_INFO) X(SWAP_HD_RAID_STATUS) X(SWAP_BLOCK_INFO) X(SWAP_HD_BLOCK_INFO)         \
+              X(SWAP_HD_FREESPACEINFO) X(SWAP_HD_BGA_STATUS) X(SWAP_HD_CONFIG) X(SWAP_LD_INFO) X(SWAP_DBG_DATA)       \
+                  X(SWAP_LD_STATUS) X(SWAP_CREATE_LD_PARAM) X(SWAP_LD_CONFIG) X(SWAP_CREATEORMODIFY_DG_PARAM)         \
+                      X(SWAP_CREATEORMODIFY_VD_PARAM) X(SWAP_CREATE_PACKAGEVD_PARAM) X(SWAP_REBUILD_PARAM)            \
+                          X(SWAP_DG_INFO) X(SWAP_DG_CONFIG) X(SWAP_HD_MBR_INFO) X(SWAP_VD_HDD_LINK)                   \
+                              X(SWAP_DRIVEREVENT) X(SWAP_HV_FLASH_PER_DATA) X(SWAP_HV_Flash_Byte) X(SWAP_DBG_NVSRAM)  \
+                                  X(SWAP_FLASH_DRIVERDATA) X(SWAP_HV_BUFFER_DETAIL) X(SWAP_ADAPTER_OEM_INFO)          \
+                                      X(SWAP_PD_OEM_DATA) X(SWAP_EXP_INFO) X(SWAP_PM_INFO) X(SWAP_HD_SMART_STATUS)    \
+                                          X(SWAP_RCT_RECORD) X(SWAP_PASS_THROUGH_CMD) X(SWAP_PATA_REGS)               \
+                                              X(SWAP_CROSS_VD_INFO) X(sWAP_VD_OEMDATA) X(SWAP_ENCLOSURE_INFO)
 
 #define HV_DECLARE_SWAP(name) HV_EXPORT void name(void* record);
 HV_SWAP_LIST(HV_DECLARE_SWAP)

@@ -16,30 +16,38 @@ extern "C" {
 #endif
 
 /* ---- record sizes ---- */
-#define HV_DG_PARAM_SIZE 432u        /* _CreateOrModify_DG_Param */
-#define HV_VD_PARAM_SIZE 304u        /* _CreateOrModify_VD_Param */
+#define HV_DG_PARAM_SIZE 432u         /* _CreateOrModify_DG_Param */
+#define HV_VD_PARAM_SIZE 304u         /* _CreateOrModify_VD_Param */
 #define HV_PACKAGE_VD_PARAM_SIZE 736u /* _Create_PackageVD_Param: VD half, then DG half */
-#define HV_REBUILD_PARAM_SIZE 328u   /* _Rebuild_Param */
-#define HV_DG_INFO_SIZE 688u         /* _DG_Info list entry */
-#define HV_DG_CONFIG_SIZE 32u        /* _DG_Config */
-#define HV_LD_PARAM_SIZE 296u        /* _Create_LD_Param */
-#define HV_LD_STATUS_SIZE 8u         /* _LD_Status */
-#define HV_LD_CONFIG_SIZE 24u        /* _LD_Config */
-#define HV_CROSS_VD_INFO_SIZE 24u    /* _Cross_VD_Info */
-#define HV_EXP_INFO_SIZE 132u        /* _Exp_Info */
-#define HV_PM_INFO_SIZE 80u          /* _PM_Info */
-#define HV_FREE_SPACE_SIZE 16u       /* _HD_FreeSpaceInfo */
-#define HV_SMART_STATUS_SIZE 8u      /* _HD_SMART_Status */
-#define HV_BGA_STATUS_SIZE 64u       /* _HD_BGA_Status */
-#define HV_MBR_INFO_SIZE 392u        /* _HD_MBR_Info */
-#define HV_RCT_RECORD_SIZE 16u       /* _RCT_Record */
-#define HV_SMART_ROW_SIZE 48u        /* _SMART_Attribute_Row */
+#define HV_REBUILD_PARAM_SIZE 328u    /* _Rebuild_Param */
+#define HV_DG_INFO_SIZE 688u          /* _DG_Info list entry */
+#define HV_DG_CONFIG_SIZE 32u         /* _DG_Config */
+#define HV_LD_PARAM_SIZE 296u         /* _Create_LD_Param */
+#define HV_LD_STATUS_SIZE 8u          /* _LD_Status */
+#define HV_LD_CONFIG_SIZE 24u         /* _LD_Config */
+#define HV_CROSS_VD_INFO_SIZE 24u     /* _Cross_VD_Info */
+#define HV_EXP_INFO_SIZE 132u         /* _Exp_Info */
+#define HV_PM_INFO_SIZE 80u           /* _PM_Info */
+#define HV_FREE_SPACE_SIZE 16u        /* _HD_FreeSpaceInfo */
+#define HV_SMART_STATUS_SIZE 8u       /* _HD_SMART_Status */
+#define HV_BGA_STATUS_SIZE 64u        /* _HD_BGA_Status */
+#define HV_MBR_INFO_SIZE 392u         /* _HD_MBR_Info */
+#define HV_RCT_RECORD_SIZE 16u        /* _RCT_Record */
+#define HV_SMART_ROW_SIZE 48u         /* _SMART_Attribute_Row */
 
 /* ---- RAID level codes ---- */
 enum {
-  HV_RAID0 = 0x00, HV_RAID1 = 0x01, HV_RAID5 = 0x05, HV_RAID6 = 0x06, HV_RAID10 = 0x10,
-  HV_RAID1E = 0x11, HV_RAID50 = 0x50, HV_RAID60 = 0x60,
-  HV_VD_KIND10 = 0x0A, HV_VD_SAFE_MODE = 0x0B, HV_VD_KIND12 = 0x0C
+  HV_RAID0 = 0x00,
+  HV_RAID1 = 0x01,
+  HV_RAID5 = 0x05,
+  HV_RAID6 = 0x06,
+  HV_RAID10 = 0x10,
+  HV_RAID1E = 0x11,
+  HV_RAID50 = 0x50,
+  HV_RAID60 = 0x60,
+  HV_VD_KIND10 = 0x0A,
+  HV_VD_SAFE_MODE = 0x0B,
+  HV_VD_KIND12 = 0x0C
 };
 
 /* ---- disk groups ---- */

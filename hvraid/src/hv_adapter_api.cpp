@@ -24,7 +24,10 @@ const RoadOptions kSensor{false, {}, HV_ERR_MISSING, true};
 
 struct Cdb {
   uint8_t b[16] = {0};
-  Cdb(uint8_t cls, uint8_t sub) { b[0] = cls; b[1] = sub; }
+  Cdb(uint8_t cls, uint8_t sub) {
+    b[0] = cls;
+    b[1] = sub;
+  }
 };
 
 HV_STATUS send(uint8_t adapter, const Cdb& c, void* buf, uint64_t len, uint8_t dir, const RoadOptions& o) {
@@ -147,9 +150,15 @@ static HV_STATUS sizedRecord(uint8_t adapter, uint8_t sub, void* buffer, uint8_t
   return send(adapter, Cdb(0xF0, sub), buffer, len, dir, o);
 }
 
-HV_STATUS HV_Adapter_Get_OEM_Data(uint8_t adapter, void* buffer) { return sizedRecord(adapter, 0x10, buffer, 2, kOemData); }
-HV_STATUS HV_Adapter_Set_OEM_Data(uint8_t adapter, void* buffer) { return sizedRecord(adapter, 0x11, buffer, 0, kOemData); }
-HV_STATUS HV_Adapter_Get_OEM_Info(uint8_t adapter, void* buffer) { return sizedRecord(adapter, 0x13, buffer, 2, kOemInfo); }
+HV_STATUS HV_Adapter_Get_OEM_Data(uint8_t adapter, void* buffer) {
+  return sizedRecord(adapter, 0x10, buffer, 2, kOemData);
+}
+HV_STATUS HV_Adapter_Set_OEM_Data(uint8_t adapter, void* buffer) {
+  return sizedRecord(adapter, 0x11, buffer, 0, kOemData);
+}
+HV_STATUS HV_Adapter_Get_OEM_Info(uint8_t adapter, void* buffer) {
+  return sizedRecord(adapter, 0x13, buffer, 2, kOemInfo);
+}
 
 HV_STATUS HV_Adapter_Get_SensorData(uint8_t adapter, void* buffer) {
   if (!hv::globalRegistry()) return HV_ERR_NOT_READY;
@@ -198,8 +207,8 @@ HV_STATUS HV_BLK_GetHDBlock(uint8_t adapter, void* list) {
   uint16_t asked = 0;
   st = hv::listRequest(adapter, h, 40, c.b, 2, &asked);
   if (st != HV_OK) return st;
-  hv::compactList(h, 40, hv::walkCount(h, asked), [](uint8_t* e) { return e[2] != 0; },
-                  wire::getLe16(f.info + 104));
+  hv::compactList(
+      h, 40, hv::walkCount(h, asked), [](uint8_t* e) { return e[2] != 0; }, wire::getLe16(f.info + 104));
   return HV_OK;
 }
 

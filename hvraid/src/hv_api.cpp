@@ -65,8 +65,8 @@ static void notifyNoop(HV_RESCAN_NOTIFY*) {}
 static void notifySendNoop(HV_RESCAN_NOTIFY*, uint8_t) {}
 
 HV_RESCAN_NOTIFY* CreateDefaultReScanNotify(void) {
-  static HV_RESCAN_NOTIFY nullNotifier = {0, 1, 0, nullptr, notifyNoop, notifySendNoop, notifyNoop, notifyNoop,
-                                          notifyNoop, 0, 0};
+  static HV_RESCAN_NOTIFY nullNotifier = {0,          1,          0,          nullptr, notifyNoop, notifySendNoop,
+                                          notifyNoop, notifyNoop, notifyNoop, 0,       0};
   return &nullNotifier;
 }
 
@@ -215,6 +215,4 @@ void rescanFromWatcher(HV_RESCAN_NOTIFY* n) {
 
 }  // namespace hv
 
-extern "C" {
-
-}  // extern "C"
+extern "C" {}  // extern "C"

@@ -248,8 +248,10 @@ HV_CONFIG_FILE* ConfigFileClass(void) {
   int fd = ::open(c->path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd >= 0) {
     FILE* f = ::fdopen(fd, "r+");
-    if (f) c->stream = f;
-    else ::close(fd);
+    if (f)
+      c->stream = f;
+    else
+      ::close(fd);
   }
   return c;
 }

@@ -22,7 +22,10 @@ const RoadOptions kAes{true, hv::featureBit(12), HV_ERR_NOT_READY, true};
 
 struct Cdb {
   uint8_t b[16] = {0};
-  Cdb(uint8_t cls, uint8_t sub) { b[0] = cls; b[1] = sub; }
+  Cdb(uint8_t cls, uint8_t sub) {
+    b[0] = cls;
+    b[1] = sub;
+  }
 };
 
 HV_STATUS aesRecord(uint8_t adapter, const Cdb& c, void* record, uint64_t length, uint8_t direction) {
@@ -70,12 +73,12 @@ HV_STATUS diskOnPort(uint8_t adapter, uint8_t port, bool plainFallback, uint16_t
 // the member bit. Answers the status of a failed block read.
 HV_STATUS diskIsMember(uint8_t adapter, uint16_t id, bool* member) {
   *member = false;
-  return hv::pageWalk(kBlock, hv::entriesPerPage(adapter, kBlock, 512),
-                      [&](uint8_t* l) { return HV_BLK_GetInfo(adapter, l); },
-                      [&](uint8_t* b) {
-                        if (wire::getLe16(b + 2) == id && (wire::getLe16(b + 4) & 0x02)) *member = true;
-                        return !*member;
-                      });
+  return hv::pageWalk(
+      kBlock, hv::entriesPerPage(adapter, kBlock, 512), [&](uint8_t* l) { return HV_BLK_GetInfo(adapter, l); },
+      [&](uint8_t* b) {
+        if (wire::getLe16(b + 2) == id && (wire::getLe16(b + 4) & 0x02)) *member = true;
+        return !*member;
+      });
 }
 
 // Membership of the disk on a port, with the reads' status (a failed read
@@ -146,7 +149,9 @@ HV_STATUS HV_AES_SetPortConfig(uint8_t adapter, void* setting) {
   return aesRecord(adapter, Cdb(HV_CLASS_CRYPT, 0x04), setting, 8, 0);
 }
 
-HV_STATUS HV_AES_GetEntryConfig(uint8_t adapter, void* list) { return aesList(adapter, list, 0x05, 72, true, hv::NullAdapter::Refused); }
+HV_STATUS HV_AES_GetEntryConfig(uint8_t adapter, void* list) {
+  return aesList(adapter, list, 0x05, 72, true, hv::NullAdapter::Refused);
+}
 
 HV_STATUS HV_AES_SetEntryConfig(uint8_t adapter, void* entry) {
   return aesRecord(adapter, Cdb(HV_CLASS_CRYPT, 0x06), entry, 72, 0);
@@ -168,8 +173,12 @@ HV_STATUS HV_AES_ForcePDOnline(uint8_t adapter, void* entry, uint8_t disk, uint8
   return aesRecord(adapter, c, entry, 72, 0);
 }
 
-HV_STATUS HV_AES_OnlyGetPortInfo(uint8_t adapter, void* list) { return aesList(adapter, list, 0x09, 8, false, hv::NullAdapter::Answers); }
+HV_STATUS HV_AES_OnlyGetPortInfo(uint8_t adapter, void* list) {
+  return aesList(adapter, list, 0x09, 8, false, hv::NullAdapter::Answers);
+}
 
-HV_STATUS HV_AES_OnlyGetEntryInfo(uint8_t adapter, void* list) { return aesList(adapter, list, 0x0A, 8, false, hv::NullAdapter::Answers); }
+HV_STATUS HV_AES_OnlyGetEntryInfo(uint8_t adapter, void* list) {
+  return aesList(adapter, list, 0x0A, 8, false, hv::NullAdapter::Answers);
+}
 
 }  // extern "C"

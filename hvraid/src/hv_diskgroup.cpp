@@ -107,7 +107,8 @@ int getMajor(uint32_t* majors, uint32_t capacity) {
     size_t len = std::strlen(line);
     if (len == sizeof line - 1 && line[len - 1] != '\n') {  // cut: drop the rest of the line
       int c;
-      while ((c = std::fgetc(f)) != EOF && c != '\n') {}
+      while ((c = std::fgetc(f)) != EOF && c != '\n') {
+      }
     }
     const char* hit = std::strstr(line, "hv");
     if (!hit || hit == line) continue;

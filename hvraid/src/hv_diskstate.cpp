@@ -39,7 +39,10 @@ void mapHDInfo(uint8_t* hd, uint8_t adapter) {
 
 struct Cdb {
   uint8_t b[16] = {0};
-  Cdb(uint8_t cls, uint8_t sub) { b[0] = cls; b[1] = sub; }
+  Cdb(uint8_t cls, uint8_t sub) {
+    b[0] = cls;
+    b[1] = sub;
+  }
 };
 
 HV_STATUS diskList(uint8_t adapter, uint8_t* list, uint8_t sub) {
@@ -97,8 +100,10 @@ void mapLDInfo(uint8_t* ld, uint8_t adapter) {
   ld[18] = adapter;
   if (size > 81920 && size < 102400) size = 102400;
   wire::putLe64(ld + 24, size);
-  if (ld[2] == 4) ld[3] = 0;
-  else if (ld[2] == 3) ld[2] = 4;
+  if (ld[2] == 4)
+    ld[3] = 0;
+  else if (ld[2] == 3)
+    ld[2] = 4;
 }
 
 }  // namespace hv

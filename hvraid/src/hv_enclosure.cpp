@@ -134,8 +134,10 @@ HV_STATUS agentWrite(HV_ENC_AGENT* a, uint8_t code) {
   if (!a) return HV_ERR_MISSING;
   HV_ENC_PAGE* p = a->pages[code - 1];
   if (!HVEnclosureAgent_isSupport(a, code) || !p || !a->command) return HV_ERR_NOT_SUPPORTED;
-  if (code == 2) p->buffer[0] = 2;
-  else p->buffer[1] |= 0x10;
+  if (code == 2)
+    p->buffer[0] = 2;
+  else
+    p->buffer[1] |= 0x10;
   return a->command->set(a->command, uint8_t(a->device), p);
 }
 

@@ -165,7 +165,10 @@ HV_EVENT_MODULE* EventFunctionModuleClassByID(uint8_t adapter, uint8_t startAtWr
     uint32_t first = wire::getLe32(cache + 4);
     uint16_t at = 63;
     for (uint16_t i = 1; i < 63; ++i)
-      if (wire::getLe32(cache + size_t(i) * kSlot + 4) < first) { at = i; break; }
+      if (wire::getLe32(cache + size_t(i) * kSlot + 4) < first) {
+        at = i;
+        break;
+      }
     m->readIndex = (at == 63 || wire::getLe32(cache + size_t(at) * kSlot) == 0) ? 0 : at;
   }
   m->active = 1;
@@ -392,8 +395,8 @@ void Additional_EventManagement_pickupMsg(uint8_t adapter, uint32_t key, char* t
   if (!m) return;
   if (!m->report.empty()) {
     const uint8_t* r = m->report.data();
-    size_t len = size_t(std::snprintf(text, HV_EVENT_MSG_MAX, "total %lldG spare size is used, free spare list:",
-                                      (long long)wire::getLe64(r + 8)));
+    size_t len = size_t(std::snprintf(
+        text, HV_EVENT_MSG_MAX, "total %lldG spare size is used, free spare list:", (long long)wire::getLe64(r + 8)));
     uint16_t n = wire::getLe16(r + 4);
     for (uint16_t i = 0; i < n && 16 + size_t(i) * 16 + 16 <= m->report.size(); ++i) {
       const uint8_t* e = r + 16 + size_t(i) * 16;

@@ -94,7 +94,10 @@ HV_STATUS inter_Flash_Bin_Self(HV_FLASH_MODULE* m, uint8_t type, uint8_t index, 
       HV_STATUS r = send(m->adapter, c, block, kBlock, 1);
       uint32_t taken = wire::getLe16(block);
       if (transportFailed(r) || taken == 0) {
-        if (++failures >= 10) { st = HV_ERR_EXCHANGE; break; }
+        if (++failures >= 10) {
+          st = HV_ERR_EXCHANGE;
+          break;
+        }
         continue;
       }
       done += taken < n ? taken : n;  // never more than was sent
@@ -110,7 +113,10 @@ HV_STATUS inter_Flash_Bin_Self(HV_FLASH_MODULE* m, uint8_t type, uint8_t index, 
       HV_STATUS r = send(m->adapter, c, block, kBlock, 1);
       uint32_t len = wire::getLe16(block);
       if (transportFailed(r) || len == 0) {
-        if (++failures >= 10) { st = HV_ERR_EXCHANGE; break; }
+        if (++failures >= 10) {
+          st = HV_ERR_EXCHANGE;
+          break;
+        }
         continue;
       }
       uint32_t room = kPiece - got;
@@ -258,8 +264,8 @@ void FlashFunctionMNT_addAdapter(HV_ADAPTER* adapter) {
   m->adapter = adapter->number;
   m->regionIndex = 255;
   if (wire::getLe32(adapter->info + 80) & 0x80u) {
-    HV_FILE_HANDLE* h = adapter->manager ? adapter->manager->getFileHandle(adapter->manager, adapter->handleIndex)
-                                         : nullptr;
+    HV_FILE_HANDLE* h =
+        adapter->manager ? adapter->manager->getFileHandle(adapter->manager, adapter->handleIndex) : nullptr;
     m->scsi = h ? SCSIFileHandleClass(h->fd) : nullptr;
     m->flash = inter_Flash_Bin_SPC4;
     m->destroy = FlashSPC4_destructor;
@@ -410,7 +416,10 @@ HV_STATUS HV_Flash_GetHeaderInfo2(const char* path, void* imageInfo) {
   bool found = false;
   for (int tries = 0; tries < 11; ++tries) {
     ssize_t got = ::pread(fd, block.data(), block.size(), off_t(index) * 4096);
-    if (got <= 0) { st = HV_ERR_EXCHANGE; break; }
+    if (got <= 0) {
+      st = HV_ERR_EXCHANGE;
+      break;
+    }
     long at = hv::findTrailer(block.data(), size_t(got));
     if (at >= 0) {
       const uint8_t* t = block.data() + at;
@@ -432,8 +441,11 @@ HV_STATUS HV_Flash_GetHeaderInfo2(const char* path, void* imageInfo) {
       st = HV_OK;
       break;
     }
-    if (index == 0) { st = HV_ERR_EXCHANGE; break; }  // a file shorter than 4 KB
-    if (index - 1 == 0) break;                        // block 0 is never searched backwards
+    if (index == 0) {
+      st = HV_ERR_EXCHANGE;
+      break;
+    }                           // a file shorter than 4 KB
+    if (index - 1 == 0) break;  // block 0 is never searched backwards
     --index;
   }
   (void)found;

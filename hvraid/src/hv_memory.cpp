@@ -28,7 +28,10 @@ HV_MEMORY* MemoryFunctionClass(const char* /*name*/, uint32_t size) {
   HV_MEMORY* m = static_cast<HV_MEMORY*>(std::calloc(1, sizeof(HV_MEMORY)));
   if (!m) return nullptr;
   m->record = std::calloc(1, size ? size : 1);
-  if (!m->record) { std::free(m); return nullptr; }
+  if (!m->record) {
+    std::free(m);
+    return nullptr;
+  }
   m->isNew = 1;
   m->getMemory = memGet;
   m->destructor = memDestroy;
@@ -55,7 +58,10 @@ static int findRun(const HV_SHARE_PAGE* p, uint32_t size) {
   uint32_t run = 0;
   for (uint32_t bit = 0; bit < 256; ++bit) {
     uint32_t word = wire::getLe32(p->usedMap + (bit / 32) * 4);
-    if (word & (1u << (bit % 32))) { run = 0; continue; }
+    if (word & (1u << (bit % 32))) {
+      run = 0;
+      continue;
+    }
     if (++run == blocks) return int(bit - blocks + 1);
   }
   return -1;

@@ -25,8 +25,12 @@ extern "C" {
 
 uint32_t UTCStatus = 2;
 
-void HV_NOTIFY_disable(HV_RESCAN_NOTIFY* n) { if (n) st(&n->enabled, 0); }
-void HV_NOTIFY_enable(HV_RESCAN_NOTIFY* n) { if (n) st(&n->enabled, 1); }
+void HV_NOTIFY_disable(HV_RESCAN_NOTIFY* n) {
+  if (n) st(&n->enabled, 0);
+}
+void HV_NOTIFY_enable(HV_RESCAN_NOTIFY* n) {
+  if (n) st(&n->enabled, 1);
+}
 
 static void notifySend(HV_RESCAN_NOTIFY* n, uint8_t flag) {
   uint8_t* r = record(n);
@@ -164,14 +168,18 @@ uint32_t ScanUTCStatus(void) {
   char line[1024];
   uint32_t answer = 2;
   while (answer == 2 && std::fgets(line, sizeof line, f)) {
-    if (lineHas(line, "HWCLOCK=\"-u\"")) answer = 0;
-    else if (lineHas(line, "HWCLOCK=\"--localtime\"")) answer = 1;
+    if (lineHas(line, "HWCLOCK=\"-u\""))
+      answer = 0;
+    else if (lineHas(line, "HWCLOCK=\"--localtime\""))
+      answer = 1;
   }
   if (answer == 2) {
     std::rewind(f);
     while (answer == 2 && std::fgets(line, sizeof line, f)) {
-      if (lineHas(line, "UTC=true")) answer = 0;
-      else if (lineHas(line, "UTC=false")) answer = 1;
+      if (lineHas(line, "UTC=true"))
+        answer = 0;
+      else if (lineHas(line, "UTC=false"))
+        answer = 1;
     }
   }
   std::fclose(f);

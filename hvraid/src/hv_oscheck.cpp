@@ -50,7 +50,8 @@ int runProgram(const char* path, const char* arg, std::string* out, size_t limit
   }
   ::close(fds[0]);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -258,8 +259,10 @@ void SystemDiskList::scan() {
   ::closedir(dir);
   for (const std::string& p : paths)
     if (SystemDisk* d = SystemDiskCreator(p.c_str())) {
-      if (d->getSerialNumber()[0]) list_.push_back(d);
-      else delete d;
+      if (d->getSerialNumber()[0])
+        list_.push_back(d);
+      else
+        delete d;
     }
 }
 
@@ -306,8 +309,10 @@ HDIdentification::HDIdentification(const uint8_t* hd) {
 
 VDIdentification::VDIdentification(const uint8_t* ld) {
   if (!ld) return;
-  if (ld[6] == 11) GetSerialNumOfSafeModeVD(ld);
-  else GUIDtoSerial(ld);
+  if (ld[6] == 11)
+    GetSerialNumOfSafeModeVD(ld);
+  else
+    GUIDtoSerial(ld);
 }
 
 void VDIdentification::GUIDtoSerial(const uint8_t* ld) {
@@ -397,40 +402,42 @@ HV_STATUS pageWalk(uint32_t entry, uint32_t per, const std::function<HV_STATUS(u
 void PDList::Search(SystemDiskList& disks) {
   count_ = 0;
   uint8_t adapter = adapter_;
-  hv::pageWalk(248, hv::entriesPerPage(adapter, 248, 128),
-           [adapter](uint8_t* l) {
-             std::vector<uint8_t> keep(l, l + 16);
-             HV_STATUS st = HV_PD_GetHDInfo_Ext(adapter, l);
-             if (st != HV_OK) {
-               std::memcpy(l, keep.data(), 16);
-               st = HV_PD_GetHDInfo(adapter, l);
-             }
-             return st;
-           },
-           [&](uint8_t* hd) {
-             HDIdentification id(hd);
-             for (SystemDisk* d : disks.getList())
-               if (id.equal(d)) {
-                 add(wire::getLe16(hd + 36), d->getMagic());
-                 break;
-               }
-             return true;
-           });
+  hv::pageWalk(
+      248, hv::entriesPerPage(adapter, 248, 128),
+      [adapter](uint8_t* l) {
+        std::vector<uint8_t> keep(l, l + 16);
+        HV_STATUS st = HV_PD_GetHDInfo_Ext(adapter, l);
+        if (st != HV_OK) {
+          std::memcpy(l, keep.data(), 16);
+          st = HV_PD_GetHDInfo(adapter, l);
+        }
+        return st;
+      },
+      [&](uint8_t* hd) {
+        HDIdentification id(hd);
+        for (SystemDisk* d : disks.getList())
+          if (id.equal(d)) {
+            add(wire::getLe16(hd + 36), d->getMagic());
+            break;
+          }
+        return true;
+      });
 }
 
 void VDList::Search(SystemDiskList& disks) {
   count_ = 0;
   uint8_t adapter = adapter_;
-  hv::pageWalk(312, hv::entriesPerPage(adapter, 312, 32), [adapter](uint8_t* l) { return HV_LD_GetInfo(adapter, l); },
-           [&](uint8_t* ld) {
-             VDIdentification id(ld);
-             for (SystemDisk* d : disks.getList())
-               if (id.equal(d)) {
-                 add(wire::getLe16(ld), d->getMagic());
-                 break;
-               }
-             return true;
-           });
+  hv::pageWalk(
+      312, hv::entriesPerPage(adapter, 312, 32), [adapter](uint8_t* l) { return HV_LD_GetInfo(adapter, l); },
+      [&](uint8_t* ld) {
+        VDIdentification id(ld);
+        for (SystemDisk* d : disks.getList())
+          if (id.equal(d)) {
+            add(wire::getLe16(ld), d->getMagic());
+            break;
+          }
+        return true;
+      });
 }
 
 extern "C" {

@@ -25,8 +25,14 @@ key_t keyFromFile(const char* path, int projectId, int openFlags) {
   int rc = ::fstat(fd, &st);
   int saved = errno;
   ::close(fd);
-  if (rc != 0) { errno = saved; return -1; }
-  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) { errno = EPERM; return -1; }
+  if (rc != 0) {
+    errno = saved;
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    errno = EPERM;
+    return -1;
+  }
   // ftok's formula, taken from the file actually opened.
   return key_t((st.st_ino & 0xffff) | ((st.st_dev & 0xff) << 16) | ((uint32_t(projectId) & 0xff) << 24));
 }
@@ -38,8 +44,11 @@ void wipeFree(void* p, size_t n) {
 }
 
 void sleepMs(unsigned ms) {
-  struct timespec ts{time_t(ms / 1000), long(ms % 1000) * 1000000L};
-  while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
+  struct timespec ts {
+    time_t(ms / 1000), long(ms % 1000) * 1000000L
+  };
+  while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace hv
@@ -49,14 +58,19 @@ extern "C" {
 // ---------------- lock object ----------------
 
 static int lockInit(HV_LOCK* self, const char* name) {
-  if (!self || !name) { errno = EINVAL; return -1; }
+  if (!self || !name) {
+    errno = EINVAL;
+    return -1;
+  }
   self->semid = -1;
   std::snprintf(self->path, sizeof self->path, "/tmp/%s", name);
   key_t key = hv::keyFromFile(self->path, 'a', O_RDONLY);
   if (key == key_t(-1)) return -1;
   int id = ::semget(key, 1, IPC_CREAT | IPC_EXCL | 0600);
   if (id >= 0) {
-    union { int val; } arg{1};
+    union {
+      int val;
+    } arg{1};
     if (::semctl(id, 0, SETVAL, arg.val) != 0) return -1;
     self->semid = id;
     return 0;
@@ -66,16 +80,23 @@ static int lockInit(HV_LOCK* self, const char* name) {
   if (id < 0) return -1;
   struct semid_ds ds;
   if (::semctl(id, 0, IPC_STAT, &ds) != 0) return -1;
-  if (ds.sem_perm.uid != ::geteuid() || ds.sem_perm.cuid != ::geteuid()) { errno = EPERM; return -1; }
+  if (ds.sem_perm.uid != ::geteuid() || ds.sem_perm.cuid != ::geteuid()) {
+    errno = EPERM;
+    return -1;
+  }
   self->semid = id;
   return 0;
 }
 
 static int semStep(HV_LOCK* self, short delta) {
   if (!self || self->semid < 0) return 0;
-  struct sembuf op{0, delta, SEM_UNDO};
+  struct sembuf op {
+    0, delta, SEM_UNDO
+  };
   int rc;
-  do { rc = ::semop(self->semid, &op, 1); } while (rc != 0 && errno == EINTR);
+  do {
+    rc = ::semop(self->semid, &op, 1);
+  } while (rc != 0 && errno == EINTR);
   return rc;
 }
 
@@ -147,8 +168,12 @@ static uint8_t* threadRecord(HV_API_THREAD* t) {
 static uint8_t loadFlag(const uint8_t* f) { return __atomic_load_n(f, __ATOMIC_ACQUIRE); }
 static void storeFlag(uint8_t* f, uint8_t v) { __atomic_store_n(f, v, __ATOMIC_RELEASE); }
 
-static void threadPause(HV_API_THREAD* t) { if (t) storeFlag(&t->active, 0); }
-static void threadResume(HV_API_THREAD* t) { if (t) storeFlag(&t->active, 1); }
+static void threadPause(HV_API_THREAD* t) {
+  if (t) storeFlag(&t->active, 0);
+}
+static void threadResume(HV_API_THREAD* t) {
+  if (t) storeFlag(&t->active, 1);
+}
 
 static int threadExist(HV_API_THREAD* t) {
   uint8_t* rec = threadRecord(t);

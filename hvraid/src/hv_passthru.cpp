@@ -94,8 +94,10 @@ HV_STATUS dataPhase(uint8_t adapter, uint16_t disk, uint8_t protocol, uint16_t c
   if (protocol == 7) return HV_OK;  // no data
   if (!data) return HV_ERR_MISSING;
   uint8_t* d = static_cast<uint8_t*>(data);
-  if (protocol == 11) smartBlock(d, 0x0B, 0x06, 0xD6, uint8_t(count), 0xA2);
-  else smartBlock(d, protocol, 0x0E, 0xD5, uint8_t(count), 0xA2);
+  if (protocol == 11)
+    smartBlock(d, 0x0B, 0x06, 0xD6, uint8_t(count), 0xA2);
+  else
+    smartBlock(d, protocol, 0x0E, 0xD5, uint8_t(count), 0xA2);
   uint64_t len = uint64_t(count) * 512 + 20;
   return ssdSend(adapter, protocol == 11 ? 0x02 : 0x01, disk, d, len) == HV_OK ? HV_OK : 24;
 }
@@ -112,9 +114,12 @@ HV_STATUS statusPhase(uint8_t adapter, uint16_t disk, uint8_t* done) {
   } else {
     uint32_t state = wire::getLe32(buf + 16 + 32);
     uint32_t second = wire::getLe32(buf + 16 + 36);
-    if (state == 1) st = 26;
-    else if (state == 2) st = 27;
-    else if (state == 0 && second == 0) *done = 1;
+    if (state == 1)
+      st = 26;
+    else if (state == 2)
+      st = 27;
+    else if (state == 0 && second == 0)
+      *done = 1;
   }
   hv::wipeFree(buf, kSsdBuffer);
   return st;

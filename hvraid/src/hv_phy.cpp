@@ -9,8 +9,7 @@ namespace {
 // adapter (13).
 const hv::RoadOptions kPhy{false, {}, HV_ERR_NOT_READY, true};
 
-HV_STATUS phy(uint8_t adapter, uint8_t sub, uint8_t b2, uint8_t b3, void* record, uint64_t length,
-              uint8_t direction) {
+HV_STATUS phy(uint8_t adapter, uint8_t sub, uint8_t b2, uint8_t b3, void* record, uint64_t length, uint8_t direction) {
   if (length && !record) return hv::globalRegistry() ? HV_ERR_MISSING : HV_ERR_NOT_READY;
   uint8_t cdb[16] = {HV_CLASS_PHY, sub, b2, b3};
   return hv::request(adapter, cdb, record, length, direction, kPhy);

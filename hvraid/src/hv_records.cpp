@@ -13,9 +13,9 @@ using Fields = std::vector<Field>;
 
 struct Field {
   uint16_t off;
-  uint8_t width;       // 2, 4 or 8 bytes; 0 for an embedded record
-  uint16_t count;      // consecutive fields of that width
-  const Fields* sub;   // embedded record
+  uint8_t width;      // 2, 4 or 8 bytes; 0 for an embedded record
+  uint16_t count;     // consecutive fields of that width
+  const Fields* sub;  // embedded record
 };
 
 Field f(uint16_t off, uint8_t width, uint16_t count = 1) { return Field{off, width, count, nullptr}; }
@@ -23,7 +23,10 @@ Field e(uint16_t off, const Fields& sub) { return Field{off, 0, 1, &sub}; }
 
 void swapFields(uint8_t* rec, const Fields& fields, size_t base) {
   for (const Field& fd : fields) {
-    if (fd.sub) { swapFields(rec, *fd.sub, base + fd.off); continue; }
+    if (fd.sub) {
+      swapFields(rec, *fd.sub, base + fd.off);
+      continue;
+    }
     for (uint16_t i = 0; i < fd.count; ++i) {
       uint8_t* p = rec + base + fd.off + size_t(i) * fd.width;
       std::reverse(p, p + fd.width);
@@ -42,9 +45,8 @@ const Fields kVdParam = {f(0, 2), f(2, 2), f(30, 2), f(32, 8), f(44, 4)};
 #define HV_FIELDS(name, ...) const Fields k_##name = {__VA_ARGS__};
 HV_FIELDS(SWAP_VERSION_INFO, e(0, kVersionInfo))
 HV_FIELDS(SWAP_VERSION_INFO_CIM, e(0, kVersionInfoCim))
-HV_FIELDS(SWAP_ADAPTER_INFO, e(0, kVersionInfo), e(16, kVersionInfoCim), e(24, kVersionInfoCim),
-          e(32, kVersionInfoCim), f(48, 4, 4), f(64, 2, 4), f(78, 2), f(80, 4), f(94, 2), f(104, 2), f(106, 2),
-          f(108, 2))
+HV_FIELDS(SWAP_ADAPTER_INFO, e(0, kVersionInfo), e(16, kVersionInfoCim), e(24, kVersionInfoCim), e(32, kVersionInfoCim),
+          f(48, 4, 4), f(64, 2, 4), f(78, 2), f(80, 4), f(94, 2), f(104, 2), f(106, 2), f(108, 2))
 HV_FIELDS(SWAP_ADAPTER_OEM_DATA, f(0, 2))
 HV_FIELDS(SWAP_ADAPTER_SENSOR_DATA, f(0, 2))
 HV_FIELDS(SWAP_ADAPTER_REGISTER_VALUE, f(8, 4))
@@ -96,8 +98,8 @@ HV_FIELDS(SWAP_ENCLOSURE_INFO, e(0, kLinkEntity), f(112, 2, 8))
 }  // namespace
 
 extern "C" {
-#define HV_DEFINE_SWAP(name) \
-  void name(void* record) {  \
+#define HV_DEFINE_SWAP(name)                                            \
+  void name(void* record) {                                             \
     if (record) swapFields(static_cast<uint8_t*>(record), k_##name, 0); \
   }
 HV_SWAP_LIST(HV_DEFINE_SWAP)

@@ -79,9 +79,12 @@ void inner_MapAdapterInfo(void* adapterInfo) {
   if (!a) return;
   if (a[86] == 0) a[86] = 3;
   uint16_t maxPd = wire::getLe16(a + 104);
-  if (maxPd > 128) a[90] = 128;
-  else if (maxPd != 0) a[90] = uint8_t(maxPd);
-  else wire::putLe16(a + 104, a[90]);
+  if (maxPd > 128)
+    a[90] = 128;
+  else if (maxPd != 0)
+    a[90] = uint8_t(maxPd);
+  else
+    wire::putLe16(a + 104, a[90]);
   if (a[90] > 128) a[90] = 128;
   uint64_t major = wire::getLe32(a);
   for (size_t off : {16u, 24u, 32u})
@@ -320,9 +323,22 @@ static int dOne(HV_ADAPTER_MANAGEMENT*) { return 1; }
 static uint16_t dRescan(HV_ADAPTER_MANAGEMENT*) { return 0; }
 
 HV_ADAPTER_MANAGEMENT* DefaultAdapterManagementClass(void) {
-  static HV_ADAPTER_MANAGEMENT nullRegistry = {
-      nullptr, CreateDefaultReScanNotify(), HV_D_LOCK_Class(), dNoop, dNoop, dNoop, dCount, dAdapter, dOne, dNoop,
-      dOne, dNoop, dNoop, dRescan, amNotifier, dOne};
+  static HV_ADAPTER_MANAGEMENT nullRegistry = {nullptr,
+                                               CreateDefaultReScanNotify(),
+                                               HV_D_LOCK_Class(),
+                                               dNoop,
+                                               dNoop,
+                                               dNoop,
+                                               dCount,
+                                               dAdapter,
+                                               dOne,
+                                               dNoop,
+                                               dOne,
+                                               dNoop,
+                                               dNoop,
+                                               dRescan,
+                                               amNotifier,
+                                               dOne};
   return &nullRegistry;
 }
 
@@ -378,9 +394,12 @@ HV_STATUS request(uint8_t adapter, const uint8_t* cdb16, void* buffer, uint64_t 
   }
   HV_STATUS st;
   HV_ADAPTER* a = reg->getAdapter(reg, adapter);
-  if (o.checkCount && adapter >= reg->getCount(reg)) st = HV_ERR_NO_ADAPTER;
-  else if (o.capability.refuses(a->info)) st = HV_ERR_NOT_SUPPORTED;
-  else st = a->process(a, cdb16, buffer, length, direction);
+  if (o.checkCount && adapter >= reg->getCount(reg))
+    st = HV_ERR_NO_ADAPTER;
+  else if (o.capability.refuses(a->info))
+    st = HV_ERR_NOT_SUPPORTED;
+  else
+    st = a->process(a, cdb16, buffer, length, direction);
   release();
   return st;
 }

@@ -49,9 +49,7 @@ HV_STATUS oemRecord(uint8_t adapter, void* record, uint8_t cls, uint8_t sub) {
   return send(adapter, Cdb(cls, sub).u16At(2, wire::getLe16(rec + 6)), rec, wire::getLe16(rec), true);
 }
 
-uint64_t mibToBlocks(uint64_t mib, uint32_t bs) {
-  return saturate(((unsigned __int128)mib << 20) / blockSizeOf(bs));
-}
+uint64_t mibToBlocks(uint64_t mib, uint32_t bs) { return saturate(((unsigned __int128)mib << 20) / blockSizeOf(bs)); }
 
 uint16_t kibToBlocks(uint16_t kib, uint32_t bs) {
   uint64_t v = uint64_t(kib) * 1024 / blockSizeOf(bs);
@@ -71,14 +69,29 @@ uint16_t stripeToKiB(uint16_t stripe, uint32_t bs) {
 HV_STATUS levelRule(uint8_t level, unsigned n, unsigned p) {
   bool ok = true;
   switch (level) {
-    case 0x01: ok = n == 2; break;
-    case 0x10: ok = n % 2 == 0 && n >= 4; break;
-    case 0x11: ok = n % 2 == 1 && n >= 3; break;
-    case 0x05: ok = n >= 3; break;
-    case 0x50: ok = n % 2 == 0 && n >= 6; break;
-    case 0x06: ok = n >= 3 && p >= 2 && p < n; break;
-    case 0x60: ok = n % 2 == 0 && n >= 6 && p >= 4; break;
-    default: break;
+    case 0x01:
+      ok = n == 2;
+      break;
+    case 0x10:
+      ok = n % 2 == 0 && n >= 4;
+      break;
+    case 0x11:
+      ok = n % 2 == 1 && n >= 3;
+      break;
+    case 0x05:
+      ok = n >= 3;
+      break;
+    case 0x50:
+      ok = n % 2 == 0 && n >= 6;
+      break;
+    case 0x06:
+      ok = n >= 3 && p >= 2 && p < n;
+      break;
+    case 0x60:
+      ok = n % 2 == 0 && n >= 6 && p >= 4;
+      break;
+    default:
+      break;
   }
   return ok ? HV_STATUS(HV_OK) : HV_STATUS(57);
 }

@@ -23,11 +23,13 @@ const RoadOptions kFsRoad{true, hv::featureBit(kFsEntries), HV_ERR_NOT_READY, tr
 
 struct Cdb {
   uint8_t b[16] = {0};
-  explicit Cdb(uint8_t sub) { b[0] = HV_CLASS_RAID; b[1] = sub; }
+  explicit Cdb(uint8_t sub) {
+    b[0] = HV_CLASS_RAID;
+    b[1] = sub;
+  }
 };
 
-HV_STATUS record(uint8_t adapter, const Cdb& c, void* rec, uint64_t length, uint8_t direction,
-                 const RoadOptions& o) {
+HV_STATUS record(uint8_t adapter, const Cdb& c, void* rec, uint64_t length, uint8_t direction, const RoadOptions& o) {
   if (length && !rec) return hv::globalRegistry() ? HV_ERR_MISSING : HV_ERR_NOT_READY;
   return hv::request(adapter, c.b, rec, length, direction, o);
 }
@@ -75,8 +77,10 @@ HV_STATUS rowCallStart(uint8_t adapter, uint16_t count, uint8_t* rows, bool virt
   if (adapter >= HV_Adapter_GetCount()) return HV_ERR_NO_ADAPTER;
   if (count && !rows) return HV_ERR_MISSING;
   if (refresh) {
-    if (virtualDisks) DeviceListMNT_VDChange(adapter);
-    else DeviceListMNT_HDChange(adapter);
+    if (virtualDisks)
+      DeviceListMNT_VDChange(adapter);
+    else
+      DeviceListMNT_HDChange(adapter);
     if (virtualDisks && count) {
       std::vector<uint8_t> ld = hv::byIdList(312, rowId(rows));
       HV_STATUS st = HV_LD_GetInfo(adapter, ld.data());
@@ -151,7 +155,9 @@ HV_STATUS HV_Tandrium_RemoveSegments(uint8_t adapter, uint16_t id) {
 
 HV_STATUS HV_VDHDD_AddLink(uint8_t adapter, void* link) { return record(adapter, Cdb(0x39), link, 8, 0, kPlain); }
 
-HV_STATUS HV_VDHDD_GetLink(uint8_t adapter, void* list) { return hv::gatedList(adapter, list, Cdb(0x38).b, 8, -1, hv::NullAdapter::Answers); }
+HV_STATUS HV_VDHDD_GetLink(uint8_t adapter, void* list) {
+  return hv::gatedList(adapter, list, Cdb(0x38).b, 8, -1, hv::NullAdapter::Answers);
+}
 
 HV_STATUS HV_Tandr_GetFreeSize(uint8_t adapter, void* freeSize16) {
   return record(adapter, Cdb(0x31), freeSize16, 16, 2, kCounted);
@@ -177,10 +183,18 @@ HV_STATUS HV_Tandrium_RemoveEntriesTable(uint8_t adapter, uint16_t table) {
   return record(adapter, c, nullptr, 0, 0, kFsRoad);
 }
 
-HV_STATUS HV_Tandr_GetVDMagic(uint8_t adapter, uint16_t count, void* rows) { return pathsById(adapter, count, rows, true); }
-HV_STATUS HV_Tandr_GetHDMagic(uint8_t adapter, uint16_t count, void* rows) { return pathsById(adapter, count, rows, false); }
-HV_STATUS HV_Tandr_GetVDLink(uint8_t adapter, uint16_t count, void* rows) { return idsByPath(adapter, count, rows, true); }
-HV_STATUS HV_Tandr_GetHDLink(uint8_t adapter, uint16_t count, void* rows) { return idsByPath(adapter, count, rows, false); }
+HV_STATUS HV_Tandr_GetVDMagic(uint8_t adapter, uint16_t count, void* rows) {
+  return pathsById(adapter, count, rows, true);
+}
+HV_STATUS HV_Tandr_GetHDMagic(uint8_t adapter, uint16_t count, void* rows) {
+  return pathsById(adapter, count, rows, false);
+}
+HV_STATUS HV_Tandr_GetVDLink(uint8_t adapter, uint16_t count, void* rows) {
+  return idsByPath(adapter, count, rows, true);
+}
+HV_STATUS HV_Tandr_GetHDLink(uint8_t adapter, uint16_t count, void* rows) {
+  return idsByPath(adapter, count, rows, false);
+}
 
 HV_STATUS HV_Tandr_GetLinkInfo(uint8_t adapter, void* rowBuffer) {
   uint8_t* row = static_cast<uint8_t*>(rowBuffer);
@@ -192,18 +206,19 @@ HV_STATUS HV_Tandr_GetLinkInfo(uint8_t adapter, void* rowBuffer) {
   scanner->scanAll();
   std::string path = rowPathText(row);
   bool linked = false;
-  hv::pageWalk(312, 3, [adapter](uint8_t* l) { return HV_LD_GetInfo(adapter, l); },
-               [&](uint8_t* ld) {
-                 if (ld[6] != 10 && ld[6] != 11) return true;
-                 VDIdentification id(ld);
-                 for (SystemDisk* d : scanner->getList())
-                   if (id.equal(d) && path == d->getMagic()) {
-                     setRowId(row, wire::getLe16(ld));
-                     linked = true;
-                     return false;
-                   }
-                 return true;
-               });
+  hv::pageWalk(
+      312, 3, [adapter](uint8_t* l) { return HV_LD_GetInfo(adapter, l); },
+      [&](uint8_t* ld) {
+        if (ld[6] != 10 && ld[6] != 11) return true;
+        VDIdentification id(ld);
+        for (SystemDisk* d : scanner->getList())
+          if (id.equal(d) && path == d->getMagic()) {
+            setRowId(row, wire::getLe16(ld));
+            linked = true;
+            return false;
+          }
+        return true;
+      });
   return linked ? HV_STATUS(HV_OK) : HV_STATUS(59);
 }
 

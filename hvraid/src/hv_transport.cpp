@@ -17,9 +17,7 @@
 namespace hv {
 
 namespace {
-bool prefix(const uint8_t* field, const char* text) {
-  return std::memcmp(field, text, std::strlen(text)) == 0;
-}
+bool prefix(const uint8_t* field, const char* text) { return std::memcmp(field, text, std::strlen(text)) == 0; }
 }  // namespace
 
 bool identifyInquiry(const uint8_t* answer, size_t length) {
@@ -30,8 +28,7 @@ bool identifyInquiry(const uint8_t* answer, size_t length) {
   if (prefix(vendor, "Havrest") &&
       (prefix(product, "f3b6-e7d3") || prefix(product, "48xx Config") || prefix(product, "47xx Config")))
     return true;
-  if (prefix(product, "Console") && (a[37] & 0x80) && std::memcmp(a + 40, "HVST", 4) == 0 && a[36] == 0)
-    return true;
+  if (prefix(product, "Console") && (a[37] & 0x80) && std::memcmp(a + 40, "HVST", 4) == 0 && a[36] == 0) return true;
   return prefix(vendor, "Havrest") && prefix(product, "QB30xx Config");
 }
 
@@ -81,8 +78,8 @@ HV_STATUS VmwareFileHandle_passCommand(HV_FILE_HANDLE* handle, unsigned long req
   }
 }
 
-static void sgSetup(sg_io_hdr_t* h, uint8_t* cdb, uint8_t cdbLen, int dir, void* data, uint32_t len,
-                    uint8_t* sense, uint8_t senseLen, unsigned timeoutMs) {
+static void sgSetup(sg_io_hdr_t* h, uint8_t* cdb, uint8_t cdbLen, int dir, void* data, uint32_t len, uint8_t* sense,
+                    uint8_t senseLen, unsigned timeoutMs) {
   std::memset(h, 0, sizeof *h);
   std::memset(sense, 0, senseLen);
   h->interface_id = 'S';
@@ -134,8 +131,8 @@ static int sendAndReceive(HV_FILE_HANDLE* handle, uint8_t* sendPage, uint32_t se
       std::memset(recvPage, 0, recvLength);
       std::memcpy(recvPage, preset, recvLength < 60 ? recvLength : 60);
     }
-    uint8_t cdb[6] = {0x1C, uint8_t(attempt == 0 ? 0x01 : 0x00), recvPage[0], uint8_t(recvLength >> 8),
-                      uint8_t(recvLength), 0x00};
+    uint8_t cdb[6] = {
+        0x1C, uint8_t(attempt == 0 ? 0x01 : 0x00), recvPage[0], uint8_t(recvLength >> 8), uint8_t(recvLength), 0x00};
     if (diagTry(handle, cdb, SG_DXFER_FROM_DEV, recvPage, recvLength, received)) return 1;
   }
   return 0;
@@ -197,11 +194,17 @@ int SendInquiryCommand(int fd, uint8_t reply[255], uint8_t sense[4]) {
 
 int SendCommand(int, const uint8_t*, uint32_t) { return 0; }
 int inter_Send_Diag(int, uint8_t* page, uint32_t length) {
-  if (page && length >= 8) { page[0] = 0xE0; page[4] = 4; }
+  if (page && length >= 8) {
+    page[0] = 0xE0;
+    page[4] = 4;
+  }
   return 0;
 }
 int inter_Recv_Res(int, uint8_t* page, uint32_t length) {
-  if (page && length >= 8) { page[0] = 0xE1; page[5] = 20; }
+  if (page && length >= 8) {
+    page[0] = 0xE1;
+    page[5] = 20;
+  }
   return 0;
 }
 
@@ -210,7 +213,8 @@ void dump_mem(const void* buffer, uint32_t length) {
   const uint8_t* p = static_cast<const uint8_t*>(buffer);
   for (uint32_t i = 0; p && i < length; i += 16) {
     size_t at = 0;
-    for (uint32_t j = i; j < length && j < i + 16; ++j) at += size_t(std::snprintf(line + at, sizeof line - at, "%02x ", p[j]));
+    for (uint32_t j = i; j < length && j < i + 16; ++j)
+      at += size_t(std::snprintf(line + at, sizeof line - at, "%02x ", p[j]));
     (void)line;  // formatted and discarded
   }
 }
@@ -287,7 +291,10 @@ void VmwareATAPIScanner_scan(HV_SCANNER* scanner) {
     int fd = ::open(path, O_RDWR | O_CLOEXEC);
     if (fd < 0) continue;  // one node that cannot be opened is skipped
     HV_FILE_HANDLE* h = VmwareATAPIDeviceFileHandle(fd);
-    if (!h) { ::close(fd); continue; }
+    if (!h) {
+      ::close(fd);
+      continue;
+    }
     if (!h->identify(h) || !m->registerFileHandle(m, h)) h->destructor(h);
   }
   ::closedir(dir);
@@ -340,7 +347,10 @@ static uint8_t mgrCount(HV_DEVICE_HANDLE_MANAGEMENT* m) { return m ? m->count : 
 
 static void mgrDestroy(HV_DEVICE_HANDLE_MANAGEMENT* m) {
   if (!m) return;
-  if (m == inter_edhm) { mgrReleaseAll(m); inter_edhm = nullptr; }
+  if (m == inter_edhm) {
+    mgrReleaseAll(m);
+    inter_edhm = nullptr;
+  }
   if (m == inter_dhm) inter_dhm = nullptr;
   if (m->scanner) m->scanner->destructor(m->scanner);
   if (m->nullHandle) m->nullHandle->destructor(m->nullHandle);
@@ -361,7 +371,10 @@ static HV_DEVICE_HANDLE_MANAGEMENT* makeManager(bool withScanner) {
   m->getCount = mgrCount;
   if (withScanner) {
     m->scanner = ScannerClass(m);
-    if (!m->scanner) { std::free(m); return nullptr; }
+    if (!m->scanner) {
+      std::free(m);
+      return nullptr;
+    }
   }
   return m;
 }

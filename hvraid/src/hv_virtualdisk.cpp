@@ -10,8 +10,7 @@ using namespace hv::storage;
 
 namespace {
 
-constexpr uint32_t kLdParam = HV_LD_PARAM_SIZE, kLdInfo = 312, kStatus = HV_LD_STATUS_SIZE,
-                   kConfig = HV_LD_CONFIG_SIZE;
+constexpr uint32_t kLdParam = HV_LD_PARAM_SIZE, kLdInfo = 312, kStatus = HV_LD_STATUS_SIZE, kConfig = HV_LD_CONFIG_SIZE;
 constexpr uint16_t kNoVd = 255;
 
 bool specialKind(uint8_t level) { return level == 0x0A || level == 0x0B || level == 0x0C; }
@@ -322,8 +321,10 @@ HV_STATUS HV_LD_GetStatus(uint8_t adapter, void* list) {
         break;
       }
       if (e[0] == 3 || e[0] == 6) e[0] = 4;
-      if (got && ld[16 + 2] == 4) std::memset(e + 2, 0, 3);
-      else if (got) e[4] = ld[16 + 3];
+      if (got && ld[16 + 2] == 4)
+        std::memset(e + 2, 0, 3);
+      else if (got)
+        e[4] = ld[16 + 3];
       ++done;
     }
     wire::putLe16(l + 6, done);

@@ -37,8 +37,7 @@ bool identifyInquiry(const uint8_t* answer, size_t length);
 uint64_t pageSizeFor(uint64_t dataLength);
 
 // Fills the 0xE0 send page (size bytes, already zeroed).
-void buildSendPage(uint8_t* page, uint64_t size, const uint8_t* cdb16, const void* data,
-                   uint64_t dataLength);
+void buildSendPage(uint8_t* page, uint64_t size, const uint8_t* cdb16, const void* data, uint64_t dataLength);
 
 // Presets the 0xE1 receive page (size bytes, already zeroed).
 void presetReceivePage(uint8_t* page, uint64_t size, uint64_t dataLength);
@@ -64,7 +63,7 @@ void release();
 // The common road of one fixed-record request: optional adapter-number and
 // capability checks, reference held for the whole run.
 struct Capability {
-  int offset = -1;        // u32 of _Adapter_Info read at this byte; -1: no test
+  int offset = -1;  // u32 of _Adapter_Info read at this byte; -1: no test
   uint32_t mask = 0;
   bool mustBeClear = false;  // 19 when the bits are set (else 19 when they are clear)
   bool refuses(const uint8_t* info) const;
@@ -72,8 +71,8 @@ struct Capability {
 inline Capability featureBit(int bit) { return Capability{80, 1u << bit, false}; }
 
 struct RoadOptions {
-  bool checkCount = false;      // 13 when the number is not below the count
-  Capability capability;        // 19 when refused
+  bool checkCount = false;                     // 13 when the number is not below the count
+  Capability capability;                       // 19 when refused
   HV_STATUS refusedStatus = HV_ERR_NOT_READY;  // while a rescan is pending
   bool refusedUsesNullAdapter = false;         // no registry: answer as the null adapter does, never refuse
 };

@@ -17,9 +17,18 @@ constexpr unsigned kMaxMembers = 128;
 // One request block: class, sub-command, then u16 arguments little-endian.
 struct Cdb {
   uint8_t b[16] = {0};
-  Cdb(uint8_t cls, uint8_t sub) { b[0] = cls; b[1] = sub; }
-  Cdb& u16At(int at, uint16_t v) { wire::putLe16(b + at, v); return *this; }
-  Cdb& u8At(int at, uint8_t v) { b[at] = v; return *this; }
+  Cdb(uint8_t cls, uint8_t sub) {
+    b[0] = cls;
+    b[1] = sub;
+  }
+  Cdb& u16At(int at, uint16_t v) {
+    wire::putLe16(b + at, v);
+    return *this;
+  }
+  Cdb& u8At(int at, uint8_t v) {
+    b[at] = v;
+    return *this;
+  }
 };
 
 // A fixed-record request on the null-adapter road (no count check: an

@@ -197,9 +197,9 @@ TEST_F(CryptTest, PortSettingRefusals) {
     uint32_t features;
     uint16_t transferKB;
     unsigned disks;
-    int bootIndex;    // disk whose serial is the boot device's; -1 none
-    int memberIndex;  // disk that has a member block; -1 none
-    int blockPadding; // foreign blocks listed before the member's
+    int bootIndex;     // disk whose serial is the boot device's; -1 none
+    int memberIndex;   // disk that has a member block; -1 none
+    int blockPadding;  // foreign blocks listed before the member's
     bool failBlocks;
     bool failDisks;
     uint8_t port;
@@ -312,7 +312,8 @@ TEST_F(CryptTest, KeyMaterialReachesNoFileOfTheLibrary) {
       std::string path = dir + "/" + name;
       struct stat st;
       if (::lstat(path.c_str(), &st) != 0) continue;
-      if (S_ISDIR(st.st_mode)) scan(path);
+      if (S_ISDIR(st.st_mode))
+        scan(path);
       else if (S_ISREG(st.st_mode) && st.st_size < (1 << 20)) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream s;

@@ -9,7 +9,7 @@ namespace {
 
 // A command object whose pages come from the test.
 struct FakeCommand {
-  HV_ENC_CMD cmd;               // first: the agent sees only this
+  HV_ENC_CMD cmd;                  // first: the agent sees only this
   std::vector<uint8_t> supported;  // page 0 answer (after the head)
   HV_STATUS supportedStatus = 0;
   int gets = 0, sets = 0;
@@ -105,7 +105,7 @@ TEST(EnclosureTest, CacheAndPageWrites) {
   f->supported = {1, 2, 5};
   HV_ENC_AGENT* a = HVEnclosureAgentClass(&f->cmd, 4);
   ASSERT_NE(a, nullptr);
-  EXPECT_EQ(f->gets, 1);  // the supported-pages read
+  EXPECT_EQ(f->gets, 1);                    // the supported-pages read
   EXPECT_EQ(a->setThreasholdPage(a), 19u);  // no threshold page read yet
   EXPECT_EQ(a->setStatusPage(a), 19u);
   uint8_t* p1 = nullptr;
@@ -119,7 +119,7 @@ TEST(EnclosureTest, CacheAndPageWrites) {
   EXPECT_EQ(a->getStatusPage(a, &p2), 0u);
   EXPECT_EQ(f->gets, 3);  // handed out from the cache
   EXPECT_EQ(p1, p2);
-  EXPECT_EQ(p1[0], 2);     // page head: code, 0, length low, second-lowest
+  EXPECT_EQ(p1[0], 2);  // page head: code, 0, length low, second-lowest
   EXPECT_EQ(p1[2], 0x00);
   EXPECT_EQ(p1[3], 0x04);
   EXPECT_EQ(a->getThreasholdPage(a, &p1), 0u);

@@ -64,7 +64,7 @@ TEST_F(EventsTest, BeforeInitialisationAndDefaultModule) {
 
 TEST_F(EventsTest, FilterAndRows) {
   auto m = start(0, 1);
-  m->events = {event(31, 1, 4, 7, 3, 12), event(30, 2, 4, 7, 3, 12), event(1000, 3, 4, 7, 8, 12),
+  m->events = {event(31, 1, 4, 7, 3, 12),    event(30, 2, 4, 7, 3, 12),    event(1000, 3, 4, 7, 8, 12),
                event(1000, 4, 2, 59, 1, 12), event(1000, 5, 13, 1, 1, 12), event(1000, 6, 5, 2, 7, 0x0102)};
   auto rows = take(10);  // the module is made on this first call and reads at once
   ASSERT_EQ(rows.size(), 2u);
@@ -176,7 +176,8 @@ TEST_F(EventsTest, SpareReportAndMessages) {
   Additional_EventManagement_pickupMsg(0, 1, text);
   EXPECT_STREQ(text, "");
   Additional_EventManagement_pickupMsg(0, 4242, text);
-  EXPECT_EQ(std::string(text).rfind("total 3072G spare size is used, free spare list:id 2, size 2048G. id 4, size 5120G. ", 0),
+  EXPECT_EQ(std::string(text).rfind(
+                "total 3072G spare size is used, free spare list:id 2, size 2048G. id 4, size 5120G. ", 0),
             0u)
       << text;
   text[0] = 0;

@@ -51,8 +51,10 @@ TEST(EventText, SpotChecks) {
       {row(0, 65535, 0, {0, 0, 700}), "Event(s) lost. Current seqNum 777, last seqNum 700"},
       {row(2, 4, 2, {}, {0x70, 0x00, 0x05}), "Physical disk 2 read write error.70 00 05 "},
       {row(2, 5, 8), "Physical disk 8  S.M.A.R.T started"},
-      {row(2, 36, 9, {0x28, 3, 0x11, 0}), "Command [0x28] on physical disk 9 failed. Sense key=0x3, ASC=0x11, ASCQ=0x0"},
-      {row(2, 37, 9, {1, 0x20, 8, 0x10}), "Bad Sector is detected on disk 9 at LBA 0x100000020, count=8, flag=0x00000010."},
+      {row(2, 36, 9, {0x28, 3, 0x11, 0}),
+       "Command [0x28] on physical disk 9 failed. Sense key=0x3, ASC=0x11, ASCQ=0x0"},
+      {row(2, 37, 9, {1, 0x20, 8, 0x10}),
+       "Bad Sector is detected on disk 9 at LBA 0x100000020, count=8, flag=0x00000010."},
       {row(2, 59, 9, {0x105, 4}), "Spare disk 5 used by disk array 4"},
       {row(2, 59, 9), "Spare disk information changed"},
       {row(1, 100, 3, {0, 0x1234}), "Consistency check/fix on virtual disk 3 found inconsistent LBA 0x1234"},
@@ -68,11 +70,13 @@ TEST(EventText, SpotChecks) {
       {row(20, 1, 0), "WARNING: Unknown event class 20, code 1"},
       {row(3, 7, 0), "Unknown PM event class: code = 7"},
       {row(2, 13, 1), "Bad block table on physical disk 1 is 80% full"},
-      {row(0, 1, 0, {}, std::vector<uint8_t>(30, 0xFF), 45), "SMART has been disabled" + [] {
-         std::string s;
-         for (int i = 0; i < 30; ++i) s += "FF ";
-         return s;
-       }().substr(0, 127 - 23)},
+      {row(0, 1, 0, {}, std::vector<uint8_t>(30, 0xFF), 45), "SMART has been disabled" +
+                                                                 [] {
+                                                                   std::string s;
+                                                                   for (int i = 0; i < 30; ++i) s += "FF ";
+                                                                   return s;
+                                                                 }()
+                                                                     .substr(0, 127 - 23)},
   };
   for (auto& c : cases) EXPECT_EQ(message(c.r), c.text);
   std::vector<uint8_t> longRow = row(1, 9, 60000, {60000}, std::vector<uint8_t>(30, 0x12));

@@ -15,8 +15,7 @@ namespace {
 
 constexpr size_t kPieceRecord = 12 + 32768;
 
-std::vector<uint8_t> trailer(uint8_t type, uint8_t v0, uint8_t v1, uint8_t v2, uint8_t b12, uint8_t b13,
-                             uint16_t id) {
+std::vector<uint8_t> trailer(uint8_t type, uint8_t v0, uint8_t v1, uint8_t v2, uint8_t b12, uint8_t b13, uint16_t id) {
   std::vector<uint8_t> t(72, 0);
   std::memcpy(t.data(), "HV_FLASH", 8);
   t[8] = type;
@@ -103,8 +102,8 @@ TEST_F(FlashFileTest, PciIdsPathsAndHeaderInfo) {
   EXPECT_EQ(wire::getLe16(version + 6), 9);
   ::setenv("HVT_FLASH_DIR", dir_.c_str(), 1);
   std::string plain = image("plain", 5000, 5000, trailer(1, 2, 3, 4, 0, 9, 1));
-  EXPECT_EQ(HV_Flash_GetHeaderInfo2("$HVT_FLASH_DIR/plain", info), 0u);  // expanded to one word
-  EXPECT_EQ(HV_Flash_GetHeaderInfo2("$(echo /etc/passwd)", info), 1u);   // command substitution refused
+  EXPECT_EQ(HV_Flash_GetHeaderInfo2("$HVT_FLASH_DIR/plain", info), 0u);         // expanded to one word
+  EXPECT_EQ(HV_Flash_GetHeaderInfo2("$(echo /etc/passwd)", info), 1u);          // command substitution refused
   EXPECT_EQ(HV_Flash_GetHeaderInfo2((plain + " " + plain).c_str(), info), 1u);  // two words
   EXPECT_EQ(HV_Flash_GetHeaderInfo2((dir_ + "/missing").c_str(), info), 1u);
 }

@@ -42,7 +42,8 @@ std::string g_root;
 // The first requests are answered with the replies of the input (status,
 // length in 4-byte units, data); once they run out, by the array model of
 // four free disks, so the calls go on along their sound roads.
-hvsim::Reply nextReply(Input* in, const hvsim::Request& q, const std::function<hvsim::Reply(const hvsim::Request&)>& model) {
+hvsim::Reply nextReply(Input* in, const hvsim::Request& q,
+                       const std::function<hvsim::Reply(const hvsim::Request&)>& model) {
   if (in->at >= in->size || (q.cdb[0] == 0xF0 && q.cdb[1] == 0x01)) return model(q);
   hvsim::Reply r;
   uint8_t status = in->u8();
@@ -87,16 +88,25 @@ void listHeader(uint8_t* rec) {
   wire::putLe16(rec + 4, count);
 }
 
-#define HV_LIST(fn) [](uint8_t* r) { listHeader(r); (void)fn(0, r); }
+#define HV_LIST(fn) \
+  [](uint8_t* r) {  \
+    listHeader(r);  \
+    (void)fn(0, r); \
+  }
 #define HV_REC(fn) [](uint8_t* r) { (void)fn(0, r); }
 #define HV_ID(fn) [](uint8_t* r) { (void)fn(0, wire::getLe16(r)); }
 
 const Call kCalls[] = {
     // disk groups and virtual disks
     [](uint8_t* r) { (void)HV_CreateOrModify_DG(0, r, r[15] & 1); },
-    HV_REC(HV_CreateOrModify_VD), HV_LIST(HV_DG_GetInfo), HV_ID(HV_DG_Delete), HV_REC(HV_LD_DG_StartRebuild),
-    HV_REC(HV_DG_StartMigration), [](uint8_t* r) { (void)HV_DG_BGAControl(0, wire::getLe16(r), r[2]); },
-    HV_LIST(HV_DG_GetConfig), [](uint8_t* r) { (void)HV_DG_SetConfig(0, wire::getLe16(r), r + 2); },
+    HV_REC(HV_CreateOrModify_VD),
+    HV_LIST(HV_DG_GetInfo),
+    HV_ID(HV_DG_Delete),
+    HV_REC(HV_LD_DG_StartRebuild),
+    HV_REC(HV_DG_StartMigration),
+    [](uint8_t* r) { (void)HV_DG_BGAControl(0, wire::getLe16(r), r[2]); },
+    HV_LIST(HV_DG_GetConfig),
+    [](uint8_t* r) { (void)HV_DG_SetConfig(0, wire::getLe16(r), r + 2); },
     [](uint8_t* r) {
       uint16_t ids[kMaxCount];
       for (unsigned i = 0; i < kMaxCount; ++i) ids[i] = r[2 + i];
@@ -104,33 +114,56 @@ const Call kCalls[] = {
       (void)CheckUsabePdAndGetBlockSize(0, uint8_t(r[0] % (kMaxCount + 1)), ids, &bs);
     },
     [](uint8_t* r) { (void)HV_LD_GetTargetLDInfo(0, wire::getLe16(r), r + 16); },
-    [](uint8_t* r) { (void)HV_LD_Delete(0, wire::getLe16(r), r[2] & 1); }, HV_REC(HV_LD_Create),
-    HV_REC(HV_LD_GetMaxSize), [](uint8_t*) { (void)HV_LD_PauseAll(0); }, HV_REC(HV_Create_PackageVD),
-    [](uint8_t* r) { (void)HV_PackageVD_Delete(0, wire::getLe16(r), r[2] & 1); }, HV_LIST(HV_LD_GetStatus),
-    HV_LIST(HV_LD_GetConfig), [](uint8_t* r) { (void)HV_LD_SetConfig(0, wire::getLe16(r), r + 2); },
+    [](uint8_t* r) { (void)HV_LD_Delete(0, wire::getLe16(r), r[2] & 1); },
+    HV_REC(HV_LD_Create),
+    HV_REC(HV_LD_GetMaxSize),
+    [](uint8_t*) { (void)HV_LD_PauseAll(0); },
+    HV_REC(HV_Create_PackageVD),
+    [](uint8_t* r) { (void)HV_PackageVD_Delete(0, wire::getLe16(r), r[2] & 1); },
+    HV_LIST(HV_LD_GetStatus),
+    HV_LIST(HV_LD_GetConfig),
+    [](uint8_t* r) { (void)HV_LD_SetConfig(0, wire::getLe16(r), r + 2); },
     [](uint8_t* r) { (void)HV_LD_StartRebuild(0, wire::getLe16(r), wire::getLe16(r + 2)); },
     [](uint8_t* r) { (void)HV_LD_StartConsistencyCheck(0, wire::getLe16(r), r[2]); },
-    [](uint8_t* r) { (void)HV_LD_StartINIT(0, wire::getLe16(r), r[2]); }, HV_REC(HV_LD_StartMigration),
-    HV_REC(HV_LD_GetMigratedLdSize), [](uint8_t* r) { (void)HV_LD_BGAControl(0, wire::getLe16(r), r[2]); },
-    HV_ID(HV_LD_Import), HV_ID(HV_LD_Report), HV_REC(HV_LD_GetCrossInfo), HV_LIST(HV_LD_GetInfo),
+    [](uint8_t* r) { (void)HV_LD_StartINIT(0, wire::getLe16(r), r[2]); },
+    HV_REC(HV_LD_StartMigration),
+    HV_REC(HV_LD_GetMigratedLdSize),
+    [](uint8_t* r) { (void)HV_LD_BGAControl(0, wire::getLe16(r), r[2]); },
+    HV_ID(HV_LD_Import),
+    HV_ID(HV_LD_Report),
+    HV_REC(HV_LD_GetCrossInfo),
+    HV_LIST(HV_LD_GetInfo),
     [](uint8_t* r) { (void)HV_LD_DG_QuickCreate(0, r[0] & 1); },
     // physical disks
-    HV_LIST(HV_PD_GetExpanderInfo), HV_LIST(HV_PD_GetPMInfo), HV_LIST(HV_PD_GetFreeSpaceInfo),
-    [](uint8_t* r) { (void)HV_PD_SetConfig(0, wire::getLe16(r), r + 2); }, HV_LIST(HV_PD_GetSmartStatus),
+    HV_LIST(HV_PD_GetExpanderInfo),
+    HV_LIST(HV_PD_GetPMInfo),
+    HV_LIST(HV_PD_GetFreeSpaceInfo),
+    [](uint8_t* r) { (void)HV_PD_SetConfig(0, wire::getLe16(r), r + 2); },
+    HV_LIST(HV_PD_GetSmartStatus),
     [](uint8_t* r) { (void)HV_PD_WipeHDMDD(0, wire::getLe16(r), r[2]); },
-    [](uint8_t* r) { (void)HV_PD_SetHDStatus(0, wire::getLe16(r), r[2]); }, HV_ID(HV_PD_FreeHD2GlobalSpare),
+    [](uint8_t* r) { (void)HV_PD_SetHDStatus(0, wire::getLe16(r), r[2]); },
+    HV_ID(HV_PD_FreeHD2GlobalSpare),
     [](uint8_t* r) { (void)HV_PD_FreeHD2DGSpare(0, wire::getLe16(r), wire::getLe16(r + 2)); },
-    HV_ID(HV_PD_Spare2FreeHD), HV_REC(HV_PD_GetMBRInfo),
+    HV_ID(HV_PD_Spare2FreeHD),
+    HV_REC(HV_PD_GetMBRInfo),
     [](uint8_t* r) {
       uint32_t count = 0;
       (void)HV_PD_RCT_GetCount(0, wire::getLe16(r), &count);
       (void)HV_PD_GetRCT(0, wire::getLe16(r), r + 16, r[2] % (kMaxCount + 1));
     },
-    HV_LIST(HV_PD_GetBGAStatus), [](uint8_t* r) { (void)HV_PD_BGAControl(0, wire::getLe16(r), r[2]); },
-    HV_ID(HV_PD_StartDataScrub), HV_ID(HV_PD_StartMediaPatrol), HV_REC(HV_PD_OEMData), HV_REC(HV_VD_OEMData),
-    HV_LIST(HV_PD_GetHDInfo), HV_LIST(HV_PD_GetHDInfo_Ext), HV_LIST(HV_PD_GetConfig), HV_LIST(HV_PD_GetHDRaidStatus),
+    HV_LIST(HV_PD_GetBGAStatus),
+    [](uint8_t* r) { (void)HV_PD_BGAControl(0, wire::getLe16(r), r[2]); },
+    HV_ID(HV_PD_StartDataScrub),
+    HV_ID(HV_PD_StartMediaPatrol),
+    HV_REC(HV_PD_OEMData),
+    HV_REC(HV_VD_OEMData),
+    HV_LIST(HV_PD_GetHDInfo),
+    HV_LIST(HV_PD_GetHDInfo_Ext),
+    HV_LIST(HV_PD_GetConfig),
+    HV_LIST(HV_PD_GetHDRaidStatus),
     // pass-through and SSD dialogue
-    HV_REC(HV_PassThrough_Common), [](uint8_t* r) { (void)HV_PassThrough_ATA(0, r + 2, wire::getLe16(r)); },
+    HV_REC(HV_PassThrough_Common),
+    [](uint8_t* r) { (void)HV_PassThrough_ATA(0, r + 2, wire::getLe16(r)); },
     [](uint8_t* r) { (void)HV_PassThrough_SCSI(0, wire::getLe16(r), r + 2); },
     [](uint8_t* r) { (void)HV_SSD_SmartReadData(0, wire::getLe16(r), r + 16); },
     [](uint8_t* r) {
@@ -139,13 +172,22 @@ const Call kCalls[] = {
     },
     [](uint8_t* r) { (void)HV_Download_SSD_Microcode(0, wire::getLe16(r)); },
     // encryption
-    HV_LIST(HV_AES_GetPortConfig), HV_REC(HV_AES_GetEntryInfo), HV_REC(HV_AES_SetLink),
-    [](uint8_t* r) { (void)HV_AES_ClearLink(0, r[0]); }, HV_REC(HV_AES_SetPortConfig), HV_LIST(HV_AES_GetEntryConfig),
-    HV_REC(HV_AES_SetEntryConfig), HV_REC(HV_AES_VerifyKey), HV_REC(HV_AES_ChangePwd),
-    [](uint8_t* r) { (void)HV_AES_ForcePDOnline(0, r + 2, r[0], r[1]); }, HV_LIST(HV_AES_OnlyGetPortInfo),
+    HV_LIST(HV_AES_GetPortConfig),
+    HV_REC(HV_AES_GetEntryInfo),
+    HV_REC(HV_AES_SetLink),
+    [](uint8_t* r) { (void)HV_AES_ClearLink(0, r[0]); },
+    HV_REC(HV_AES_SetPortConfig),
+    HV_LIST(HV_AES_GetEntryConfig),
+    HV_REC(HV_AES_SetEntryConfig),
+    HV_REC(HV_AES_VerifyKey),
+    HV_REC(HV_AES_ChangePwd),
+    [](uint8_t* r) { (void)HV_AES_ForcePDOnline(0, r + 2, r[0], r[1]); },
+    HV_LIST(HV_AES_OnlyGetPortInfo),
     HV_LIST(HV_AES_OnlyGetEntryInfo),
     // tiering
-    HV_REC(HV_Tandrium_AddSegment), HV_LIST(HV_Tandrium_GetSegment), HV_ID(HV_Tandrium_RemoveSegments),
+    HV_REC(HV_Tandrium_AddSegment),
+    HV_LIST(HV_Tandrium_GetSegment),
+    HV_ID(HV_Tandrium_RemoveSegments),
     HV_REC(HV_Tandr_GetFreeSize),
     [](uint8_t* r) {
       uint16_t table = wire::getLe16(r);
@@ -157,9 +199,11 @@ const Call kCalls[] = {
     [](uint8_t* r) { (void)HV_Tandr_GetVDMagic(0, r[0] % (kMaxCount + 1), r + 16); },
     [](uint8_t* r) { (void)HV_Tandr_GetHDMagic(0, r[0] % (kMaxCount + 1), r + 16); },
     [](uint8_t* r) { (void)HV_Tandr_GetVDLink(0, r[0] % (kMaxCount + 1), r + 16); },
-    [](uint8_t* r) { (void)HV_Tandr_GetHDLink(0, r[0] % (kMaxCount + 1), r + 16); }, HV_REC(HV_Tandr_GetLinkInfo),
+    [](uint8_t* r) { (void)HV_Tandr_GetHDLink(0, r[0] % (kMaxCount + 1), r + 16); },
+    HV_REC(HV_Tandr_GetLinkInfo),
     // PHY
-    [](uint8_t* r) { (void)HV_PHY_Test(0, r[0], r[1]); }, [](uint8_t* r) { (void)HV_PHY_Status(0, r[0], r[1], r + 16); },
+    [](uint8_t* r) { (void)HV_PHY_Test(0, r[0], r[1]); },
+    [](uint8_t* r) { (void)HV_PHY_Status(0, r[0], r[1], r + 16); },
     [](uint8_t* r) { (void)HV_PHY_Config(0, r[0]); },
     [](uint8_t* r) { (void)HV_PHY_SetConfig(0, r[0], r[1], r + 16); },
     [](uint8_t* r) { (void)HV_PHY_GetConfig(0, r[0], r[1], r + 16); },
@@ -174,7 +218,8 @@ const Call kCalls[] = {
       (void)HV_EVT_GetEventMessage(0, uint8_t(r[0] % (kMaxCount + 1)), &got, r + 16);
       if (got > kMaxCount) __builtin_trap();
     },
-    [](uint8_t*) { (void)HV_EVT_FlushEvent(0); }, HV_REC(HV_Spare_GetCurrentInfo),
+    [](uint8_t*) { (void)HV_EVT_FlushEvent(0); },
+    HV_REC(HV_Spare_GetCurrentInfo),
 };
 
 #undef HV_LIST
@@ -201,7 +246,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto node = adapter();
   auto model = node->handler;
   node->handler = [&in, model](const hvsim::Request& q) { return nextReply(&in, q, model); };
-  if (HV_API_Initialize() == 0 && HV_Adapter_GetCount() == 1) kCalls[data[0] % (sizeof kCalls / sizeof kCalls[0])](rec.data());
+  if (HV_API_Initialize() == 0 && HV_Adapter_GetCount() == 1)
+    kCalls[data[0] % (sizeof kCalls / sizeof kCalls[0])](rec.data());
   HV_API_Finalize();
   node->handler = nullptr;
   // The adapter goes with the input that made it: an input that ends holding

@@ -53,7 +53,8 @@ constexpr int kNoPrivateNamespaces = 125;
 inline int inPrivateTmp(const std::function<int()>& body) {
   pid_t pid = ::fork();
   if (pid == 0) {
-    if (::unshare(CLONE_NEWNS | CLONE_NEWIPC) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (::unshare(CLONE_NEWNS | CLONE_NEWIPC) != 0 ||
+        ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0)
       _exit(kNoPrivateNamespaces);
     int bad = body();

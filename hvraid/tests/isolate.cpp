@@ -39,7 +39,8 @@ struct Isolate {
     const char* t = std::getenv("TMPDIR");
     if (t && underTmp(t)) {
       std::string dir = t;
-      for (size_t at = 5; at != std::string::npos; at = dir.find('/', at + 1)) (void)::mkdir(dir.substr(0, at).c_str(), 0700);
+      for (size_t at = 5; at != std::string::npos; at = dir.find('/', at + 1))
+        (void)::mkdir(dir.substr(0, at).c_str(), 0700);
       (void)::mkdir(dir.c_str(), 0700);
     }
   }

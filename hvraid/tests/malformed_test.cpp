@@ -4,8 +4,8 @@
 
 #include "hvtest.h"
 
-using hvtest::Fixture;
 using hvsim::Form;
+using hvtest::Fixture;
 
 namespace {
 
@@ -88,8 +88,10 @@ TEST_F(MalformedTest, ReplyPages) {
     std::memset(data, 0x11, sizeof data);
     uint8_t cdb[16] = {0xF0, 0x44};
     EXPECT_EQ(h->process(h, cdb, data, sizeof data, 1), c.expect);
-    if (c.expect == 1) EXPECT_EQ(data[0], 0x11);  // a failed exchange copies nothing
-    else EXPECT_EQ(data[0], c.firstData);
+    if (c.expect == 1)
+      EXPECT_EQ(data[0], 0x11);  // a failed exchange copies nothing
+    else
+      EXPECT_EQ(data[0], c.firstData);
     h->destructor(h);
   }
 }

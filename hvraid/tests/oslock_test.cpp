@@ -92,7 +92,7 @@ TEST(LockTest, UnsafeKeyFilesAreRefused) {
   EXPECT_EQ(l->semid, -1);
   struct stat st;
   EXPECT_NE(::stat(target.path().c_str(), &st), 0);  // the link was not followed
-  EXPECT_EQ(l->lock(l), 0);  // no semaphore: lock and unlock do nothing
+  EXPECT_EQ(l->lock(l), 0);                          // no semaphore: lock and unlock do nothing
   EXPECT_EQ(l->unlock(l), 0);
   l->destructor(&l);
 
@@ -151,8 +151,7 @@ TEST(LockTest, ExclusionAcrossForkAndUndoOnExit) {
     _exit(0);  // dies holding the lock: the undo returns it
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  long long released =
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+  long long released = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
   l->unlock(l);
   long long got = 0;
   ASSERT_EQ(::read(fds[0], &got, sizeof got), ssize_t(sizeof got));

@@ -1,9 +1,9 @@
 // Request packages: header checks, the paged clamp and what goes to the adapter.
 #include "hvtest.h"
 
-using hvtest::Fixture;
 using hvsim::Form;
 using hvsim::InfoSpec;
+using hvtest::Fixture;
 
 namespace {
 

@@ -46,7 +46,8 @@ class PlatformTest : public hvtest::Fixture {
   }
   // The ESXi programs: boot UUID, then the device map.
   void esxi(const std::string& uuid, const std::string& map, int infoExit = 0) {
-    write("/sbin/esxcfg-info", "#!/bin/sh\nprintf '%s\\n' '" + uuid + "'\nexit " + std::to_string(infoExit) + "\n", 0755);
+    write("/sbin/esxcfg-info", "#!/bin/sh\nprintf '%s\\n' '" + uuid + "'\nexit " + std::to_string(infoExit) + "\n",
+          0755);
     write("/sbin/esxcfg-scsidevs", "#!/bin/sh\ncat <<'EOF'\n" + map + "\nEOF\n", 0755);
   }
   std::shared_ptr<hvsim::DiskModel> adapter(const std::string& name, uint32_t features, uint8_t tag = 0) {
@@ -120,8 +121,8 @@ TEST_F(PlatformTest, ConfigurationFileFormat) {
   // a key of another section is not found (the search stops at the next header)
   EXPECT_EQ(c->gotoSection(c, "Ada", "0"), 0);
   EXPECT_EQ(c->getKeyInt(c, "Other", &v), 0);
-  EXPECT_EQ(c->setKeyInt(c, "Rate", 77), 0);         // same length: in place
-  EXPECT_EQ(c->setKeyInt(c, "Speed", 1), 0);         // new key: inside its own section
+  EXPECT_EQ(c->setKeyInt(c, "Rate", 77), 0);  // same length: in place
+  EXPECT_EQ(c->setKeyInt(c, "Speed", 1), 0);  // new key: inside its own section
   EXPECT_EQ(read("/etc/havrest/cli/hvcli.ini"),
             "[Ada-0]\nRate=        77\nSpeed=         1\n\n[Ada-1]\nRate=4000000000");
   EXPECT_EQ(c->gotoSection(c, "Ada", "1"), 0);
@@ -162,9 +163,9 @@ TEST_F(PlatformTest, ConfigurationRewriteKeepsOtherObjectsAndMode) {
   EXPECT_STREQ(text, "ab");
   char tiny[2];
   EXPECT_EQ(a->getKeyStr(a, "Text", tiny, sizeof tiny), 1);
-  EXPECT_STREQ(tiny, "a");  // always terminated
+  EXPECT_STREQ(tiny, "a");                     // always terminated
   EXPECT_EQ(a->setKeyInt(a, "Rate", 123), 0);  // a longer line: the rest moves
-  EXPECT_EQ(b->getKeyInt(b, "Rate", &v), 1);  // the other object still finds its key
+  EXPECT_EQ(b->getKeyInt(b, "Rate", &v), 1);   // the other object still finds its key
   EXPECT_EQ(v, 2u);
   EXPECT_EQ(b->setKeyInt(b, "Rate", 9), 0);
   EXPECT_EQ(read("/etc/havrest/cli/hvcli.ini"),
@@ -201,7 +202,8 @@ TEST_F(PlatformTest, DeviceFilterTable) {
     HV_GLOBAL_SETTING* g = GlobalSettingClass();
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->type, c.type);
-    for (auto& [vendor, device, pass] : c.checks) EXPECT_EQ(g->pass(g, vendor, device), pass) << vendor << "/" << device;
+    for (auto& [vendor, device, pass] : c.checks)
+      EXPECT_EQ(g->pass(g, vendor, device), pass) << vendor << "/" << device;
     g->destructor(&g);
     EXPECT_EQ(g, nullptr);
   }
@@ -256,7 +258,8 @@ TEST_F(PlatformTest, TimeStampsGoOnlyToAdaptersThatKeepTime) {
   EXPECT_EQ(r[1], 0x0F);
   EXPECT_EQ(r[9], 0x10);
   EXPECT_EQ(wire::getLe16(&r[16]), 16);
-  uint64_t t = (uint64_t(wire::getLe16(&r[24])) << 32) | (uint64_t(wire::getLe16(&r[26])) << 16) | wire::getLe16(&r[28]);
+  uint64_t t =
+      (uint64_t(wire::getLe16(&r[24])) << 32) | (uint64_t(wire::getLe16(&r[26])) << 16) | wire::getLe16(&r[28]);
   EXPECT_GE(t, before);
   EXPECT_LE(t, before + 5);
   EXPECT_EQ(HV_API_RescanAdapter(), 0u);
@@ -309,7 +312,10 @@ TEST_F(PlatformTest, NotifierWatcherRules) {
   // a request of another process: this one rescans within a round or so
   storeShared(&rec[3], 1);
   storeShared(&rec[1], 1);
-  withinRounds([&] { return HV_API_GetRescanCount(0) == 2 && loadShared(&rec[3]) == 0 && loadShared(&rec[1]) == 0 && loadShared(&n->enabled) == 1; });
+  withinRounds([&] {
+    return HV_API_GetRescanCount(0) == 2 && loadShared(&rec[3]) == 0 && loadShared(&rec[1]) == 0 &&
+           loadShared(&n->enabled) == 1;
+  });
   EXPECT_EQ(HV_API_GetRescanCount(0), 2);
   // it answered, which completed the two participants: the request is closed
   EXPECT_EQ(loadShared(&rec[3]), 0);
@@ -403,8 +409,9 @@ TEST_F(PlatformTest, BootDiskGuardTable) {
     }
     sim().addOsDisk("naa.6000", c.bootSerial);
     sim().addOsDisk("naa.7000", "OTHER");
-    esxi(c.uuid, "naa.7000:1  /vmfs/devices/disks/naa.7000:1  other-uuid\nnaa.6000:3  /vmfs/devices/disks/naa.6000:3  " +
-                     std::string(kUuid),
+    esxi(c.uuid,
+         "naa.7000:1  /vmfs/devices/disks/naa.7000:1  other-uuid\nnaa.6000:3  /vmfs/devices/disks/naa.6000:3  " +
+             std::string(kUuid),
          c.infoExit);
     ASSERT_EQ(HV_API_Initialize(), 0u);
     EXPECT_EQ(HV_DiskHasOS(0, c.kind, 1, &c.id), c.expect);
@@ -432,7 +439,7 @@ TEST_F(PlatformTest, SerialPageLengthRules) {
   struct {
     const char* what;
     std::string bytes;
-    int lengthField;   // -1: the serial's length
+    int lengthField;  // -1: the serial's length
     int ret;
     std::string serial;
     size_t rawLength;
@@ -476,8 +483,8 @@ TEST_F(PlatformTest, SerialMatchingIgnoresPaddingOnBothSides) {
   const std::string pad13(13, ' ');
   struct {
     const char* what;
-    std::string field;     // the adapter's 20-byte serial field (NUL-filled when shorter)
-    std::string raw;       // the device's serial as reported
+    std::string field;  // the adapter's 20-byte serial field (NUL-filled when shorter)
+    std::string raw;    // the device's serial as reported
     bool equal;
   } cases[] = {
       {"padded both alike", "AUDSER4" + pad13, "AUDSER4" + pad13, true},

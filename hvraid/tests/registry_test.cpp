@@ -10,9 +10,9 @@
 
 #include "hvtest.h"
 
-using hvtest::Fixture;
 using hvsim::Form;
 using hvsim::InfoSpec;
+using hvtest::Fixture;
 
 namespace {
 
@@ -114,30 +114,111 @@ TEST_F(RegistryTest, NormalisationTable) {
       {"86 default", [](auto& r) { r[86] = 0; }, [](auto& r) { EXPECT_EQ(r[86], 3); }},
       {"86 kept", [](auto& r) { r[86] = 9; }, [](auto& r) { EXPECT_EQ(r[86], 9); }},
       {"104 above 128", [](auto& r) { wire::putLe16(&r[104], 300); },
-       [&](auto& r) { EXPECT_EQ(r[90], 128); EXPECT_EQ(le16(r, 104), 300); }},
-      {"104 small", [](auto& r) { wire::putLe16(&r[104], 100); r[90] = 7; },
+       [&](auto& r) {
+         EXPECT_EQ(r[90], 128);
+         EXPECT_EQ(le16(r, 104), 300);
+       }},
+      {"104 small",
+       [](auto& r) {
+         wire::putLe16(&r[104], 100);
+         r[90] = 7;
+       },
        [&](auto& r) { EXPECT_EQ(r[90], 100); }},
-      {"104 zero", [](auto& r) { wire::putLe16(&r[104], 0); r[90] = 40; },
-       [&](auto& r) { EXPECT_EQ(le16(r, 104), 40); EXPECT_EQ(r[90], 40); }},
-      {"90 clamped", [](auto& r) { wire::putLe16(&r[104], 0); r[90] = 200; },
-       [&](auto& r) { EXPECT_EQ(le16(r, 104), 200); EXPECT_EQ(r[90], 128); }},
-      {"component cleared", [](auto& r) { wire::putLe32(&r[0], 5); wire::putLe16(&r[24], 9); wire::putLe16(&r[16], 8); r[30] = 1; },
-       [&](auto& r) { EXPECT_EQ(le16(r, 24), 0); EXPECT_EQ(r[30], 0); EXPECT_EQ(le16(r, 16), 8); }},
-      {"component huge major", [](auto& r) { wire::putLe32(&r[0], 0xFFFFFFFF); wire::putLe16(&r[32], 0xFFFF); },
+      {"104 zero",
+       [](auto& r) {
+         wire::putLe16(&r[104], 0);
+         r[90] = 40;
+       },
+       [&](auto& r) {
+         EXPECT_EQ(le16(r, 104), 40);
+         EXPECT_EQ(r[90], 40);
+       }},
+      {"90 clamped",
+       [](auto& r) {
+         wire::putLe16(&r[104], 0);
+         r[90] = 200;
+       },
+       [&](auto& r) {
+         EXPECT_EQ(le16(r, 104), 200);
+         EXPECT_EQ(r[90], 128);
+       }},
+      {"component cleared",
+       [](auto& r) {
+         wire::putLe32(&r[0], 5);
+         wire::putLe16(&r[24], 9);
+         wire::putLe16(&r[16], 8);
+         r[30] = 1;
+       },
+       [&](auto& r) {
+         EXPECT_EQ(le16(r, 24), 0);
+         EXPECT_EQ(r[30], 0);
+         EXPECT_EQ(le16(r, 16), 8);
+       }},
+      {"component huge major",
+       [](auto& r) {
+         wire::putLe32(&r[0], 0xFFFFFFFF);
+         wire::putLe16(&r[32], 0xFFFF);
+       },
        [&](auto& r) { EXPECT_EQ(le16(r, 32), 0xFFFF); }},
-      {"transfer 1 with RAID", [](auto& r) { wire::putLe16(&r[94], 1); wire::putLe16(&r[106], 1); },
+      {"transfer 1 with RAID",
+       [](auto& r) {
+         wire::putLe16(&r[94], 1);
+         wire::putLe16(&r[106], 1);
+       },
        [&](auto& r) { EXPECT_EQ(le16(r, 106), 2); }},
-      {"transfer 1 without RAID", [](auto& r) { wire::putLe16(&r[94], 0); wire::putLe16(&r[106], 1); },
+      {"transfer 1 without RAID",
+       [](auto& r) {
+         wire::putLe16(&r[94], 0);
+         wire::putLe16(&r[106], 1);
+       },
        [&](auto& r) { EXPECT_EQ(le16(r, 106), 1); }},
-      {"112 from 0x400", [](auto& r) { wire::putLe16(&r[94], 0x400); r[112] = 0; }, [](auto& r) { EXPECT_EQ(r[112], 1); }},
-      {"112 from 0x200", [](auto& r) { wire::putLe16(&r[94], 0x200); r[112] = 0; }, [](auto& r) { EXPECT_EQ(r[112], 1); }},
-      {"112 kept", [](auto& r) { wire::putLe16(&r[94], 0x200); r[112] = 4; }, [](auto& r) { EXPECT_EQ(r[112], 4); }},
-      {"77 from 90", [](auto& r) { r[77] = 0; wire::putLe16(&r[104], 0); r[90] = 20; }, [](auto& r) { EXPECT_EQ(r[77], 20); }},
+      {"112 from 0x400",
+       [](auto& r) {
+         wire::putLe16(&r[94], 0x400);
+         r[112] = 0;
+       },
+       [](auto& r) { EXPECT_EQ(r[112], 1); }},
+      {"112 from 0x200",
+       [](auto& r) {
+         wire::putLe16(&r[94], 0x200);
+         r[112] = 0;
+       },
+       [](auto& r) { EXPECT_EQ(r[112], 1); }},
+      {"112 kept",
+       [](auto& r) {
+         wire::putLe16(&r[94], 0x200);
+         r[112] = 4;
+       },
+       [](auto& r) { EXPECT_EQ(r[112], 4); }},
+      {"77 from 90",
+       [](auto& r) {
+         r[77] = 0;
+         wire::putLe16(&r[104], 0);
+         r[90] = 20;
+       },
+       [](auto& r) { EXPECT_EQ(r[77], 20); }},
       {"77 kept", [](auto& r) { r[77] = 6; }, [](auto& r) { EXPECT_EQ(r[77], 6); }},
-      {"bit 22 implies 12", [](auto& r) { wire::putLe32(&r[80], 0x400000); r[113] = 0; },
-       [](auto& r) { EXPECT_EQ(wire::getLe32(&r[80]), 0x401000u); EXPECT_EQ(r[113], 10); }},
-      {"113 kept", [](auto& r) { wire::putLe32(&r[80], 0x1000); r[113] = 3; }, [](auto& r) { EXPECT_EQ(r[113], 3); }},
-      {"113 without bit 12", [](auto& r) { wire::putLe32(&r[80], 0); r[113] = 0; }, [](auto& r) { EXPECT_EQ(r[113], 0); }},
+      {"bit 22 implies 12",
+       [](auto& r) {
+         wire::putLe32(&r[80], 0x400000);
+         r[113] = 0;
+       },
+       [](auto& r) {
+         EXPECT_EQ(wire::getLe32(&r[80]), 0x401000u);
+         EXPECT_EQ(r[113], 10);
+       }},
+      {"113 kept",
+       [](auto& r) {
+         wire::putLe32(&r[80], 0x1000);
+         r[113] = 3;
+       },
+       [](auto& r) { EXPECT_EQ(r[113], 3); }},
+      {"113 without bit 12",
+       [](auto& r) {
+         wire::putLe32(&r[80], 0);
+         r[113] = 0;
+       },
+       [](auto& r) { EXPECT_EQ(r[113], 0); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -67,30 +67,91 @@ TEST_F(ServicesTest, AdapterRequestBytes) {
     size_t length;
   };
   const Case cases[] = {
-      {"GetConfig", [&] { uint8_t n; return HV_Adapter_GetConfig(0, &n, buf); }, {0xF0, 0x02, 0x00}, 64},
+      {"GetConfig",
+       [&] {
+         uint8_t n;
+         return HV_Adapter_GetConfig(0, &n, buf);
+       },
+       {0xF0, 0x02, 0x00},
+       64},
       {"SetConfig", [&] { return HV_Adapter_SetConfig(0, buf); }, {0xF0, 0x03, 0x00}, 64},
       {"BBU info", [&] { return HV_BBU_GetInfo(0, buf); }, {0xF0, 0x05}, 64},
-      {"BBU threshold", [&] { return HV_BBU_SetThreshold(0, 9, 0x1234, 0x5678); }, {0xF0, 0x06, 9, 0x12, 0x34, 0x56, 0x78}, 0},
+      {"BBU threshold",
+       [&] { return HV_BBU_SetThreshold(0, 9, 0x1234, 0x5678); },
+       {0xF0, 0x06, 9, 0x12, 0x34, 0x56, 0x78},
+       0},
       {"BBU power", [&] { return HV_BBU_ChangePower(0, 3); }, {0xF0, 0x07, 3}, 0},
       {"BBU status", [&] { return HV_BBU_SetStatus(0, 4); }, {0xF0, 0x0A, 4}, 0},
       {"mute", [&] { return HV_AdapterMute(0); }, {0xF0, 0x0B}, 0},
-      {"read register", [&] { return HV_Adapter_Read_Register(0, 2, 0x11223344, buf); },
-       {0xF0, 0x0E, 2, 0x44, 0x33, 0x22, 0x11}, 16},
-      {"write register", [&] { return HV_Adapter_Write_Register(0, 2, 0x11223344, buf); },
-       {0xF0, 0x0F, 2, 0x44, 0x33, 0x22, 0x11}, 16},
-      {"OEM data", [&] { wire::putLe16(buf, 32); return HV_Adapter_Get_OEM_Data(0, buf); }, {0xF0, 0x10}, 32},
-      {"OEM info", [&] { wire::putLe16(buf, 32); return HV_Adapter_Get_OEM_Info(0, buf); }, {0xF0, 0x13}, 32},
-      {"set OEM data", [&] { wire::putLe16(buf, 32); return HV_Adapter_Set_OEM_Data(0, buf); }, {0xF0, 0x11}, 32},
+      {"read register",
+       [&] { return HV_Adapter_Read_Register(0, 2, 0x11223344, buf); },
+       {0xF0, 0x0E, 2, 0x44, 0x33, 0x22, 0x11},
+       16},
+      {"write register",
+       [&] { return HV_Adapter_Write_Register(0, 2, 0x11223344, buf); },
+       {0xF0, 0x0F, 2, 0x44, 0x33, 0x22, 0x11},
+       16},
+      {"OEM data",
+       [&] {
+         wire::putLe16(buf, 32);
+         return HV_Adapter_Get_OEM_Data(0, buf);
+       },
+       {0xF0, 0x10},
+       32},
+      {"OEM info",
+       [&] {
+         wire::putLe16(buf, 32);
+         return HV_Adapter_Get_OEM_Info(0, buf);
+       },
+       {0xF0, 0x13},
+       32},
+      {"set OEM data",
+       [&] {
+         wire::putLe16(buf, 32);
+         return HV_Adapter_Set_OEM_Data(0, buf);
+       },
+       {0xF0, 0x11},
+       32},
       {"sensor", [&] { return HV_Adapter_Get_SensorData(0, buf); }, {0xF0, 0x12}, 128},
-      {"PD read", [&] { wire::putLe32(buf + 8, 8); return HV_DBG_PDWR(0, 0x0102, 1, buf); }, {0xF5, 0x00, 0x02, 0x01, 1}, 4108},
-      {"LD write", [&] { wire::putLe32(buf + 8, 1); return HV_DBG_LDWR(0, 7, 0, buf); }, {0xF5, 0x02, 7, 0, 0}, 524},
+      {"PD read",
+       [&] {
+         wire::putLe32(buf + 8, 8);
+         return HV_DBG_PDWR(0, 0x0102, 1, buf);
+       },
+       {0xF5, 0x00, 0x02, 0x01, 1},
+       4108},
+      {"LD write",
+       [&] {
+         wire::putLe32(buf + 8, 1);
+         return HV_DBG_LDWR(0, 7, 0, buf);
+       },
+       {0xF5, 0x02, 7, 0, 0},
+       524},
       {"map", [&] { return HV_DBG_Map(0, buf); }, {0xF5, 0x01}, 56},
       {"RCT 2", [&] { return HV_DBG_RCT(0, 5, 2, buf); }, {0xF5, 0x04, 5}, 16},
       {"RCT 9", [&] { return HV_DBG_RCT(0, 5, 9, buf); }, {0xF5, 0x00, 5}, 16},
       {"inject 4", [&] { return HV_DBG_ErrorInjection(0, 5, 4, buf); }, {0xF5, 0x09, 5}, 384},
-      {"common pass-through", [&] { wire::putLe16(buf + 16, 100); return HV_PassThrough_Common(0, buf); }, {0xFD, 0x00}, 120},
-      {"ATA", [&] { wire::putLe16(buf + 8, 64); return HV_PassThrough_ATA(0, buf, 0x0102); }, {0xFB, 0x00, 0x01, 0x02}, 80},
-      {"SCSI", [&] { wire::putLe16(buf + 16, 100); return HV_PassThrough_SCSI(0, 0x0102, buf); }, {0xFB, 0x01, 0x01, 0x02}, 156},
+      {"common pass-through",
+       [&] {
+         wire::putLe16(buf + 16, 100);
+         return HV_PassThrough_Common(0, buf);
+       },
+       {0xFD, 0x00},
+       120},
+      {"ATA",
+       [&] {
+         wire::putLe16(buf + 8, 64);
+         return HV_PassThrough_ATA(0, buf, 0x0102);
+       },
+       {0xFB, 0x00, 0x01, 0x02},
+       80},
+      {"SCSI",
+       [&] {
+         wire::putLe16(buf + 16, 100);
+         return HV_PassThrough_SCSI(0, 0x0102, buf);
+       },
+       {0xFB, 0x01, 0x01, 0x02},
+       156},
       {"SMART read", [&] { return HV_SSD_SmartReadData(0, 0x0102, buf); }, {0xFC, 0x01, 0x02, 0x01}, 532},
   };
   for (const Case& c : cases) {
@@ -118,10 +179,20 @@ TEST_F(ServicesTest, RefusalsBeforeSending) {
       {"BBU without bit 3", [&] { return HV_BBU_GetInfo(1, buf); }, 19},
       {"mute without alarm", [&] { return HV_AdapterMute(1); }, 19},
       {"register without bit 29", [&] { return HV_Adapter_Read_Register(1, 0, 0, buf); }, 19},
-      {"OEM without bit 30", [&] { wire::putLe16(buf, 8); return HV_Adapter_Get_OEM_Data(1, buf); }, 19},
+      {"OEM without bit 30",
+       [&] {
+         wire::putLe16(buf, 8);
+         return HV_Adapter_Get_OEM_Data(1, buf);
+       },
+       19},
       {"ATA with bit 27", [&] { return HV_PassThrough_ATA(1, buf, 1); }, 19},
       {"SCSI without byte 116 bit 2", [&] { return HV_PassThrough_SCSI(1, 1, buf); }, 19},
-      {"port settings without encryption", [&] { auto l = list(1, 0, 1, 8); return HV_AES_GetPortConfig(1, l.data()); }, 19},
+      {"port settings without encryption",
+       [&] {
+         auto l = list(1, 0, 1, 8);
+         return HV_AES_GetPortConfig(1, l.data());
+       },
+       19},
       {"mute, no adapter", [&] { return HV_AdapterMute(5); }, 19},
       {"set config, no adapter", [&] { return HV_Adapter_SetConfig(5, buf); }, 13},
       {"battery, no adapter", [&] { return HV_BBU_SetStatus(5, 1); }, 13},
@@ -129,10 +200,24 @@ TEST_F(ServicesTest, RefusalsBeforeSending) {
       {"SSD microcode", [&] { return HV_Download_SSD_Microcode(1, 1); }, 165},
       {"sensor without buffer", [&] { return HV_Adapter_Get_SensorData(1, nullptr); }, 4},
       {"sensor, no adapter", [&] { return HV_Adapter_Get_SensorData(5, buf); }, 4},
-      {"LD list, no adapter", [&] { auto l = list(1, 0, 1, 312); return HV_LD_GetInfo(5, l.data()); }, 13},
-      {"PD list, no adapter", [&] { auto l = list(1, 0, 1, 248); return HV_PD_GetHDInfo(5, l.data()); }, 13},
+      {"LD list, no adapter",
+       [&] {
+         auto l = list(1, 0, 1, 312);
+         return HV_LD_GetInfo(5, l.data());
+       },
+       13},
+      {"PD list, no adapter",
+       [&] {
+         auto l = list(1, 0, 1, 248);
+         return HV_PD_GetHDInfo(5, l.data());
+       },
+       13},
       {"OEM length above one exchange",
-       [&] { wire::putLe16(buf, 0xFFFF); return HV_Adapter_Get_OEM_Data(0, buf); }, 1},
+       [&] {
+         wire::putLe16(buf, 0xFFFF);
+         return HV_Adapter_Get_OEM_Data(0, buf);
+       },
+       1},
   };
   for (auto& c : cases) EXPECT_EQ(c.call(), c.status) << c.what;
   EXPECT_EQ(b_->log.size(), before);
@@ -174,7 +259,7 @@ TEST(BlockConversion, Table) {
       {512, 2048, 4096, 10240, 512, 1024, 2048, 4096},
       {100, 2, 4, 10, 512, 1, 2, 4},
       {4096, 1, 1, 2, 4096, 4, 4, 4},
-      {512, 20, 0, 10, 512, 10, 0, 0},                                         // amount above size: 0, not a wrap
+      {512, 20, 0, 10, 512, 10, 0, 0},  // amount above size: 0, not a wrap
       {4096, 0xFFFFFFFFu, 0, 0xFFFFFFFFFFFFFFFFull, 4096, 0xFFFFFFFFu, 0, 0xFFFFFFFFFFFFFFFFull},  // saturates
       {1024, 0x00400000u, 0x0100000000000000ull, 0x0100000000400000ull, 1024, 0x00400000u, 0x0100000000000000ull,
        0x0100000000000000ull},
@@ -301,9 +386,9 @@ TEST_F(ServicesTest, PhysicalDiskListFiltersAndNormalises) {
     EXPECT_EQ(e[169] & 0x06, 0);
   }
   EXPECT_EQ(ids, std::vector<uint16_t>({10, 12, 13, 14, 15}));
-  EXPECT_EQ(wire::getLe64(&l[16 + 144]), 1024u);        // 2048 blocks of 512
+  EXPECT_EQ(wire::getLe64(&l[16 + 144]), 1024u);            // 2048 blocks of 512
   EXPECT_EQ(wire::getLe64(&l[16 + 248 * 3 + 144]), 8192u);  // 2048 blocks of 4096
-  EXPECT_EQ(l[16 + 248 + 66] & 0x08, 0x08);  // the unusable disk stays
+  EXPECT_EQ(l[16 + 248 + 66] & 0x08, 0x08);                 // the unusable disk stays
   model_->disks[2].hiddenFlag = true;
   auto ext = list(1, 0, 6, 248);
   ASSERT_EQ(HV_PD_GetHDInfo_Ext(0, ext.data()), 0u);
@@ -340,7 +425,8 @@ TEST_F(ServicesTest, RaidStatusMerge) {
   EXPECT_EQ(HV_PD_GetHDRaidStatus(0, l.data()), 0u);
   ASSERT_EQ(wire::getLe16(&l[6]), 5);
   std::map<uint16_t, std::pair<uint16_t, uint8_t>> got;
-  for (int i = 0; i < 5; ++i) got[wire::getLe16(&l[16 + 8 * i])] = {wire::getLe16(&l[16 + 8 * i + 2]), l[16 + 8 * i + 4]};
+  for (int i = 0; i < 5; ++i)
+    got[wire::getLe16(&l[16 + 8 * i])] = {wire::getLe16(&l[16 + 8 * i + 2]), l[16 + 8 * i + 4]};
   EXPECT_EQ(got.count(11), 0u);  // hidden
   EXPECT_EQ(got[10].second, 0x02);
   EXPECT_EQ(got[12].second, 0x08);

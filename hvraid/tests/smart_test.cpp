@@ -98,7 +98,7 @@ TEST_F(SmartTest, NamedRowsForBothDiskKindsOnBothAdapterKinds) {
       EXPECT_EQ(row[36], 90);
       EXPECT_EQ(row[37], 0x66 + 194 - 256);
       EXPECT_EQ(row[42], 0x11);
-      EXPECT_EQ(row[43], 97);  // threshold
+      EXPECT_EQ(row[43], 97);         // threshold
       EXPECT_EQ(r.row(4)[44], 0xEE);  // not written
     }
   }

@@ -37,7 +37,8 @@ TEST(StorageEndToEnd, QuickCreateListsSparesAndSmart) {
   EXPECT_EQ(lineWith(out, "status"), "status 0 1");
   EXPECT_EQ(lineWith(out, "free"), "free 0 2 9");
   EXPECT_EQ(lineWith(out, "spare"), "spare 0 04 0 00");
-  const std::string hdd = "|Read Error Rate    |10|Power-On Hours Count|10|HDA temperature     |10|UDMA CRC error rate |10";
+  const std::string hdd =
+      "|Read Error Rate    |10|Power-On Hours Count|10|HDA temperature     |10|UDMA CRC error rate |10";
   const std::string ssd = "|Read Error Rate    |10|Power-On Hours Count|10|SSD Temperature     |10|CRC Error Count|10";
   EXPECT_EQ(lineWith(out, "smart 0 9 "), "smart 0 9 0 4f 4" + hdd);
   EXPECT_EQ(lineWith(out, "smart 0 10 "), "smart 0 10 0 4f 4" + ssd);

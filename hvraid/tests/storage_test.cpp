@@ -22,7 +22,9 @@ constexpr uint16_t kAllLevels = 0x017F;
 
 using hvtest::list;
 uint16_t returned(const std::vector<uint8_t>& l) { return wire::getLe16(&l[6]); }
-std::string text(const uint8_t* p, size_t n) { return std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), n)); }
+std::string text(const uint8_t* p, size_t n) {
+  return std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), n));
+}
 
 class StorageTest : public hvtest::Fixture {
  protected:
@@ -51,8 +53,8 @@ class StorageTest : public hvtest::Fixture {
   std::shared_ptr<hvsim::Node> adapter(const std::string& name, const InfoSpec& s, unsigned disks,
                                        Form form = Form::Havrest48xx) {
     auto n = sim().addAdapter(name, form, s);
-    n->info[74] = 0x01;   // spares supported
-    n->info[84] = 128;    // disks a quick create collects
+    n->info[74] = 0x01;  // spares supported
+    n->info[84] = 128;   // disks a quick create collects
     n->model = std::make_shared<hvsim::DiskModel>();
     auto a = std::make_shared<hvsim::ArrayModel>();
     hvsim::attachArray(n, a);
@@ -134,8 +136,7 @@ class StorageTest : public hvtest::Fixture {
     wire::putLe64(&v[32], mib);
     return v;
   }
-  static std::vector<uint8_t> ldParam(uint8_t level, std::vector<uint16_t> ids, uint8_t parity = 0,
-                                      uint64_t mib = 0) {
+  static std::vector<uint8_t> ldParam(uint8_t level, std::vector<uint16_t> ids, uint8_t parity = 0, uint64_t mib = 0) {
     std::vector<uint8_t> r(HV_LD_PARAM_SIZE, 0);
     r[0] = level;
     r[1] = uint8_t(ids.size());
@@ -170,8 +171,8 @@ TEST_F(StorageTest, ParityRuleTable) {
     uint8_t level, sub, parity, disks, adapter;
     HV_STATUS expect;
   } cases[] = {
-      {0x06, 0, 2, 5, 0, 0},  {0x06, 0, 3, 5, 0, 66}, {0x06, 0, 1, 5, 0, 66}, {0x06, 0, 3, 8, 1, 0},
-      {0x06, 0, 2, 0, 0, 0},  {0x06, 0, 3, 0, 0, 66}, {0x60, 2, 4, 8, 0, 0},  {0x60, 2, 6, 8, 0, 66},
+      {0x06, 0, 2, 5, 0, 0},  {0x06, 0, 3, 5, 0, 66}, {0x06, 0, 1, 5, 0, 66},  {0x06, 0, 3, 8, 1, 0},
+      {0x06, 0, 2, 0, 0, 0},  {0x06, 0, 3, 0, 0, 66}, {0x60, 2, 4, 8, 0, 0},   {0x60, 2, 6, 8, 0, 66},
       {0x60, 2, 6, 12, 1, 0}, {0x60, 0, 4, 8, 0, 57}, {0x60, 2, 5, 10, 1, 66}, {0x05, 0, 9, 3, 0, 0},
       {0x06, 0, 2, 5, 7, 66},  // no such adapter: its maximum is 0
   };
@@ -189,10 +190,10 @@ TEST_F(StorageTest, LevelRulesThroughTheMaximumSize) {
     unsigned n, p;
     HV_STATUS expect;
   } cases[] = {
-      {0x01, 2, 0, 0}, {0x01, 3, 0, 57}, {0x10, 4, 0, 0}, {0x10, 5, 0, 57}, {0x10, 2, 0, 57},
-      {0x11, 3, 0, 0}, {0x11, 4, 0, 57}, {0x05, 3, 0, 0}, {0x05, 2, 0, 57}, {0x50, 6, 0, 0},
-      {0x50, 7, 0, 57}, {0x50, 4, 0, 57}, {0x06, 3, 2, 0}, {0x06, 3, 3, 57}, {0x06, 4, 1, 57},
-      {0x60, 6, 4, 0}, {0x60, 8, 3, 57}, {0x60, 7, 4, 57}, {0x00, 1, 0, 0},
+      {0x01, 2, 0, 0},  {0x01, 3, 0, 57}, {0x10, 4, 0, 0},  {0x10, 5, 0, 57}, {0x10, 2, 0, 57},
+      {0x11, 3, 0, 0},  {0x11, 4, 0, 57}, {0x05, 3, 0, 0},  {0x05, 2, 0, 57}, {0x50, 6, 0, 0},
+      {0x50, 7, 0, 57}, {0x50, 4, 0, 57}, {0x06, 3, 2, 0},  {0x06, 3, 3, 57}, {0x06, 4, 1, 57},
+      {0x60, 6, 4, 0},  {0x60, 8, 3, 57}, {0x60, 7, 4, 57}, {0x00, 1, 0, 0},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << int(c.level) << std::dec << " n" << c.n << " p" << c.p);
@@ -209,7 +210,7 @@ TEST_F(StorageTest, UsableDiskChecks) {
   model().disks[1].blockSize = 4096;
   model().disks[2].kind = 1;
   model().disks[3].unusable = true;  // bit 3 of the plain record's byte 66
-  array().extState[5] = 2;          // not usable in the extended record
+  array().extState[5] = 2;           // not usable in the extended record
   start();
   struct {
     const char* what;
@@ -249,7 +250,12 @@ TEST_F(StorageTest, TextUtilities) {
     int ret;
     const char* out;
   } cases[] = {
-      {"  ab cd", 7, 1, "ab"}, {"\x01\x7f" "xyz", 5, 1, "xyz"}, {"    ", 4, 0, ""}, {"abcdefgh", 4, 1, "abcd"},
+      {"  ab cd", 7, 1, "ab"},
+      {"\x01\x7f"
+       "xyz",
+       5, 1, "xyz"},
+      {"    ", 4, 0, ""},
+      {"abcdefgh", 4, 1, "abcd"},
       {"", 0, 0, ""},
   };
   for (auto& c : cases) {
@@ -371,8 +377,8 @@ TEST_F(StorageTest, VirtualDiskRecordChecks) {
     uint8_t cache, rule;
     HV_STATUS expect;
   } cases[] = {
-      {50, 0, 0, 7}, {0, 0, 0, 0}, {100, 0, 0, 0}, {200, 0x02, 0, 7}, {200, 0x04, 0, 0}, {200, 0x09, 0, 7},
-      {200, 0x08, 0, 0}, {200, 0x01, 0, 0}, {500, 0, 1, 7}, {1000, 0, 1, 0}, {9999, 0, 2, 7}, {0, 0, 2, 0},
+      {50, 0, 0, 7},     {0, 0, 0, 0},      {100, 0, 0, 0}, {200, 0x02, 0, 7}, {200, 0x04, 0, 0}, {200, 0x09, 0, 7},
+      {200, 0x08, 0, 0}, {200, 0x01, 0, 0}, {500, 0, 1, 7}, {1000, 0, 1, 0},   {9999, 0, 2, 7},   {0, 0, 2, 0},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.mib << " cache " << int(c.cache) << " rule " << int(c.rule));
@@ -705,8 +711,20 @@ TEST_F(StorageTest, VirtualDiskOperationsTable) {
       {"background 3", [] { return HV_LD_BGAControl(0, 0, 3); }, 0, {0xF1, 0x0C, 0, 0, 3}},
       {"background 1", [] { return HV_LD_BGAControl(0, 0, 1); }, 153, {}},
       {"cross info", [&] { return HV_LD_GetCrossInfo(0, cross); }, 0, {0xF1, 0x30}},
-      {"cross info index 2", [&] { wire::putLe16(cross, 2); return HV_LD_GetCrossInfo(0, cross); }, 19, {}},
-      {"cross info, no adapter", [&] { wire::putLe16(cross, 0); return HV_LD_GetCrossInfo(6, cross); }, 19, {}},
+      {"cross info index 2",
+       [&] {
+         wire::putLe16(cross, 2);
+         return HV_LD_GetCrossInfo(0, cross);
+       },
+       19,
+       {}},
+      {"cross info, no adapter",
+       [&] {
+         wire::putLe16(cross, 0);
+         return HV_LD_GetCrossInfo(6, cross);
+       },
+       19,
+       {}},
       {"OEM data", [&] { return HV_VD_OEMData(0, oem); }, 0, {0xF1, 0x3B, 0, 0}},
       {"OEM data, no adapter", [&] { return HV_VD_OEMData(6, oem); }, 19, {}},
       {"set config", [&] { return HV_LD_SetConfig(0, 0, conf); }, 0, {0xF1, 0x07, 0, 0}},
@@ -1115,7 +1133,7 @@ TEST_F(StorageTest, ListNormalisingAndStateRules) {
   EXPECT_EQ(st[16], 4);        // state 3
   EXPECT_EQ(st[16 + 4], 0);    // its virtual disk reads as state 4: bytes 2-4 cleared
   EXPECT_EQ(wire::getLe16(&st[16 + 2]), 0);
-  EXPECT_EQ(st[24], 4);        // state 6
+  EXPECT_EQ(st[24], 4);         // state 6
   EXPECT_EQ(st[24 + 4], 0x03);  // the sub-state's low four bits
   EXPECT_EQ(st[32 + 4], 0);
   EXPECT_EQ(wire::getLe16(&st[4]), 8);

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 using hvtest::list;
 
 std::string field(const uint8_t* p, size_t n) {
@@ -62,7 +61,7 @@ std::shared_ptr<hvsim::ArrayModel> adapter(const char* name, uint32_t features, 
 int run() {
   hvsim::scenario().reset();
   auto a0 = adapter("sg0", 1u << 27, (1u << 1) | (1u << 2), 10);  // SMART over SCSI, package virtual disks
-  auto a1 = adapter("sg1", 0, 0, 2);                               // SMART over ATA registers
+  auto a1 = adapter("sg1", 0, 0, 2);                              // SMART over ATA registers
   BIND(HV_API_Initialize);
   BIND(HV_API_Finalize);
   BIND(HV_LD_DG_QuickCreate);
@@ -110,7 +109,8 @@ int run() {
     st = HV_PD_GET_SMART_INFO_(d.adapter, d.disk, 8, out.data());
     uint16_t rows = wire::getLe16(&out[2]);
     std::printf("smart %u %u %u %02x %u", d.adapter, d.disk, st, out[0], rows);
-    for (uint16_t i = 0; i < rows; ++i) std::printf("|%s|%u", reinterpret_cast<char*>(&out[4 + 48 * i + 1]), out[4 + 48 * i + 43]);
+    for (uint16_t i = 0; i < rows; ++i)
+      std::printf("|%s|%u", reinterpret_cast<char*>(&out[4 + 48 * i + 1]), out[4 + 48 * i + 43]);
     std::printf("\n");
   }
   HV_API_Finalize_();

@@ -92,7 +92,8 @@ TEST_F(StressTest, RescansDuringRequests) {
   std::thread rescanner([&] {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
     while (std::chrono::steady_clock::now() < end) {
-      if (HV_API_RescanAdapter() == 0) ++rescans;
+      if (HV_API_RescanAdapter() == 0)
+        ++rescans;
       else {
         ++failedRescans;
         HV_API_GetRescanCount(1);  // ready again

@@ -28,10 +28,8 @@
 
 namespace {
 
-
 long long nowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 
@@ -51,8 +49,12 @@ int cmdBind(const char* exportsFile) {
   int bound = 0, missing = 0;
   while (std::getline(in, line)) {
     if (line.empty() || !(std::isalpha((unsigned char)line[0]) || line[0] == '_')) continue;
-    if (::dlsym(hvtest::loadedLibrary(), line.c_str())) ++bound;
-    else { std::printf("missing %s\n", line.c_str()); ++missing; }
+    if (::dlsym(hvtest::loadedLibrary(), line.c_str()))
+      ++bound;
+    else {
+      std::printf("missing %s\n", line.c_str());
+      ++missing;
+    }
   }
   std::printf("bound %d\nmissing %d\n", bound, missing);
   return missing ? 1 : 0;
@@ -159,8 +161,8 @@ int cmdPackages() {
   HV_STATUS st = p->process(p, 2);
   const hvsim::Request& q = a0->log.back();
   std::printf("paged check %u status %u count %u total %llu returned %u sent %zu cdb15 %u entry0 %02x\n", check, st,
-              wire::getLe16(&buf[4]), (unsigned long long)p->getRequestLength(p), wire::getLe16(&buf[6]),
-              q.data.size(), q.cdb[15], buf[16]);
+              wire::getLe16(&buf[4]), (unsigned long long)p->getRequestLength(p), wire::getLe16(&buf[6]), q.data.size(),
+              q.cdb[15], buf[16]);
   p->destructor(p);
 
   std::vector<uint8_t> fbuf(16 + 4 * 248, 0);
@@ -172,8 +174,8 @@ int cmdPackages() {
   HV_STATUS fcheck = f->checkMemorySize(f, 248);
   HV_STATUS fst = f->process(f, 2);
   const hvsim::Request& fq = a1->log.back();
-  std::printf("fixed check %u status %u cdb2 %02x returned %u next %04x sent %zu entry0 %02x\n", fcheck, fst,
-              fq.cdb[2], wire::getLe16(&fbuf[6]), wire::getLe16(&fbuf[8]), fq.data.size(), fbuf[16]);
+  std::printf("fixed check %u status %u cdb2 %02x returned %u next %04x sent %zu entry0 %02x\n", fcheck, fst, fq.cdb[2],
+              wire::getLe16(&fbuf[6]), wire::getLe16(&fbuf[8]), fq.data.size(), fbuf[16]);
   f->destructor(f);
   HV_API_Finalize_();
   size_t errors = a0->protocolErrors.size() + a1->protocolErrors.size();
@@ -285,7 +287,7 @@ int cmdEventsFlash(const char* root) {
   a->flash = std::make_shared<hvsim::FlashModel>();
   for (uint32_t i = 0; i < 10; ++i) {
     std::vector<uint8_t> e(32, 0);
-    wire::putLe32(&e[0], i == 3 ? 5 : 1000 + i);   // event 3: time stamp too small
+    wire::putLe32(&e[0], i == 3 ? 5 : 1000 + i);  // event 3: time stamp too small
     wire::putLe32(&e[4], i);
     wire::putLe32(&e[8], i == 7 ? 0x2003B : (2u << 16) | 1);  // event 7: filtered id
     wire::putLe16(&e[14], uint16_t(i));
@@ -381,13 +383,20 @@ int main(int argc, char** argv) {
   }
   std::string cmd = argv[2];
   int rc = 2;
-  if (cmd == "bind" && argc >= 4) rc = cmdBind(argv[3]);
-  else if (cmd == "info") rc = cmdInfo();
-  else if (cmd == "lock" && argc >= 5) rc = cmdLock(argv[3], std::atoi(argv[4]));
-  else if (cmd == "shm" && argc >= 5) rc = cmdShm(argv[3], uint32_t(std::strtoul(argv[4], nullptr, 10)));
-  else if (cmd == "packages") rc = cmdPackages();
-  else if (cmd == "services" && argc >= 4) rc = cmdServices(argv[3]);
-  else if (cmd == "events-flash" && argc >= 4) rc = cmdEventsFlash(argv[3]);
+  if (cmd == "bind" && argc >= 4)
+    rc = cmdBind(argv[3]);
+  else if (cmd == "info")
+    rc = cmdInfo();
+  else if (cmd == "lock" && argc >= 5)
+    rc = cmdLock(argv[3], std::atoi(argv[4]));
+  else if (cmd == "shm" && argc >= 5)
+    rc = cmdShm(argv[3], uint32_t(std::strtoul(argv[4], nullptr, 10)));
+  else if (cmd == "packages")
+    rc = cmdPackages();
+  else if (cmd == "services" && argc >= 4)
+    rc = cmdServices(argv[3]);
+  else if (cmd == "events-flash" && argc >= 4)
+    rc = cmdEventsFlash(argv[3]);
   std::fflush(stdout);
   return rc;
 }

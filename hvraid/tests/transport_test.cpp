@@ -6,9 +6,9 @@
 
 #include "hvtest.h"
 
-using hvtest::Fixture;
 using hvsim::Fault;
 using hvsim::Form;
+using hvtest::Fixture;
 
 namespace {
 
@@ -22,8 +22,8 @@ class TransportTest : public Fixture {};
 
 TEST_F(TransportTest, SendPageBytesAndSizes) {
   const PageCase cases[] = {
-      {0, false, 4096}, {1, true, 4096}, {4036, true, 4096}, {4037, true, 8192}, {61380, true, 61440},
-      {61381, true, 0}, {100000, true, 0},
+      {0, false, 4096},     {1, true, 4096},  {4036, true, 4096}, {4037, true, 8192},
+      {61380, true, 61440}, {61381, true, 0}, {100000, true, 0},
   };
   for (const PageCase& c : cases) {
     sim().reset();
@@ -75,7 +75,7 @@ TEST_F(TransportTest, IdentificationForms) {
   struct {
     Form form;
     int expect;
-  } cases[] = {{Form::Havrest48xx, 1}, {Form::Havrest47xx, 1}, {Form::HavrestF3b6, 1}, {Form::Console, 1},
+  } cases[] = {{Form::Havrest48xx, 1}, {Form::Havrest47xx, 1},   {Form::HavrestF3b6, 1}, {Form::Console, 1},
                {Form::QB30xx, 1},      {Form::ConsoleByte36, 0}, {Form::Foreign, 0}};
   for (auto& c : cases) {
     sim().reset();
@@ -95,9 +95,8 @@ TEST_F(TransportTest, PassCommandErrnoRules) {
     HV_STATUS expect;
     int calls;
   } cases[] = {
-      {EIO, 2, 0, 3},        {EIO, 4, 0, 5},        {EIO, 5, 1, 5},        {EAGAIN, 9, 1, 5},
-      {ENODEV, 9, 186, 1},   {ENOTTY, 9, 186, 1},   {EBADF, 9, 186, 1},    {ENOENT, 9, 186, 1},
-      {EBADFD, 9, 186, 1},
+      {EIO, 2, 0, 3},      {EIO, 4, 0, 5},     {EIO, 5, 1, 5},      {EAGAIN, 9, 1, 5},   {ENODEV, 9, 186, 1},
+      {ENOTTY, 9, 186, 1}, {EBADF, 9, 186, 1}, {ENOENT, 9, 186, 1}, {EBADFD, 9, 186, 1},
   };
   for (auto& c : cases) {
     sim().reset();
@@ -128,14 +127,14 @@ TEST_F(TransportTest, ExchangeFailuresAnswerOne) {
     int shortReply;
     HV_STATUS expect;
   } cases[] = {
-      {Fault{0x1D, 1, ENODEV, 0, 0}, -1, 1},     // SEND: device gone
-      {Fault{0x1D, 1, 0, 0x07, 0}, -1, 1},       // SEND: host status not good
-      {Fault{0x1D, 1, 0, 0, 0x02}, -1, 1},       // SEND: CHECK CONDITION
-      {Fault{0x1C, 6, 0, 0x07, 0}, -1, 1},       // RECEIVE fails on all six tries
-      {Fault{0x1C, 5, 0, 0x07, 0}, -1, 0x33},    // the sixth try succeeds
-      {Fault{0x1C, 1, EIO, 0, 0}, -1, 0x33},     // a failed call is retried by the SG_IO layer
-      {Fault{0x1C, 0, 0, 0, 0}, 24, 1},          // the reply stops before byte 24
-      {Fault{0x1C, 0, 0, 0, 0}, 25, 0x33},       // the reply reaches byte 24
+      {Fault{0x1D, 1, ENODEV, 0, 0}, -1, 1},   // SEND: device gone
+      {Fault{0x1D, 1, 0, 0x07, 0}, -1, 1},     // SEND: host status not good
+      {Fault{0x1D, 1, 0, 0, 0x02}, -1, 1},     // SEND: CHECK CONDITION
+      {Fault{0x1C, 6, 0, 0x07, 0}, -1, 1},     // RECEIVE fails on all six tries
+      {Fault{0x1C, 5, 0, 0x07, 0}, -1, 0x33},  // the sixth try succeeds
+      {Fault{0x1C, 1, EIO, 0, 0}, -1, 0x33},   // a failed call is retried by the SG_IO layer
+      {Fault{0x1C, 0, 0, 0, 0}, 24, 1},        // the reply stops before byte 24
+      {Fault{0x1C, 0, 0, 0, 0}, 25, 0x33},     // the reply reaches byte 24
   };
   for (auto& c : cases) {
     sim().reset();

@@ -44,14 +44,17 @@ AccessorStatus readChecked(PartitionSlot slot, uint32_t index, const char* buffe
 AccessorStatus readLabel(uint32_t index, char* label7, uint32_t* status, AccSite site) {
   uint32_t word = 0;
   std::memset(label7, 0, kLabel + 1);
-  if (!g_pKivIpmi || g_pKivIpmi->getTapvolPartitionOSVolLabel(g_pKivIpmi, uint8_t(index), label7, &word) != KIV_IPMI_SUCCESS)
+  if (!g_pKivIpmi ||
+      g_pKivIpmi->getTapvolPartitionOSVolLabel(g_pKivIpmi, uint8_t(index), label7, &word) != KIV_IPMI_SUCCESS)
     return AccFail(ACCESSOR_INTERFACE_FAILED, site);
   label7[kLabel] = '\0';
   *status = word;
   return ACCESSOR_SUCCESS;
 }
 
-const char* listed(uint32_t value, const char* const* texts, uint32_t count) { return value < count ? texts[value] : ""; }
+const char* listed(uint32_t value, const char* const* texts, uint32_t count) {
+  return value < count ? texts[value] : "";
+}
 
 const char* const kEmulation[] = {"CD-DVD", "HDD", "Floppy"};
 const char* const kFormat[] = {"RAW", "EXT2", "EXT3", "FAT16", "FAT32"};
@@ -148,8 +151,10 @@ AccessorStatus TapvolPartitionGetFormatType(uint32_t index, char* buffer, uint16
   uint32_t format = 0;
   AccessorStatus rc = readChecked(&KivIpmi::getTapvolPartitionFormatType, index, buffer, &format, status, ACC_SITE);
   if (rc) return rc;
-  if (*status != 0) TapvolPut(buffer, length, "");
-  else if (format < 5) TapvolPut(buffer, length, kFormat[format]);
+  if (*status != 0)
+    TapvolPut(buffer, length, "");
+  else if (format < 5)
+    TapvolPut(buffer, length, kFormat[format]);
   return ACCESSOR_SUCCESS;
 }
 
@@ -157,8 +162,10 @@ AccessorStatus TapvolPartitionGetAccessType(uint32_t index, char* buffer, uint16
   uint32_t access = 0;
   AccessorStatus rc = readChecked(&KivIpmi::getTapvolPartitionAccessType, index, buffer, &access, status, ACC_SITE);
   if (rc) return rc;
-  if (*status != 0) TapvolPut(buffer, length, "0");
-  else if (access < 2) TapvolPut(buffer, length, access ? "1" : "0");
+  if (*status != 0)
+    TapvolPut(buffer, length, "0");
+  else if (access < 2)
+    TapvolPut(buffer, length, access ? "1" : "0");
   return ACCESSOR_SUCCESS;
 }
 
@@ -191,7 +198,8 @@ AccessorStatus TapvolPartitionSetAccessType(uint32_t index, const char* value, u
   if (!readWrite && std::strcmp(value, "0") != 0) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   uint16_t mask = maskOf(index);
   uint32_t word = 0;
-  if (!g_pKivIpmi || g_pKivIpmi->setTapvolPartitionAccessType(g_pKivIpmi, readWrite ? 1 : 0, &mask, &word) != KIV_IPMI_SUCCESS)
+  if (!g_pKivIpmi ||
+      g_pKivIpmi->setTapvolPartitionAccessType(g_pKivIpmi, readWrite ? 1 : 0, &mask, &word) != KIV_IPMI_SUCCESS)
     return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   *status = word;
   return ACCESSOR_SUCCESS;
@@ -289,7 +297,8 @@ AccessorStatus TapvolPartition_Status(char* rows4096, uint16_t* count) {
   TapvolPartitionStatusRow* rows16 = reinterpret_cast<TapvolPartitionStatusRow*>(rows4096);
   if (!rows16 || !count) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   *count = 0;
-  TapvolStatusEntry* entries = static_cast<TapvolStatusEntry*>(std::calloc(TAPVOL_PARTITIONS, sizeof(TapvolStatusEntry)));
+  TapvolStatusEntry* entries =
+      static_cast<TapvolStatusEntry*>(std::calloc(TAPVOL_PARTITIONS, sizeof(TapvolStatusEntry)));
   if (!entries) return AccFail(ACCESSOR_NO_MEMORY, ACC_SITE);
   std::memset(rows16, 0, sizeof(TapvolPartitionStatusRow) * TAPVOL_PARTITIONS);
   uint32_t word = 0;
@@ -314,8 +323,9 @@ AccessorStatus TapvolPartition_Status_Index(char* row256, uint32_t* indexFound) 
   if (!entry) return AccFail(ACCESSOR_NO_MEMORY, ACC_SITE);
   std::memset(row, 0, sizeof *row);
   uint32_t word = 0;
-  KivIpmiStatus got = g_pKivIpmi ? g_pKivIpmi->getKivTapvolPartitionStatusIndex(g_pKivIpmi, entry, uint8_t(*indexFound), &word)
-                                 : KivIpmiStatus(KIV_IPMI_INTERFACE_NOT_READY);
+  KivIpmiStatus got = g_pKivIpmi
+                          ? g_pKivIpmi->getKivTapvolPartitionStatusIndex(g_pKivIpmi, entry, uint8_t(*indexFound), &word)
+                          : KivIpmiStatus(KIV_IPMI_INTERFACE_NOT_READY);
   if (got) {
     std::free(entry);
     return AccFail(got, ACC_SITE);

@@ -71,10 +71,14 @@ AccessorStatus initialised(char* buffer, uint16_t length, uint32_t* status, cons
 
 const char* TapvolOutcomeText(const TapvolStatusEntry& entry) {
   switch (entry.status) {
-    case 0: return entry.percent == 100 ? "Complete" : "";
-    case 26: return "In Progress";
-    case 99: return "Unknown Error";
-    default: return "Failed";
+    case 0:
+      return entry.percent == 100 ? "Complete" : "";
+    case 26:
+      return "In Progress";
+    case 99:
+      return "Unknown Error";
+    default:
+      return "Failed";
   }
 }
 

@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr AccGroup kAd = accGroup("directory service", 2324, accSlot<&KivIpmi::getKivAdCfg>, accSlot<&KivIpmi::setKivAdCfg>);
+constexpr AccGroup kAd =
+    accGroup("directory service", 2324, accSlot<&KivIpmi::getKivAdCfg>, accSlot<&KivIpmi::setKivAdCfg>);
 constexpr AccGroup kLookUp =
     accGroup("directory look-up", 517, accSlot<&KivIpmi::getKivAdSrvLookUp>, accSlot<&KivIpmi::setKivAdSrvLookUp>);
 

@@ -34,6 +34,10 @@ AccessorStatus AlertGetAlertID(uint32_t index, char* buffer, uint16_t length) {
 ACC_INDEXED_GETTER(AlertEnabled, kEnabled)
 ACC_INDEXED_SETTER(AlertEnable, kEnabled)
 ACC_INDEXED_GETTER(AlertGetEmailAddress, kAddress)
-AccessorStatus AlertSetEmailAddress(uint32_t index, const char* value) { return setText(kAddress, index, value, ACC_SITE); }
+AccessorStatus AlertSetEmailAddress(uint32_t index, const char* value) {
+  return setText(kAddress, index, value, ACC_SITE);
+}
 ACC_INDEXED_GETTER(AlertGetCustomMessage, kMessage)
-AccessorStatus AlertSetCustomMessage(uint32_t index, const char* value) { return setText(kMessage, index, value, ACC_SITE); }
+AccessorStatus AlertSetCustomMessage(uint32_t index, const char* value) {
+  return setText(kMessage, index, value, ACC_SITE);
+}

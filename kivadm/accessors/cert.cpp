@@ -129,7 +129,8 @@ AccessorStatus CertView(char* buffer, uint32_t length, uint8_t type) {
   if (!buffer || length < CERT_TRANSFER_DATA_MAX || !validType(type)) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   Transfer t(kReadSize);
   if (!t.bytes) return AccFail(ACCESSOR_NO_MEMORY, ACC_SITE);
-  KivIpmiStatus rc = callBuffer(type == CERT_TYPE_SERVER ? &KivIpmi::getKivServerCertView : &KivIpmi::getKivCaCertView, t);
+  KivIpmiStatus rc =
+      callBuffer(type == CERT_TYPE_SERVER ? &KivIpmi::getKivServerCertView : &KivIpmi::getKivCaCertView, t);
   if (rc == KIV_IPMI_OBJECT_ABSENT) return AccFail(ACCESSOR_NO_CERTIFICATE, ACC_SITE);
   if (rc) return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   copyView(t, buffer, length);

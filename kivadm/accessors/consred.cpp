@@ -21,8 +21,7 @@ constexpr AccField kVideoPort = accNumber(kCr, 7, 2, 0x40, ACC_CONV_U32, szConsr
 constexpr AccField kLocalServerVideo = accFlag(kCr, 9, 0x80);
 constexpr AccField kUsesJava = accFlag(kCr, 10, 0x100).rule(ACC_FLAG_NUMERIC).allocFirst();
 // Any text: its decimal reading cut to 8 bits.
-constexpr AccField kAccessPriv =
-    accNumber(kCr, 11, 1, 0x200, ACC_CONV_DECIMAL, nullptr).textLimit(0).bufferAtLeast(2);
+constexpr AccField kAccessPriv = accNumber(kCr, 11, 1, 0x200, ACC_CONV_DECIMAL, nullptr).textLimit(0).bufferAtLeast(2);
 // Byte 1 of the POST record; the local record carries its flag in both bytes.
 constexpr AccField kPostDisable = accFlag(accPostConsredGroup, 1, 0x02);
 constexpr AccField kLocalDisable = accFlag(accLocalConsredGroup, 0, 0x01).spread(2);

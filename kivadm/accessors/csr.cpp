@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr AccGroup kSsl = accGroup("signing request", 1551, accSlot<&KivIpmi::getKivSslCfg>, accSlot<&KivIpmi::setKivSslCfg>);
+constexpr AccGroup kSsl =
+    accGroup("signing request", 1551, accSlot<&KivIpmi::getKivSslCfg>, accSlot<&KivIpmi::setKivSslCfg>);
 
 constexpr AccField subject(uint16_t offset, uint16_t mask, uint16_t buffer) {
   return accText(kSsl, offset, 1, 255, mask, ACCESSOR_TEXT_TOO_LONG, buffer);

@@ -18,10 +18,10 @@ AccessorStatus CsrDataGetIndex(uint32_t index, char* out, uint16_t outLen) {
   return TextCommandIndexValue(index, out, outLen);
 }
 
-#define CSR_DATA_ROW(Name, object)                                               \
+#define CSR_DATA_ROW(Name, object)                                              \
   AccessorStatus CsrDataGet##Name(uint32_t index, char* out, uint16_t outLen) { \
-    return TextCommandRead(csr(object, index), out, outLen);                   \
-  }                                                                            \
+    return TextCommandRead(csr(object, index), out, outLen);                    \
+  }                                                                             \
   AccessorStatus CsrDataSet##Name(uint32_t index, const char* value) { return csrWrite(object, index, value); }
 
 CSR_DATA_ROW(KeySize, "cfgKivSecCsrKeySize")

@@ -12,7 +12,7 @@
 
 AccessorStatus CsrDataGetIndex(uint32_t index, char* out, uint16_t outLen);
 
-#define CSR_DATA_ACCESSORS(Name)                                                \
+#define CSR_DATA_ACCESSORS(Name)                                               \
   AccessorStatus CsrDataGet##Name(uint32_t index, char* out, uint16_t outLen); \
   AccessorStatus CsrDataSet##Name(uint32_t index, const char* value);
 CSR_DATA_ACCESSORS(KeySize)

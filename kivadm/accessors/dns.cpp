@@ -33,8 +33,8 @@ constexpr AccField kEnabled = accFlag(kDns, 9, 0x08);
 constexpr AccField kKivName = accText(kDns, 10, 1, 64, 0x10, ACCESSOR_TEXT_TOO_LONG, 65);
 constexpr AccField kDomainFromDhcp = accFlag(kDns, 75, 0x20);
 constexpr AccField kDomainFromDhcpByte = accNumber(kDns, 75, 1, 0x20, ACC_CONV_U8, nullptr).bufferAtLeast(6);
-constexpr AccField kDomainName = accText(kDns, 76, 1, 255, 0x40, ACCESSOR_BAD_ARGUMENT, 9)
-                                     .noFitStatus(ACCESSOR_BUFFER_TOO_SMALL);
+constexpr AccField kDomainName =
+    accText(kDns, 76, 1, 255, 0x40, ACCESSOR_BAD_ARGUMENT, 9).noFitStatus(ACCESSOR_BUFFER_TOO_SMALL);
 
 // The server text as the engine's address reading takes it: four numbers
 // read with "%u.%u.%u.%u", each cut to 8 bits, anything behind ignored.
@@ -73,7 +73,8 @@ ACC_GETTER(DnsGetDomainName, kDomainName)
 ACC_SETTER(DnsSetDomainName, kDomainName)
 
 AccessorStatus DnsDomainNameFromDhcp(char* buffer, uint16_t length) {
-  if (!buffer || length < kDomainFromDhcpByte.minLength) return AccGet(kDomainFromDhcpByte, 0, buffer, length, ACC_SITE);
+  if (!buffer || length < kDomainFromDhcpByte.minLength)
+    return AccGet(kDomainFromDhcpByte, 0, buffer, length, ACC_SITE);
   // The default goes in first: a failed read leaves "0".
   AccPutText(buffer, length, szDnsDomainNameFromDhcp, std::strlen(szDnsDomainNameFromDhcp), ACCESSOR_BAD_ARGUMENT);
   char text[8];

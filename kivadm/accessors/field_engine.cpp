@@ -44,27 +44,41 @@ class Record {
 
 uint32_t getNumber(const uint8_t* p, uint8_t width) {
   switch (width) {
-    case 1: return p[0];
-    case 2: return wire::getLe16(p);
-    default: return wire::getLe32(p);
+    case 1:
+      return p[0];
+    case 2:
+      return wire::getLe16(p);
+    default:
+      return wire::getLe32(p);
   }
 }
 
 void putNumber(uint8_t* p, uint8_t width, uint32_t v) {
   switch (width) {
-    case 1: p[0] = uint8_t(v); break;
-    case 2: wire::putLe16(p, uint16_t(v)); break;
-    default: wire::putLe32(p, v); break;
+    case 1:
+      p[0] = uint8_t(v);
+      break;
+    case 2:
+      wire::putLe16(p, uint16_t(v));
+      break;
+    default:
+      wire::putLe32(p, v);
+      break;
   }
 }
 
 uint32_t convert(AccConvert c, const char* text) {
   switch (c) {
-    case ACC_CONV_U8: return StrToUINT8(text);
-    case ACC_CONV_U16: return StrToUINT16(text);
-    case ACC_CONV_DECIMAL: return AccDecimal(text);
-    case ACC_CONV_I32: return uint32_t(StrToINT32(text));
-    default: return StrToUINT32(text);
+    case ACC_CONV_U8:
+      return StrToUINT8(text);
+    case ACC_CONV_U16:
+      return StrToUINT16(text);
+    case ACC_CONV_DECIMAL:
+      return AccDecimal(text);
+    case ACC_CONV_I32:
+      return uint32_t(StrToINT32(text));
+    default:
+      return StrToUINT32(text);
   }
 }
 
@@ -214,10 +228,14 @@ bool AccNumberOverflows(const char* text) {
   uint64_t v = 0;
   for (;; ++p) {
     unsigned d;
-    if (*p >= '0' && *p <= '9') d = unsigned(*p - '0');
-    else if (base == 16 && *p >= 'a' && *p <= 'f') d = unsigned(*p - 'a' + 10);
-    else if (base == 16 && *p >= 'A' && *p <= 'F') d = unsigned(*p - 'A' + 10);
-    else break;
+    if (*p >= '0' && *p <= '9')
+      d = unsigned(*p - '0');
+    else if (base == 16 && *p >= 'a' && *p <= 'f')
+      d = unsigned(*p - 'a' + 10);
+    else if (base == 16 && *p >= 'A' && *p <= 'F')
+      d = unsigned(*p - 'A' + 10);
+    else
+      break;
     v = v * base + d;
     if (v > 0xFFFFFFFFull) return true;
   }

@@ -78,14 +78,23 @@ enum : uint8_t {
 struct AccGroup {
   const char* name;
   uint16_t recordSize;
-  AccSlotCall read;   // null (with write): a family without record, whose accessors only check arguments
+  AccSlotCall read;  // null (with write): a family without record, whose accessors only check arguments
   AccSlotCall write;
-  uint8_t flags;      // ACC_GROUP_*
-  uint8_t minIndex;   // indexed groups: the accepted instance indexes (2 outside); 0, 0: not indexed
+  uint8_t flags;     // ACC_GROUP_*
+  uint8_t minIndex;  // indexed groups: the accepted instance indexes (2 outside); 0, 0: not indexed
   uint8_t maxIndex;
 
-  constexpr AccGroup localRecord() const { AccGroup g = *this; g.flags |= ACC_GROUP_LOCAL_RECORD; return g; }
-  constexpr AccGroup indexes(uint8_t lo, uint8_t hi) const { AccGroup g = *this; g.minIndex = lo; g.maxIndex = hi; return g; }
+  constexpr AccGroup localRecord() const {
+    AccGroup g = *this;
+    g.flags |= ACC_GROUP_LOCAL_RECORD;
+    return g;
+  }
+  constexpr AccGroup indexes(uint8_t lo, uint8_t hi) const {
+    AccGroup g = *this;
+    g.minIndex = lo;
+    g.maxIndex = hi;
+    return g;
+  }
 };
 
 constexpr AccGroup accGroup(const char* name, uint16_t recordSize, AccSlotCall read, AccSlotCall write) {
@@ -123,12 +132,12 @@ enum AccFlagRule : uint8_t {
 };
 
 enum : uint16_t {
-  ACC_OPT_RANGE = 1,           // numbers: min..max, else 2
-  ACC_OPT_OVERFLOW = 2,        // numbers: a number beyond 32 bits gives 14
-  ACC_OPT_ALLOC_FIRST = 4,     // the record is allocated before the text is checked
-  ACC_OPT_CHOICE_FALLBACK = 8, // choices: an unknown text stores fallbackValue (else 2)
-  ACC_OPT_CLAMP = 16,          // texts: a stored length above the area counts as the area (else 15)
-  ACC_OPT_NOT_EMPTY = 32,      // setter: an empty text gives 2
+  ACC_OPT_RANGE = 1,            // numbers: min..max, else 2
+  ACC_OPT_OVERFLOW = 2,         // numbers: a number beyond 32 bits gives 14
+  ACC_OPT_ALLOC_FIRST = 4,      // the record is allocated before the text is checked
+  ACC_OPT_CHOICE_FALLBACK = 8,  // choices: an unknown text stores fallbackValue (else 2)
+  ACC_OPT_CLAMP = 16,           // texts: a stored length above the area counts as the area (else 15)
+  ACC_OPT_NOT_EMPTY = 32,       // setter: an empty text gives 2
 };
 
 struct AccChoice {
@@ -146,32 +155,79 @@ struct AccField {
   uint16_t mask = 0;        // the field-mask bit a setter writes with
   AccConvert convert = ACC_CONV_U32;
   AccFlagRule flagRule = ACC_FLAG_BOOLEAN;
-  uint16_t options = 0;     // ACC_OPT_*
+  uint16_t options = 0;  // ACC_OPT_*
   uint32_t min = 0, max = 0;
-  uint16_t maxText = 0;     // setter: a text of this many characters or more gives 2; 0: no check
+  uint16_t maxText = 0;  // setter: a text of this many characters or more gives 2; 0: no check
   AccessorStatus tooLong = ACCESSOR_TEXT_TOO_LONG;  // texts: longer than the capacity
-  const char* reference = nullptr;  // getter: the default text; the buffer must hold it and its NUL
-  uint16_t minLength = 0;           // getter: the buffer check when there is no default text
+  const char* reference = nullptr;                  // getter: the default text; the buffer must hold it and its NUL
+  uint16_t minLength = 0;                           // getter: the buffer check when there is no default text
   AccessorStatus noFit = ACCESSOR_BAD_ARGUMENT;     // getter: the value and its NUL do not fit
   const AccChoice* choices = nullptr;
   uint8_t choiceCount = 0;
-  uint32_t fallbackValue = 0;         // choices: see ACC_OPT_CHOICE_FALLBACK
-  const char* fallbackText = nullptr; // choices: the text of an unknown stored value; null: 15
-  AccessorStatus fixed = ACCESSOR_NOT_SUPPORTED;    // ACC_FIXED
+  uint32_t fallbackValue = 0;                     // choices: see ACC_OPT_CHOICE_FALLBACK
+  const char* fallbackText = nullptr;             // choices: the text of an unknown stored value; null: 15
+  AccessorStatus fixed = ACCESSOR_NOT_SUPPORTED;  // ACC_FIXED
 
   // Modifiers, each returning a changed copy.
-  constexpr AccField range(uint32_t lo, uint32_t hi) const { AccField f = *this; f.options |= ACC_OPT_RANGE; f.min = lo; f.max = hi; return f; }
-  constexpr AccField overflow() const { AccField f = *this; f.options |= ACC_OPT_OVERFLOW; return f; }
-  constexpr AccField clamp() const { AccField f = *this; f.options |= ACC_OPT_CLAMP; return f; }
-  constexpr AccField notEmpty() const { AccField f = *this; f.options |= ACC_OPT_NOT_EMPTY; return f; }
-  constexpr AccField allocFirst() const { AccField f = *this; f.options |= ACC_OPT_ALLOC_FIRST; return f; }
-  constexpr AccField textLimit(uint16_t n) const { AccField f = *this; f.maxText = n; return f; }
-  constexpr AccField bufferAtLeast(uint16_t n) const { AccField f = *this; f.reference = nullptr; f.minLength = n; return f; }
-  constexpr AccField noFitStatus(AccessorStatus s) const { AccField f = *this; f.noFit = s; return f; }
-  constexpr AccField rule(AccFlagRule r) const { AccField f = *this; f.flagRule = r; return f; }
-  constexpr AccField spread(uint8_t bytes) const { AccField f = *this; f.width = bytes; return f; }
+  constexpr AccField range(uint32_t lo, uint32_t hi) const {
+    AccField f = *this;
+    f.options |= ACC_OPT_RANGE;
+    f.min = lo;
+    f.max = hi;
+    return f;
+  }
+  constexpr AccField overflow() const {
+    AccField f = *this;
+    f.options |= ACC_OPT_OVERFLOW;
+    return f;
+  }
+  constexpr AccField clamp() const {
+    AccField f = *this;
+    f.options |= ACC_OPT_CLAMP;
+    return f;
+  }
+  constexpr AccField notEmpty() const {
+    AccField f = *this;
+    f.options |= ACC_OPT_NOT_EMPTY;
+    return f;
+  }
+  constexpr AccField allocFirst() const {
+    AccField f = *this;
+    f.options |= ACC_OPT_ALLOC_FIRST;
+    return f;
+  }
+  constexpr AccField textLimit(uint16_t n) const {
+    AccField f = *this;
+    f.maxText = n;
+    return f;
+  }
+  constexpr AccField bufferAtLeast(uint16_t n) const {
+    AccField f = *this;
+    f.reference = nullptr;
+    f.minLength = n;
+    return f;
+  }
+  constexpr AccField noFitStatus(AccessorStatus s) const {
+    AccField f = *this;
+    f.noFit = s;
+    return f;
+  }
+  constexpr AccField rule(AccFlagRule r) const {
+    AccField f = *this;
+    f.flagRule = r;
+    return f;
+  }
+  constexpr AccField spread(uint8_t bytes) const {
+    AccField f = *this;
+    f.width = bytes;
+    return f;
+  }
   constexpr AccField fallback(uint32_t value, const char* text) const {
-    AccField f = *this; f.options |= ACC_OPT_CHOICE_FALLBACK; f.fallbackValue = value; f.fallbackText = text; return f;
+    AccField f = *this;
+    f.options |= ACC_OPT_CHOICE_FALLBACK;
+    f.fallbackValue = value;
+    f.fallbackText = text;
+    return f;
   }
 };
 
@@ -180,46 +236,76 @@ struct AccField {
 constexpr AccField accNumber(const AccGroup& g, uint16_t offset, uint8_t width, uint16_t mask, AccConvert convert,
                              const char* reference) {
   AccField f;
-  f.group = &g; f.kind = ACC_NUMBER; f.offset = offset; f.width = width; f.mask = mask; f.convert = convert;
-  f.maxText = 64; f.reference = reference;
+  f.group = &g;
+  f.kind = ACC_NUMBER;
+  f.offset = offset;
+  f.width = width;
+  f.mask = mask;
+  f.convert = convert;
+  f.maxText = 64;
+  f.reference = reference;
   return f;
 }
 // A flag byte: setter "0"/"1", getter buffer of 2.
 constexpr AccField accFlag(const AccGroup& g, uint16_t offset, uint16_t mask) {
   AccField f;
-  f.group = &g; f.kind = ACC_FLAG; f.offset = offset; f.width = 1; f.mask = mask; f.minLength = 2;
+  f.group = &g;
+  f.kind = ACC_FLAG;
+  f.offset = offset;
+  f.width = 1;
+  f.mask = mask;
+  f.minLength = 2;
   return f;
 }
 // A value of `width` bytes named by the texts of `choices`; the setter takes
 // exactly a listed text (no length limit), the getter needs 2 bytes.
-constexpr AccField accChoice(const AccGroup& g, uint16_t offset, uint8_t width, uint16_t mask,
-                             const AccChoice* choices, uint8_t count) {
+constexpr AccField accChoice(const AccGroup& g, uint16_t offset, uint8_t width, uint16_t mask, const AccChoice* choices,
+                             uint8_t count) {
   AccField f;
-  f.group = &g; f.kind = ACC_CHOICE; f.offset = offset; f.width = width; f.mask = mask;
-  f.choices = choices; f.choiceCount = count; f.minLength = 2;
+  f.group = &g;
+  f.kind = ACC_CHOICE;
+  f.offset = offset;
+  f.width = width;
+  f.mask = mask;
+  f.choices = choices;
+  f.choiceCount = count;
+  f.minLength = 2;
   return f;
 }
 // A text: its length (lengthWidth bytes) at `offset`, the area of `capacity`
 // characters right behind; a longer setter text gives `tooLong`; the getter
 // needs a buffer of at least `minLength` bytes before it reads.
-constexpr AccField accText(const AccGroup& g, uint16_t offset, uint8_t lengthWidth, uint16_t capacity,
-                           uint16_t mask, AccessorStatus tooLong, uint16_t minLength) {
+constexpr AccField accText(const AccGroup& g, uint16_t offset, uint8_t lengthWidth, uint16_t capacity, uint16_t mask,
+                           AccessorStatus tooLong, uint16_t minLength) {
   AccField f;
-  f.group = &g; f.kind = ACC_TEXT; f.offset = offset; f.width = lengthWidth;
-  f.areaOffset = uint16_t(offset + lengthWidth); f.capacity = capacity; f.mask = mask; f.tooLong = tooLong;
+  f.group = &g;
+  f.kind = ACC_TEXT;
+  f.offset = offset;
+  f.width = lengthWidth;
+  f.areaOffset = uint16_t(offset + lengthWidth);
+  f.capacity = capacity;
+  f.mask = mask;
+  f.tooLong = tooLong;
   f.minLength = minLength;
   return f;
 }
 // An IPv4 address; the getter needs 16 bytes.
 constexpr AccField accIpv4(const AccGroup& g, uint16_t offset, uint16_t mask) {
   AccField f;
-  f.group = &g; f.kind = ACC_IPV4; f.offset = offset; f.width = 4; f.mask = mask; f.maxText = 64; f.minLength = 16;
+  f.group = &g;
+  f.kind = ACC_IPV4;
+  f.offset = offset;
+  f.width = 4;
+  f.mask = mask;
+  f.maxText = 64;
+  f.minLength = 16;
   return f;
 }
 // An accessor without a field: it traces and returns `status`, whatever its arguments.
 constexpr AccField accFixed(AccessorStatus status) {
   AccField f;
-  f.kind = ACC_FIXED; f.fixed = status;
+  f.kind = ACC_FIXED;
+  f.fixed = status;
   return f;
 }
 
@@ -255,9 +341,9 @@ bool AccScanUnsigned(const char* text, uint32_t* value);
   AccessorStatus name(char* buffer, uint16_t length) { return AccGet(field, 0, buffer, length, ACC_SITE); }
 #define ACC_SETTER(name, field) \
   AccessorStatus name(const char* value) { return AccSet(field, 0, value, ACC_SITE); }
-#define ACC_INDEXED_GETTER(name, field)                                 \
+#define ACC_INDEXED_GETTER(name, field)                                \
   AccessorStatus name(uint32_t index, char* buffer, uint16_t length) { \
-    return AccGet(field, uint8_t(index), buffer, length, ACC_SITE);     \
+    return AccGet(field, uint8_t(index), buffer, length, ACC_SITE);    \
   }
 #define ACC_INDEXED_SETTER(name, field) \
   AccessorStatus name(uint32_t index, const char* value) { return AccSet(field, uint8_t(index), value, ACC_SITE); }

@@ -13,15 +13,15 @@ struct AccFieldList {
   size_t count;
 };
 
-extern const AccFieldList accNicLinkFields;      // 02h
-extern const AccFieldList accLanTuneFields;      // 03h
-extern const AccFieldList accDnsFields;          // 06h
-extern const AccFieldList accKivInfoFields;      // 0Fh
-extern const AccFieldList accKivFwUpdateFields;  // 10h
-extern const AccFieldList accAccessPolicyFields; // 13h
-extern const AccFieldList accTeamingFields;      // 18h
-extern const AccFieldList accKivTimeZoneFields;  // 19h
-extern const AccFieldList accIpv6Fields;         // 20h
-extern const AccFieldList accIpsecFields;        // 21h
-extern const AccFieldList accIkeFields;          // 22h
-extern const AccFieldList accIpv6UrlFields;      // 23h
+extern const AccFieldList accNicLinkFields;       // 02h
+extern const AccFieldList accLanTuneFields;       // 03h
+extern const AccFieldList accDnsFields;           // 06h
+extern const AccFieldList accKivInfoFields;       // 0Fh
+extern const AccFieldList accKivFwUpdateFields;   // 10h
+extern const AccFieldList accAccessPolicyFields;  // 13h
+extern const AccFieldList accTeamingFields;       // 18h
+extern const AccFieldList accKivTimeZoneFields;   // 19h
+extern const AccFieldList accIpv6Fields;          // 20h
+extern const AccFieldList accIpsecFields;         // 21h
+extern const AccFieldList accIkeFields;           // 22h
+extern const AccFieldList accIpv6UrlFields;       // 23h

@@ -10,12 +10,12 @@ const AccGroup accMiscGroup =
 const AccGroup accSmclpGroup = accNoRecord("SM-CLP");
 const AccGroup accCrGroup =
     accGroup("console redirection", 12, accSlot<&KivIpmi::getKivCrCfg>, accSlot<&KivIpmi::setKivCrCfg>);
-const AccGroup accPostConsredGroup = accGroup("POST console redirection disable", 2,
-                                              accSlot<&KivIpmi::KivGetKivPostConsRedDisable>,
-                                              accSlot<&KivIpmi::KivSetKivPostConsRedDisable>);
-const AccGroup accLocalConsredGroup = accGroup("local console redirection disable", 2,
-                                               accSlot<&KivIpmi::KivGetKivLocalConsredDisable>,
-                                               accSlot<&KivIpmi::KivSetKivLocalConsredDisable>);
+const AccGroup accPostConsredGroup =
+    accGroup("POST console redirection disable", 2, accSlot<&KivIpmi::KivGetKivPostConsRedDisable>,
+             accSlot<&KivIpmi::KivSetKivPostConsRedDisable>);
+const AccGroup accLocalConsredGroup =
+    accGroup("local console redirection disable", 2, accSlot<&KivIpmi::KivGetKivLocalConsredDisable>,
+             accSlot<&KivIpmi::KivSetKivLocalConsredDisable>);
 const AccGroup accVmGroup =
     accGroup("virtual media", 526, accSlot<&KivIpmi::getKivVmCfg>, accSlot<&KivIpmi::setKivVmCfg>);
 const AccGroup accVMediaSharingGroup = accGroup("remote file share", 1028, accSlot<&KivIpmi::getKivVMediaSharingGroup>,

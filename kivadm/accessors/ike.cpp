@@ -26,8 +26,8 @@ const AccField kAuthentication = code(67, 0x40, 2);
 const AccField kEncryption = code(68, 0x80, 1);
 const AccField kHash = code(69, 0x100, 1);
 
-const AccField* const kIkeList[] = {
-    &kName, &kRemoteAddress, &kRemotePrefix, &kLifetime, &kPfsMode, &kDhGroup, &kAuthentication, &kEncryption, &kHash};
+const AccField* const kIkeList[] = {&kName,    &kRemoteAddress,  &kRemotePrefix, &kLifetime, &kPfsMode,
+                                    &kDhGroup, &kAuthentication, &kEncryption,   &kHash};
 
 }  // namespace
 

@@ -17,10 +17,11 @@ constexpr size_t kCommunityMax = 18;
 constexpr uint8_t kKeyId = 1;
 constexpr uint32_t kKeySize = 20;
 
-constexpr AccGroup kChannel = accValueGroup("LAN channel state", accFlagSlot<&KivIpmi::getLanChanState>,
-                                            accValueSlot<&KivIpmi::setLanChanState>);
-constexpr AccGroup kPrivilege = accValueGroup("LAN channel privilege limit", accValueSlot<&KivIpmi::getLanChanPrivLimit>,
-                                              accValueSlot<&KivIpmi::setLanChanPrivLimit>);
+constexpr AccGroup kChannel =
+    accValueGroup("LAN channel state", accFlagSlot<&KivIpmi::getLanChanState>, accValueSlot<&KivIpmi::setLanChanState>);
+constexpr AccGroup kPrivilege =
+    accValueGroup("LAN channel privilege limit", accValueSlot<&KivIpmi::getLanChanPrivLimit>,
+                  accValueSlot<&KivIpmi::setLanChanPrivLimit>);
 constexpr AccGroup kPet =
     accValueGroup("PET state", accFlagSlot<&KivIpmi::getPetState>, accValueSlot<&KivIpmi::setPetState>);
 

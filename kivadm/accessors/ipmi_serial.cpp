@@ -41,30 +41,38 @@ struct SerialRow {
   SerialRead KivIpmi::*read;
   SerialWrite KivIpmi::*write;  // null: slot 30
   SerialKind kind;
-  const char* reference;        // the getter's length must be above its length
+  const char* reference;  // the getter's length must be above its length
   uint32_t min, max;
 };
 
-const SerialRow kMode = {&KivIpmi::getSerialConnectMode, &KivIpmi::setSerialConnectMode, SERIAL_MODE,
-                         szIpmiSerialConnectionMode, 0, 0};
-const SerialRow kRate = {&KivIpmi::getSerialBaudRate, &KivIpmi::setSerialBaudRate, SERIAL_RATE,
-                         szIpmiSerialBaudRate, 0, 0};
-const SerialRow kFlow = {&KivIpmi::getSerialFlowCtrl, &KivIpmi::setSerialFlowCtrl, SERIAL_FLOW,
-                         szIpmiSerialFlowControl, 0, 0};
+const SerialRow kMode = {
+    &KivIpmi::getSerialConnectMode, &KivIpmi::setSerialConnectMode, SERIAL_MODE, szIpmiSerialConnectionMode, 0, 0};
+const SerialRow kRate = {
+    &KivIpmi::getSerialBaudRate, &KivIpmi::setSerialBaudRate, SERIAL_RATE, szIpmiSerialBaudRate, 0, 0};
+const SerialRow kFlow = {
+    &KivIpmi::getSerialFlowCtrl, &KivIpmi::setSerialFlowCtrl, SERIAL_FLOW, szIpmiSerialFlowControl, 0, 0};
 const SerialRow kPrivilege = {&KivIpmi::getSerialChanPrivLimit, nullptr, SERIAL_PRIVILEGE,
-                              szIpmiSerialChannelPrivLimit, 0, 4};
-const SerialRow kLineEdit = {&KivIpmi::getSerialLineEditState, &KivIpmi::setSerialLineEditState, SERIAL_FLAG,
-                             szIpmiSerialLineEdit, 0, 0};
-const SerialRow kDelete = {&KivIpmi::getSerialDelBkspState, &KivIpmi::setSerialDelBkspState, SERIAL_FLAG,
-                           szIpmiSerialDeleteControl, 0, 0};
-const SerialRow kEcho = {&KivIpmi::getSerialEchoCtrlState, &KivIpmi::setSerialEchoCtrlState, SERIAL_FLAG,
-                         szIpmiSerialEchoControl, 0, 0};
-const SerialRow kHandshake = {&KivIpmi::getSerialHandshakeState, &KivIpmi::setSerialHandshakeState, SERIAL_FLAG,
-                              szIpmiSerialHandshakeControl, 0, 0};
-const SerialRow kNewline = {&KivIpmi::getSerialNewLineSeq, &KivIpmi::setSerialNewLineSeq, SERIAL_NUMBER,
-                            szIpmiSerialNewLineSequence, 0, 5};
-const SerialRow kInputNewline = {&KivIpmi::getSerialInputNewLineSeq, &KivIpmi::setSerialInputNewLineSeq,
-                                 SERIAL_NUMBER, szIpmiSerialInputNLSequence, 1, 2};
+                              szIpmiSerialChannelPrivLimit,     0,       4};
+const SerialRow kLineEdit = {
+    &KivIpmi::getSerialLineEditState, &KivIpmi::setSerialLineEditState, SERIAL_FLAG, szIpmiSerialLineEdit, 0, 0};
+const SerialRow kDelete = {
+    &KivIpmi::getSerialDelBkspState, &KivIpmi::setSerialDelBkspState, SERIAL_FLAG, szIpmiSerialDeleteControl, 0, 0};
+const SerialRow kEcho = {
+    &KivIpmi::getSerialEchoCtrlState, &KivIpmi::setSerialEchoCtrlState, SERIAL_FLAG, szIpmiSerialEchoControl, 0, 0};
+const SerialRow kHandshake = {&KivIpmi::getSerialHandshakeState,
+                              &KivIpmi::setSerialHandshakeState,
+                              SERIAL_FLAG,
+                              szIpmiSerialHandshakeControl,
+                              0,
+                              0};
+const SerialRow kNewline = {
+    &KivIpmi::getSerialNewLineSeq, &KivIpmi::setSerialNewLineSeq, SERIAL_NUMBER, szIpmiSerialNewLineSequence, 0, 5};
+const SerialRow kInputNewline = {&KivIpmi::getSerialInputNewLineSeq,
+                                 &KivIpmi::setSerialInputNewLineSeq,
+                                 SERIAL_NUMBER,
+                                 szIpmiSerialInputNLSequence,
+                                 1,
+                                 2};
 
 // The flow control texts and their bits.
 const uint32_t kFlowBits[] = {0x00, 0x40, 0x80};
@@ -132,8 +140,12 @@ AccessorStatus getSerial(const SerialRow& r, char* buffer, uint16_t length, AccS
       n = std::snprintf(text, sizeof text, "%d", code);
       break;
     }
-    case SERIAL_FLAG: n = std::snprintf(text, sizeof text, "%s", value == 1 ? "1" : "0"); break;
-    default: n = std::snprintf(text, sizeof text, "%u", value); break;
+    case SERIAL_FLAG:
+      n = std::snprintf(text, sizeof text, "%s", value == 1 ? "1" : "0");
+      break;
+    default:
+      n = std::snprintf(text, sizeof text, "%u", value);
+      break;
   }
   if (n < 0) return AccFail(ACCESSOR_FORMAT_FAILED, site);
   AccessorStatus rc = AccPutText(buffer, length, text, size_t(n), ACCESSOR_BAD_ARGUMENT);
@@ -142,7 +154,7 @@ AccessorStatus getSerial(const SerialRow& r, char* buffer, uint16_t length, AccS
 
 }  // namespace
 
-#define SERIAL_ENTRIES(get, set, row)                                                                     \
+#define SERIAL_ENTRIES(get, set, row)                                                                    \
   AccessorStatus get(char* buffer, uint16_t length) { return getSerial(row, buffer, length, ACC_SITE); } \
   AccessorStatus set(const char* value) { return setSerial(row, value, ACC_SITE); }
 

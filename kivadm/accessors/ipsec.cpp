@@ -10,8 +10,9 @@
 
 namespace {
 
-const AccGroup kIpsec = accGroup("IPsec policy", 123, accSlot<&KivIpmi::getKivIPSecGroup>,
-                                 accSlot<&KivIpmi::setKivIPSecGroup>).indexes(1, 16);
+const AccGroup kIpsec =
+    accGroup("IPsec policy", 123, accSlot<&KivIpmi::getKivIPSecGroup>, accSlot<&KivIpmi::setKivIPSecGroup>)
+        .indexes(1, 16);
 
 // A direction: set by the flag rule, read as the stored byte.
 constexpr AccField directionFlag(uint16_t offset, uint16_t mask) { return accFlag(kIpsec, offset, mask); }
@@ -39,9 +40,9 @@ const AccField kTunnelTransform = accPolicyScannedByte(kIpsec, 118, 0x1000);
 const AccField kTunnelTransformSet = accPolicyNumber(kIpsec, 119, 4, 0x2000, ACC_CONV_U16);
 
 const AccField* const kIpsecList[] = {
-    &kName, &kRemoteAddress, &kRemotePrefix, &kProtocolPort, &kProtocolDirSet, &kProtocolDirGet, &kLocalPort,
-    &kLocalDirSet, &kLocalDirGet, &kRemotePort, &kRemoteDirSet, &kRemoteDirGet, &kTransform, &kTransformSet,
-    &kTunnelAddress, &kTunnelTransform, &kTunnelTransformSet};
+    &kName,      &kRemoteAddress, &kRemotePrefix,  &kProtocolPort,    &kProtocolDirSet,    &kProtocolDirGet,
+    &kLocalPort, &kLocalDirSet,   &kLocalDirGet,   &kRemotePort,      &kRemoteDirSet,      &kRemoteDirGet,
+    &kTransform, &kTransformSet,  &kTunnelAddress, &kTunnelTransform, &kTunnelTransformSet};
 
 }  // namespace
 

@@ -43,10 +43,10 @@ const AccField kExtended[][2] = {KIV_IPV6_EXTENDED_ADDRESSES(KIV_IPV6_FIELDS)};
 #undef KIV_IPV6_FIELDS
 
 #define KIV_IPV6_LISTED(n) &kExtended[n - 2][0], &kExtended[n - 2][1],
-const AccField* const kIpv6List[] = {&kEnabled,     &kAddress,     &kGateway, &kPrefixLength,
-                                     &kAutoConfig,  &kLinkAddress, &kAutoDnsFlag, &kAutoDnsByte,
-                                     &kDns1,        &kDns2,        &kLinkPrefixLength,
-                                     KIV_IPV6_EXTENDED_ADDRESSES(KIV_IPV6_LISTED)};
+const AccField* const kIpv6List[] = {&kEnabled,      &kAddress,          &kGateway,
+                                     &kPrefixLength, &kAutoConfig,       &kLinkAddress,
+                                     &kAutoDnsFlag,  &kAutoDnsByte,      &kDns1,
+                                     &kDns2,         &kLinkPrefixLength, KIV_IPV6_EXTENDED_ADDRESSES(KIV_IPV6_LISTED)};
 #undef KIV_IPV6_LISTED
 
 }  // namespace
@@ -77,4 +77,3 @@ ACC_GETTER(IPv6GetLinkLocalPrefixLen, kLinkPrefixLength)
   ACC_GETTER(IPv6GetExtAddr##n##PrefixLen, kExtended[n - 2][1])
 KIV_IPV6_EXTENDED_ADDRESSES(KIV_IPV6_EXTENDED)
 #undef KIV_IPV6_EXTENDED
-

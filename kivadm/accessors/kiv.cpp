@@ -37,8 +37,8 @@ struct StateRow {
 };
 // 40060003h-40060006h carry a percentage (handled by the caller).
 const StateRow kStates[] = {
-    {0x40060001, 0x40060002, 0, 1}, {0x40060003, 0x40060005, 4, 1}, {0x40060006, 0x40060006, 5, 1},
-    {0x40060007, 0x40060007, 6, 1}, {0x40060008, 0x40060008, 10, 1}, {0x40060009, 0x40060009, 7, 1},
+    {0x40060001, 0x40060002, 0, 1},  {0x40060003, 0x40060005, 4, 1},  {0x40060006, 0x40060006, 5, 1},
+    {0x40060007, 0x40060007, 6, 1},  {0x40060008, 0x40060008, 10, 1}, {0x40060009, 0x40060009, 7, 1},
     {0x4006000A, 0x4006000A, 11, 1}, {0x4006000B, 0x4006000B, 12, 1}, {0x4006000C, 0x4006000C, 13, 1},
 };
 
@@ -71,9 +71,8 @@ AccessorStatus KivGetFirmwareUpdateStatus(uint32_t* status, uint32_t* percent) {
     return ACCESSOR_SUCCESS;
   }
   uint8_t record[16] = {};
-  if (!g_pKivIpmi ||
-      g_pKivIpmi->getKivFwUpdateStatus(g_pKivIpmi, reinterpret_cast<FwUpdateStatusRecord*>(record)) !=
-          KIV_IPMI_SUCCESS) {
+  if (!g_pKivIpmi || g_pKivIpmi->getKivFwUpdateStatus(g_pKivIpmi, reinterpret_cast<FwUpdateStatusRecord*>(record)) !=
+                         KIV_IPMI_SUCCESS) {
     controllerReady();
     return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   }
@@ -118,19 +117,23 @@ AccessorStatus KivCancelFirmwareUpdate() { return ACCESSOR_NOT_SUPPORTED; }
 AccessorStatus KivUpdateEdid() { return ACCESSOR_NOT_SUPPORTED; }
 
 const char* KivSessionTypeText(uint32_t type) {
-  static const char* const kTypes[] = {"Unknown", "Serial", "Telnet", "SSH", "GUI", "KIVADM", "Local",
-                                       "SM-SP", "SM-CLP", "Serial (No Auth)", "Virtual Media",
-                                       "Virtual Console", "SOL"};
+  static const char* const kTypes[] = {"Unknown",       "Serial",          "Telnet", "SSH",    "GUI",
+                                       "KIVADM",        "Local",           "SM-SP",  "SM-CLP", "Serial (No Auth)",
+                                       "Virtual Media", "Virtual Console", "SOL"};
   return type <= 12 ? kTypes[type] : kTypes[0];
 }
 
 const char* KivSessionMediaText(uint8_t flags) {
   if (flags == 0) return "None";
   switch (flags & 3) {
-    case 3: return "Virtual Media/Virtual Console";
-    case 1: return "Virtual Media";
-    case 2: return "Virtual Console";
-    default: return "";
+    case 3:
+      return "Virtual Media/Virtual Console";
+    case 1:
+      return "Virtual Media";
+    case 2:
+      return "Virtual Console";
+    default:
+      return "";
   }
 }
 
@@ -152,8 +155,7 @@ AccessorStatus KivGetSessionInfo(const char* filter, SessionRow* rows, uint16_t*
   uint8_t* r = record.get();
   uint16_t entries = 0;
   if (!g_pKivIpmi ||
-      g_pKivIpmi->getKivSessionInfo(g_pKivIpmi, &entries, reinterpret_cast<SessionInfoRecord*>(r)) !=
-          KIV_IPMI_SUCCESS)
+      g_pKivIpmi->getKivSessionInfo(g_pKivIpmi, &entries, reinterpret_cast<SessionInfoRecord*>(r)) != KIV_IPMI_SUCCESS)
     return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   if (entries > SESSION_MAX) entries = SESSION_MAX;
   uint16_t written = 0;
@@ -204,13 +206,16 @@ AccessorStatus KivCloseSession(uint8_t mode, const char* text, uint32_t* code) {
       selector = 2;
       break;
     }
-    case 3: wire::putLe16(record, 0xFFFF); break;
-    default: *code = 0; return ACCESSOR_SUCCESS;
+    case 3:
+      wire::putLe16(record, 0xFFFF);
+      break;
+    default:
+      *code = 0;
+      return ACCESSOR_SUCCESS;
   }
   uint32_t cc = 0;
-  if (!g_pKivIpmi ||
-      g_pKivIpmi->setKivSessionClose(g_pKivIpmi, selector, reinterpret_cast<SessionCloseRecord*>(record), &cc) !=
-          KIV_IPMI_SUCCESS)
+  if (!g_pKivIpmi || g_pKivIpmi->setKivSessionClose(g_pKivIpmi, selector, reinterpret_cast<SessionCloseRecord*>(record),
+                                                    &cc) != KIV_IPMI_SUCCESS)
     return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   *code = cc;
   return ACCESSOR_SUCCESS;
@@ -221,10 +226,10 @@ AccessorStatus KivCloseSession(uint8_t mode, const char* text, uint32_t* code) {
 namespace {
 
 const AccGroup kInfoGroup = accGroup("controller information", 377, accSlot<&KivIpmi::getKivInfo>, nullptr);
-const AccGroup kFwUpdateGroup = accGroup("firmware update", 387, accSlot<&KivIpmi::getKivFwUpdate>,
-                                         accSlot<&KivIpmi::setKivFwUpdate>);
-const AccGroup kTimeZoneGroup = accGroup("time zone", 5, accSlot<&KivIpmi::getKivTimeZoneGroup>,
-                                         accSlot<&KivIpmi::setKivTimeZoneGroup>);
+const AccGroup kFwUpdateGroup =
+    accGroup("firmware update", 387, accSlot<&KivIpmi::getKivFwUpdate>, accSlot<&KivIpmi::setKivFwUpdate>);
+const AccGroup kTimeZoneGroup =
+    accGroup("time zone", 5, accSlot<&KivIpmi::getKivTimeZoneGroup>, accSlot<&KivIpmi::setKivTimeZoneGroup>);
 
 // The texts the getters read: the length byte, the area behind it, and the
 // caller's length below which they refuse with 2.

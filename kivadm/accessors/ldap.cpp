@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr AccGroup kLdap = accGroup("generic LDAP", 3344, accSlot<&KivIpmi::getKivLDAPCfg>, accSlot<&KivIpmi::setKivLDAPCfg>);
+constexpr AccGroup kLdap =
+    accGroup("generic LDAP", 3344, accSlot<&KivIpmi::getKivLDAPCfg>, accSlot<&KivIpmi::setKivLDAPCfg>);
 
 constexpr AccField text(uint16_t offset, uint16_t mask) {
   return accText(kLdap, offset, 1, 255, mask, ACCESSOR_BAD_ARGUMENT, 257);

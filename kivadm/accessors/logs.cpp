@@ -124,8 +124,9 @@ AccessorStatus LogGetRecords(uint8_t type, uint16_t start, uint16_t* count, LogL
     std::memset(line, 0, sizeof line);
     LogLineRecord* r = &records[filled];
     std::memset(r, 0, sizeof *r);
-    KivIpmiStatus rc = type == LOG_TYPE_CONTROLLER ? g_pKivIpmi->getKivlogRecord(g_pKivIpmi, uint16_t(number), line)
-                                                   : g_pKivIpmi->getKivTracelogRecord(g_pKivIpmi, uint16_t(number), line);
+    KivIpmiStatus rc = type == LOG_TYPE_CONTROLLER
+                           ? g_pKivIpmi->getKivlogRecord(g_pKivIpmi, uint16_t(number), line)
+                           : g_pKivIpmi->getKivTracelogRecord(g_pKivIpmi, uint16_t(number), line);
     if (rc != KIV_IPMI_SUCCESS) {
       TRACE_ASSERT();
       return ACCESSOR_INTERFACE_FAILED;

@@ -37,14 +37,14 @@ constexpr AccGroup kTune =
 
 constexpr AccGroup kIp =
     accValueGroup("IP address", accValueSlot<&KivIpmi::getNicIpAddr>, accValueSlot<&KivIpmi::setNicIpAddr>);
-constexpr AccGroup kMask = accValueGroup("subnet mask", accValueSlot<&KivIpmi::getNicSubnetMask>,
-                                         accValueSlot<&KivIpmi::setNicSubnetMask>);
+constexpr AccGroup kMask =
+    accValueGroup("subnet mask", accValueSlot<&KivIpmi::getNicSubnetMask>, accValueSlot<&KivIpmi::setNicSubnetMask>);
 constexpr AccGroup kGateway =
     accValueGroup("gateway", accValueSlot<&KivIpmi::getNicGateway>, accValueSlot<&KivIpmi::setNicGateway>);
 constexpr AccGroup kDhcp = accValueGroup("address source", accFlagSlot<&KivIpmi::getNicUseDhcpState>,
                                          accValueSlot<&KivIpmi::setNicUseDhcpState>);
-constexpr AccGroup kVlanState = accValueGroup("VLAN state", accFlagSlot<&KivIpmi::getNicVlanState>,
-                                              accValueSlot<&KivIpmi::setNicVlanState>);
+constexpr AccGroup kVlanState =
+    accValueGroup("VLAN state", accFlagSlot<&KivIpmi::getNicVlanState>, accValueSlot<&KivIpmi::setNicVlanState>);
 constexpr AccGroup kVlanId =
     accValueGroup("VLAN id", accValueSlot<&KivIpmi::getNicVlanID>, accValueSlot<&KivIpmi::setNicVlanID>);
 constexpr AccGroup kVlanPriority = accValueGroup("VLAN priority", accValueSlot<&KivIpmi::getNicVlanPriority>,
@@ -131,7 +131,8 @@ AccessorStatus statusGet(const StatusRow& row, char* buffer, uint16_t length, Ac
   uint8_t b = row.selector;
   TRACE_DEBUG("%s: requesting\n", row.name);
   KivIpmiStatus rc = KIV_IPMI_INTERFACE_NOT_READY;
-  if (g_pKivIpmi) rc = row.selection ? g_pKivIpmi->getNicSelection(g_pKivIpmi, &b) : g_pKivIpmi->getLOMStatus(g_pKivIpmi, &b);
+  if (g_pKivIpmi)
+    rc = row.selection ? g_pKivIpmi->getNicSelection(g_pKivIpmi, &b) : g_pKivIpmi->getLOMStatus(g_pKivIpmi, &b);
   TRACE_DEBUG("%s: request done (%u)\n", row.name, unsigned(rc));
   if (rc != KIV_IPMI_SUCCESS) {
     AccPutText(buffer, length, "Unknown", 7, ACCESSOR_BAD_ARGUMENT);
@@ -165,8 +166,8 @@ AccessorStatus notSupported(AccSite site) {
 
 const AccField* const kNicLinkList[] = {&kDuplex, &kAutoNeg, &kSpeed, &kModeGet, &kModeSet, &kEnabled, &kIpv4Enabled};
 
-const AccField* const kLanTuneList[] = {
-    &kRetransmitMin, &kRetransmitMax, &kMsl, &kMtu, &kTtl, &kReassTtl, &kSrttBase, &kSrttDefault, &kSubnetsLocal};
+const AccField* const kLanTuneList[] = {&kRetransmitMin, &kRetransmitMax, &kMsl,         &kMtu,         &kTtl,
+                                        &kReassTtl,      &kSrttBase,      &kSrttDefault, &kSubnetsLocal};
 
 }  // namespace
 
@@ -242,8 +243,8 @@ AccessorStatus NicGetMacAddress(char* buffer, uint16_t length) {
     return ACCESSOR_INTERFACE_FAILED;
   }
   char text[24];
-  int n = std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4],
-                        mac[5]);
+  int n =
+      std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
   if (n != 17) {
     AccTraceAssert(ACC_SITE);
     return ACCESSOR_FORMAT_FAILED;
@@ -253,11 +254,21 @@ AccessorStatus NicGetMacAddress(char* buffer, uint16_t length) {
   return rc;
 }
 
-AccessorStatus NicGetNicSelection(char* buffer, uint16_t length) { return statusGet(kNicSelection, buffer, length, ACC_SITE); }
-AccessorStatus NicGetActiveLOM(char* buffer, uint16_t length) { return statusGet(kActiveLom, buffer, length, ACC_SITE); }
-AccessorStatus NicGetLOMLinkStatus(char* buffer, uint16_t length) { return statusGet(kLomLinkStatus, buffer, length, ACC_SITE); }
-AccessorStatus NicGetLOMLinkSpeed(char* buffer, uint16_t length) { return statusGet(kLomLinkSpeed, buffer, length, ACC_SITE); }
-AccessorStatus NicGetLOMLinkMode(char* buffer, uint16_t length) { return statusGet(kLomLinkMode, buffer, length, ACC_SITE); }
+AccessorStatus NicGetNicSelection(char* buffer, uint16_t length) {
+  return statusGet(kNicSelection, buffer, length, ACC_SITE);
+}
+AccessorStatus NicGetActiveLOM(char* buffer, uint16_t length) {
+  return statusGet(kActiveLom, buffer, length, ACC_SITE);
+}
+AccessorStatus NicGetLOMLinkStatus(char* buffer, uint16_t length) {
+  return statusGet(kLomLinkStatus, buffer, length, ACC_SITE);
+}
+AccessorStatus NicGetLOMLinkSpeed(char* buffer, uint16_t length) {
+  return statusGet(kLomLinkSpeed, buffer, length, ACC_SITE);
+}
+AccessorStatus NicGetLOMLinkMode(char* buffer, uint16_t length) {
+  return statusGet(kLomLinkMode, buffer, length, ACC_SITE);
+}
 
 AccessorStatus NicGetTeamInfo(void) { return notSupported(ACC_SITE); }
 AccessorStatus NicGetNetStat(void) { return notSupported(ACC_SITE); }

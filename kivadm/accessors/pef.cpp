@@ -22,8 +22,7 @@ const uint8_t kMaxFilter = 39;
 bool validFilter(uint32_t index, AccSite site) {
   uint8_t f = uint8_t(index);
   if (f >= 1 && f <= kMaxFilter) return true;
-  TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: Invalid PEF index specified: %d\n", site.file, site.line,
-                  int(f));
+  TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: Invalid PEF index specified: %d\n", site.file, site.line, int(f));
   return false;
 }
 
@@ -113,8 +112,10 @@ AccessorStatus PefGetFilterDisplayable(uint32_t index, char* buffer, uint16_t le
   } else {
     const uint8_t* b = record.bytes;
     int shown = PefDisplayable(b[4], b[7], b[9]);
-    if (shown && b[4] == 0x02) TRACE_DEBUG("SD card filter %d is displayable\n", int(f));
-    else if (shown) TRACE_DEBUG("Filter %d is displayable\n", int(f));
+    if (shown && b[4] == 0x02)
+      TRACE_DEBUG("SD card filter %d is displayable\n", int(f));
+    else if (shown)
+      TRACE_DEBUG("Filter %d is displayable\n", int(f));
     rc = AccDeliver(buffer, length, shown ? "1" : "0", ACC_SITE);
   }
   TraceLogMessage(1, "EXIT:  [%s]\n", kName);

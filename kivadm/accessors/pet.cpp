@@ -66,7 +66,8 @@ AccessorStatus PetSetDestinationAddress(uint32_t index, const char* value) {
     return ACCESSOR_BAD_ARGUMENT;
   }
   unsigned n[4];
-  if (std::sscanf(value, "%u.%u.%u.%u", &n[0], &n[1], &n[2], &n[3]) < 4) return AccFail(ACCESSOR_FORMAT_FAILED, ACC_SITE);
+  if (std::sscanf(value, "%u.%u.%u.%u", &n[0], &n[1], &n[2], &n[3]) < 4)
+    return AccFail(ACCESSOR_FORMAT_FAILED, ACC_SITE);
   const uint8_t address[4] = {uint8_t(n[0]), uint8_t(n[1]), uint8_t(n[2]), uint8_t(n[3])};
   if (!g_pKivIpmi || g_pKivIpmi->setPetAlertDest(g_pKivIpmi, uint8_t(index), address) != KIV_IPMI_SUCCESS)
     return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);

@@ -44,7 +44,7 @@ enum PowerTextKind : uint8_t {
   POWER_LOWERED,  // the same, rounded down
   POWER_TIME,
   POWER_AMPS,
-  POWER_FLAG,     // "1" for a stored 1, else "0"
+  POWER_FLAG,  // "1" for a stored 1, else "0"
 };
 
 struct PowerValue {
@@ -70,13 +70,21 @@ AccessorStatus getValue(const PowerValue& v, char* buffer, uint16_t length, AccS
   AccessorStatus rc = v.read(&value);
   if (rc) return AccFail(rc, site);
   switch (v.text) {
-    case POWER_WATTS: PowerWattsText(buffer, length, value); break;
+    case POWER_WATTS:
+      PowerWattsText(buffer, length, value);
+      break;
     case POWER_RAISED:
     case POWER_LOWERED:
-      if (length) std::snprintf(buffer, length, "%d AC W | %d Btu/hr", int(value), int(shiftedBtu(value, v.text == POWER_RAISED)));
+      if (length)
+        std::snprintf(buffer, length, "%d AC W | %d Btu/hr", int(value),
+                      int(shiftedBtu(value, v.text == POWER_RAISED)));
       break;
-    case POWER_TIME: PowerTimeText(buffer, length, value); break;
-    case POWER_AMPS: PowerAmpsText(buffer, length, value); break;
+    case POWER_TIME:
+      PowerTimeText(buffer, length, value);
+      break;
+    case POWER_AMPS:
+      PowerAmpsText(buffer, length, value);
+      break;
     case POWER_FLAG:
       if (length) std::snprintf(buffer, length, "%s", value == 1 ? "1" : "0");
       break;
@@ -84,10 +92,10 @@ AccessorStatus getValue(const PowerValue& v, char* buffer, uint16_t length, AccS
   return ACCESSOR_SUCCESS;
 }
 
-#define POWER_GETTER(name, slot, text, needsTwo)                                  \
-  AccessorStatus name(char* buffer, uint16_t length) {                            \
-    static const PowerValue v = {readSlot<&KivIpmi::slot>, text, needsTwo};       \
-    return getValue(v, buffer, length, ACC_SITE);                                 \
+#define POWER_GETTER(name, slot, text, needsTwo)                            \
+  AccessorStatus name(char* buffer, uint16_t length) {                      \
+    static const PowerValue v = {readSlot<&KivIpmi::slot>, text, needsTwo}; \
+    return getValue(v, buffer, length, ACC_SITE);                           \
   }
 
 template <typename T>
@@ -192,12 +200,18 @@ POWER_GETTER(PowerGetPeakAmperageTimeStamp, getKivPowerPeakAmpTimeStamp, POWER_T
 POWER_GETTER(PowerGetCumulativePower, getKivPowerCumulPower, POWER_WATTS, true)
 POWER_GETTER(PowerGetCumulativePowerTimeStamp, getKivPowerCumulPowTimeStamp, POWER_TIME, true)
 
-AccessorStatus PowerConsumptionClear(const char* value) { return setBoolean(&KivIpmi::clearKivPowerData, value, ACC_SITE); }
+AccessorStatus PowerConsumptionClear(const char* value) {
+  return setBoolean(&KivIpmi::clearKivPowerData, value, ACC_SITE);
+}
 AccessorStatus PowerSetCumulativePowerClear(const char* value) {
   return setBoolean(&KivIpmi::setKivPowerCumulPowerClear, value, ACC_SITE);
 }
-AccessorStatus PowerSetPeakPowerClear(const char* value) { return setBoolean(&KivIpmi::setPowerPeakPowerClear, value, ACC_SITE); }
-AccessorStatus PowerSetCapEnable(const char* value) { return setBoolean(&KivIpmi::enableKivPowerGroupCap, value, ACC_SITE); }
+AccessorStatus PowerSetPeakPowerClear(const char* value) {
+  return setBoolean(&KivIpmi::setPowerPeakPowerClear, value, ACC_SITE);
+}
+AccessorStatus PowerSetCapEnable(const char* value) {
+  return setBoolean(&KivIpmi::enableKivPowerGroupCap, value, ACC_SITE);
+}
 
 AccessorStatus PowerGetCapWatts(char* buffer, uint16_t length) {
   if (!buffer) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);

@@ -10,9 +10,14 @@
 namespace {
 
 const char* const g_PsSensorStatus[8] = {
-    "Present",         "PSU failure",          "Predictive failure",
-    "Input lost",      "Input lost or out-of-range", "Input present but out-of-range",
-    "Configuration error", "Low input voltage",
+    "Present",
+    "PSU failure",
+    "Predictive failure",
+    "Input lost",
+    "Input lost or out-of-range",
+    "Input present but out-of-range",
+    "Configuration error",
+    "Low input voltage",
 };
 
 bool validSupply(uint32_t index) { return index >= 1 && index <= 8; }
@@ -100,7 +105,9 @@ AccessorStatus PowerSupplyGetType(uint32_t index, char* buffer, uint16_t length)
   uint32_t type = 0;
   AccessorStatus rc = readSupply(&KivIpmi::getKivPowerSupplyType, index, &type, ACC_SITE);
   if (rc) return rc;
-  if (type == 0) put(buffer, length, "AC");
-  else if (type == 1) put(buffer, length, "DC");
+  if (type == 0)
+    put(buffer, length, "AC");
+  else if (type == 1)
+    put(buffer, length, "DC");
   return ACCESSOR_SUCCESS;
 }

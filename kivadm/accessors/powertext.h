@@ -6,6 +6,6 @@
 
 #include <cstdint>
 
-void PowerWattsText(char* buffer, uint16_t length, uint32_t watts);  // "%d AC W | %d Btu/hr"
-void PowerAmpsText(char* buffer, uint16_t length, uint32_t tenths);  // "%01.02f Amps"
-void PowerTimeText(char* buffer, uint16_t length, uint32_t seconds); // UTC, asctime layout without line feed
+void PowerWattsText(char* buffer, uint16_t length, uint32_t watts);   // "%d AC W | %d Btu/hr"
+void PowerAmpsText(char* buffer, uint16_t length, uint32_t tenths);   // "%01.02f Amps"
+void PowerTimeText(char* buffer, uint16_t length, uint32_t seconds);  // UTC, asctime layout without line feed

@@ -11,8 +11,11 @@ constexpr AccGroup kSyslog = accGroup("remote syslog", 1545, accSlot<&KivIpmi::g
 
 // "1" is on, any other text of at most one character off.
 constexpr AccField kEnabled = accFlag(kSyslog, 0, 0x01).rule(ACC_FLAG_ONE_IS_ON).textLimit(2);
-constexpr AccField kPort =
-    accNumber(kSyslog, 1, 2, 0x02, ACC_CONV_DECIMAL, nullptr).textLimit(6).range(0, 65535).allocFirst().bufferAtLeast(2);
+constexpr AccField kPort = accNumber(kSyslog, 1, 2, 0x02, ACC_CONV_DECIMAL, nullptr)
+                               .textLimit(6)
+                               .range(0, 65535)
+                               .allocFirst()
+                               .bufferAtLeast(2);
 constexpr AccField server(uint16_t offset, uint16_t mask) {
   return accText(kSyslog, offset, 2, 512, mask, ACCESSOR_BAD_ARGUMENT, 2);
 }

@@ -38,8 +38,8 @@ AccessorStatus setAddress(const AccField& f, const char* value, AccSite site) {
   return AccSet(f, 0, value, site);
 }
 
-const AccField* const kAccessPolicyList[] = {
-    &kRangeEnabled, &kRangeAddress, &kRangeMask, &kBlockEnabled, &kFailCount, &kFailWindow, &kPenaltyTime};
+const AccField* const kAccessPolicyList[] = {&kRangeEnabled, &kRangeAddress, &kRangeMask,  &kBlockEnabled,
+                                             &kFailCount,    &kFailWindow,   &kPenaltyTime};
 
 }  // namespace
 

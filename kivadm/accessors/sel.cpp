@@ -26,8 +26,8 @@ AccessorStatus SelGet(uint32_t record, uint16_t* next, char* description, uint16
     TRACE_ASSERT();
     return ACCESSOR_INTERFACE_FAILED;
   }
-  if (g_pKivIpmi->convertSelToString(g_pKivIpmi, entry, description, descriptionLength, date, dateLength,
-                                     severity) != KIV_IPMI_SUCCESS) {
+  if (g_pKivIpmi->convertSelToString(g_pKivIpmi, entry, description, descriptionLength, date, dateLength, severity) !=
+      KIV_IPMI_SUCCESS) {
     TRACE_ASSERT();
     return ACCESSOR_INTERFACE_FAILED;
   }

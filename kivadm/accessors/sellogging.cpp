@@ -25,7 +25,11 @@ AccessorStatus getFlag(const char* object, char* buffer, uint16_t length, AccSit
 
 }  // namespace
 
-AccessorStatus LoggingSELOEFEnabled(char* buffer, uint16_t length) { return getFlag(kEventFilter, buffer, length, ACC_SITE); }
+AccessorStatus LoggingSELOEFEnabled(char* buffer, uint16_t length) {
+  return getFlag(kEventFilter, buffer, length, ACC_SITE);
+}
 AccessorStatus LoggingSELOEFEnable(const char* value) { return setFlag(kEventFilter, value, ACC_SITE); }
-AccessorStatus LoggingSELSLEnabled(char* buffer, uint16_t length) { return getFlag(kCircular, buffer, length, ACC_SITE); }
+AccessorStatus LoggingSELSLEnabled(char* buffer, uint16_t length) {
+  return getFlag(kCircular, buffer, length, ACC_SITE);
+}
 AccessorStatus LoggingSELSLEnable(const char* value) { return setFlag(kCircular, value, ACC_SITE); }

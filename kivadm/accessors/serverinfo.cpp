@@ -23,7 +23,9 @@ KivIpmiStatus setKivTapvolSDResetBootDevice(KivIpmi* t, uint32_t* sdReturnStatus
 
 namespace {
 
-bool readBootFlags(uint8_t* flags) { return g_pKivIpmi && getBootFlags && getBootFlags(g_pKivIpmi, flags) == KIV_IPMI_SUCCESS; }
+bool readBootFlags(uint8_t* flags) {
+  return g_pKivIpmi && getBootFlags && getBootFlags(g_pKivIpmi, flags) == KIV_IPMI_SUCCESS;
+}
 bool writeBootFlags(const uint8_t* flags) {
   return g_pKivIpmi && setBootFlags && setBootFlags(g_pKivIpmi, flags) == KIV_IPMI_SUCCESS;
 }
@@ -36,13 +38,13 @@ struct Device {
   uint8_t selector;
 };
 const Device DeviceNameTable[] = {
-    {"No-Override", 0}, {"PXE", 1}, {"HDD", 2},     {"CD-DVD", 5},  {"BIOS", 6},
+    {"No-Override", 0}, {"PXE", 1},     {"HDD", 2},   {"CD-DVD", 5},  {"BIOS", 6},
     {"vFDD", 7},        {"vCD-DVD", 8}, {"iSCSI", 9}, {"TAPVOL", 11}, {"FDD", 15},
 };
 
 const uint8_t kSdSelector = 0x1F;
 const uint8_t kSdInstance = 0x1F;
-const uint32_t kSdNumber = 16;     // the numeric name of the SD card
+const uint32_t kSdNumber = 16;  // the numeric name of the SD card
 const size_t kLabelMax = 6;
 const uint8_t kValid = 0x80, kPersistent = 0x40;
 const uint8_t kClearOverride = 0x08;
@@ -52,8 +54,7 @@ uint8_t BootFlagsBuffer[5];
 
 AccessorStatus readFlags(AccSite site) {
   std::memset(BootFlagsBuffer, 0, sizeof BootFlagsBuffer);
-  if (!readBootFlags(BootFlagsBuffer))
-    return AccFail(ACCESSOR_INTERFACE_FAILED, site);
+  if (!readBootFlags(BootFlagsBuffer)) return AccFail(ACCESSOR_INTERFACE_FAILED, site);
   return ACCESSOR_SUCCESS;
 }
 
@@ -76,12 +77,12 @@ AccessorStatus bootFromPartition(const char* label, AccSite site) {
   uint8_t label6[kLabelMax] = {};
   std::memcpy(label6, label, std::strlen(label));
   uint32_t partition = 0, status = 0;
-  if (!g_pKivIpmi || g_pKivIpmi->setKivTapvolSDBootPartition(g_pKivIpmi, &partition, label6, &status) != KIV_IPMI_SUCCESS)
+  if (!g_pKivIpmi ||
+      g_pKivIpmi->setKivTapvolSDBootPartition(g_pKivIpmi, &partition, label6, &status) != KIV_IPMI_SUCCESS)
     return AccFail(ACCESSOR_INTERFACE_FAILED, site);
   if (status != 0) return AccFail(ACCESSOR_NOT_SUPPORTED, site);
   BootFlagsBuffer[0] = kValid;
-  if (!writeBootFlags(BootFlagsBuffer) ||
-      !clearOverride(kClearOverride))
+  if (!writeBootFlags(BootFlagsBuffer) || !clearOverride(kClearOverride))
     return AccFail(ACCESSOR_INTERFACE_FAILED, site);
   return ACCESSOR_SUCCESS;
 }
@@ -129,9 +130,7 @@ AccessorStatus ServerInfoSetBootOnce(const char* value) {
     BootFlagsBuffer[0] = kValid;
     clear = kClearOverride;
   }
-  if (!clearOverride(clear) ||
-      !writeBootFlags(BootFlagsBuffer))
-    return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
+  if (!clearOverride(clear) || !writeBootFlags(BootFlagsBuffer)) return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   return ACCESSOR_SUCCESS;
 }
 
@@ -139,7 +138,8 @@ AccessorStatus ServerInfoGetBootDevice(char* buffer, uint16_t length) {
   if (!buffer) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   uint32_t partition = 0, status = 0;
   uint8_t label[9] = {};
-  if (!g_pKivIpmi || g_pKivIpmi->getKivTapvolSDBootPartition(g_pKivIpmi, &partition, label, &status) != KIV_IPMI_SUCCESS)
+  if (!g_pKivIpmi ||
+      g_pKivIpmi->getKivTapvolSDBootPartition(g_pKivIpmi, &partition, label, &status) != KIV_IPMI_SUCCESS)
     return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   // The card answers status 0 also when none of its partitions is the boot
   // device: it then names partition 0, and the boot flags decide.
@@ -172,11 +172,11 @@ AccessorStatus ServerInfoSetBootDevice(const char* value) {
   }
   BootFlagsBuffer[1] = uint8_t(selector * 4);
   BootFlagsBuffer[4] = instance;
-  if (!writeBootFlags(BootFlagsBuffer) ||
-      !clearOverride(selector ? kClearOverride : 0x00))
+  if (!writeBootFlags(BootFlagsBuffer) || !clearOverride(selector ? kClearOverride : 0x00))
     return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   uint32_t status = 0;
   if (!setKivTapvolSDResetBootDevice || setKivTapvolSDResetBootDevice(g_pKivIpmi, &status) != KIV_IPMI_SUCCESS ||
-      status != 0) AccTraceAssert(ACC_SITE);
+      status != 0)
+    AccTraceAssert(ACC_SITE);
   return ACCESSOR_SUCCESS;
 }

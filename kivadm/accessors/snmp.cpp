@@ -5,7 +5,8 @@
 
 namespace {
 
-constexpr AccGroup kSnmp = accGroup("SNMP agent", 67, accSlot<&KivIpmi::getKivSnmpGroup>, accSlot<&KivIpmi::setKivSnmpGroup>);
+constexpr AccGroup kSnmp =
+    accGroup("SNMP agent", 67, accSlot<&KivIpmi::getKivSnmpGroup>, accSlot<&KivIpmi::setKivSnmpGroup>);
 
 constexpr AccField kEnabled = accFlag(kSnmp, 0, 0x01);
 constexpr AccField kGetCommunity = accText(kSnmp, 1, 1, 32, 0x02, ACCESSOR_TEXT_TOO_LONG, 33);

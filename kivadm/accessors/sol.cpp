@@ -16,14 +16,14 @@ constexpr AccGroup value(const char* name, AccSlotCall read, AccSlotCall write) 
 }
 
 constexpr AccGroup kState = value("SOL state", accFlagSlot<&KivIpmi::getSolState>, accValueSlot<&KivIpmi::setSolState>);
-constexpr AccGroup kBaud = value("SOL bit rate", accValueSlot<&KivIpmi::getSolBaudRate>,
-                                 accValueSlot<&KivIpmi::setSolBaudRate>);
-constexpr AccGroup kPriv = value("SOL privilege", accValueSlot<&KivIpmi::getSolMinReqPriv>,
-                                 accValueSlot<&KivIpmi::setSolMinReqPriv>);
+constexpr AccGroup kBaud =
+    value("SOL bit rate", accValueSlot<&KivIpmi::getSolBaudRate>, accValueSlot<&KivIpmi::setSolBaudRate>);
+constexpr AccGroup kPriv =
+    value("SOL privilege", accValueSlot<&KivIpmi::getSolMinReqPriv>, accValueSlot<&KivIpmi::setSolMinReqPriv>);
 constexpr AccGroup kAccum = value("SOL accumulate interval", accValueSlot<&KivIpmi::getSolAccumInterval>,
                                   accValueSlot<&KivIpmi::setSolAccumInterval>);
-constexpr AccGroup kThld = value("SOL send threshold", accValueSlot<&KivIpmi::getSolSendThld>,
-                                 accValueSlot<&KivIpmi::setSolSendThld>);
+constexpr AccGroup kThld =
+    value("SOL send threshold", accValueSlot<&KivIpmi::getSolSendThld>, accValueSlot<&KivIpmi::setSolSendThld>);
 
 constexpr AccField kEnabled = accFlag(kState, 0, 0);
 constexpr AccField kBaudRate = accNumber(kBaud, 0, 4, 0, ACC_CONV_U32, szSolBaudRate);

@@ -12,12 +12,18 @@ uint8_t* g_pInitBlock = nullptr;
 
 AccessorStatus FwcoreInitStatusMap(KivIpmiStatus status) {
   switch (status) {
-    case KIV_IPMI_SUCCESS: return ACCESSOR_SUCCESS;
-    case KIV_IPMI_NO_MEMORY: return ACCESSOR_NO_MEMORY;
-    case KIV_IPMI_LIBRARY_LOAD_FAILED: return ACCESSOR_LIBRARY_MISSING;
-    case KIV_IPMI_INVALID_INPUT: return ACCESSOR_BAD_ARGUMENT;
-    case KIV_IPMI_COMMAND_FAILED: return ACCESSOR_INTERFACE_FAILED;
-    default: return ACCESSOR_NOT_SUPPORTED;
+    case KIV_IPMI_SUCCESS:
+      return ACCESSOR_SUCCESS;
+    case KIV_IPMI_NO_MEMORY:
+      return ACCESSOR_NO_MEMORY;
+    case KIV_IPMI_LIBRARY_LOAD_FAILED:
+      return ACCESSOR_LIBRARY_MISSING;
+    case KIV_IPMI_INVALID_INPUT:
+      return ACCESSOR_BAD_ARGUMENT;
+    case KIV_IPMI_COMMAND_FAILED:
+      return ACCESSOR_INTERFACE_FAILED;
+    default:
+      return ACCESSOR_NOT_SUPPORTED;
   }
 }
 

@@ -64,7 +64,8 @@ AccessorStatus getSysInfoText(const SysInfoText& f, char* buffer, uint16_t lengt
   AccessorStatus rc = readSysInfoText(f, text, site);
   if (rc) return rc;
   rc = AccDeliver(buffer, length, text, site);
-  if (rc == ACCESSOR_SUCCESS && &f == &kSystemTag) std::snprintf(szGlobalSystemTag, sizeof szGlobalSystemTag, "%s", text);
+  if (rc == ACCESSOR_SUCCESS && &f == &kSystemTag)
+    std::snprintf(szGlobalSystemTag, sizeof szGlobalSystemTag, "%s", text);
   return rc;
 }
 
@@ -87,7 +88,8 @@ AccessorStatus getMac(bool iscsi, uint8_t port, const char* name, char* buffer, 
   if (!buffer) return AccFail(ACCESSOR_BAD_ARGUMENT, site);
   uint8_t list[256] = {};
   uint8_t count = 0;
-  KivIpmiStatus rc = g_pKivIpmi && getMacAddress ? getMacAddress(g_pKivIpmi, &count, list) : KIV_IPMI_INTERFACE_NOT_READY;
+  KivIpmiStatus rc =
+      g_pKivIpmi && getMacAddress ? getMacAddress(g_pKivIpmi, &count, list) : KIV_IPMI_INTERFACE_NOT_READY;
   if (rc != KIV_IPMI_SUCCESS) {
     TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: getMacAddress failed with Status: %d\n", site.file, site.line,
                     int(rc));
@@ -136,8 +138,7 @@ void SystemMacText(const uint8_t* list, uint8_t count, bool iscsi, uint8_t port,
     std::strcpy(text, "N/A");
     return;
   }
-  std::snprintf(text, 18, "%02x:%02x:%02x:%02x:%02x:%02x", match[2], match[3], match[4], match[5], match[6],
-                match[7]);
+  std::snprintf(text, 18, "%02x:%02x:%02x:%02x:%02x:%02x", match[2], match[3], match[4], match[5], match[6], match[7]);
   StrToUpper(text);
 }
 
@@ -213,14 +214,30 @@ AccessorStatus SystemGetSysRevision(char* buffer, uint16_t length) {
   return AccDeliver(buffer, length, text, ACC_SITE);
 }
 
-AccessorStatus SystemGetEth1Mac(char* b, uint16_t n) { return getMac(false, 0, "ENTERED SystemGetEth1Mac ()", b, n, ACC_SITE); }
-AccessorStatus SystemGetEth2Mac(char* b, uint16_t n) { return getMac(false, 1, "ENTERED SystemGetEth2Mac ()", b, n, ACC_SITE); }
-AccessorStatus SystemGetEth3Mac(char* b, uint16_t n) { return getMac(false, 2, "ENTERED SystemGetEth3Mac ()", b, n, ACC_SITE); }
-AccessorStatus SystemGetEth4Mac(char* b, uint16_t n) { return getMac(false, 3, "ENTERED SystemGetEth4Mac ()", b, n, ACC_SITE); }
-AccessorStatus SystemGetiSCSI1(char* b, uint16_t n) { return getMac(true, 0, "ENTERED SystemGetiSCSI1 ()", b, n, ACC_SITE); }
-AccessorStatus SystemGetiSCSI2(char* b, uint16_t n) { return getMac(true, 1, "ENTERED SystemGetiSCSI2 ()", b, n, ACC_SITE); }
-AccessorStatus SystemGetiSCSI3(char* b, uint16_t n) { return getMac(true, 2, "ENTERED SystemGetiSCSI3 ()", b, n, ACC_SITE); }
-AccessorStatus SystemGetiSCSI4(char* b, uint16_t n) { return getMac(true, 3, "ENTERED SystemGetiSCSI4 ()", b, n, ACC_SITE); }
+AccessorStatus SystemGetEth1Mac(char* b, uint16_t n) {
+  return getMac(false, 0, "ENTERED SystemGetEth1Mac ()", b, n, ACC_SITE);
+}
+AccessorStatus SystemGetEth2Mac(char* b, uint16_t n) {
+  return getMac(false, 1, "ENTERED SystemGetEth2Mac ()", b, n, ACC_SITE);
+}
+AccessorStatus SystemGetEth3Mac(char* b, uint16_t n) {
+  return getMac(false, 2, "ENTERED SystemGetEth3Mac ()", b, n, ACC_SITE);
+}
+AccessorStatus SystemGetEth4Mac(char* b, uint16_t n) {
+  return getMac(false, 3, "ENTERED SystemGetEth4Mac ()", b, n, ACC_SITE);
+}
+AccessorStatus SystemGetiSCSI1(char* b, uint16_t n) {
+  return getMac(true, 0, "ENTERED SystemGetiSCSI1 ()", b, n, ACC_SITE);
+}
+AccessorStatus SystemGetiSCSI2(char* b, uint16_t n) {
+  return getMac(true, 1, "ENTERED SystemGetiSCSI2 ()", b, n, ACC_SITE);
+}
+AccessorStatus SystemGetiSCSI3(char* b, uint16_t n) {
+  return getMac(true, 2, "ENTERED SystemGetiSCSI3 ()", b, n, ACC_SITE);
+}
+AccessorStatus SystemGetiSCSI4(char* b, uint16_t n) {
+  return getMac(true, 3, "ENTERED SystemGetiSCSI4 ()", b, n, ACC_SITE);
+}
 
 AccessorStatus SystemReboot(uint32_t powerCycle) {
   TraceLogMessage(1, "ENTER: [%s]\n", "ENTERED SystemReboot()");

@@ -32,9 +32,8 @@ constexpr AccField kUpDelay = number(268, 4, 0x40, ACC_CONV_U32, 9);
 constexpr AccField kMiiMon = number(272, 4, 0x80, ACC_CONV_U32, 9);
 constexpr AccField kPrimary = number(276, 1, 0x100, ACC_CONV_U8, 2);
 
-const AccField* const kTeamingList[] = {
-    &kModeSet, &kModeGet, &kPollSet, &kPollGet, &kArpInterval, &kArpTarget, &kLacpRate, &kDownDelay, &kUpDelay,
-    &kMiiMon, &kPrimary};
+const AccField* const kTeamingList[] = {&kModeSet,  &kModeGet,   &kPollSet, &kPollGet, &kArpInterval, &kArpTarget,
+                                        &kLacpRate, &kDownDelay, &kUpDelay, &kMiiMon,  &kPrimary};
 
 }  // namespace
 

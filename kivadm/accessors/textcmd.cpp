@@ -33,11 +33,12 @@ AccessorStatus TextCommandBuild(const TextCommandTarget& target, const char* val
   const char* quote = target.quoted ? "\"" : "";
   int fits;
   if (value) {
-    fits = KivadmTextCommandFormat(command, TEXT_COMMAND_BUFFER_SIZE, TEXT_COMMAND_MAX_LENGTH, "config -g %s%s -o %s %s%s%s",
-                                   target.group, index, target.object, quote, value, quote);
+    fits =
+        KivadmTextCommandFormat(command, TEXT_COMMAND_BUFFER_SIZE, TEXT_COMMAND_MAX_LENGTH,
+                                "config -g %s%s -o %s %s%s%s", target.group, index, target.object, quote, value, quote);
   } else {
-    fits = KivadmTextCommandFormat(command, TEXT_COMMAND_BUFFER_SIZE, TEXT_COMMAND_MAX_LENGTH, "getconfig -g %s%s -o %s",
-                                   target.group, index, target.object);
+    fits = KivadmTextCommandFormat(command, TEXT_COMMAND_BUFFER_SIZE, TEXT_COMMAND_MAX_LENGTH,
+                                   "getconfig -g %s%s -o %s", target.group, index, target.object);
   }
   if (!fits) {
     TRACE_ASSERT();

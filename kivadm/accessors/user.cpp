@@ -25,9 +25,9 @@ typedef KivIpmiStatus (*UserRead)(KivIpmi*, uint8_t, uint32_t*);
 typedef KivIpmiStatus (*UserWrite)(KivIpmi*, uint8_t, uint32_t);
 
 enum UserValueKind : uint8_t {
-  USER_FLAG,       // "1" / "0"
-  USER_CODE,       // an IPMI privilege code, "%u"
-  USER_WORD,       // the controller privilege word, "0x%08x"
+  USER_FLAG,  // "1" / "0"
+  USER_CODE,  // an IPMI privilege code, "%u"
+  USER_WORD,  // the controller privilege word, "0x%08x"
 };
 
 struct UserValue {
@@ -40,8 +40,7 @@ struct UserValue {
 const UserValue kEnabled = {&KivIpmi::getUserState, &KivIpmi::setUserState, USER_FLAG, 2};
 const UserValue kSolEnabled = {&KivIpmi::getUserIpmiSolState, &KivIpmi::setUserIpmiSolState, USER_FLAG, 2};
 const UserValue kLanPrivilege = {&KivIpmi::getUserIpmiLanPriv, &KivIpmi::setUserIpmiLanPriv, USER_CODE, 2};
-const UserValue kSerialPrivilege = {&KivIpmi::getUserIpmiSerialPriv, &KivIpmi::setUserIpmiSerialPriv, USER_CODE,
-                                    2};
+const UserValue kSerialPrivilege = {&KivIpmi::getUserIpmiSerialPriv, &KivIpmi::setUserIpmiSerialPriv, USER_CODE, 2};
 const UserValue kKivPrivilege = {&KivIpmi::getKivUserPriv, &KivIpmi::setKivUserPriv, USER_WORD, 11};
 
 bool validUser(uint32_t index) {
@@ -59,9 +58,15 @@ AccessorStatus getValue(const UserValue& v, uint32_t index, char* buffer, uint16
   char text[16];
   int n;
   switch (v.kind) {
-    case USER_FLAG: n = std::snprintf(text, sizeof text, "%s", value == 1 ? "1" : "0"); break;
-    case USER_CODE: n = std::snprintf(text, sizeof text, "%u", value); break;
-    default: n = std::snprintf(text, sizeof text, "0x%08x", value); break;
+    case USER_FLAG:
+      n = std::snprintf(text, sizeof text, "%s", value == 1 ? "1" : "0");
+      break;
+    case USER_CODE:
+      n = std::snprintf(text, sizeof text, "%u", value);
+      break;
+    default:
+      n = std::snprintf(text, sizeof text, "0x%08x", value);
+      break;
   }
   if (n < 0) return AccFail(ACCESSOR_FORMAT_FAILED, site);
   AccessorStatus rc = AccPutText(buffer, length, text, size_t(n), ACCESSOR_BAD_ARGUMENT);
@@ -92,9 +97,12 @@ bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c
 
 int digitValue(char c, unsigned base) {
   int d = -1;
-  if (c >= '0' && c <= '9') d = c - '0';
-  else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    d = c - '0';
+  else if (c >= 'a' && c <= 'f')
+    d = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F')
+    d = c - 'A' + 10;
   return d >= 0 && unsigned(d) < base ? d : -1;
 }
 
@@ -165,8 +173,8 @@ AccessorStatus UserGetName(uint32_t index, char* buffer, uint16_t length) {
   if (!buffer || length < kNameMax + 1 || !validUser(index)) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   char* block = static_cast<char*>(std::calloc(kNameMax + 1, 1));
   if (!block) return AccFail(ACCESSOR_NO_MEMORY, ACC_SITE);
-  KivIpmiStatus rc = g_pKivIpmi ? g_pKivIpmi->getUsername(g_pKivIpmi, uint8_t(index), block)
-                                : KIV_IPMI_INTERFACE_NOT_READY;
+  KivIpmiStatus rc =
+      g_pKivIpmi ? g_pKivIpmi->getUsername(g_pKivIpmi, uint8_t(index), block) : KIV_IPMI_INTERFACE_NOT_READY;
   AccessorStatus status = ACCESSOR_SUCCESS;
   if (rc != KIV_IPMI_SUCCESS) {
     status = AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
@@ -186,8 +194,7 @@ AccessorStatus UserSetName(uint32_t index, const char* value) {
 }
 
 AccessorStatus UserSetPassword(uint32_t index, const char* value) {
-  if (!value || !validUser(index) || std::strlen(value) > kPasswordMax)
-    return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  if (!value || !validUser(index) || std::strlen(value) > kPasswordMax) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   if (!g_pKivIpmi || g_pKivIpmi->setPassword(g_pKivIpmi, uint8_t(index), value) != KIV_IPMI_SUCCESS)
     return AccFail(ACCESSOR_INTERFACE_FAILED, ACC_SITE);
   return ACCESSOR_SUCCESS;

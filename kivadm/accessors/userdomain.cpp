@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr AccGroup kUdRead = accGroup("user domain", 257, accSlot<&KivIpmi::getKivUdCfg>, accSlot<&KivIpmi::setKivUdCfg>);
+constexpr AccGroup kUdRead =
+    accGroup("user domain", 257, accSlot<&KivIpmi::getKivUdCfg>, accSlot<&KivIpmi::setKivUdCfg>);
 constexpr AccGroup kUd = kUdRead.indexes(1, 40);
 
 constexpr AccField kNameWrite = accText(kUd, 0, 1, 255, 0x01, ACCESSOR_BAD_ARGUMENT, 0);

@@ -35,8 +35,8 @@ constexpr uint32_t kKeyInitialise = 2;
 constexpr uint32_t kAnswerNoCard = 1, kAnswerKeyDone = 3, kAnswerKeyDoneToo = 4;
 
 // "1" when the SD card slot answered with a zero status word and the flag set.
-AccessorStatus sdFlag(KivIpmiStatus (*KivIpmi::*slot)(KivIpmi*, uint32_t*, uint32_t*), char* buffer,
-                      uint16_t length, AccSite site) {
+AccessorStatus sdFlag(KivIpmiStatus (*KivIpmi::*slot)(KivIpmi*, uint32_t*, uint32_t*), char* buffer, uint16_t length,
+                      AccSite site) {
   AccessorStatus rc = ACCESSOR_SUCCESS;
   uint32_t flag = 0, status = 0;
   if (!buffer || length < 2) {

@@ -42,9 +42,9 @@ AccessorStatus LCDriveEnabled(char* buffer, uint16_t length);
 AccessorStatus LCDriveEnable(const char* value);
 
 // Operations of the virtual media methods.
-AccessorStatus VirtMedDisconnectDevices(void);           // 0, or 11
-AccessorStatus VirtMedResetKey(uint32_t* statusWord);     // 0 with the SD card status word, 2, or 11
-AccessorStatus VirtMedImageServerConnect(void);          // always 1
-AccessorStatus VirtMedImageServerDisconnect(void);       // always 1
-AccessorStatus VirtMedAcquireLock(void);                 // always 0: there is no lock
-AccessorStatus VirtMedReleaseLock(void);                 // always 0
+AccessorStatus VirtMedDisconnectDevices(void);         // 0, or 11
+AccessorStatus VirtMedResetKey(uint32_t* statusWord);  // 0 with the SD card status word, 2, or 11
+AccessorStatus VirtMedImageServerConnect(void);        // always 1
+AccessorStatus VirtMedImageServerDisconnect(void);     // always 1
+AccessorStatus VirtMedAcquireLock(void);               // always 0: there is no lock
+AccessorStatus VirtMedReleaseLock(void);               // always 0

@@ -10,19 +10,38 @@
 #include "ipmi/table/ipmi_kind.h"
 
 // The groups the commands treat in their own way.
-const KivadmConfigGroupTraits kUserAdminTraits = {
-    true, 0, 0, false, true, "OEM_ORVO_User", "UserID", "UserName", nullptr, nullptr, nullptr, nullptr};
-const KivadmConfigGroupTraits kUnusedLeftOutTraits = {
-    false, 0, 0, false, true, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-const KivadmConfigGroupTraits kPefTraits = {
-    false, 15, 9, false, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-const KivadmConfigGroupTraits kFirstFirmwareLeftOutTraits = {
-    false, 0, 0, true, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-const KivadmConfigGroupTraits kPartitionTraits = {false,   0, 0, false, false, nullptr, nullptr, nullptr,
-                                                  "OEM_ORVO_TapvolPartition", "TapvolPartitionIndex",
-                                                  "TapvolPartitionSize", "TapvolPartitionSize"};
-const KivadmConfigGroupTraits kSdTraits = {false,   0, 0, false, false, nullptr, nullptr, nullptr,
-                                           "OEM_ORVO_TapvolSD", nullptr, "TapvolSDSize", "TapvolSDAvailableSize"};
+const KivadmConfigGroupTraits kUserAdminTraits = {true,     0,          0,       false,   true,    "OEM_ORVO_User",
+                                                  "UserID", "UserName", nullptr, nullptr, nullptr, nullptr};
+const KivadmConfigGroupTraits kUnusedLeftOutTraits = {false,   0,       0,       false,   true,    nullptr,
+                                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const KivadmConfigGroupTraits kPefTraits = {false,   15,      9,       false,   false,   nullptr,
+                                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const KivadmConfigGroupTraits kFirstFirmwareLeftOutTraits = {false,   0,       0,       true,    false,   nullptr,
+                                                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const KivadmConfigGroupTraits kPartitionTraits = {false,
+                                                  0,
+                                                  0,
+                                                  false,
+                                                  false,
+                                                  nullptr,
+                                                  nullptr,
+                                                  nullptr,
+                                                  "OEM_ORVO_TapvolPartition",
+                                                  "TapvolPartitionIndex",
+                                                  "TapvolPartitionSize",
+                                                  "TapvolPartitionSize"};
+const KivadmConfigGroupTraits kSdTraits = {false,
+                                           0,
+                                           0,
+                                           false,
+                                           false,
+                                           nullptr,
+                                           nullptr,
+                                           nullptr,
+                                           "OEM_ORVO_TapvolSD",
+                                           nullptr,
+                                           "TapvolSDSize",
+                                           "TapvolSDAvailableSize"};
 
 const KivadmConfigGroupEntry kivadmConfigGroupTable[KIVADM_CONFIG_GROUP_ROWS + 1] = {
     {"cfgActiveDirectory", nullptr, nullptr, nullptr, 0, 0x0FFF, nullptr},
@@ -62,20 +81,24 @@ const KivadmConfigGroupEntry kivadmConfigGroupTable[KIVADM_CONFIG_GROUP_ROWS + 1
     {nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr},
 };
 
-#define ROW(g, o, c, p) {g, o, c, p, 4095, 0, nullptr}
-#define ROWM(g, o, c, p, m) {g, o, c, p, m, 0, nullptr}
+#define ROW(g, o, c, p) \
+  { g, o, c, p, 4095, 0, nullptr }
+#define ROWM(g, o, c, p, m) \
+  { g, o, c, p, m, 0, nullptr }
 // A row with roles (and a label of the labelled display).
-#define ROWR(g, o, c, p, m, r) {g, o, c, p, m, r, nullptr}
-#define ROWL(g, o, c, p, r, l) {g, o, c, p, 4095, r, l}
-#define V6PAIR(n) \
-    ROWL("cfgIPv6LanNetworking", "cfgIPv6Address" #n, "OEM_ORVO_IPv6LanNetworking", "ExtendedAddress" #n, \
-         KIVADM_KEY_PREFIX_FOLLOWS, "IP Address " #n), \
-    ROW("cfgIPv6LanNetworking", "cfgIPv6PrefixLength" #n, "OEM_ORVO_IPv6LanNetworking", "ExtAddr" #n "PrefixLength")
-#define PWRPERIOD(p) \
-    ROW("cfgServerPower", "cfgServerPower" #p "MinPower", "OEM_ORVO_POWER", #p "MinPower"), \
-    ROW("cfgServerPower", "cfgServerPower" #p "MinTime", "OEM_ORVO_POWER", #p "MinTime"), \
-    ROW("cfgServerPower", "cfgServerPower" #p "MaxPower", "OEM_ORVO_POWER", #p "MaxPower"), \
-    ROW("cfgServerPower", "cfgServerPower" #p "MaxTime", "OEM_ORVO_POWER", #p "MaxTime")
+#define ROWR(g, o, c, p, m, r) \
+  { g, o, c, p, m, r, nullptr }
+#define ROWL(g, o, c, p, r, l) \
+  { g, o, c, p, 4095, r, l }
+#define V6PAIR(n)                                                                                       \
+  ROWL("cfgIPv6LanNetworking", "cfgIPv6Address" #n, "OEM_ORVO_IPv6LanNetworking", "ExtendedAddress" #n, \
+       KIVADM_KEY_PREFIX_FOLLOWS, "IP Address " #n),                                                    \
+      ROW("cfgIPv6LanNetworking", "cfgIPv6PrefixLength" #n, "OEM_ORVO_IPv6LanNetworking", "ExtAddr" #n "PrefixLength")
+#define PWRPERIOD(p)                                                                          \
+  ROW("cfgServerPower", "cfgServerPower" #p "MinPower", "OEM_ORVO_POWER", #p "MinPower"),     \
+      ROW("cfgServerPower", "cfgServerPower" #p "MinTime", "OEM_ORVO_POWER", #p "MinTime"),   \
+      ROW("cfgServerPower", "cfgServerPower" #p "MaxPower", "OEM_ORVO_POWER", #p "MaxPower"), \
+      ROW("cfgServerPower", "cfgServerPower" #p "MaxTime", "OEM_ORVO_POWER", #p "MaxTime")
 
 const KivadmConfigMappingEntry kivadmConfigMappingTable[KIVADM_CONFIG_MAPPING_ROWS + 1] = {
     ROW("cfgActiveDirectory", "cfgADEnable", "OEM_ORVO_ActiveDirectory", "Enabled"),
@@ -138,8 +161,8 @@ const KivadmConfigMappingEntry kivadmConfigMappingTable[KIVADM_CONFIG_MAPPING_RO
     ROW("cfgIpmiSol", "cfgIpmiSolAccumulateInterval", "OEM_ORVO_SOL", "AccumulateInterval"),
     ROW("cfgIpmiSol", "cfgIpmiSolSendThreshold", "OEM_ORVO_SOL", "SendThreshold"),
 
-    ROWL("cfgIPv6LanNetworking", "cfgIPv6Enable", "OEM_ORVO_IPv6LanNetworking", "Enabled",
-         KIVADM_KEY_HEADING, "IPv6 Enabled"),
+    ROWL("cfgIPv6LanNetworking", "cfgIPv6Enable", "OEM_ORVO_IPv6LanNetworking", "Enabled", KIVADM_KEY_HEADING,
+         "IPv6 Enabled"),
     ROWL("cfgIPv6LanNetworking", "cfgIPv6Address1", "OEM_ORVO_IPv6LanNetworking", "Address", 0, "IP Address 1"),
     ROWL("cfgIPv6LanNetworking", "cfgIPv6Gateway", "OEM_ORVO_IPv6LanNetworking", "Gateway", 0, "Gateway"),
     ROWL("cfgIPv6LanNetworking", "cfgIPv6PrefixLength", "OEM_ORVO_IPv6LanNetworking", "PrefixLen", 0, "Prefix Length"),
@@ -148,8 +171,20 @@ const KivadmConfigMappingEntry kivadmConfigMappingTable[KIVADM_CONFIG_MAPPING_RO
          KIVADM_KEY_PREFIX_FOLLOWS, "Link Local Address"),
     ROW("cfgIPv6LanNetworking", "cfgIPv6LinkLocationPrefixLength", "OEM_ORVO_IPv6LanNetworking",
         "LinkLocalPrefixLength"),
-    V6PAIR(2), V6PAIR(3), V6PAIR(4), V6PAIR(5), V6PAIR(6), V6PAIR(7), V6PAIR(8),
-    V6PAIR(9), V6PAIR(10), V6PAIR(11), V6PAIR(12), V6PAIR(13), V6PAIR(14), V6PAIR(15),
+    V6PAIR(2),
+    V6PAIR(3),
+    V6PAIR(4),
+    V6PAIR(5),
+    V6PAIR(6),
+    V6PAIR(7),
+    V6PAIR(8),
+    V6PAIR(9),
+    V6PAIR(10),
+    V6PAIR(11),
+    V6PAIR(12),
+    V6PAIR(13),
+    V6PAIR(14),
+    V6PAIR(15),
     ROW("cfgIPv6LanNetworking", "cfgIPv6DNSServersFromDHCP6", "OEM_ORVO_IPv6LanNetworking", "AutoDns"),
     ROW("cfgIPv6LanNetworking", "cfgIPv6DNSServer1", "OEM_ORVO_IPv6LanNetworking", "DnsServer1"),
     ROW("cfgIPv6LanNetworking", "cfgIPv6DNSServer2", "OEM_ORVO_IPv6LanNetworking", "DnsServer2"),
@@ -220,8 +255,8 @@ const KivadmConfigMappingEntry kivadmConfigMappingTable[KIVADM_CONFIG_MAPPING_RO
     ROW("cfgKivTuning", "cfgKivTuneConRedirPort", "OEM_ORVO_ConsoleRedirection", "KMPortNumber"),
     ROWM("cfgKivTuning", "cfgKivTuneConRedirVideoPort", "OEM_ORVO_ConsoleRedirection", "VideoPortNumber", 2),
     ROW("cfgKivTuning", "cfgKivTuneConRedirEncryptEnable", "OEM_ORVO_ConsoleRedirection", "EncryptionEnabled"),
-    ROWR("cfgKivTuning", "cfgKivTuneLocalServerVideo", "OEM_ORVO_ConsoleRedirection", "LocalServerVideo",
-         4095, KIVADM_KEY_VIDEO_NOTE),
+    ROWR("cfgKivTuning", "cfgKivTuneLocalServerVideo", "OEM_ORVO_ConsoleRedirection", "LocalServerVideo", 4095,
+         KIVADM_KEY_VIDEO_NOTE),
     ROW("cfgKivTuning", "cfgKivTuneIpRangeEnable", "OEM_ORVO_Security", "IpRangeEnabled"),
     ROW("cfgKivTuning", "cfgKivTuneIpRangeAddr", "OEM_ORVO_Security", "IpRangeAddress"),
     ROW("cfgKivTuning", "cfgKivTuneIpRangeMask", "OEM_ORVO_Security", "IpRangeMask"),
@@ -273,8 +308,8 @@ const KivadmConfigMappingEntry kivadmConfigMappingTable[KIVADM_CONFIG_MAPPING_RO
     ROWR("cfgSerial", "cfgSerialSshEnable", "OEM_ORVO_SSH", "Enabled", 4095, KIVADM_KEY_LOCAL_LOCK),
 
     ROWR("cfgServerInfo", "cfgServerBootOnce", "OEM_ORVO_ServerInfo", "ServerBootOnce", 4095, KIVADM_KEY_ACTING),
-    ROWR("cfgServerInfo", "cfgServerFirstBootDevice", "OEM_ORVO_ServerInfo", "ServerBootDevice",
-         4095, KIVADM_KEY_ACTING | KIVADM_KEY_BOOT_DEVICE),
+    ROWR("cfgServerInfo", "cfgServerFirstBootDevice", "OEM_ORVO_ServerInfo", "ServerBootDevice", 4095,
+         KIVADM_KEY_ACTING | KIVADM_KEY_BOOT_DEVICE),
 
     ROW("cfgServerPower", "cfgServerPowerStatus", "OEM_ORVO_POWER", "Status"),
     ROW("cfgServerPower", "cfgServerPowerAllocation", "OEM_ORVO_POWER", "Available"),
@@ -284,18 +319,20 @@ const KivadmConfigMappingEntry kivadmConfigMappingTable[KIVADM_CONFIG_MAPPING_RO
     ROW("cfgServerPower", "cfgServerPeakPowerConsumption", "OEM_ORVO_POWER", "PeakConsumption"),
     ROW("cfgServerPower", "cfgServerPeakPowerConsumptionTimestamp", "OEM_ORVO_POWER", "PeakConsumptionTimestamp"),
     ROWR("cfgServerPower", "cfgServerPowerConsumptionClear", "OEM_ORVO_POWER", "Clear", 4095, KIVADM_KEY_SECRET),
-    ROWR("cfgServerPower", "cfgServerPowerCapWatts", "OEM_ORVO_POWER", "CapWatts",
-         4095, KIVADM_KEY_ACTING | KIVADM_KEY_CAP_WATTS),
-    ROWR("cfgServerPower", "cfgServerPowerCapBtuhr", "OEM_ORVO_POWER", "CapBtu",
-         4095, KIVADM_KEY_ACTING | KIVADM_KEY_EMPTY_KEPT | KIVADM_KEY_CAP_BTU),
-    ROWR("cfgServerPower", "cfgServerPowerCapPercent", "OEM_ORVO_POWER", "CapPercent",
-         4095, KIVADM_KEY_ACTING | KIVADM_KEY_EMPTY_KEPT | KIVADM_KEY_CAP_PERCENT),
+    ROWR("cfgServerPower", "cfgServerPowerCapWatts", "OEM_ORVO_POWER", "CapWatts", 4095,
+         KIVADM_KEY_ACTING | KIVADM_KEY_CAP_WATTS),
+    ROWR("cfgServerPower", "cfgServerPowerCapBtuhr", "OEM_ORVO_POWER", "CapBtu", 4095,
+         KIVADM_KEY_ACTING | KIVADM_KEY_EMPTY_KEPT | KIVADM_KEY_CAP_BTU),
+    ROWR("cfgServerPower", "cfgServerPowerCapPercent", "OEM_ORVO_POWER", "CapPercent", 4095,
+         KIVADM_KEY_ACTING | KIVADM_KEY_EMPTY_KEPT | KIVADM_KEY_CAP_PERCENT),
     ROWM("cfgServerPower", "cfgServerPowerCapEnable", "OEM_ORVO_POWER", "CapEnable", 1),
     ROW("cfgServerPower", "cfgServerPowerLastMinAvg", "OEM_ORVO_POWER", "LastMinAvg"),
     ROW("cfgServerPower", "cfgServerPowerLastHourAvg", "OEM_ORVO_POWER", "LastHourAvg"),
     ROW("cfgServerPower", "cfgServerPowerLastDayAvg", "OEM_ORVO_POWER", "LastDayAvg"),
     ROW("cfgServerPower", "cfgServerPowerLastWeekAvg", "OEM_ORVO_POWER", "LastWeekAvg"),
-    PWRPERIOD(LastHour), PWRPERIOD(LastDay), PWRPERIOD(LastWeek),
+    PWRPERIOD(LastHour),
+    PWRPERIOD(LastDay),
+    PWRPERIOD(LastWeek),
     ROWM("cfgServerPower", "cfgServerPowerInstHeadroom", "OEM_ORVO_POWER", "InstHeadroom", 1),
     ROWM("cfgServerPower", "cfgServerPowerPeakHeadroom", "OEM_ORVO_POWER", "PeakHeadroom", 1),
     ROW("cfgServerPower", "cfgServerActualAmperageConsumption", "OEM_ORVO_POWER", "ActualAmpere"),
@@ -303,11 +340,11 @@ const KivadmConfigMappingEntry kivadmConfigMappingTable[KIVADM_CONFIG_MAPPING_RO
     ROW("cfgServerPower", "cfgServerPeakAmperageTimeStamp", "OEM_ORVO_POWER", "PeakAmpTime"),
     ROW("cfgServerPower", "cfgServerCumulativePowerConsumption", "OEM_ORVO_POWER", "CumlPower"),
     ROW("cfgServerPower", "cfgServerCumulativePowerConsumptionTimeStamp", "OEM_ORVO_POWER", "CumlPowerTime"),
-    ROWR("cfgServerPower", "cfgServerCumulativePowerClear", "OEM_ORVO_POWER", "CumlPowerClear",
-         4095, KIVADM_KEY_SECRET),
+    ROWR("cfgServerPower", "cfgServerCumulativePowerClear", "OEM_ORVO_POWER", "CumlPowerClear", 4095,
+         KIVADM_KEY_SECRET),
     ROWR("cfgServerPower", "cfgServerPeakPowerClear", "OEM_ORVO_POWER", "PeakPowerClear", 4095, KIVADM_KEY_SECRET),
-    ROWR("cfgServerPower", "cfgServerPowerPCIeAllocation", "OEM_ORVO_POWER", "PCIeAllocation",
-         2, KIVADM_KEY_MIDDLEWARE_WRITE),
+    ROWR("cfgServerPower", "cfgServerPowerPCIeAllocation", "OEM_ORVO_POWER", "PCIeAllocation", 2,
+         KIVADM_KEY_MIDDLEWARE_WRITE),
 
     ROW("cfgServerPowerSupply", "cfgServerPowerSupplyIndex", "OEM_ORVO_PowerSupply", "PowerSupplyIndex"),
     ROW("cfgServerPowerSupply", "cfgServerPowerSupplyMaxInputPower", "OEM_ORVO_PowerSupply", "PowerSupplyIpPower"),
@@ -347,11 +384,9 @@ const KivadmConfigMappingEntry kivadmConfigMappingTable[KIVADM_CONFIG_MAPPING_RO
     ROW("cfgTapvolPartition", "cfgTapvolPartitionSize", "OEM_ORVO_TapvolPartition", "TapvolPartitionSize"),
     ROWR("cfgTapvolPartition", "cfgTapvolPartitionFlashOSVolLabel", "OEM_ORVO_TapvolPartition",
          "TapvolPartitionFlashOSVolLabel", 4095, KIVADM_KEY_PARTITION_LABEL),
-    ROW("cfgTapvolPartition", "cfgTapvolPartitionFormatType", "OEM_ORVO_TapvolPartition",
-        "TapvolPartitionFormatType"),
+    ROW("cfgTapvolPartition", "cfgTapvolPartitionFormatType", "OEM_ORVO_TapvolPartition", "TapvolPartitionFormatType"),
     ROW("cfgTapvolPartition", "cfgTapvolPartitionEmulationType", "OEM_ORVO_TapvolPartition", "TapvolEmulationType"),
-    ROW("cfgTapvolPartition", "cfgTapvolPartitionAccessType", "OEM_ORVO_TapvolPartition",
-        "TapvolPartitionAccessType"),
+    ROW("cfgTapvolPartition", "cfgTapvolPartitionAccessType", "OEM_ORVO_TapvolPartition", "TapvolPartitionAccessType"),
     ROW("cfgTapvolPartition", "cfgTapvolPartitionAttachState", "OEM_ORVO_TapvolPartition",
         "TapvolPartitionAttachState"),
 
@@ -381,192 +416,166 @@ const KivadmConfigMappingEntry kivadmConfigMappingTable[KIVADM_CONFIG_MAPPING_RO
 #undef V6PAIR
 #undef PWRPERIOD
 
-const KivadmConfigGroupEntry *KivadmConfigFindGroup(const char *group)
-{
-    for (const KivadmConfigGroupEntry *row = kivadmConfigGroupTable; row->groupName != nullptr; ++row) {
-        if (StrEqualNoCase(row->groupName, group)) return row;
-    }
-    return nullptr;
+const KivadmConfigGroupEntry* KivadmConfigFindGroup(const char* group) {
+  for (const KivadmConfigGroupEntry* row = kivadmConfigGroupTable; row->groupName != nullptr; ++row) {
+    if (StrEqualNoCase(row->groupName, group)) return row;
+  }
+  return nullptr;
 }
 
-const KivadmConfigMappingEntry *KivadmConfigFindObject(const char *group, const char *object)
-{
-    for (const KivadmConfigMappingEntry *row = kivadmConfigMappingTable; row->groupName != nullptr; ++row) {
-        if (StrEqualNoCase(row->groupName, group) && StrEqualNoCase(row->objectName, object)) return row;
-    }
-    return nullptr;
+const KivadmConfigMappingEntry* KivadmConfigFindObject(const char* group, const char* object) {
+  for (const KivadmConfigMappingEntry* row = kivadmConfigMappingTable; row->groupName != nullptr; ++row) {
+    if (StrEqualNoCase(row->groupName, group) && StrEqualNoCase(row->objectName, object)) return row;
+  }
+  return nullptr;
 }
 
-const KivadmConfigMappingEntry *KivadmConfigFirstRow(const char *group, int exact)
-{
-    for (const KivadmConfigMappingEntry *row = kivadmConfigMappingTable; row->groupName != nullptr; ++row) {
-        if (exact ? StrEqual(row->groupName, group) : StrEqualNoCase(row->groupName, group)) return row;
-    }
-    return nullptr;
+const KivadmConfigMappingEntry* KivadmConfigFirstRow(const char* group, int exact) {
+  for (const KivadmConfigMappingEntry* row = kivadmConfigMappingTable; row->groupName != nullptr; ++row) {
+    if (exact ? StrEqual(row->groupName, group) : StrEqualNoCase(row->groupName, group)) return row;
+  }
+  return nullptr;
 }
 
-uint32_t KivadmConfigRolesOf(const char *object, int exact)
-{
-    uint32_t roles = 0;
-    for (const KivadmConfigMappingEntry *row = kivadmConfigMappingTable; row->groupName != nullptr; ++row) {
-        if (exact ? StrEqual(row->objectName, object) : StrEqualNoCase(row->objectName, object)) roles |= row->roles;
-    }
-    return roles;
+uint32_t KivadmConfigRolesOf(const char* object, int exact) {
+  uint32_t roles = 0;
+  for (const KivadmConfigMappingEntry* row = kivadmConfigMappingTable; row->groupName != nullptr; ++row) {
+    if (exact ? StrEqual(row->objectName, object) : StrEqualNoCase(row->objectName, object)) roles |= row->roles;
+  }
+  return roles;
 }
 
-const KivadmConfigMappingEntry *KivadmConfigFindRole(uint32_t role, const char *group)
-{
-    for (const KivadmConfigMappingEntry *row = kivadmConfigMappingTable; row->groupName != nullptr; ++row) {
-        if ((row->roles & role) != 0 && (group == nullptr || StrEqualNoCase(row->groupName, group))) return row;
-    }
-    return nullptr;
+const KivadmConfigMappingEntry* KivadmConfigFindRole(uint32_t role, const char* group) {
+  for (const KivadmConfigMappingEntry* row = kivadmConfigMappingTable; row->groupName != nullptr; ++row) {
+    if ((row->roles & role) != 0 && (group == nullptr || StrEqualNoCase(row->groupName, group))) return row;
+  }
+  return nullptr;
 }
 
-const KivadmConfigGroupTraits *KivadmConfigTraitsExact(const char *group)
-{
-    const KivadmConfigGroupEntry *entry = KivadmConfigFindGroup(group);
-    return entry != nullptr && StrEqual(entry->groupName, group) ? entry->traits : nullptr;
+const KivadmConfigGroupTraits* KivadmConfigTraitsExact(const char* group) {
+  const KivadmConfigGroupEntry* entry = KivadmConfigFindGroup(group);
+  return entry != nullptr && StrEqual(entry->groupName, group) ? entry->traits : nullptr;
 }
 
-const char *KivadmObjTableGetClassNameFromGroupName(const char *group)
-{
-    const KivadmConfigMappingEntry *row = KivadmConfigFirstRow(group, 1);
-    return row != nullptr ? row->className : nullptr;
+const char* KivadmObjTableGetClassNameFromGroupName(const char* group) {
+  const KivadmConfigMappingEntry* row = KivadmConfigFirstRow(group, 1);
+  return row != nullptr ? row->className : nullptr;
 }
 
-const char *KivadmObjTableGetObjectNameFromPropertyName(const char *group, const char *property)
-{
-    for (const KivadmConfigMappingEntry *row = kivadmConfigMappingTable; row->groupName != nullptr; ++row) {
-        if (StrEqual(row->groupName, group) && StrEqual(row->propertyName, property)) return row->objectName;
-    }
-    return nullptr;
+const char* KivadmObjTableGetObjectNameFromPropertyName(const char* group, const char* property) {
+  for (const KivadmConfigMappingEntry* row = kivadmConfigMappingTable; row->groupName != nullptr; ++row) {
+    if (StrEqual(row->groupName, group) && StrEqual(row->propertyName, property)) return row->objectName;
+  }
+  return nullptr;
 }
 
-const char *KivadmGetConfigGetClassName(const char *group, const char *object)
-{
-    const KivadmConfigMappingEntry *row = KivadmConfigFindObject(group, object);
-    return row != nullptr ? row->className : nullptr;
+const char* KivadmGetConfigGetClassName(const char* group, const char* object) {
+  const KivadmConfigMappingEntry* row = KivadmConfigFindObject(group, object);
+  return row != nullptr ? row->className : nullptr;
 }
 
-const char *KivadmGetConfigGetPropertyName(const char *group, const char *object)
-{
-    const KivadmConfigMappingEntry *row = KivadmConfigFindObject(group, object);
-    return row != nullptr ? row->propertyName : nullptr;
+const char* KivadmGetConfigGetPropertyName(const char* group, const char* object) {
+  const KivadmConfigMappingEntry* row = KivadmConfigFindObject(group, object);
+  return row != nullptr ? row->propertyName : nullptr;
 }
 
-uint16_t KivadmGetConfigGetSupportMask(const char *group, const char *object)
-{
-    const KivadmConfigMappingEntry *row = KivadmConfigFindObject(group, object);
-    return row != nullptr ? static_cast<uint16_t>(row->supportMask & 0xFFFFu) : KIVADM_CFG_MASK_UNKNOWN;
+uint16_t KivadmGetConfigGetSupportMask(const char* group, const char* object) {
+  const KivadmConfigMappingEntry* row = KivadmConfigFindObject(group, object);
+  return row != nullptr ? static_cast<uint16_t>(row->supportMask & 0xFFFFu) : KIVADM_CFG_MASK_UNKNOWN;
 }
 
-uint16_t KivadmObjTableGetMaxGroupIndex(const char *group)
-{
-    const KivadmConfigGroupEntry *row = KivadmConfigFindGroup(group);
-    return row != nullptr ? row->maxIndex : 0;
+uint16_t KivadmObjTableGetMaxGroupIndex(const char* group) {
+  const KivadmConfigGroupEntry* row = KivadmConfigFindGroup(group);
+  return row != nullptr ? row->maxIndex : 0;
 }
 
-const char *KivadmGetConfigGetIndexName(const char *group)
-{
-    const KivadmConfigGroupEntry *row = KivadmConfigFindGroup(group);
-    return row != nullptr ? row->indexProperty : nullptr;
+const char* KivadmGetConfigGetIndexName(const char* group) {
+  const KivadmConfigGroupEntry* row = KivadmConfigFindGroup(group);
+  return row != nullptr ? row->indexProperty : nullptr;
 }
 
-const char *KivadmGetConfigGetKeyName(const char *group)
-{
-    const KivadmConfigGroupEntry *row = KivadmConfigFindGroup(group);
-    return row != nullptr ? row->keyProperty : nullptr;
+const char* KivadmGetConfigGetKeyName(const char* group) {
+  const KivadmConfigGroupEntry* row = KivadmConfigFindGroup(group);
+  return row != nullptr ? row->keyProperty : nullptr;
 }
 
-const char *KivadmGetConfigGetEmptyValue(const char *group)
-{
-    const KivadmConfigGroupEntry *row = KivadmConfigFindGroup(group);
-    return row != nullptr ? row->emptyValue : nullptr;
+const char* KivadmGetConfigGetEmptyValue(const char* group) {
+  const KivadmConfigGroupEntry* row = KivadmConfigFindGroup(group);
+  return row != nullptr ? row->emptyValue : nullptr;
 }
 
-uint16_t KivadmGetGroupSupportMask(const char *group)
-{
-    const KivadmConfigGroupEntry *row = KivadmConfigFindGroup(group);
-    return row != nullptr ? row->supportMask : KIVADM_CFG_MASK_UNKNOWN;
+uint16_t KivadmGetGroupSupportMask(const char* group) {
+  const KivadmConfigGroupEntry* row = KivadmConfigFindGroup(group);
+  return row != nullptr ? row->supportMask : KIVADM_CFG_MASK_UNKNOWN;
 }
 
-int KivadmConfigGroupKindPasses(uint16_t groupMask, int modular, uint32_t interfaceWord)
-{
-    if (interfaceWord != KIVADM_INTERFACE_LOCAL) return 1;
-    if (modular) return (groupMask & KIVADM_CFG_MASK_MODULAR) != 0;
-    return groupMask != KIVADM_CFG_MASK_MODULAR;
+int KivadmConfigGroupKindPasses(uint16_t groupMask, int modular, uint32_t interfaceWord) {
+  if (interfaceWord != KIVADM_INTERFACE_LOCAL) return 1;
+  if (modular) return (groupMask & KIVADM_CFG_MASK_MODULAR) != 0;
+  return groupMask != KIVADM_CFG_MASK_MODULAR;
 }
 
-int KivadmConfigGroupMiddlewarePasses(uint16_t groupMask, int middlewareAvailable)
-{
-    return (groupMask & KIVADM_CFG_MASK_MIDDLEWARE) == 0 || middlewareAvailable;
+int KivadmConfigGroupMiddlewarePasses(uint16_t groupMask, int middlewareAvailable) {
+  return (groupMask & KIVADM_CFG_MASK_MIDDLEWARE) == 0 || middlewareAvailable;
 }
 
-int KivadmConfigObjectListed(uint16_t objectMask, int modular, uint32_t interfaceWord)
-{
-    if (objectMask == KIVADM_CFG_MASK_HIDDEN) return 0;
-    if (interfaceWord != KIVADM_INTERFACE_LOCAL) return 1;
-    if (modular) return (objectMask & KIVADM_CFG_MASK_MODULAR) != 0;
-    return objectMask != KIVADM_CFG_MASK_MODULAR;
+int KivadmConfigObjectListed(uint16_t objectMask, int modular, uint32_t interfaceWord) {
+  if (objectMask == KIVADM_CFG_MASK_HIDDEN) return 0;
+  if (interfaceWord != KIVADM_INTERFACE_LOCAL) return 1;
+  if (modular) return (objectMask & KIVADM_CFG_MASK_MODULAR) != 0;
+  return objectMask != KIVADM_CFG_MASK_MODULAR;
 }
 
 int KivadmConfigObjectAccessible(uint16_t objectMask, uint16_t groupMask, int write, int modular,
-                                 uint32_t interfaceWord)
-{
-    if (interfaceWord != KIVADM_INTERFACE_LOCAL) return 1;
-    if (modular) {
-        if (objectMask == KIVADM_CFG_MASK_MODULAR || objectMask == KIVADM_CFG_MASK_ALL ||
-            objectMask == KIVADM_CFG_MASK_HIDDEN) {
-            return 1;
-        }
-        return write && (groupMask & KIVADM_CFG_MASK_MIDDLEWARE) != 0;
+                                 uint32_t interfaceWord) {
+  if (interfaceWord != KIVADM_INTERFACE_LOCAL) return 1;
+  if (modular) {
+    if (objectMask == KIVADM_CFG_MASK_MODULAR || objectMask == KIVADM_CFG_MASK_ALL ||
+        objectMask == KIVADM_CFG_MASK_HIDDEN) {
+      return 1;
     }
-    return objectMask != KIVADM_CFG_MASK_MODULAR;
+    return write && (groupMask & KIVADM_CFG_MASK_MIDDLEWARE) != 0;
+  }
+  return objectMask != KIVADM_CFG_MASK_MODULAR;
 }
 
-bool KivadmConfigRowMarked(const KivadmExecutionContext *context, const KivadmConfigMappingEntry *row,
-                           KivadmAccessMark mark)
-{
-    const char *qualifier = mark == KivadmAccessMark::ReadOnly ? "Read" : "Write";
-    return context->clientInterface->GetPropertyQualifier(row->className, row->propertyName, qualifier) != nullptr;
+bool KivadmConfigRowMarked(const KivadmExecutionContext* context, const KivadmConfigMappingEntry* row,
+                           KivadmAccessMark mark) {
+  const char* qualifier = mark == KivadmAccessMark::ReadOnly ? "Read" : "Write";
+  return context->clientInterface->GetPropertyQualifier(row->className, row->propertyName, qualifier) != nullptr;
 }
 
 int KivadmConfigIsModular(void) { return getKivType() == 1; }
 
-int KivadmConfigGroupKindTest(const KivadmExecutionContext *context, uint16_t groupMask)
-{
-    uint32_t interfaceWord = context != nullptr ? context->interfaceWord : KIVADM_INTERFACE_LOCAL;
-    if (interfaceWord != KIVADM_INTERFACE_LOCAL) return 1;
-    return KivadmConfigGroupKindPasses(groupMask, KivadmConfigIsModular(), interfaceWord);
+int KivadmConfigGroupKindTest(const KivadmExecutionContext* context, uint16_t groupMask) {
+  uint32_t interfaceWord = context != nullptr ? context->interfaceWord : KIVADM_INTERFACE_LOCAL;
+  if (interfaceWord != KIVADM_INTERFACE_LOCAL) return 1;
+  return KivadmConfigGroupKindPasses(groupMask, KivadmConfigIsModular(), interfaceWord);
 }
 
-int KivadmConfigGroupMiddlewareTest(uint16_t groupMask)
-{
-    if ((groupMask & KIVADM_CFG_MASK_MIDDLEWARE) == 0) return 1;
-    return KivMwCheckAvail() == 0;
+int KivadmConfigGroupMiddlewareTest(uint16_t groupMask) {
+  if ((groupMask & KIVADM_CFG_MASK_MIDDLEWARE) == 0) return 1;
+  return KivMwCheckAvail() == 0;
 }
 
-uint16_t KivadmConfigIndexRangeEnd(const KivadmConfigGroupEntry *group)
-{
-    if (group == nullptr) return 0;
-    const KivadmConfigGroupTraits *traits = group->traits;
-    if (traits != nullptr && traits->specificKindOneEnd != 0 && getSpecificKivType() == 1) {
-        return traits->specificKindOneEnd;
-    }
-    return group->maxIndex;
+uint16_t KivadmConfigIndexRangeEnd(const KivadmConfigGroupEntry* group) {
+  if (group == nullptr) return 0;
+  const KivadmConfigGroupTraits* traits = group->traits;
+  if (traits != nullptr && traits->specificKindOneEnd != 0 && getSpecificKivType() == 1) {
+    return traits->specificKindOneEnd;
+  }
+  return group->maxIndex;
 }
 
-int KivadmConfigObjectPath(char *buffer, size_t size, const char *className, const char *indexProperty,
-                           unsigned index)
-{
-    int n = indexProperty != nullptr ? snprintf(buffer, size, "%s.%s=%u", className, indexProperty, index)
-                                     : snprintf(buffer, size, "%s", className);
-    return n < 0 || static_cast<size_t>(n) >= size ? 1 : 0;
+int KivadmConfigObjectPath(char* buffer, size_t size, const char* className, const char* indexProperty,
+                           unsigned index) {
+  int n = indexProperty != nullptr ? snprintf(buffer, size, "%s.%s=%u", className, indexProperty, index)
+                                   : snprintf(buffer, size, "%s", className);
+  return n < 0 || static_cast<size_t>(n) >= size ? 1 : 0;
 }
 
 void KivadmConfigClearProgress(void) { KivadmProgressClearLine(); }
 
-int KivadmConfigAddressShowsPrefix(const char *address)
-{
-    return address != nullptr && address[0] != '\0' && !StrEqual(address, "::");
+int KivadmConfigAddressShowsPrefix(const char* address) {
+  return address != nullptr && address[0] != '\0' && !StrEqual(address, "::");
 }

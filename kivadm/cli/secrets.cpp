@@ -11,25 +11,23 @@
 
 namespace {
 
-std::vector<const char *> secretObjects()
-{
-    std::vector<const char *> names;
-    for (const KivadmConfigMappingEntry *row = kivadmConfigMappingTable; row->groupName != nullptr; ++row) {
-        if ((row->roles & KIVADM_KEY_SECRET) != 0) names.push_back(row->objectName);
-    }
-    names.push_back(nullptr);
-    return names;
+std::vector<const char*> secretObjects() {
+  std::vector<const char*> names;
+  for (const KivadmConfigMappingEntry* row = kivadmConfigMappingTable; row->groupName != nullptr; ++row) {
+    if ((row->roles & KIVADM_KEY_SECRET) != 0) names.push_back(row->objectName);
+  }
+  names.push_back(nullptr);
+  return names;
 }
 
-const std::vector<const char *> kSecretObjects = secretObjects();
+const std::vector<const char*> kSecretObjects = secretObjects();
 
 }  // namespace
 
-const char *const *const kivadmWriteOnlyObjects = kSecretObjects.data();
+const char* const* const kivadmWriteOnlyObjects = kSecretObjects.data();
 
-bool KivadmConfigIsSecretObject(const char *name)
-{
-    if (name == nullptr) return false;
-    if ((KivadmConfigRolesOf(name, 0) & KIVADM_KEY_SECRET) != 0) return true;
-    return strcasestr(name, "password") != nullptr;
+bool KivadmConfigIsSecretObject(const char* name) {
+  if (name == nullptr) return false;
+  if ((KivadmConfigRolesOf(name, 0) & KIVADM_KEY_SECRET) != 0) return true;
+  return strcasestr(name, "password") != nullptr;
 }

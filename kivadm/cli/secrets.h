@@ -7,10 +7,10 @@
 // catalogue marks write-only ("Write"), null-ended: the rows whose roles
 // hold KIVADM_KEY_SECRET. The remote mode has no catalogue, so the mark is
 // data; a test holds it to the catalogue.
-extern const char *const *const kivadmWriteOnlyObjects;
+extern const char* const* const kivadmWriteOnlyObjects;
 
 // True for an object name (letter case ignored) that is on the write-only
 // list or holds the word "password".
-bool KivadmConfigIsSecretObject(const char *name);
+bool KivadmConfigIsSecretObject(const char* name);
 
 #endif

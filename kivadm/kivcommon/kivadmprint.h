@@ -13,18 +13,18 @@ enum : uint32_t { KIVADM_PRINT_BUFFER_SIZE = 65536 };
 
 // The message and "\n" to standard output, flushed (see KivadmBufferOutput).
 // Returns 1.
-int KivadmPrint(const char *format, ...) __attribute__((format(printf, 1, 2)));
+int KivadmPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Prints a text that came from the controller or a file as one line: made
 // visible on a terminal (common/termtext.h), byte for byte into a pipe or file.
-int KivadmPrintControllerText(const char *text);
+int KivadmPrintControllerText(const char* text);
 // The message alone (prompts, text carrying its own line ends). Returns 1.
-int KivadmPrintNoNewline(const char *format, ...) __attribute__((format(printf, 1, 2)));
+int KivadmPrintNoNewline(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Standard output flushed, then "ERROR: ", the message and "\n" to standard
 // error, flushed. Returns 1.
-int KivadmError(const char *format, ...) __attribute__((format(printf, 1, 2)));
+int KivadmError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Standard output flushed, then "Warning: ", the message and "\n" to
 // standard error, flushed: a note that does not fail the run. Returns 1.
-int KivadmWarning(const char *format, ...) __attribute__((format(printf, 1, 2)));
+int KivadmWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Flushes standard output.
 void KivadmFlushOutputBuffer(void);
 // A long listing (the log displays) turns buffering on and off again: while
@@ -45,9 +45,9 @@ void KivadmOutputInit(void);
 uint32_t KivadmCIMStatus(uint32_t cimStatus);
 
 // The shared failure text of most local commands.
-#define KIVADM_UNABLE_TO_PERFORM_TEXT                                                  \
-    "Unable to perform requested operation. \nIf the operation attempted was to "     \
-    "configure OKIV, possible reason may be that \nLocal Configuration using KIVADM " \
-    "is disabled."
+#define KIVADM_UNABLE_TO_PERFORM_TEXT                                               \
+  "Unable to perform requested operation. \nIf the operation attempted was to "     \
+  "configure OKIV, possible reason may be that \nLocal Configuration using KIVADM " \
+  "is disabled."
 
 #endif

@@ -7,18 +7,18 @@
 #include <cstdint>
 
 struct ListNode {
-    void *payload;
-    ListNode *next;
+  void* payload;
+  ListNode* next;
 };
 
 // Element size of the memory manager's pool that list nodes come from. The
 // object manager creates that pool with this size.
 enum : uint32_t { LIST_NODE_SIZE = sizeof(ListNode) };
 
-void *ListAllocateObject(ListNode **list, uint32_t payloadSize);
-int ListFreeObject(ListNode **list, ListNode *node);
-ListNode *ListGetFirst(ListNode *first);
-ListNode *ListGetNext(ListNode *node);
+void* ListAllocateObject(ListNode** list, uint32_t payloadSize);
+int ListFreeObject(ListNode** list, ListNode* node);
+ListNode* ListGetFirst(ListNode* first);
+ListNode* ListGetNext(ListNode* node);
 int ListLock(void);
 int ListUnlock(void);
 

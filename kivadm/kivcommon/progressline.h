@@ -8,6 +8,6 @@
 // A carriage return, 77 blanks and a carriage return, on a terminal only.
 void KivadmProgressClearLine(void);
 // The progress text without a new line, on a terminal only.
-void KivadmProgressShow(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void KivadmProgressShow(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 #endif

@@ -8,7 +8,7 @@
 // 1 when the effective user id is 0.
 int OSIsAdmin(void);
 // 1 when the file can be opened for reading.
-int OSFileExists(const char *path);
+int OSFileExists(const char* path);
 // times() ticks multiplied by 10, wrapping at 2^32.
 uint32_t OSGetTickCount(void);
 // Milliseconds since an earlier OSGetTickCount.

@@ -15,10 +15,10 @@
 bool KivadmStdoutIsTerminal(void);
 
 // The text with its control characters made visible as above.
-std::string KivadmVisibleControls(const char *text, size_t length);
+std::string KivadmVisibleControls(const char* text, size_t length);
 
 // The text as standard output is to receive it: made visible on a terminal,
 // else unchanged.
-std::string KivadmControllerTextForStdout(const char *text);
+std::string KivadmControllerTextForStdout(const char* text);
 
 #endif

@@ -8,19 +8,19 @@
 #include <cstddef>
 
 enum : size_t {
-    KIVADM_TEXT_COMMAND_BUFFER = 32768,     // the pass-through handlers' command buffer
-    KIVADM_TEXT_COMMAND_MAX = 32767,        // its longest text
+  KIVADM_TEXT_COMMAND_BUFFER = 32768,  // the pass-through handlers' command buffer
+  KIVADM_TEXT_COMMAND_MAX = 32767,     // its longest text
 };
 
 // Forms "kivadm " followed by the printf-formatted rest into `out`
 // (`capacity` bytes, zero-filled first). 1 when the text has at most `limit`
 // characters (and fits the buffer), else 0 with `out` left zero-filled.
-int KivadmTextCommandFormat(char *out, size_t capacity, size_t limit, const char *restFormat, ...)
+int KivadmTextCommandFormat(char* out, size_t capacity, size_t limit, const char* restFormat, ...)
     __attribute__((format(printf, 4, 5)));
 
 // Forms "kivadm " and the words joined by single blanks, as typed (a word
 // holding blanks reaches the controller as several words). 0 as above, and
 // for a word holding a control character.
-int KivadmTextCommandJoin(char *out, size_t capacity, size_t limit, int count, char *const words[]);
+int KivadmTextCommandJoin(char* out, size_t capacity, size_t limit, int count, char* const words[]);
 
 #endif

@@ -97,7 +97,8 @@ SessionStep StartSession(const SslInterface& ssl, SSL_CTX* ctx, int fd, const ch
   out->ssl = ssl.sslNew(ctx);
   if (!out->ssl) return SessionStep::NO_SESSION;
   X509_VERIFY_PARAM* param = ssl.get0Param(out->ssl);
-  const int named = IsAddressText(host) ? ssl.verifyParamSet1IpAsc(param, host) : ssl.verifyParamSet1Host(param, host, 0);
+  const int named =
+      IsAddressText(host) ? ssl.verifyParamSet1IpAsc(param, host) : ssl.verifyParamSet1Host(param, host, 0);
   if (named != 1) return SessionStep::NO_HOST_CHECK;
   out->bio = ssl.bioNewSocket(fd, BIO_NOCLOSE);
   if (!out->bio) return SessionStep::NO_BIO;

@@ -8,10 +8,10 @@
 
 // TraceLevel: the levels callers pass.
 enum TraceLevel : uint32_t {
-    TRACE_LEVEL_INFO = 2,    // "INFO:  " lines of the remote configuration file command
-    TRACE_LEVEL_ERROR = 8,   // "ERROR: %s [%d]: " lines
-    TRACE_LEVEL_DEBUG = 16,  // "DEBUG: %s [%d]: " lines
-    TRACE_LEVEL_ALL = 0xFFFFFFFFu,
+  TRACE_LEVEL_INFO = 2,    // "INFO:  " lines of the remote configuration file command
+  TRACE_LEVEL_ERROR = 8,   // "ERROR: %s [%d]: " lines
+  TRACE_LEVEL_DEBUG = 16,  // "DEBUG: %s [%d]: " lines
+  TRACE_LEVEL_ALL = 0xFFFFFFFFu,
 };
 
 // Target bits: bit 0 sends the trace to standard output (the only target).
@@ -21,8 +21,8 @@ enum : uint32_t { TRACE_TARGET_STDOUT = 1 };
 // not fit (time prefix included) is dropped whole.
 enum : uint32_t { TRACE_BUFFER_SIZE = 65536 };
 
-void TraceLogMessage(uint32_t level, const char *format, ...) __attribute__((format(printf, 2, 3)));
-void TraceHexDump(uint32_t level, const char *title, const void *data, uint32_t length);
+void TraceLogMessage(uint32_t level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void TraceHexDump(uint32_t level, const char* title, const void* data, uint32_t length);
 
 void TraceLogSetLevel(uint32_t mask);
 void TraceLogSetComponent(uint32_t mask);
@@ -44,11 +44,10 @@ uint32_t GetTickCount(void);
 // The conventional line shapes. The format of TRACE_DEBUG / TRACE_ERROR is the
 // text behind "DEBUG: %s [%d]: " or "ERROR: %s [%d]: " and ends with its own "\n".
 #define TRACE_DEBUG(fmt, ...) \
-    TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: " fmt, KIV_FILE, __LINE__, ##__VA_ARGS__)
+  TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: " fmt, KIV_FILE, __LINE__, ##__VA_ARGS__)
 #define TRACE_ERROR(fmt, ...) \
-    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: " fmt, KIV_FILE, __LINE__, ##__VA_ARGS__)
+  TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: " fmt, KIV_FILE, __LINE__, ##__VA_ARGS__)
 // A rejected argument or an impossible state.
-#define TRACE_ASSERT() \
-    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: ** ASSERT FAILED\n", KIV_FILE, __LINE__)
+#define TRACE_ASSERT() TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: ** ASSERT FAILED\n", KIV_FILE, __LINE__)
 
 #endif

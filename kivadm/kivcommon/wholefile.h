@@ -30,53 +30,53 @@
 #define WHOLE_FILE_NEW_PREFIX ".kivadm-"
 
 class WholeFileWriter {
-public:
-    WholeFileWriter() = default;
-    WholeFileWriter(const WholeFileWriter &) = delete;
-    WholeFileWriter &operator=(const WholeFileWriter &) = delete;
-    // Abandons the work unless it was committed.
-    ~WholeFileWriter();
+ public:
+  WholeFileWriter() = default;
+  WholeFileWriter(const WholeFileWriter&) = delete;
+  WholeFileWriter& operator=(const WholeFileWriter&) = delete;
+  // Abandons the work unless it was committed.
+  ~WholeFileWriter();
 
-    // Prepares the replacement of path: a symbolic link is followed to the
-    // file it names, which must be a regular file when it exists. A path
-    // leading to a descriptor that was open at start (/dev/stdout,
-    // /dev/stderr, /dev/fd/N, /proc/self/fd/N) is written through that
-    // descriptor, and a pipe, socket or character device straight through.
-    // False (errno set; kivfile::OpenForWritingError gives the reason) when
-    // the target is refused or no private file can be made beside it.
-    // newMode: the mode of a file that does not exist yet.
-    bool open(const char *path, mode_t newMode = 0600);
-    // The stream the new content is written to (null before open).
-    FILE *stream() const { return file_; }
-    // Puts the new content in the target's place, with the owner, group and
-    // mode of the file it replaces (newMode for a new file). False (the old file
-    // untouched, nothing left behind) when any step failed.
-    bool commit();
-    // Drops the new content; the target stays as it was.
-    void abandon();
-    // The file that is replaced (the path with its links resolved).
-    const std::string &target() const { return target_; }
-    // Whether the target is the file standard output goes to.
-    bool sharesStandardOutput() const { return sharesStdout_; }
+  // Prepares the replacement of path: a symbolic link is followed to the
+  // file it names, which must be a regular file when it exists. A path
+  // leading to a descriptor that was open at start (/dev/stdout,
+  // /dev/stderr, /dev/fd/N, /proc/self/fd/N) is written through that
+  // descriptor, and a pipe, socket or character device straight through.
+  // False (errno set; kivfile::OpenForWritingError gives the reason) when
+  // the target is refused or no private file can be made beside it.
+  // newMode: the mode of a file that does not exist yet.
+  bool open(const char* path, mode_t newMode = 0600);
+  // The stream the new content is written to (null before open).
+  FILE* stream() const { return file_; }
+  // Puts the new content in the target's place, with the owner, group and
+  // mode of the file it replaces (newMode for a new file). False (the old file
+  // untouched, nothing left behind) when any step failed.
+  bool commit();
+  // Drops the new content; the target stays as it was.
+  void abandon();
+  // The file that is replaced (the path with its links resolved).
+  const std::string& target() const { return target_; }
+  // Whether the target is the file standard output goes to.
+  bool sharesStandardOutput() const { return sharesStdout_; }
 
-private:
-    bool placeUnnamed();
-    bool openDirect(int fd);
-    void noteStandardOutput(bool shares);
-    std::string target_;
-    std::string tempName_;  // a named temporary file, only where the unnamed form is refused
-    FILE *file_ = nullptr;
-    bool unnamed_ = false;
-    bool direct_ = false;  // writing straight to a pipe or a device
-    bool existed_ = false;
-    bool sharesStdout_ = false;
-    uid_t owner_ = 0;
-    gid_t group_ = 0;
-    mode_t mode_ = 0600;
+ private:
+  bool placeUnnamed();
+  bool openDirect(int fd);
+  void noteStandardOutput(bool shares);
+  std::string target_;
+  std::string tempName_;  // a named temporary file, only where the unnamed form is refused
+  FILE* file_ = nullptr;
+  bool unnamed_ = false;
+  bool direct_ = false;  // writing straight to a pipe or a device
+  bool existed_ = false;
+  bool sharesStdout_ = false;
+  uid_t owner_ = 0;
+  gid_t group_ = 0;
+  mode_t mode_ = 0600;
 };
 
 // The file a path names once its symbolic links are followed (the path itself
 // when it is no link); false when a link loops or cannot be read.
-bool WholeFileResolve(const char *path, std::string *target);
+bool WholeFileResolve(const char* path, std::string* target);
 
 #endif

@@ -45,12 +45,23 @@ inline bool EncodeEntities(const char* text, char* out, size_t outSize, size_t m
   for (const char* p = text; *p; ++p) {
     const char* entity = nullptr;
     switch (*p) {
-      case '"': entity = "&quot;"; break;
-      case '&': entity = "&amp;"; break;
-      case '\'': entity = "&apos;"; break;
-      case '<': entity = "&lt;"; break;
-      case '>': entity = "&gt;"; break;
-      default: break;
+      case '"':
+        entity = "&quot;";
+        break;
+      case '&':
+        entity = "&amp;";
+        break;
+      case '\'':
+        entity = "&apos;";
+        break;
+      case '<':
+        entity = "&lt;";
+        break;
+      case '>':
+        entity = "&gt;";
+        break;
+      default:
+        break;
     }
     const size_t add = entity ? std::strlen(entity) : 1;
     const size_t room = outSize - used;

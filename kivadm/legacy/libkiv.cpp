@@ -189,9 +189,8 @@ int spcmpObjectIdGet(int family, int group, int object, int index, char* out, in
     LIBKIV_TRACE_ERROR(TRACE_COMP_LIBKIV, "Invalid parameters\n");
     return LIBKIV_INVALID_PARAMETER;
   }
-  return retried(true, [&] {
-    return libkivTransport.transportObjectIdGet(family, group, object, index, out, outSize, fwStatus);
-  });
+  return retried(
+      true, [&] { return libkivTransport.transportObjectIdGet(family, group, object, index, out, outSize, fwStatus); });
 }
 
 int spcmpObjectIdSet(int family, int group, int object, int index, const char* value, int* fwStatus) {
@@ -200,9 +199,8 @@ int spcmpObjectIdSet(int family, int group, int object, int index, const char* v
     LIBKIV_TRACE_ERROR(TRACE_COMP_LIBKIV, "Invalid parameters\n");
     return LIBKIV_INVALID_PARAMETER;
   }
-  return retried(false, [&] {
-    return libkivTransport.transportObjectIdSet(family, group, object, index, value, fwStatus);
-  });
+  return retried(false,
+                 [&] { return libkivTransport.transportObjectIdSet(family, group, object, index, value, fwStatus); });
 }
 
 // ------------------------------------------------------------------ other slots

@@ -39,10 +39,10 @@ enum : uint32_t { OKIV_TRANSPORT_TYPE_SERVICE = 1, OKIV_TRANSPORT_TYPE_TCP = 3, 
 
 // The session record the shell fills and hands over whole.
 struct OKIV_TRANSPORT_INFO {
-  uint32_t qelType;           // controller family word (the shell puts 3)
-  uint32_t transportType;     // 1 local service, 3 SPCMP over TCP, 4 XML over HTTPS
-  uint32_t loginKind;         // 1 no credentials, 3 user name and password
-  char hostName[22];          // host name or dotted address, no port
+  uint32_t qelType;        // controller family word (the shell puts 3)
+  uint32_t transportType;  // 1 local service, 3 SPCMP over TCP, 4 XML over HTTPS
+  uint32_t loginKind;      // 1 no credentials, 3 user name and password
+  char hostName[22];       // host name or dotted address, no port
   char userName[256];
   char password[256];
   int32_t port;               // HTTPS port of the XML transport; -1 means 443

@@ -15,7 +15,7 @@ enum : uint16_t { TFTP_RRQ = 1, TFTP_WRQ = 2, TFTP_DATA = 3, TFTP_ACK = 4, TFTP_
 constexpr int TFTP_BLOCK_SIZE = 2048;
 constexpr int TFTP_HEADER_SIZE = 4;
 constexpr int TFTP_MAX_PACKET = TFTP_BLOCK_SIZE + TFTP_HEADER_SIZE;  // 2052
-constexpr uint32_t TFTP_LAST_BLOCK = 0xFFFF;  // block numbers do not wrap
+constexpr uint32_t TFTP_LAST_BLOCK = 0xFFFF;                         // block numbers do not wrap
 // Duplicates of one block acknowledged again before a download gives up.
 constexpr int TFTP_MAX_DUPLICATES = 3;
 
@@ -86,8 +86,8 @@ constexpr int TFTP_RESEND_PAUSE_MS = 300;
 
 // One packet in a type-7 frame and its reply packet (*replySize in: room,
 // out: bytes), with up to `retries` more attempts.
-int tftpSpcmpSerialTransaction(KivClientConnection* conn, const uint8_t* packet, uint32_t packetLength,
-                               uint8_t* reply, uint32_t* replySize, uint8_t id, int retries);
+int tftpSpcmpSerialTransaction(KivClientConnection* conn, const uint8_t* packet, uint32_t packetLength, uint8_t* reply,
+                               uint32_t* replySize, uint8_t id, int retries);
 int tftpReadFileRequest(KivClientConnection* conn, const char* name, DownloadFile* file, int* count, uint8_t id);
 int tftpReadTransfer(KivClientConnection* conn, DownloadFile* file, int* count, uint8_t id);
 int tftpWriteFileRequest(KivClientConnection* conn, const char* name, uint8_t id);

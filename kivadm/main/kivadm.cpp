@@ -9,26 +9,25 @@
 #include "remote/remotekivadm.h"
 #include "remote/transport/xmlhttp.h"
 
-int main(int argc, char *argv[])
-{
-    // Before anything is opened: which descriptors the caller handed over
-    // (the only ones a file name may lead to); the wait for a file's input
-    // has the bound of one exchange with a controller.
-    kivfile::NoteStartDescriptors(XML_HTTP_EXCHANGE_DEADLINE_MS);
-    KivadmOutputInit();
-    KivadmOsInit();
-    if (argc == 2 && strcmp(argv[1], "version") == 0) {
-        KivadmShowVersionInfo();
-        KivadmOsUninit();
-        return 0;
-    }
-    TraceLogSetLevel(0);
-    KivadmSetRemoteUsage(RemoteKivadmUsage);
-    int localMode = 0;
-    uint32_t status = static_cast<uint32_t>(RemoteKivadmMain(argc, argv, &localMode));
-    if (localMode) {
-        status = LocalKivadmMain(argc, argv);
-    }
+int main(int argc, char* argv[]) {
+  // Before anything is opened: which descriptors the caller handed over
+  // (the only ones a file name may lead to); the wait for a file's input
+  // has the bound of one exchange with a controller.
+  kivfile::NoteStartDescriptors(XML_HTTP_EXCHANGE_DEADLINE_MS);
+  KivadmOutputInit();
+  KivadmOsInit();
+  if (argc == 2 && strcmp(argv[1], "version") == 0) {
+    KivadmShowVersionInfo();
     KivadmOsUninit();
-    return KivadmExitStatus(status);
+    return 0;
+  }
+  TraceLogSetLevel(0);
+  KivadmSetRemoteUsage(RemoteKivadmUsage);
+  int localMode = 0;
+  uint32_t status = static_cast<uint32_t>(RemoteKivadmMain(argc, argv, &localMode));
+  if (localMode) {
+    status = LocalKivadmMain(argc, argv);
+  }
+  KivadmOsUninit();
+  return KivadmExitStatus(status);
 }

@@ -13,9 +13,7 @@
 
 namespace {
 
-KivIpmiStatus entry(const char* op, KivIpmi* t, bool readinessTest) {
-  return kivOemEntry(op, t, t, readinessTest);
-}
+KivIpmiStatus entry(const char* op, KivIpmi* t, bool readinessTest) { return kivOemEntry(op, t, t, readinessTest); }
 
 KivIpmiStatus close(const char* op, KivIpmiStatus rc) { return kivOemClose(op, rc); }
 

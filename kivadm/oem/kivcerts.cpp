@@ -19,8 +19,8 @@ KivIpmiStatus done(const char* op, KivIpmiStatus rc) { return kivOemClose(op, rc
 // The token's contents into the buffer: the count, the data, a zero after it.
 KivIpmiStatus readInto(KivIpmi* t, uint8_t token, uint8_t index, uint8_t* b) {
   uint16_t count = 0;
-  KivIpmiStatus rc = getKivExtCfgParam(t->pPrivateData, token, index, KIV_TRANSFER_CAPACITY, &count,
-                                       b + KIV_TRANSFER_DATA);
+  KivIpmiStatus rc =
+      getKivExtCfgParam(t->pPrivateData, token, index, KIV_TRANSFER_CAPACITY, &count, b + KIV_TRANSFER_DATA);
   wire::putLe16(b, count);
   if (!rc) b[KIV_TRANSFER_DATA + count] = 0;
   return rc;

@@ -64,9 +64,8 @@ ReadAttempt readWithRetry(KivIpmiPrivateData* priv, uint8_t token, uint8_t index
   for (int left = KIV_EXT_ATTEMPTS - 1; left >= 0; --left) {
     traceRequest(token, index, offset, count, fullTrace);
     a.status = 0;
-    a.block = k->QZHIPMGetKIVExtendedConfigParameter(0, responder(), kChannel, kNetFnByte, IPMI_KIV_IANA,
-                                                     kReservation, token, index, offset, count, &a.status,
-                                                     KORDI_TYPED_FLAG);
+    a.block = k->QZHIPMGetKIVExtendedConfigParameter(0, responder(), kChannel, kNetFnByte, IPMI_KIV_IANA, kReservation,
+                                                     token, index, offset, count, &a.status, KORDI_TYPED_FLAG);
     if (a.status != 0 && a.block) {
       k->QZHIPMIFreeGeneric(a.block);
       a.block = nullptr;
@@ -142,8 +141,7 @@ KivIpmiStatus getKivExtCfgParamTimed(KivIpmiPrivateData* priv, uint8_t token, ui
   if (n != KIV_EXT_HEADER_SIZE || total < KIV_EXT_HEADER_SIZE) {
     // A header shorter than asked, or a total that does not even hold the
     // header, gives no data length to go by.
-    TRACE_ERROR("\nHeader block of %u bytes (total length %u), %u asked\n\n", n, total,
-                unsigned(KIV_EXT_HEADER_SIZE));
+    TRACE_ERROR("\nHeader block of %u bytes (total length %u), %u asked\n\n", n, total, unsigned(KIV_EXT_HEADER_SIZE));
     rc = KIV_IPMI_INVALID_LENGTH;
   } else {
     dataLength = uint16_t(total - n);
@@ -228,8 +226,10 @@ KivIpmiStatus setKivExtCfgParam(KivIpmiPrivateData* priv, uint8_t token, uint8_t
       rc = KIV_IPMI_SD_ABSENT;
     } else if (token == KIV_TOKEN_PK_SSH) {
       TRACE_DEBUG("Pk SSH Auth error code: %x\n", cc);
-      if (cc >= 0x81 && cc <= 0x85) priv->ext.pkSshAuthErrorCode = cc;
-      else rc = KIV_IPMI_COMMAND_FAILED;
+      if (cc >= 0x81 && cc <= 0x85)
+        priv->ext.pkSshAuthErrorCode = cc;
+      else
+        rc = KIV_IPMI_COMMAND_FAILED;
     } else if (token == KIV_TOKEN_SESSION_CLOSE) {
       priv->ext.pkSshAuthErrorCode = cc;
     } else {

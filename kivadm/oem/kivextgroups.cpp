@@ -25,14 +25,15 @@ KivExtGroupCache<N>& pick(KivExtGroupCache<N> (&a)[M], uint8_t index) {
 
 // A group row: its cache is the member of the private block's extension state,
 // whose record must have the group's byte count.
-#define KX_GROUP(token, name, size, maxIndex, packed, layout, member)                             \
-  {token, name, size, maxIndex, packed, &layout,                                                  \
-   [](KivIpmiExtData& e, uint8_t index, uint32_t** valid) -> uint8_t* {                           \
-     auto& c = pick(e.member, index);                                                             \
-     static_assert(sizeof c.record == (size), "cache record of " name);                           \
-     *valid = &c.valid;                                                                           \
-     return c.record;                                                                             \
-   }}
+#define KX_GROUP(token, name, size, maxIndex, packed, layout, member)                                                  \
+  {                                                                                                                    \
+    token, name, size, maxIndex, packed, &layout, [](KivIpmiExtData& e, uint8_t index, uint32_t** valid) -> uint8_t* { \
+      auto& c = pick(e.member, index);                                                                                 \
+      static_assert(sizeof c.record == (size), "cache record of " name);                                               \
+      *valid = &c.valid;                                                                                               \
+      return c.record;                                                                                                 \
+    }                                                                                                                  \
+  }
 
 const KivExtGroup kGroups[] = {
     KX_GROUP(0x01, "IPv6", 49, 0, false, kivExtLayoutIpv6, ipv6),
@@ -99,13 +100,13 @@ KivExtGroupCache<4109>* kivExtPkSshCache(KivIpmiPrivateData* priv, uint8_t user)
 namespace {
 
 enum : unsigned {
-  KX_OPT_NO_READY_BIT = 1,     // only the readiness call's result counts (controller information)
-  KX_OPT_OUT_AFTER_READY = 2,  // the output pointer is tested after the readiness test
-  KX_OPT_WEB_PORTS = 4,        // trace the two ports after the read
-  KX_OPT_TELNET_PORT = 8,      // trace the port after the read
-  KX_OPT_LOCAL_CFG_TRACE = 16,  // trace both bytes of the record handed out
-  KX_OPT_VM_RESULT = 32,       // a failure without mask bit 10h reports 11
-  KX_OPT_SELECTED_ONLY = 64,   // a whole-record write carries only the selected fields
+  KX_OPT_NO_READY_BIT = 1,       // only the readiness call's result counts (controller information)
+  KX_OPT_OUT_AFTER_READY = 2,    // the output pointer is tested after the readiness test
+  KX_OPT_WEB_PORTS = 4,          // trace the two ports after the read
+  KX_OPT_TELNET_PORT = 8,        // trace the port after the read
+  KX_OPT_LOCAL_CFG_TRACE = 16,   // trace both bytes of the record handed out
+  KX_OPT_VM_RESULT = 32,         // a failure without mask bit 10h reports 11
+  KX_OPT_SELECTED_ONLY = 64,     // a whole-record write carries only the selected fields
   KX_OPT_TWO_EQUAL_BYTES = 128,  // the disable switch of record byte `equalByte`, sent twice
 };
 
@@ -116,8 +117,10 @@ struct Options {
 };
 
 void traceEntry(const char* op, const Options& o) {
-  if (o.entryLine) TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: %s", KIV_FILE, __LINE__, o.entryLine);
-  else TRACE_DEBUG("\n****************************************\n%s:\n\n", op);
+  if (o.entryLine)
+    TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: %s", KIV_FILE, __LINE__, o.entryLine);
+  else
+    TRACE_DEBUG("\n****************************************\n%s:\n\n", op);
 }
 
 // Steps 3 and 4 of the frame: the readiness test of slot 150.
@@ -190,8 +193,8 @@ KivIpmiStatus groupGet(const char* op, const KivExtGroup& g, KivIpmi* t, uint8_t
   return rc;
 }
 
-KivIpmiStatus groupSet(const char* op, const KivExtGroup& g, KivIpmi* t, uint8_t index, uint16_t mask,
-                       const void* in, const Options& o = Options()) {
+KivIpmiStatus groupSet(const char* op, const KivExtGroup& g, KivIpmi* t, uint8_t index, uint16_t mask, const void* in,
+                       const Options& o = Options()) {
   traceEntry(op, o);
   KivIpmiStatus rc = KIV_IPMI_SUCCESS;
   if (!t || !t->pPrivateData || !in || !indexOk(g, index)) rc = KIV_IPMI_INVALID_INPUT;
@@ -231,15 +234,15 @@ const KivExtGroup& group(uint8_t token) { return *kivExtGroupByToken(token); }
 
 #define KX_GET(name, token, Rec, ...) \
   KivIpmiStatus name(KivIpmi* t, Rec* r) { return groupGet(#name, group(token), t, 0, r, ##__VA_ARGS__); }
-#define KX_SET(name, token, Rec, ...)                               \
-  KivIpmiStatus name(KivIpmi* t, uint16_t mask, Rec* r) {           \
+#define KX_SET(name, token, Rec, ...)                                   \
+  KivIpmiStatus name(KivIpmi* t, uint16_t mask, Rec* r) {               \
     return groupSet(#name, group(token), t, 0, mask, r, ##__VA_ARGS__); \
   }
 #define KX_GET_INDEXED(name, token, Rec) \
   KivIpmiStatus name(KivIpmi* t, uint8_t index, Rec* r) { return groupGet(#name, group(token), t, index, r); }
-#define KX_SET_INDEXED(name, token, Rec)                               \
+#define KX_SET_INDEXED(name, token, Rec)                                 \
   KivIpmiStatus name(KivIpmi* t, uint8_t index, uint16_t mask, Rec* r) { \
-    return groupSet(#name, group(token), t, index, mask, r);           \
+    return groupSet(#name, group(token), t, index, mask, r);             \
   }
 
 const Options kInfo{KX_OPT_NO_READY_BIT, nullptr, 0};
@@ -346,8 +349,8 @@ template <typename Exchange>
 KivIpmiStatus tokenOp(const char* op, KivIpmi* t, bool inputOk, bool ready, Exchange exchange) {
   traceEntry(op, Options());
   KivIpmiStatus rc = (!t || !t->pPrivateData || !inputOk) ? KIV_IPMI_INVALID_INPUT
-                     : ready                               ? readiness(t, true)
-                                                           : KIV_IPMI_SUCCESS;
+                     : ready                              ? readiness(t, true)
+                                                          : KIV_IPMI_SUCCESS;
   if (!rc) rc = exchange(t->pPrivateData);
   if (rc) KIV_IPMI_CLOSE(op, rc);
   return rc;

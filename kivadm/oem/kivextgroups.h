@@ -15,7 +15,7 @@
 
 // How a field sits in the record and in the token payload.
 enum KivExtForm : uint8_t {
-  KX_U8,            // the same width in record and payload
+  KX_U8,  // the same width in record and payload
   KX_U16,
   KX_U32,
   KX_IPV4,          // 4 bytes, first octet first
@@ -30,12 +30,12 @@ enum KivExtForm : uint8_t {
 
 struct KivExtField {
   const char* name;
-  uint16_t mask;    // field-mask bit; 0: no write carries the field
+  uint16_t mask;  // field-mask bit; 0: no write carries the field
   KivExtForm form;
-  uint16_t size;    // width, text capacity or count of bytes
-  uint16_t limit;   // longest text a write sends (a longer one gives 10); 0: any that fits its area
-  int16_t at;       // record offset of the field (of a text: its length); -1: right after the previous field
-  int16_t areaAt;   // record offset of a text's area; -1: right after its length
+  uint16_t size;   // width, text capacity or count of bytes
+  uint16_t limit;  // longest text a write sends (a longer one gives 10); 0: any that fits its area
+  int16_t at;      // record offset of the field (of a text: its length); -1: right after the previous field
+  int16_t areaAt;  // record offset of a text's area; -1: right after its length
 };
 
 struct KivExtLayout {

@@ -12,7 +12,7 @@ enum : uint8_t { KIV_TOKEN_LOG = 0x15 };
 enum : int { KIV_LOG_CONTROLLER = 1, KIV_LOG_TRACE = 3 };
 
 enum : int {
-  KIV_LOG_READS = 1000,        // reads of a load at most ...
+  KIV_LOG_READS = 1000,         // reads of a load at most ...
   KIV_LOG_QUICK_FAILURES = 60,  // ... of which this many may fail
 };
 

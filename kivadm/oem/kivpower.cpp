@@ -22,8 +22,8 @@ struct PowerRequest {
   uint8_t netfn;
   uint8_t cmd;
   uint8_t data[13];
-  uint8_t count;     // request data bytes (the instance byte, if any, comes after)
-  uint32_t rspLen;   // expected response length
+  uint8_t count;       // request data bytes (the instance byte, if any, comes after)
+  uint32_t rspLen;     // expected response length
   bool write = false;  // the request changes the controller
 };
 
@@ -65,11 +65,11 @@ const char kTitle[] = "Returned Data = \n";
 // ---------------------------------------------------------------- the reads
 
 enum class Attempts : uint8_t {
-  Once,       // one request
-  Repeat8,    // the same request up to 8 times
-  Inst0to8,   // instance scan 0..8
-  Inst1to8,   // instance scan 1..8
-  Supply,     // one request, the caller's supply number as the instance
+  Once,      // one request
+  Repeat8,   // the same request up to 8 times
+  Inst0to8,  // instance scan 0..8
+  Inst1to8,  // instance scan 1..8
+  Supply,    // one request, the caller's supply number as the instance
 };
 
 enum class OnFail : uint8_t {
@@ -89,7 +89,7 @@ struct PowerRead {
   uint8_t outSize;  // bytes of the caller's value
   bool bit0;        // only bit 0 of the byte
   OnFail onFail;
-  bool trailer;     // an empty line after the response bytes
+  bool trailer;  // an empty line after the response bytes
 };
 
 void storeZero(const PowerRead& r, void* out) {

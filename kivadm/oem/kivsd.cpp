@@ -73,8 +73,13 @@ void traceBytes(const char* title, const uint8_t* p, uint32_t n) {
 // The sub-commands that change the card.
 bool changesCard(uint8_t sub) {
   switch (sub) {
-    case SD_CARD_ENABLE: case SD_PART_ATTACH: case SD_PART_DETACH: case SD_BOOT_SET: case SD_PART_CREATE:
-    case SD_PART_ACCESS: case SD_PART_DELETE:
+    case SD_CARD_ENABLE:
+    case SD_PART_ATTACH:
+    case SD_PART_DETACH:
+    case SD_BOOT_SET:
+    case SD_PART_CREATE:
+    case SD_PART_ACCESS:
+    case SD_PART_DELETE:
       return true;
     default:
       return false;
@@ -177,9 +182,9 @@ void putMask(uint8_t* p, uint32_t mask) {
 
 struct PartField {
   SdOp op;
-  uint8_t at;     // reply byte
+  uint8_t at;  // reply byte
   uint8_t shift;
-  uint8_t mask;   // 0: a 32-bit size from `at`
+  uint8_t mask;  // 0: a 32-bit size from `at`
 };
 
 constexpr PartField kPartSize = {{"KivIpmi", "getTapvolPartitionSize", false}, 8, 0, 0};
@@ -212,8 +217,8 @@ KivIpmiStatus getKivTapvolPartitionIndexInfo(KivIpmi* t, uint16_t* presence, uin
 }
 
 // Attach, detach and delete: the sub-command and the mask, high byte first.
-KivIpmiStatus maskCommand(KivIpmi* t, const SdOp& op, uint8_t sub, uint32_t rspLen, uint32_t mask,
-                          uint32_t* sdStatus, const char* requestTitle) {
+KivIpmiStatus maskCommand(KivIpmi* t, const SdOp& op, uint8_t sub, uint32_t rspLen, uint32_t mask, uint32_t* sdStatus,
+                          const char* requestTitle) {
   uint8_t data[] = {sub, 0, 0, 0x00, 0x00};
   putMask(data + 1, mask);
   return sdRun(t, op, true, data, sizeof data, rspLen, 1, sdStatus, noValues, requestTitle);
@@ -265,8 +270,7 @@ KivIpmiStatus bootSet(KivIpmi* t, const SdOp& op, uint32_t index, const uint8_t*
   return sdRun(t, op, true, data, sizeof data, 7, 1, sdStatus, noValues, "Request data = \n");
 }
 
-KivIpmiStatus setKivTapvolSDBootPartition(KivIpmi* t, uint32_t* partition, const uint8_t* label6,
-                                          uint32_t* sdStatus) {
+KivIpmiStatus setKivTapvolSDBootPartition(KivIpmi* t, uint32_t* partition, const uint8_t* label6, uint32_t* sdStatus) {
   static const SdOp op = {"KivIpmi", "setKivTapvolSDBootPartition", true};
   if (!partition || !label6) {
     TRACE_DEBUG("\n Function -------> %s \n\n", op.name);
@@ -278,14 +282,13 @@ KivIpmiStatus setKivTapvolSDBootPartition(KivIpmi* t, uint32_t* partition, const
 KivIpmiStatus getKivTapvolSDBootPartition(KivIpmi* t, uint32_t* partition, uint8_t* label8, uint32_t* sdStatus) {
   static const SdOp op = {"KivIpmi", "getKivTapvolSDBootPartition", true};
   const uint8_t data[] = {SD_BOOT_GET, 0x00, 0x00};
-  return sdRun(t, op, partition && label8, data, sizeof data, 15, 8, sdStatus,
-               [&](const uint8_t* r, uint32_t word) {
-                 TRACE_DEBUG("Status = %x\n", word);
-                 if (word != 0) return;
-                 *partition = r[1];
-                 std::memcpy(label8, r + 2, 6);
-                 TRACE_DEBUG("Label name = %.6s\n", reinterpret_cast<const char*>(r + 2));
-               });
+  return sdRun(t, op, partition && label8, data, sizeof data, 15, 8, sdStatus, [&](const uint8_t* r, uint32_t word) {
+    TRACE_DEBUG("Status = %x\n", word);
+    if (word != 0) return;
+    *partition = r[1];
+    std::memcpy(label8, r + 2, 6);
+    TRACE_DEBUG("Label name = %.6s\n", reinterpret_cast<const char*>(r + 2));
+  });
 }
 
 // ---------------------------------------------------------------- progress

@@ -112,8 +112,10 @@ KivIpmiStatus getKivPKSSH(KivIpmi* t, uint8_t user, PKSSHRecord* out, uint32_t* 
       sleep(1);
     }
     if (!rc) rc = kivPkSshUnpack(work, got, cache->record);
-    if (rc) std::memset(cache->record, 0, sizeof cache->record);
-    else cache->valid = 1;
+    if (rc)
+      std::memset(cache->record, 0, sizeof cache->record);
+    else
+      cache->valid = 1;
     std::free(work);
   }
   if (!rc) std::memcpy(out, cache->record, KIV_PKSSH_RECORD_SIZE);

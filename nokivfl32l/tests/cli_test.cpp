@@ -72,7 +72,6 @@ const char kAdvancedUsage[] =
     "    -upuboot              |        Update Uboot \t\t                                  \n"
     "---------------------------------------------------------------------------------------\n";
 
-
 const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 const char kDevice[] = "<Device componentID=\"0\" display=\"Nokiv\">\n";
 
@@ -291,8 +290,8 @@ TEST(VersionStep, DecisionsAndExitCodes) {
   ten.minor = 10;
   kivsim::ImagePlan broken;
   broken.fault = kivsim::ImageFault::Crc;
-  const std::vector<std::pair<std::string, std::string>> v10a = {{"id.fw_major", "1"}, {"id.fw_minor", "A"},
-                                                                 {"id.fw_build", "0"}};
+  const std::vector<std::pair<std::string, std::string>> v10a = {
+      {"id.fw_major", "1"}, {"id.fw_minor", "A"}, {"id.fw_build", "0"}};
   Case cases[] = {
       {"same version", same, {}, false, 13, 13, "Inventory Revision Check Failed"},
       {"other generation", otherGeneration, {}, true, 14, 14, "Invalid Image: Generation or Platform Mismatch"},

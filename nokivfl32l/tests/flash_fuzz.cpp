@@ -117,10 +117,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (back < 0) return 0;
   if (chdir(g_dir.c_str()) == 0) {
     switch (data[0] % 4) {
-      case 0: (void)FlashFirmwareImage(); break;
-      case 1: (void)ReadFirmwareVersions(); break;
-      case 2: (void)ExecuteInventory(); break;
-      default: (void)ExecuteInventoryinXML(); break;
+      case 0:
+        (void)FlashFirmwareImage();
+        break;
+      case 1:
+        (void)ReadFirmwareVersions();
+        break;
+      case 2:
+        (void)ExecuteInventory();
+        break;
+      default:
+        (void)ExecuteInventoryinXML();
+        break;
     }
   }
   if (fchdir(back) != 0) abort();

@@ -141,8 +141,8 @@ TEST(FlashRoad, FailureTable) {
   } cases[] = {
       {"attach fails three times", [](FlasherEnv& e) { e.fault("raw 2E 19 - cc C1 3"); }, 10,
        "Firmware Update Failed\nUnable to Attach Virtual Media", 0},
-      {"attach fails twice", [](FlasherEnv& e) { e.fault("raw 2E 19 - cc C1 2"); }, 0, "\nFirmware Updated Successfully\n",
-       0},
+      {"attach fails twice", [](FlasherEnv& e) { e.fault("raw 2E 19 - cc C1 2"); }, 0,
+       "\nFirmware Updated Successfully\n", 0},
       {"Init Flash completion code", [](FlasherEnv& e) { e.fault("typed 3C 02 - cc C0 1"); }, 4,
        "Firmware Update Failed\nFirmware Update Failed\n", 1},
       {"Init Flash time-out", [](FlasherEnv& e) { e.fault("typed 3C 02 - timeout 0 1"); }, 4,
@@ -173,19 +173,22 @@ TEST(FlashRoad, FailureTable) {
        "\nFirmware Updated Successfully\n", 0},
       {"status time-out, not updated", [](FlasherEnv& e) { e.set("flash.complete_after", "1000"); }, 4,
        "Firmware Update Failed\nFirmware Update Failed\n", 0},
-      {"status time-out, updated", [](FlasherEnv& e) {
+      {"status time-out, updated",
+       [](FlasherEnv& e) {
          e.set("flash.complete_after", "1000");
          e.set("flash.apply_at_start", "1");
-       }, 0, "\nFirmware Updated Successfully\n", 0},
+       },
+       0, "\nFirmware Updated Successfully\n", 0},
       {"controller back on its old firmware", [](FlasherEnv& e) { e.set("flash.keep_version", "1"); }, 3,
        "Firmware Update Failed\nRevision Check Failed\n", 0},
       {"controller not back", [](FlasherEnv& e) { e.set("flash.gone_after_update", "1"); }, 9,
        "Firmware Update Failed\nNo Devices found\n", 0},
-      {"no session on any candidate", [](FlasherEnv& e) {
+      {"no session on any candidate",
+       [](FlasherEnv& e) {
          e.set("usb.device", "sg20");
          e.set("finddev.write", "sgX");
-       }, 9,
-       "Firmware Update Failed\nNo Devices found\n", 0},
+       },
+       9, "Firmware Update Failed\nNo Devices found\n", 0},
   };
   for (const Case& c : cases) {
     FlasherEnv env;

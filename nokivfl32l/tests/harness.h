@@ -18,9 +18,9 @@ struct RunResult {
 };
 
 struct EnvOptions {
-  bool hostLibrary = true;  // libqzhipm.so.9 on the library path
+  bool hostLibrary = true;                   // libqzhipm.so.9 on the library path
   std::string hostLibraryFolder = "qzhipm";  // which stand-in variant (a folder of build/lib/sim)
-  bool driverPackage = false;  // kordi/felmarinstall.sh beside the program
+  bool driverPackage = false;                // kordi/felmarinstall.sh beside the program
 };
 
 class FlasherEnv {

@@ -80,7 +80,8 @@ TEST(Crc, EqualsTheByteStepsAtEveryLengthAndAlignment) {
     return EndCRC32(reg);
   };
   for (size_t from = 0; from < 8; ++from) {
-    for (size_t n = 0; n <= 80; ++n) EXPECT_EQ(CalculateChksum(data.data() + from, n), steps(from, n)) << from << " " << n;
+    for (size_t n = 0; n <= 80; ++n)
+      EXPECT_EQ(CalculateChksum(data.data() + from, n), steps(from, n)) << from << " " << n;
   }
   for (size_t n : {size_t(32768), size_t(65536)}) EXPECT_EQ(CalculateChksum(data.data() + 3, n), steps(3, n)) << n;
 }

@@ -12,7 +12,11 @@
 using namespace nvmecmd;
 
 TEST(FirmwarePieces, SizesOffsetsAndDwordCounts) {
-  const struct { size_t size; size_t pieces; uint32_t lastLength, lastDword10, lastDword11; } cases[] = {
+  const struct {
+    size_t size;
+    size_t pieces;
+    uint32_t lastLength, lastDword10, lastDword11;
+  } cases[] = {
       {1000, 4, 232, 57, 192}, {512, 2, 256, 63, 64}, {256, 1, 256, 63, 0}, {4, 1, 4, 0, 0}, {260, 2, 4, 0, 64},
   };
   for (const auto& c : cases) {
@@ -59,7 +63,9 @@ TEST(FirmwareSlot, ChoiceFromControllerDataAndSlotLog) {
     for (int s : c.filled) log[8 * size_t(s)] = '1';
     uint8_t slot = 0;
     EXPECT_EQ(GetTargetFWSlotNo(ctrl.data(), ctrl.size(), log.data(), log.size(), slot), c.result) << c.what;
-    if (c.result == 0) { EXPECT_EQ(slot, c.slot) << c.what; }
+    if (c.result == 0) {
+      EXPECT_EQ(slot, c.slot) << c.what;
+    }
   }
   uint8_t slot = 0;
   std::vector<uint8_t> shortCtrl(100, 0xFF), log(512, 0);
@@ -100,7 +106,9 @@ TEST(SecureErase, NamespaceValidation) {
     wire::putLe16(ns.data() + 128 + 4 * (c.flbas & 0x0F), c.ms);
     FormatSettings s;
     EXPECT_EQ(ValidateFormat(ns.data(), ns.size(), 1, s), c.result) << c.what;
-    if (c.result == 0) { EXPECT_EQ(s.Dword10(), c.dword10) << c.what; }
+    if (c.result == 0) {
+      EXPECT_EQ(s.Dword10(), c.dword10) << c.what;
+    }
   }
   FormatSettings s;
   std::vector<uint8_t> tiny(10, 0);
@@ -108,11 +116,14 @@ TEST(SecureErase, NamespaceValidation) {
 }
 
 TEST(SecureErase, RoundsFromControllerData) {
-  const struct { uint8_t oacs, fna; uint32_t nn, ses, result, rounds; } cases[] = {
+  const struct {
+    uint8_t oacs, fna;
+    uint32_t nn, ses, result, rounds;
+  } cases[] = {
       {0x00, 0x04, 4, 1, NVME_ORVO_NOT_SUPPORTED, 0},  // no Format NVM
       {0x02, 0x00, 4, 2, NVME_ORVO_NOT_SUPPORTED, 0},  // no cryptographic erase
       {0x02, 0x00, 4, 1, 0, 4},
-      {0x02, 0x07, 4, 2, 0, 1},                        // one Format covers all namespaces
+      {0x02, 0x07, 4, 2, 0, 1},  // one Format covers all namespaces
       {0x02, 0x05, 3, 2, 0, 3},
       {0x02, 0x04, 0, 2, 0, 0},
   };
@@ -123,13 +134,18 @@ TEST(SecureErase, RoundsFromControllerData) {
     wire::putLe32(ctrl.data() + 516, c.nn);
     uint32_t rounds = 99;
     EXPECT_EQ(SecureEraseRounds(ctrl.data(), ctrl.size(), c.ses, rounds), c.result);
-    if (c.result == 0) { EXPECT_EQ(rounds, c.rounds); }
+    if (c.result == 0) {
+      EXPECT_EQ(rounds, c.rounds);
+    }
   }
 }
 
 TEST(LogPages, LengthsAndDword10) {
   std::vector<uint8_t> ctrl(4096, 0);
-  const struct { uint8_t elpe; uint32_t length; } errorLog[] = {{0, 64}, {3, 256}, {63, 4096}, {255, 16384}};
+  const struct {
+    uint8_t elpe;
+    uint32_t length;
+  } errorLog[] = {{0, 64}, {3, 256}, {63, 4096}, {255, 16384}};
   for (const auto& c : errorLog) {
     ctrl[262] = c.elpe;
     EXPECT_EQ(ErrorLogLength(ctrl.data(), ctrl.size()), c.length);
@@ -140,23 +156,48 @@ TEST(LogPages, LengthsAndDword10) {
 }
 
 TEST(Results, CompletionStatusAndVersion) {
-  const struct { int invoke; uint16_t status; uint32_t result; } cases[] = {
-      {0, 0x0000, 0}, {0, 0x0001, 0}, {0, (1 << 9) | (6 << 1), 262}, {0, (1 << 9) | (0x0B << 1) | 1, 267},
-      {-1, 0x0000, NVME_ORVO_GENERAL_FAILURE}, {5, 0x0001, NVME_ORVO_GENERAL_FAILURE}, {0, (2 << 9) | (0x81 << 1), 0x281},
+  const struct {
+    int invoke;
+    uint16_t status;
+    uint32_t result;
+  } cases[] = {
+      {0, 0x0000, 0},
+      {0, 0x0001, 0},
+      {0, (1 << 9) | (6 << 1), 262},
+      {0, (1 << 9) | (0x0B << 1) | 1, 267},
+      {-1, 0x0000, NVME_ORVO_GENERAL_FAILURE},
+      {5, 0x0001, NVME_ORVO_GENERAL_FAILURE},
+      {0, (2 << 9) | (0x81 << 1), 0x281},
       {7, (0 << 9) | (2 << 1), 2},
   };
   for (const auto& c : cases) EXPECT_EQ(RequestResult(c.invoke, c.status), c.result) << c.status;
 
-  const struct { uint8_t minor, tertiary; uint16_t field; } versions[] = {
+  const struct {
+    uint8_t minor, tertiary;
+    uint16_t field;
+  } versions[] = {
       {2, 1, 21}, {3, 0, 3}, {4, 0, 4}, {12, 34, 123}, {0, 0, 0}, {255, 255, 255},
   };
   for (const auto& v : versions) EXPECT_EQ(VersionMinorField(v.minor, v.tertiary), v.field);
 }
 
 TEST(FormFactor, SubsystemDeviceIds) {
-  const struct { uint16_t id; uint32_t ff; } cases[] = {
-      {0x1F95, 1}, {0x1F96, 1}, {0x1F97, 1}, {0x1FA4, 1}, {0x1FA5, 1}, {0x1FBA, 1}, {0x1FBB, 1},
-      {0x1FA6, 2}, {0x1FA7, 2}, {0x1FBC, 2}, {0x1F98, NVME_ORVO_GENERAL_FAILURE}, {0, NVME_ORVO_GENERAL_FAILURE},
+  const struct {
+    uint16_t id;
+    uint32_t ff;
+  } cases[] = {
+      {0x1F95, 1},
+      {0x1F96, 1},
+      {0x1F97, 1},
+      {0x1FA4, 1},
+      {0x1FA5, 1},
+      {0x1FBA, 1},
+      {0x1FBB, 1},
+      {0x1FA6, 2},
+      {0x1FA7, 2},
+      {0x1FBC, 2},
+      {0x1F98, NVME_ORVO_GENERAL_FAILURE},
+      {0, NVME_ORVO_GENERAL_FAILURE},
   };
   for (const auto& c : cases) EXPECT_EQ(MapSubDevIdToFormFactor(c.id), c.ff) << std::hex << c.id;
   EXPECT_EQ(GetOrvoErrorCode(0x20000000, 1), 0x20000001u);

@@ -8,7 +8,10 @@
 extern "C" size_t nvme_header_c_sizes(size_t* out, size_t n);
 
 TEST(HostHeader, RecordLayout) {
-  const struct { size_t actual, expected; const char* field; } offsets[] = {
+  const struct {
+    size_t actual, expected;
+    const char* field;
+  } offsets[] = {
       {offsetof(_NVME_ORVO_DEVICE_DISCOVERY_DATA, subsystemVendorId), 0, "subsystemVendorId"},
       {offsetof(_NVME_ORVO_DEVICE_DISCOVERY_DATA, subsystemDeviceId), 2, "subsystemDeviceId"},
       {offsetof(_NVME_ORVO_DEVICE_DISCOVERY_DATA, vendorId), 4, "vendorId"},

@@ -253,9 +253,9 @@ TEST_F(Host, LoadsTheManagementLibraryFromTheLibraryPathOnly) {
 TEST_F(Host, DeliveredLibraryExportsTheApiAndNoTestHook) {
   void* delivered = dlopen(KIV_LIB_DIR "/libnvmedevlib.so", RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(delivered, nullptr) << dlerror();
-  for (const char* name : {"NVMEDiscoverDrives", "NVMEDeleteDrives", "NVMEGetDriverInfo", "NVMEGetLogPage",
-                           "NVMEDeleteLogPage", "NVMEGetDriveInfo", "NVMEGetDriveDeviceName", "NVMEEraseDrive",
-                           "NVMEShutdownDrive", "NVMEUpdateFirmware"}) {
+  for (const char* name :
+       {"NVMEDiscoverDrives", "NVMEDeleteDrives", "NVMEGetDriverInfo", "NVMEGetLogPage", "NVMEDeleteLogPage",
+        "NVMEGetDriveInfo", "NVMEGetDriveDeviceName", "NVMEEraseDrive", "NVMEShutdownDrive", "NVMEUpdateFirmware"}) {
     EXPECT_NE(dlsym(delivered, name), nullptr) << name;
   }
   for (const char* name : {"NVMETestSetFixedPaths", "NVMETestSetProgramDeadline"}) {
@@ -523,7 +523,11 @@ TEST_F(Host, LogPages) {
   const _NVME_ORVO_BDF bdf = Bdf(1);
   _NVME_ORVO_LOG_PAGE_BUF buf = {nullptr};
   uint32_t len = 0;
-  const struct { uint16_t id; uint32_t length; uint8_t firstByte; } cases[] = {{1, 256, 7}, {2, 512, 0}, {3, 512, 1}};
+  const struct {
+    uint16_t id;
+    uint32_t length;
+    uint8_t firstByte;
+  } cases[] = {{1, 256, 7}, {2, 512, 0}, {3, 512, 1}};
   for (const auto& c : cases) {
     ASSERT_EQ(api.getLog(&bdf, c.id, &buf, &len), NVME_ORVO_SUCCESS) << c.id;
     EXPECT_EQ(len, c.length);
@@ -655,8 +659,10 @@ TEST_F(Host, FirmwareUpdateFailures) {
 
 TEST_F(Host, SecureEraseFormatsEveryNamespace) {
   const _NVME_ORVO_BDF bdf = Bdf(1);
-  const struct { _NVME_ORVO_ERASE_TYPE type; const char* ses; } cases[] = {
-      {NVME_ORVO_CRYPTOGRAPHIC_ERASE, "ses=2"}, {NVME_ORVO_USER_DATA_ERASE, "ses=1"}};
+  const struct {
+    _NVME_ORVO_ERASE_TYPE type;
+    const char* ses;
+  } cases[] = {{NVME_ORVO_CRYPTOGRAPHIC_ERASE, "ses=2"}, {NVME_ORVO_USER_DATA_ERASE, "ses=1"}};
   for (const auto& c : cases) {
     const size_t mark = Journal().size();
     ASSERT_EQ(api.erase(&bdf, c.type), NVME_ORVO_SUCCESS) << Journal();

@@ -22,7 +22,8 @@ const char* kLspciP =
 std::string DumpLine(unsigned offset, unsigned firstByte, unsigned count = 16) {
   char buf[80];
   int n = std::snprintf(buf, sizeof buf, "%02x:", offset);
-  for (unsigned i = 0; i < count; ++i) n += std::snprintf(buf + n, sizeof buf - size_t(n), " %02x", (firstByte + i) & 0xFF);
+  for (unsigned i = 0; i < count; ++i)
+    n += std::snprintf(buf + n, sizeof buf - size_t(n), " %02x", (firstByte + i) & 0xFF);
   return std::string(buf) + "\n";
 }
 
@@ -35,7 +36,10 @@ std::string Dump(const std::string& header, unsigned lines = 16) {
 }  // namespace
 
 TEST(Hex2Int, DigitsAndOtherCharacters) {
-  const struct { const char* text; uint32_t value; } cases[] = {
+  const struct {
+    const char* text;
+    uint32_t value;
+  } cases[] = {
       {"0a", 10}, {"0A", 10}, {"1G", 16}, {"", 0}, {"ff", 255}, {"1fa5", 0x1fa5}, {"zz", 0}, {"  ", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(hex2int(c.text), c.value) << c.text;
@@ -74,7 +78,9 @@ TEST(LineSelection, WholeFieldNeverMatchesALongerName) {
 TEST(LspciLine, AddressIdsAndDriver) {
   uint8_t b = 9, d = 9, f = 9;
   ASSERT_TRUE(ParseBdf("0000:84:1f.7 1ab0:a808 1028:1fbc x nvme vmhba20", b, d, f));
-  EXPECT_EQ(b, 0x84); EXPECT_EQ(d, 0x1f); EXPECT_EQ(f, 7);
+  EXPECT_EQ(b, 0x84);
+  EXPECT_EQ(d, 0x1f);
+  EXPECT_EQ(f, 7);
 
   std::string dev = "xxxx", sub = "yyyy";
   ASSERT_TRUE(ParseDeviceIds("0000:04:00.0 1ab0:a808 1028:1fa5 10/ / A V nvme_pcie vmhba2", dev, sub));
@@ -99,7 +105,8 @@ TEST(LspciLine, DriverVersionIs31Characters) {
 
 TEST(ConfigDump, SixteenLinesAfterTheAdapterHeader) {
   uint8_t cfg[256];
-  const std::string text = Dump("0000:84:00.0 NVMe controller [vmhba20]") + Dump("0000:04:00.0 NVMe controller [vmhba2]");
+  const std::string text =
+      Dump("0000:84:00.0 NVMe controller [vmhba20]") + Dump("0000:04:00.0 NVMe controller [vmhba2]");
   ASSERT_TRUE(ParseConfigDump(text, "vmhba2", cfg, sizeof cfg));
   for (unsigned i = 0; i < 256; ++i) ASSERT_EQ(cfg[i], i) << i;
 
@@ -147,9 +154,21 @@ TEST(Capability, WalkAndBoundedCopy) {
 
 TEST(MalformedInput, ParsersFailCleanly) {
   const std::vector<std::string> lines = {
-      "", ":", "::::", "0000:04", "0000:04:00", "0000:04:00.", "vmhba2", " vmhba2", "nvme", "nvme ",
-      "0000:04:00.0 1ab0:a8", "0000:04:00.0 1ab0:a808 1028:1f", std::string(300, 'x') + " vmhba2",
-      std::string("\0\0\0", 3), "\xff\xfe:\x80:\x01.",
+      "",
+      ":",
+      "::::",
+      "0000:04",
+      "0000:04:00",
+      "0000:04:00.",
+      "vmhba2",
+      " vmhba2",
+      "nvme",
+      "nvme ",
+      "0000:04:00.0 1ab0:a8",
+      "0000:04:00.0 1ab0:a808 1028:1f",
+      std::string(300, 'x') + " vmhba2",
+      std::string("\0\0\0", 3),
+      "\xff\xfe:\x80:\x01.",
   };
   for (const std::string& l : lines) {
     uint8_t b = 0, d = 0, f = 0;
@@ -163,7 +182,13 @@ TEST(MalformedInput, ParsersFailCleanly) {
     EXPECT_LE(ver.size(), kDriverVersionChars);
     (void)bdf;
   }
-  const struct { const char* line; bool bdf; bool ids; bool driver; bool version; } table[] = {
+  const struct {
+    const char* line;
+    bool bdf;
+    bool ids;
+    bool driver;
+    bool version;
+  } table[] = {
       {"", false, false, false, false},
       {"0000:04", false, false, false, false},
       {"0000:04:00.0 1ab0:a808 1028:1f", true, false, false, true},

@@ -255,8 +255,8 @@ int main(int argc, char** argv) {
       f.write(chunk.data(), long(chunk.size()));
     }
   }
-  shell("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout " + g_dir +
-        "/k.pem -out " + g_dir + "/c.pem -days 1 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1");
+  shell("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout " + g_dir + "/k.pem -out " +
+        g_dir + "/c.pem -days 1 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1");
   std::string certs = "\"cert\": \"" + g_dir + "/c.pem\", \"key\": \"" + g_dir + "/k.pem\"";
   long long blocks = bytes / 2048;
   std::string pull = "{\"pull\": {\"disk\": 0, \"blocks\": " + std::to_string(blocks) +
@@ -269,8 +269,8 @@ int main(int argc, char** argv) {
     long switches;  // voluntary context switches of the sender
   };
   auto runBaseline = [&](const std::string& tunr, void (*serve)(int, const std::string&), const char* name) {
-    PeerRun p = startPeer("{" + certs + ", \"quiet\": true, \"tunr\": " + tunr + ", \"steps\": [" + pull +
-                          ", {\"close\": true}]}", name);
+    PeerRun p = startPeer(
+        "{" + certs + ", \"quiet\": true, \"tunr\": " + tunr + ", \"steps\": [" + pull + ", {\"close\": true}]}", name);
     double cpu = 0;
     long switches = 0;
     std::thread sender([&] {
@@ -290,12 +290,13 @@ int main(int argc, char** argv) {
 
   auto runClient = [&](int caps, const char* name) {
     std::string body = "<status>0</status><userName>u</userName><password>p</password><vport>{vm_port}</vport>";
-    PeerRun p = startPeer("{" + certs + ", \"quiet\": true, \"credentials\": {\"replies\": [{\"body\": \"" + body +
-                          "\"}]}, \"tunr\": {\"capabilities\": " + std::to_string(caps) +
-                          "}, \"steps\": [{\"expect\": \"0100\"}, {\"send\": \"login_response\"}, {\"expect\": \"0200\"},"
-                          " {\"send\": \"vdisk_info\", \"disks\": [[2, 0]]}, {\"expect\": \"0210\"}, " + pull +
-                          ", {\"send\": \"release\", \"disk\": 0}, {\"expect\": \"0220\"}, {\"wait_close\": 10}]}",
-                          name);
+    PeerRun p =
+        startPeer("{" + certs + ", \"quiet\": true, \"credentials\": {\"replies\": [{\"body\": \"" + body +
+                      "\"}]}, \"tunr\": {\"capabilities\": " + std::to_string(caps) +
+                      "}, \"steps\": [{\"expect\": \"0100\"}, {\"send\": \"login_response\"}, {\"expect\": \"0200\"},"
+                      " {\"send\": \"vdisk_info\", \"disks\": [[2, 0]]}, {\"expect\": \"0210\"}, " +
+                      pull + ", {\"send\": \"release\", \"disk\": 0}, {\"expect\": \"0220\"}, {\"wait_close\": 10}]}",
+                  name);
     pid_t c = fork();
     if (c == 0) {
       int null = open("/dev/null", O_WRONLY);
@@ -314,8 +315,8 @@ int main(int argc, char** argv) {
     wait4(c, &st, 0, &usage);
     stopPeer(p);
     return Run{s,
-               double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6 +
-                   double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6,
+               double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6 + double(usage.ru_stime.tv_sec) +
+                   double(usage.ru_stime.tv_usec) / 1e6,
                usage.ru_nvcsw};
   };
   // Five rounds, each sender and client of both transports in turn: the

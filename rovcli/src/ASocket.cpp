@@ -134,9 +134,7 @@ const char* ASocket::cipherList(bool /*legacyCiphers*/) {
   return kModernCiphers;
 }
 
-ASocket::ASocket(const std::string& host, int port, bool quiet) : quiet_(quiet), host_(host) {
-  connectTo(host, port);
-}
+ASocket::ASocket(const std::string& host, int port, bool quiet) : quiet_(quiet), host_(host) { connectTo(host, port); }
 
 ASocket::ASocket(const std::string& host, int port) : ASocket(host, port, false) {}
 
@@ -431,8 +429,14 @@ int ASocket::startSsl(VerifyMode mode, bool legacyCiphers) {
   certError_ = 0;
   mode_ = mode;
   OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
-  if (ssl_) { SSL_free(ssl_); ssl_ = nullptr; }
-  if (ctx_) { SSL_CTX_free(ctx_); ctx_ = nullptr; }
+  if (ssl_) {
+    SSL_free(ssl_);
+    ssl_ = nullptr;
+  }
+  if (ctx_) {
+    SSL_CTX_free(ctx_);
+    ctx_ = nullptr;
+  }
   handshakeDone_ = false;
   ctx_ = SSL_CTX_new(TLS_client_method());
   if (!ctx_) {

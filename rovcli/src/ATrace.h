@@ -15,8 +15,7 @@ class ATrace {
   ATrace() = default;
   // Levels: 0 errors and unconditional events, 1 calls and steps, 2-5 details,
   // 8-9 per-block input and output.
-  void traceMessage(int level, const char* format, ...) const
-      __attribute__((format(printf, 3, 4)));
+  void traceMessage(int level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
   bool isDisabled() const { return disabled_; }
   int level() const { return level_; }
 

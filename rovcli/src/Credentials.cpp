@@ -248,7 +248,9 @@ int requestCredentials(const CredentialsInput& in, CredentialsResult& result) {
   std::string password = urlEncode(in.password);
   struct Wipe {
     std::string& s;
-    ~Wipe() { if (!s.empty()) OPENSSL_cleanse(&s[0], s.size()); }
+    ~Wipe() {
+      if (!s.empty()) OPENSSL_cleanse(&s[0], s.size());
+    }
   } wipePassword{password};
   const char* prefix = "GET /data/templogin?user=";
   const char* middle = "&password=";
@@ -272,7 +274,9 @@ int requestCredentials(const CredentialsInput& in, CredentialsResult& result) {
   socket->setSslActive(true);
 
   std::string request = std::string(prefix) + user + middle + password + suffix;
-  struct Wipe wipeRequest{request};
+  struct Wipe wipeRequest {
+    request
+  };
   trace(1, "%s request: GET /data/templogin?user=%s&password=********\n", kTag, user.c_str());
   socket->writeString(request.c_str());
 

@@ -15,8 +15,7 @@ namespace rov {
 // ---- LocalDevice ----
 
 LocalDevice::LocalDevice(DeviceManager* manager, int id, int type, std::string name)
-    : AbstractIODevice(manager, id, type, std::move(name)),
-      writable_(type != TYPE_CD_DVD && type != TYPE_ISO_IMAGE) {}
+    : AbstractIODevice(manager, id, type, std::move(name)), writable_(type != TYPE_CD_DVD && type != TYPE_ISO_IMAGE) {}
 
 int LocalDevice::openDevice(int) {
   LinuxVMProvider* p = manager_ ? manager_->getProvider() : nullptr;

@@ -104,14 +104,21 @@ class LocalDevice : public AbstractIODevice {
   bool isInitialized() const { return initialized_; }
 
   // Setters the provider uses.
-  void setBlockSize(uint32_t v) { blockSize_ = v; initialized_ = true; }
+  void setBlockSize(uint32_t v) {
+    blockSize_ = v;
+    initialized_ = true;
+  }
   void setBlockSizeOnly(uint32_t v) { blockSize_ = v; }
   void setBlockCount(uint64_t v) { blockCount_ = v; }
   uint64_t getBlockCount() const { return blockCount_; }
   void setPartitionOffset(uint64_t v) { partitionOffset_ = v; }
   void setPartitionBlockCount(uint64_t v) { partitionBlockCount_ = v; }
   uint64_t getPartitionBlockCount() const { return partitionBlockCount_; }
-  void setGeometry(int c, int h, int s) { cylinders_ = c; heads_ = h; sectors_ = s; }
+  void setGeometry(int c, int h, int s) {
+    cylinders_ = c;
+    heads_ = h;
+    sectors_ = s;
+  }
   void setToc(const uint8_t* toc, size_t length);
   void markInitialized() { initialized_ = true; }
 

@@ -19,15 +19,15 @@ class OsMedia {
   virtual int close(int fd) = 0;
   // Size in 512-byte sectors (BLKGETSIZE); 0 or -1.
   virtual int blockSize512(int fd, uint64_t& sectors) = 0;
-  virtual int logicalSectorSize(int fd, int& size) = 0;          // BLKSSZGET
-  virtual int readOnlyFlag(int fd, int& flag) = 0;               // BLKROGET
-  virtual int floppyClearParams(int fd) = 0;                      // FDCLRPRM
-  virtual int floppyDriveFlags(int fd, unsigned long& flags) = 0; // FDGETDRVSTAT
-  virtual int tocHeader(int fd, int& first, int& last) = 0;       // CDROMREADTOCHDR
+  virtual int logicalSectorSize(int fd, int& size) = 0;            // BLKSSZGET
+  virtual int readOnlyFlag(int fd, int& flag) = 0;                 // BLKROGET
+  virtual int floppyClearParams(int fd) = 0;                       // FDCLRPRM
+  virtual int floppyDriveFlags(int fd, unsigned long& flags) = 0;  // FDGETDRVSTAT
+  virtual int tocHeader(int fd, int& first, int& last) = 0;        // CDROMREADTOCHDR
   // CDROMREADTOCENTRY in LBA format.
   virtual int tocEntry(int fd, int track, int& adr, int& control, uint32_t& lba) = 0;
-  virtual int lockDoor(int fd, bool lock) = 0;                    // CDROM_LOCKDOOR
-  virtual int eject(int fd) = 0;                                  // CDROMEJECT
+  virtual int lockDoor(int fd, bool lock) = 0;  // CDROM_LOCKDOOR
+  virtual int eject(int fd) = 0;                // CDROMEJECT
 };
 
 // The real requests.
@@ -42,8 +42,10 @@ class VMProvider {
   virtual int64_t seekDrive(int fd, uint64_t offset) = 0;
   virtual int64_t writeDrive(LocalDevice& device, uint64_t offset, uint64_t count, const uint8_t* data) = 0;
   virtual int64_t readBytes(int fd, size_t length, uint8_t* buffer) = 0;
-  virtual int64_t readDrive(LocalDevice& device, int fd, uint64_t blockOffset, uint64_t blockCount, uint8_t* buffer) = 0;
-  virtual int64_t readSectors(int fd, uint32_t blockSize, uint32_t blockCount, uint64_t blockOffset, uint8_t* buffer) = 0;
+  virtual int64_t readDrive(LocalDevice& device, int fd, uint64_t blockOffset, uint64_t blockCount,
+                            uint8_t* buffer) = 0;
+  virtual int64_t readSectors(int fd, uint32_t blockSize, uint32_t blockCount, uint64_t blockOffset,
+                              uint8_t* buffer) = 0;
   virtual int lockDoor(const std::string& path) = 0;
   virtual int unlockDoor(const std::string& path) = 0;
   virtual int eject(const std::string& path) = 0;

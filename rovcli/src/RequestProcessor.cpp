@@ -25,17 +25,28 @@ bool inRange(uint64_t first, uint64_t count, uint64_t capacity) {
 
 const char* RequestProcessor::deviceStatusText(int code) {
   switch (code) {
-    case 0: return "";
-    case 1: return "Command not supported";
-    case 2: return "Read failed";
-    case 3: return "Write failed";
-    case 4: return "USB not connected";
-    case 5: return "Drive already attached";
-    case 6: return "Drive disabled";
-    case 7: return "Unknown configuration option";
-    case 8: return "Request failed";
-    case 9: return "Unknown cause";
-    default: return "Unspecified error.";
+    case 0:
+      return "";
+    case 1:
+      return "Command not supported";
+    case 2:
+      return "Read failed";
+    case 3:
+      return "Write failed";
+    case 4:
+      return "USB not connected";
+    case 5:
+      return "Drive already attached";
+    case 6:
+      return "Drive disabled";
+    case 7:
+      return "Unknown configuration option";
+    case 8:
+      return "Request failed";
+    case 9:
+      return "Unknown cause";
+    default:
+      return "Unspecified error.";
   }
 }
 
@@ -79,10 +90,20 @@ void RequestProcessor::handleVDiskInfo(VDiskInfo& info) {
     int type = 0;
     std::string name;
     switch (entries[i].type) {
-      case 2: type = REMOTE_CD_DVD; name = "CD/DVD (" + std::to_string(cds++) + ")"; break;
-      case 4: type = REMOTE_FLOPPY; name = "Floppy (" + std::to_string(floppies++) + ")"; break;
-      case 1: type = REMOTE_BLOCK; name = "Generic Block Device (" + std::to_string(blocks++) + ")"; break;
-      default: continue;
+      case 2:
+        type = REMOTE_CD_DVD;
+        name = "CD/DVD (" + std::to_string(cds++) + ")";
+        break;
+      case 4:
+        type = REMOTE_FLOPPY;
+        name = "Floppy (" + std::to_string(floppies++) + ")";
+        break;
+      case 1:
+        type = REMOTE_BLOCK;
+        name = "Generic Block Device (" + std::to_string(blocks++) + ")";
+        break;
+      default:
+        continue;
     }
     list.push_back(std::make_unique<RemoteDevice>(&dm, int(i), type, entries[i].status, name));
   }

@@ -67,13 +67,20 @@ std::string readLine(size_t size) {
 
 const char* signalName(int s) {
   switch (s) {
-    case SIGINT: return "SIGINT - interrupt";
-    case SIGILL: return "SIGILL - illegal op code";
-    case SIGFPE: return "SIGFPE - floating point";
-    case SIGSEGV: return "SIGSEGV - segment violation";
-    case SIGTERM: return "SIGTERM - software termination";
-    case SIGABRT: return "SIGABRT - abnormal termination";
-    default: return "UNKNOWN SIGNAL TYPE";
+    case SIGINT:
+      return "SIGINT - interrupt";
+    case SIGILL:
+      return "SIGILL - illegal op code";
+    case SIGFPE:
+      return "SIGFPE - floating point";
+    case SIGSEGV:
+      return "SIGSEGV - segment violation";
+    case SIGTERM:
+      return "SIGTERM - software termination";
+    case SIGABRT:
+      return "SIGABRT - abnormal termination";
+    default:
+      return "UNKNOWN SIGNAL TYPE";
   }
 }
 
@@ -222,7 +229,10 @@ void RovcliAPP::printUsage(bool full) {
       "          -c {<device-name> or <image-file-name>}]\n"
       "         [-i] [-v] [-h]\n\n");
   if (!full) return;
-  struct Text { const char* text; bool blankAfter; };
+  struct Text {
+    const char* text;
+    bool blankAfter;
+  };
   static const Text texts[] = {
       {"Options:", false},
       {"-r \t<Nokiv-IP-address> is a valid, unique IP address or the Nokiv Dynamic", false},
@@ -289,12 +299,16 @@ int RovcliAPP::classifyMediaPath(const std::string& path) {
       std::string first;
       std::getline(f, first);
       first = first.substr(0, 15);
-      if (first.compare(0, 5, "cdrom") == 0) kind = 1;
-      else if (first.compare(0, 4, "disk") == 0) kind = 2;
+      if (first.compare(0, 5, "cdrom") == 0)
+        kind = 1;
+      else if (first.compare(0, 4, "disk") == 0)
+        kind = 2;
     }
     if (kind == 0) {
-      if (name.size() >= 3 && name.compare(0, 2, "sd") == 0 && name[2] > '`') kind = 2;
-      else if (name.compare(0, 3, "scd") == 0) kind = 1;
+      if (name.size() >= 3 && name.compare(0, 2, "sd") == 0 && name[2] > '`')
+        kind = 2;
+      else if (name.compare(0, 3, "scd") == 0)
+        kind = 1;
     }
     if (kind == 1) return TYPE_CD_DVD;
     if (kind == 2) return TYPE_BLOCK;
@@ -312,7 +326,10 @@ int RovcliAPP::classifyMediaPath(const std::string& path) {
   }
   std::string upper = path;
   for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
-  struct Mark { const char* text; int type; };
+  struct Mark {
+    const char* text;
+    int type;
+  };
   for (Mark m : {Mark{".IMG", TYPE_FLOPPY_IMAGE}, Mark{".ISO", TYPE_ISO_IMAGE}, Mark{".BIN", TYPE_FLOPPY_IMAGE}}) {
     size_t at = upper.find(m.text);
     if (at == 0) at = upper.find(m.text, 1);
@@ -575,9 +592,8 @@ void RovcliAPP::run() {
   try {
     Connect();
     int periods = 0;
-    auto sleep = options_.sleep ? options_.sleep : [](unsigned ms) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    };
+    auto sleep = options_.sleep ? options_.sleep
+                                : [](unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     while (!stop_) {
       out(".");
       for (int i = 0; i < 5; ++i) {
@@ -587,8 +603,7 @@ void RovcliAPP::run() {
         }
         sleep(1000);
       }
-      if (!stop_ && !terminating_ &&
-          ((floppyRequested_ && !floppyMapped_) || (cdRequested_ && !cdMapped_))) {
+      if (!stop_ && !terminating_ && ((floppyRequested_ && !floppyMapped_) || (cdRequested_ && !cdMapped_))) {
         if (++periods == 4) {
           out("\nEither Virtual Media is detached or\nVirtual Media redirection for the selected virtual disk "
               "drive is already in use.\n");

@@ -114,7 +114,9 @@ ReadResponse::ReadResponse(int diskId, uint32_t firstBlock, uint32_t blockCount,
 }
 
 ReadResponse::ReadResponse(int diskId, uint32_t firstBlock, uint32_t blockCount, size_t length)
-    : TOSKPacket(kReadResponse), diskId_(diskId), wire_(new uint8_t[kHeaderSize + 8 + length]),
+    : TOSKPacket(kReadResponse),
+      diskId_(diskId),
+      wire_(new uint8_t[kHeaderSize + 8 + length]),
       size_(kHeaderSize + 8 + length) {
   std::memcpy(wire_.get(), magic_.data(), 4);
   wire::putBe16(&wire_[8], uint16_t(type_));
@@ -205,13 +207,20 @@ void DeviceStatus::parse(const uint8_t* header, const uint8_t* body, size_t body
 
 std::unique_ptr<TOSKPacket> PacketReceiver::createPacket(int type) {
   switch (type) {
-    case kLoginResponse: return std::make_unique<LoginResponse>();
-    case kVDiskInfo: return std::make_unique<VDiskInfo>();
-    case kDiskReleaseIn: return std::make_unique<VDiskRelease>();
-    case kReadRequest: return std::make_unique<ReadRequest>();
-    case kVDiskWrite: return std::make_unique<VDiskWrite>();
-    case kDeviceStatus: return std::make_unique<DeviceStatus>();
-    default: return nullptr;
+    case kLoginResponse:
+      return std::make_unique<LoginResponse>();
+    case kVDiskInfo:
+      return std::make_unique<VDiskInfo>();
+    case kDiskReleaseIn:
+      return std::make_unique<VDiskRelease>();
+    case kReadRequest:
+      return std::make_unique<ReadRequest>();
+    case kVDiskWrite:
+      return std::make_unique<VDiskWrite>();
+    case kDeviceStatus:
+      return std::make_unique<DeviceStatus>();
+    default:
+      return nullptr;
   }
 }
 

@@ -105,8 +105,7 @@ class GetVDiskInfo : public TOSKPacket {
 class VDiskRequest : public TOSKPacket {
  public:
   VDiskRequest(int diskId, uint32_t blockSize, uint32_t capacity, bool readOnly)
-      : TOSKPacket(kMapRequest), diskId_(diskId), blockSize_(blockSize), capacity_(capacity),
-        readOnly_(readOnly) {}
+      : TOSKPacket(kMapRequest), diskId_(diskId), blockSize_(blockSize), capacity_(capacity), readOnly_(readOnly) {}
   std::string getName() const override { return "Map Request"; }
   std::vector<uint8_t> writeBody() const override;
   uint32_t getLength() const override { return 24 + uint32_t(toc_.size()); }
@@ -125,10 +124,16 @@ class VDiskRequest : public TOSKPacket {
 
 class VDiskRequest2 : public TOSKPacket {
  public:
-  VDiskRequest2(int diskId, uint32_t blockSize, uint32_t capacity, bool readOnly, uint16_t cylinders,
-                int heads, int sectors)
-      : TOSKPacket(kMapRequest2), diskId_(diskId), blockSize_(blockSize), capacity_(capacity),
-        readOnly_(readOnly), cylinders_(cylinders), heads_(heads), sectors_(sectors) {}
+  VDiskRequest2(int diskId, uint32_t blockSize, uint32_t capacity, bool readOnly, uint16_t cylinders, int heads,
+                int sectors)
+      : TOSKPacket(kMapRequest2),
+        diskId_(diskId),
+        blockSize_(blockSize),
+        capacity_(capacity),
+        readOnly_(readOnly),
+        cylinders_(cylinders),
+        heads_(heads),
+        sectors_(sectors) {}
   std::string getName() const override { return "Map Request"; }
   std::vector<uint8_t> writeBody() const override;
   uint32_t getLength() const override { return 26; }

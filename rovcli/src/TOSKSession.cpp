@@ -138,8 +138,8 @@ void TOSKSession::sendMapRequest(LocalDevice* local, RemoteDevice* remote, int) 
     throw RovError("Programmer error: Incorrect local device for call");
   uint32_t blockSize = local->getBlockSize();
   uint64_t capacity = local->getCapacity();
-  auto request = std::make_unique<VDiskRequest>(remote->getId(), blockSize, wireCapacity(capacity),
-                                                !local->isWritable());
+  auto request =
+      std::make_unique<VDiskRequest>(remote->getId(), blockSize, wireCapacity(capacity), !local->isWritable());
   std::vector<uint8_t> toc = local->getTOC();
   if (!toc.empty()) request->setToc(toc.data(), toc.size());
   local->openDevice(1);
@@ -161,9 +161,9 @@ void TOSKSession::sendMapRequest2(LocalDevice* local, RemoteDevice* remote, int)
   local->setUsePartition(remote->getType() == REMOTE_FLOPPY);
   uint32_t blockSize = local->getBlockSize();
   uint64_t capacity = local->getCapacity();
-  auto request = std::make_unique<VDiskRequest2>(remote->getId(), blockSize, wireCapacity(capacity),
-                                                 !local->isWritable(), uint16_t(local->getCylinders()),
-                                                 local->getHeads(), local->getSectors());
+  auto request =
+      std::make_unique<VDiskRequest2>(remote->getId(), blockSize, wireCapacity(capacity), !local->isWritable(),
+                                      uint16_t(local->getCylinders()), local->getHeads(), local->getSectors());
   mapAndSend(local, remote, std::move(request));
 }
 
@@ -182,8 +182,8 @@ void TOSKSession::holdSending(bool on) {
     sendThread_->release();
 }
 
-void TOSKSession::sendResponseData(RemoteDevice* remote, LocalDevice* local, uint64_t firstBlock,
-                                   uint32_t maxBlocks, const uint8_t* data, uint64_t byteCount) {
+void TOSKSession::sendResponseData(RemoteDevice* remote, LocalDevice* local, uint64_t firstBlock, uint32_t maxBlocks,
+                                   const uint8_t* data, uint64_t byteCount) {
   if (closing_) return;
   uint64_t size = local->getBlockSize();
   if (size == 0 || maxBlocks == 0) return;

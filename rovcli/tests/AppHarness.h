@@ -69,8 +69,7 @@ inline int waitStatus(pid_t pid, double seconds) {
 // A started program whose output goes to files in `dir`.
 class Child {
  public:
-  Child(const TempDir& dir, const std::vector<std::string>& args, std::function<void()> inChild = nullptr)
-      : dir_(dir) {
+  Child(const TempDir& dir, const std::vector<std::string>& args, std::function<void()> inChild = nullptr) : dir_(dir) {
     static int serial = 0;
     ++serial;
     outPath_ = dir.file("out-" + std::to_string(serial));
@@ -137,7 +136,8 @@ class PtyChild {
   bool expect(const std::string& text, double seconds = 10) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
     while (seen_.find(text, mark_) == std::string::npos) {
-      int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+      int left = int(
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
       if (left <= 0) return false;
       pollfd p{master_, POLLIN, 0};
       if (poll(&p, 1, left) <= 0) return false;

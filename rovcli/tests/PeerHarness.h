@@ -84,7 +84,8 @@ inline const Certs& certs() {
   if (made) return c;
   const std::string d = dir.path() + "/";
   const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes ";
-  run("openssl req -x509" + ec + "-keyout " + d + "ca.key -out " + d + "ca.pem -days 2 -subj /CN=rovcli-test-ca"
+  run("openssl req -x509" + ec + "-keyout " + d + "ca.key -out " + d +
+      "ca.pem -days 2 -subj /CN=rovcli-test-ca"
       " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign");
   auto sign = [&](const std::string& name, const std::string& san) {
     writeFile(d + name + ".ext", "subjectAltName=" + san + "\nbasicConstraints=CA:FALSE\n");
@@ -94,10 +95,11 @@ inline const Certs& certs() {
   };
   sign("good", "IP:127.0.0.1,DNS:localhost");
   sign("wrongip", "IP:127.0.0.9,DNS:elsewhere.invalid");
-  run("openssl req -x509" + ec + "-keyout " + d + "self.key -out " + d + "self.pem -days 2 -subj /CN=127.0.0.1"
+  run("openssl req -x509" + ec + "-keyout " + d + "self.key -out " + d +
+      "self.pem -days 2 -subj /CN=127.0.0.1"
       " -addext subjectAltName=IP:127.0.0.1");
-  c = Certs{d + "ca.pem", d + "good.pem", d + "good.key", d + "wrongip.pem", d + "wrongip.key",
-            d + "self.pem", d + "self.key"};
+  c = Certs{d + "ca.pem",      d + "good.pem", d + "good.key", d + "wrongip.pem",
+            d + "wrongip.key", d + "self.pem", d + "self.key"};
   made = true;
   return c;
 }
@@ -133,7 +135,8 @@ class Peer {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (line.find('\n') == std::string::npos) {
       pollfd p{out_, POLLIN, 0};
-      int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+      int left = int(
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
       if (left <= 0 || poll(&p, 1, left) <= 0) throw std::runtime_error("peer did not start");
       char buf[256];
       ssize_t n = read(out_, buf, sizeof buf);

@@ -54,8 +54,10 @@ std::string credentials(const std::string& body = kCredBody) {
 
 // Login, the disk list, and the map requests of `maps` media.
 std::string loginAndMap(const std::string& disks, int maps) {
-  std::string s = "{\"expect\": \"0100\"}, {\"send\": \"login_response\", \"status\": 0}, {\"expect\": \"0200\"},"
-                  " {\"send\": \"vdisk_info\", \"disks\": " + disks + "}";
+  std::string s =
+      "{\"expect\": \"0100\"}, {\"send\": \"login_response\", \"status\": 0}, {\"expect\": \"0200\"},"
+      " {\"send\": \"vdisk_info\", \"disks\": " +
+      disks + "}";
   for (int i = 0; i < maps; ++i) s += ", {\"expect\": \"0211,0210\"}";
   return s;
 }
@@ -94,15 +96,20 @@ TEST_F(App, MainRoadServesBothMediaAndExitsZero) {
   floppyImage(dir_.file("floppy.img"));
   isoImage(dir_.file("cd.iso"));
   std::string fl = dir_.file("floppy.img"), cd = dir_.file("cd.iso");
-  Peer peer(scenario(loginAndMap("[[4, 0], [2, 0]]", 2) +
-                         ", {\"send\": \"read\", \"disk\": 0, \"block\": 0, \"count\": 8, \"max\": 4},"
-                         " {\"expect_read\": {\"disk\": 0, \"block\": 0, \"count\": 8, \"file\": \"" + fl + "\"}},"
-                         " {\"send\": \"read\", \"disk\": 1, \"block\": 10, \"count\": 64, \"max\": 16},"
-                         " {\"expect_read\": {\"disk\": 1, \"block\": 10, \"count\": 64, \"block_size\": 2048, \"file\": \"" + cd + "\"}},"
-                         " {\"send\": \"write\", \"disk\": 0, \"block\": 5, \"count\": 1, \"fill\": 171}, {\"expect\": \"0410\"},"
-                         " {\"send\": \"release\", \"disk\": 0}, {\"expect\": \"0220\"},"
-                         " {\"send\": \"release\", \"disk\": 1}, {\"expect\": \"0220\"}, {\"wait_close\": 10}"),
-            dir_);
+  Peer peer(
+      scenario(loginAndMap("[[4, 0], [2, 0]]", 2) +
+               ", {\"send\": \"read\", \"disk\": 0, \"block\": 0, \"count\": 8, \"max\": 4},"
+               " {\"expect_read\": {\"disk\": 0, \"block\": 0, \"count\": 8, \"file\": \"" +
+               fl +
+               "\"}},"
+               " {\"send\": \"read\", \"disk\": 1, \"block\": 10, \"count\": 64, \"max\": 16},"
+               " {\"expect_read\": {\"disk\": 1, \"block\": 10, \"count\": 64, \"block_size\": 2048, \"file\": \"" +
+               cd +
+               "\"}},"
+               " {\"send\": \"write\", \"disk\": 0, \"block\": 5, \"count\": 1, \"fill\": 171}, {\"expect\": \"0410\"},"
+               " {\"send\": \"release\", \"disk\": 0}, {\"expect\": \"0220\"},"
+               " {\"send\": \"release\", \"disk\": 1}, {\"expect\": \"0220\"}, {\"wait_close\": 10}"),
+      dir_);
   const std::set<std::string> before = filesIn(dir_);
   RunResult r = rovtest::runRovcli(dir_, args(peer, {"-f", "floppy.img", "-c", "cd.iso"}));
   const std::set<std::string> after = filesIn(dir_);
@@ -128,7 +135,8 @@ TEST_F(App, MainRoadServesBothMediaAndExitsZero) {
   auto recv = peer.lines("recv");
   std::string login = field(recv[0], "body");
   EXPECT_EQ(login.substr(0, 16), "00746d7075736572");
-  EXPECT_EQ(login.substr(97 * 2, 64), rovtest::hex(reinterpret_cast<const uint8_t*>("tmp-pass"), 8) + std::string(48, '0'));
+  EXPECT_EQ(login.substr(97 * 2, 64),
+            rovtest::hex(reinterpret_cast<const uint8_t*>("tmp-pass"), 8) + std::string(48, '0'));
   EXPECT_TRUE(contains(peer.journal(), "name=map2 id=0 len=26 body=0000020000000b4000ff00500212")) << peer.journal();
   EXPECT_TRUE(contains(peer.journal(), "name=map id=1 len=44 body=000008000000012c01ff0014")) << peer.journal();
   EXPECT_TRUE(contains(peer.journal(), "https-request line=GET_/data/templogin?user=admin&password=********_HTTP/1.0"));
@@ -146,15 +154,19 @@ TEST_F(App, MainRoadServesBothMediaAndExitsZero) {
 
 TEST_F(App, LoginStatusTable) {
   floppyImage(dir_.file("f.img"));
-  struct Case { int status; int exit; const char* text; };
+  struct Case {
+    int status;
+    int exit;
+    const char* text;
+  };
   const Case cases[] = {
       {1, 1, " NOTE:"},
       {8, 8, " Virtual Media redirection is already in use by another user.\n"},
       {3, 3, " Login failed : Check your user name, password and user privileges.\n"},
   };
   for (const Case& c : cases) {
-    Peer peer(scenario("{\"expect\": \"0100\"}, {\"send\": \"login_response\", \"status\": " + std::to_string(c.status) +
-                       "}, {\"wait_close\": 10}"),
+    Peer peer(scenario("{\"expect\": \"0100\"}, {\"send\": \"login_response\", \"status\": " +
+                       std::to_string(c.status) + "}, {\"wait_close\": 10}"),
               dir_);
     RunResult r = rovtest::runRovcli(dir_, args(peer, {"-f", "f.img"}));
     EXPECT_EQ(r.status, c.exit) << c.status << r.out << r.err;
@@ -165,7 +177,11 @@ TEST_F(App, LoginStatusTable) {
 
 TEST_F(App, CredentialsOutcomeTable) {
   floppyImage(dir_.file("f.img"));
-  struct Case { std::string creds; int exit; const char* text; };
+  struct Case {
+    std::string creds;
+    int exit;
+    const char* text;
+  };
   const Case cases[] = {
       {"\"credentials\": {\"replies\": [{\"raw\": \"HTTP/1.0 302 Found\\r\\nContent-length: 2\\r\\n\\r\\nno\"}]}", 255,
        " Failed to acquire credentials.\n"},
@@ -188,27 +204,44 @@ TEST_F(App, CommandLineMessagesTable) {
   rovtest::writeFile(dir_.file("disk.img"), std::string(512, 'x'));
   int closed = 1;  // nothing listens on port 1 of 127.0.0.1 for this user
   std::string host = "127.0.0.1:" + std::to_string(closed);
-  struct Case { std::vector<std::string> args; int exit; bool onErr; std::string text; };
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    bool onErr;
+    std::string text;
+  };
   const Case cases[] = {
       {{}, 0, false, "Required arguments are missing!\n\nUsage:    -r <Nokiv-IP-address>[:<credentials-port>]\n"},
       {{"foo"}, 0, false, "Invalid command arguments!\n\nUsage:"},
       {{"-x"}, 1, true, "Un-supported options -x provided.\n"},
-      {{"-r", host, "-u", "u", "-p", "p", "-f", "nothere.img", "-5"}, 1, true,
+      {{"-r", host, "-u", "u", "-p", "p", "-f", "nothere.img", "-5"},
+       1,
+       true,
        "Error: cannot open device/image for parameter -f: nothere.img\n"},
       {{"-v", "-h"}, 0, false, "Nokiv Virtual Media Command Line Interface. Version: 3.0.0.3\nOpenSSL"},
-      {{"-r", host, "-u", "u", "-p", "p", "-f", "a.iso"}, 1, true,
+      {{"-r", host, "-u", "u", "-p", "p", "-f", "a.iso"},
+       1,
+       true,
        "Error: invalid device/image for parameter -f: a.iso: iso images not allowed.\n"},
-      {{"-r", host, "-u", "u", "-p", "p", "-c", "disk.img"}, 1, true,
+      {{"-r", host, "-u", "u", "-p", "p", "-c", "disk.img"},
+       1,
+       true,
        "Error: invalid device type for parameter -c: disk.img: floppy image not allowed.\n"},
-      {{"-r", host, "-u", "u", "-p", "p", "-f", "/dev/scd0"}, 1, true,
+      {{"-r", host, "-u", "u", "-p", "p", "-f", "/dev/scd0"},
+       1,
+       true,
        "Error: invalid device/image for parameter -f: /dev/scd0: cdrom/dvd devices not allowed\n"},
-      {{"-r", host, "-u", "u", "-p", "p", "-c", "/dev/sdzz9"}, 1, true,
+      {{"-r", host, "-u", "u", "-p", "p", "-c", "/dev/sdzz9"},
+       1,
+       true,
        "Error: cannot open local device/image for parameter -c: /dev/sdzz9\n"},
       {{"-r", host, "-u", "u", "-p", "-f", "f.img"}, 1, true, "Error: Password is required\n"},
       {{"-u", "u", "-p", "p", "-f", "f.img"}, 1, true, "Error: Nokiv server name required, Ex: -r serverName\n"},
       {{"-r", host, "-p", "p", "-f", "f.img"}, 1, true, "Error: Nokiv user name required\n"},
       {{"-r", host, "-u", "u", "-p", "p"}, 1, true, "Error: -f or -c required in command line!\n"},
-      {{"-r", host, "-u", "u", "-p", "p", "-f"}, 1, true,
+      {{"-r", host, "-u", "u", "-p", "p", "-f"},
+       1,
+       true,
        "Error: missing floppy <device-name> or <image-file> in parameter -f\n"},
       {{"-r", host, "-u", "u", "-p", "p", "-f", "f.img"}, 1, true, "Error: Unable to connect\n"},
   };
@@ -254,27 +287,30 @@ TEST_F(App, RequestHandlingTable) {
   };
   auto check = [](int disk, long long block, int count, const std::string& file, int offset = 0) {
     return "{\"expect_read\": {\"disk\": " + std::to_string(disk) + ", \"block\": " + std::to_string(block) +
-           ", \"count\": " + std::to_string(count) + ", \"file\": \"" + file + "\", \"offset_blocks\": " +
-           std::to_string(offset) + "}}";
+           ", \"count\": " + std::to_string(count) + ", \"file\": \"" + file +
+           "\", \"offset_blocks\": " + std::to_string(offset) + "}}";
   };
   {
     // A floppy image on a generic block slot (id 3 of a list with a skipped type).
-    Peer peer(scenario(loginAndMap("[[3, 0], [2, 0], [7, 0], [1, 0]]", 1) + ", " +
-                           read(3, 0, 8, 3) + ", " + check(3, 0, 8, fl) + ", " +     // split by the peer's maximum
-                           read(3, 2878, 2, 16) + ", " + check(3, 2878, 2, fl) + ", " +  // the last blocks
-                           read(3, 2879, 2, 16) + ", " + check(3, 2879, 2, fl) + ", " +  // past the end: 7
-                           read(3, 0xFFFFFFF0LL, 32, 16) + ", " + check(3, 0, 1, fl) + ", " +  // wraps: 7
-                           read(5, 0, 1, 16) + ", " + check(5, 0, 1, fl) + ", " +      // unknown id: 7
-                           read(0, 0, 1, 16) + ", " + check(0, 0, 1, fl) + ", " +      // not mapped: 7
-                           read(3, 0, 1, 0) + ", " + check(3, 0, 1, fl) + ", " +       // M = 0: 7
-                           read(3, 0, 0, 16) + ", " + check(3, 0, 0, fl) + ", " +      // no blocks: 7
-                           "{\"send\": \"write\", \"disk\": 3, \"block\": 1, \"count\": 2, \"length\": 1000}, {\"expect\": \"0410\"},"
-                           "{\"send\": \"write\", \"disk\": 3, \"block\": 2880, \"count\": 1}, {\"expect\": \"0410\"},"
-                           "{\"send\": \"write\", \"disk\": 3, \"block\": 2879, \"count\": 1, \"fill\": 66}, {\"expect\": \"0410\"},"
-                           "{\"send\": \"device_status\", \"disk\": 3, \"code\": 4}, " + read(3, 0, 1, 1) + ", " + check(3, 0, 1, fl) + ", " +
-                           "{\"send\": \"device_status\", \"disk\": 3, \"code\": 8}, " + read(3, 0, 1, 1) + ", " + check(3, 0, 1, fl) +
-                           ", {\"close\": true}"),
-              dir_);
+    Peer peer(
+        scenario(
+            loginAndMap("[[3, 0], [2, 0], [7, 0], [1, 0]]", 1) + ", " + read(3, 0, 8, 3) + ", " + check(3, 0, 8, fl) +
+            ", " +                                                              // split by the peer's maximum
+            read(3, 2878, 2, 16) + ", " + check(3, 2878, 2, fl) + ", " +        // the last blocks
+            read(3, 2879, 2, 16) + ", " + check(3, 2879, 2, fl) + ", " +        // past the end: 7
+            read(3, 0xFFFFFFF0LL, 32, 16) + ", " + check(3, 0, 1, fl) + ", " +  // wraps: 7
+            read(5, 0, 1, 16) + ", " + check(5, 0, 1, fl) + ", " +              // unknown id: 7
+            read(0, 0, 1, 16) + ", " + check(0, 0, 1, fl) + ", " +              // not mapped: 7
+            read(3, 0, 1, 0) + ", " + check(3, 0, 1, fl) + ", " +               // M = 0: 7
+            read(3, 0, 0, 16) + ", " + check(3, 0, 0, fl) + ", " +              // no blocks: 7
+            "{\"send\": \"write\", \"disk\": 3, \"block\": 1, \"count\": 2, \"length\": 1000}, {\"expect\": \"0410\"},"
+            "{\"send\": \"write\", \"disk\": 3, \"block\": 2880, \"count\": 1}, {\"expect\": \"0410\"},"
+            "{\"send\": \"write\", \"disk\": 3, \"block\": 2879, \"count\": 1, \"fill\": 66}, {\"expect\": \"0410\"},"
+            "{\"send\": \"device_status\", \"disk\": 3, \"code\": 4}, " +
+            read(3, 0, 1, 1) + ", " + check(3, 0, 1, fl) + ", " +
+            "{\"send\": \"device_status\", \"disk\": 3, \"code\": 8}, " + read(3, 0, 1, 1) + ", " + check(3, 0, 1, fl) +
+            ", {\"close\": true}"),
+        dir_);
     RunResult r = rovtest::runRovcli(dir_, args(peer, {"-f", "f.img"}));
     auto checks = readChecks(peer);
     ASSERT_EQ(checks.size(), 10u) << peer.journal();
@@ -305,8 +341,9 @@ TEST_F(App, RequestHandlingTable) {
     EXPECT_TRUE(contains(r.err, "Error: Socket Closed by peer.\n")) << r.err;
   }
   for (int code : {6, 9}) {
-    Peer peer(scenario(loginAndMap("[[4, 0]]", 1) + ", {\"send\": \"device_status\", \"disk\": 0, \"code\": " +
-                       std::to_string(code) + "}, " + read(0, 0, 1, 1) + ", " + check(0, 0, 1, fl) + ", {\"close\": true}"),
+    Peer peer(scenario(loginAndMap("[[4, 0]]", 1) +
+                       ", {\"send\": \"device_status\", \"disk\": 0, \"code\": " + std::to_string(code) + "}, " +
+                       read(0, 0, 1, 1) + ", " + check(0, 0, 1, fl) + ", {\"close\": true}"),
               dir_);
     rovtest::runRovcli(dir_, args(peer, {"-f", "f.img"}));
     auto checks = readChecks(peer);
@@ -336,10 +373,12 @@ TEST_F(App, RequestHandlingTable) {
   {
     // A CD image is read-only: writes refused, nothing touched.
     isoImage(dir_.file("c.iso"));
-    Peer peer(scenario(loginAndMap("[[2, 0]]", 1) +
-                       ", {\"send\": \"write\", \"disk\": 0, \"block\": 0, \"count\": 1, \"block_size\": 2048}, {\"expect\": \"0410\"},"
-                       " {\"send\": \"release\", \"disk\": 0}, {\"expect\": \"0220\"}, {\"wait_close\": 10}"),
-              dir_);
+    Peer peer(
+        scenario(
+            loginAndMap("[[2, 0]]", 1) +
+            ", {\"send\": \"write\", \"disk\": 0, \"block\": 0, \"count\": 1, \"block_size\": 2048}, {\"expect\": \"0410\"},"
+            " {\"send\": \"release\", \"disk\": 0}, {\"expect\": \"0220\"}, {\"wait_close\": 10}"),
+        dir_);
     std::string before = rovtest::readFile(dir_.file("c.iso"));
     RunResult r = rovtest::runRovcli(dir_, args(peer, {"-c", "c.iso"}));
     EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -367,17 +406,24 @@ TEST_F(App, CertificatePolicyMatrix) {
   const auto& c = rovtest::certs();
   std::string self = "\"cert\": \"" + c.selfCert + "\", \"key\": \"" + c.selfKey + "\"";
   const std::string alert = "Security Alert: Certificate is invalid - self-signed certificate\n";
-  const std::string goOn = "Continuing execution. Use -S option for rovcli to stop execution on certificate-related errors.\n";
+  const std::string goOn =
+      "Continuing execution. Use -S option for rovcli to stop execution on certificate-related errors.\n";
   const std::string done = ", {\"send\": \"release\", \"disk\": 0}, {\"expect\": \"0220\"}, {\"wait_close\": 10}";
-  struct Case { bool badWeb; bool badMedia; bool stop; int exit; int alerts; bool connected; };
+  struct Case {
+    bool badWeb;
+    bool badMedia;
+    bool stop;
+    int exit;
+    int alerts;
+    bool connected;
+  };
   const Case cases[] = {
-      {true, false, false, 0, 1, true},  {true, false, true, 1, 1, false},
-      {false, true, false, 0, 1, true},  {false, true, true, 1, 1, true},
-      {false, false, true, 0, 0, true},
+      {true, false, false, 0, 1, true}, {true, false, true, 1, 1, false}, {false, true, false, 0, 1, true},
+      {false, true, true, 1, 1, true},  {false, false, true, 0, 0, true},
   };
   for (const Case& k : cases) {
-    std::string creds = "\"credentials\": {" + (k.badWeb ? self + ", " : std::string()) + "\"replies\": [{\"body\": \"" +
-                        kCredBody + "\"}]}";
+    std::string creds = "\"credentials\": {" + (k.badWeb ? self + ", " : std::string()) +
+                        "\"replies\": [{\"body\": \"" + kCredBody + "\"}]}";
     std::string tunr = "\"capabilities\": 4" + (k.badMedia ? ", " + self : std::string());
     Peer peer(scenario(loginAndMap("[[4, 0]]", 1) + done, tunr, creds), dir_);
     std::vector<std::string> more = {"-f", "f.img"};
@@ -435,7 +481,8 @@ TEST_F(App, InteractiveModeUnderATerminal) {
   EXPECT_EQ(t.wait(30), 0) << t.seen();
   EXPECT_FALSE(contains(t.seen(), "s3cret-word")) << t.seen();  // typed with echo off
   EXPECT_TRUE(contains(t.seen(), "All Virtual Media Released.")) << t.seen();
-  EXPECT_TRUE(contains(peer.journal(), "password_sha256=" + rovtest::sha256Hex("s3cret%2Dword"))) << peer.journal();  // as sent, encoded
+  EXPECT_TRUE(contains(peer.journal(), "password_sha256=" + rovtest::sha256Hex("s3cret%2Dword")))
+      << peer.journal();  // as sent, encoded
 }
 
 TEST_F(App, PasswordPromptWithEchoOff) {
@@ -481,7 +528,8 @@ TEST_F(App, SkipsRemoteDisksTheControllerReportsAttached) {
     const char* mapped;  // the map request and the line it gives
     const char* line;
   } cases[] = {
-      {"[[4, 1], [4, 0]]", "-f", "f.img", 1, "name=map2 id=1", "Mapping f.img to Remote Device[1] as Read/Write. Success."},
+      {"[[4, 1], [4, 0]]", "-f", "f.img", 1, "name=map2 id=1",
+       "Mapping f.img to Remote Device[1] as Read/Write. Success."},
       {"[[2, 1], [4, 0], [2, 0]]", "-c", "c.iso", 2, "name=map id=2",
        "Mapping c.iso to Remote Device[2] as Read Only. Success."},
   };
@@ -516,8 +564,9 @@ TEST_F(App, GivesUpAfterFourUnmappedPeriods) {
   double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   EXPECT_TRUE(contains(r.out, "Mapping c.iso to Remote Device[0] as Read Only. Success.")) << r.out;
-  EXPECT_TRUE(contains(r.out, "\nEither Virtual Media is detached or\nVirtual Media redirection for the selected virtual "
-                              "disk drive is already in use.\n"))
+  EXPECT_TRUE(contains(r.out,
+                       "\nEither Virtual Media is detached or\nVirtual Media redirection for the selected virtual "
+                       "disk drive is already in use.\n"))
       << r.out;
   EXPECT_LT(took, 10.0);  // 4 x 5 s on a clock fifty times faster
   // The wait loop prints one dot per period: four, then it gives up. Its dots

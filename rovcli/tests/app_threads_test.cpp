@@ -36,9 +36,8 @@ TEST(AppThreads, EndsOfTheSessionAreClean) {
     int exit;
     const char* text;
   } cases[] = {
-      {"login refused",
-       "{\"expect\": \"0100\"}, {\"send\": \"login_response\", \"status\": 3}, {\"wait_close\": 10}", 3,
-       " Login failed : Check your user name, password and user privileges.\n"},
+      {"login refused", "{\"expect\": \"0100\"}, {\"send\": \"login_response\", \"status\": 3}, {\"wait_close\": 10}",
+       3, " Login failed : Check your user name, password and user privileges.\n"},
       {"login refused, redirection in use",
        "{\"expect\": \"0100\"}, {\"send\": \"login_response\", \"status\": 8}, {\"wait_close\": 10}", 8,
        " Virtual Media redirection is already in use by another user.\n"},

@@ -60,7 +60,11 @@ TEST(CommandLine, IsOption) {
 }
 
 TEST(CommandLine, HostPortSplit) {
-  struct Case { const char* text; const char* host; int port; };
+  struct Case {
+    const char* text;
+    const char* host;
+    int port;
+  };
   const Case cases[] = {
       {"host:5443", "host", 5443},
       {"host", "host", 443},

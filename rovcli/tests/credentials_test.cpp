@@ -15,10 +15,15 @@ namespace {
 std::string json(const std::string& s) {
   std::string o = "\"";
   for (char c : s) {
-    if (c == '"' || c == '\\') { o += '\\'; o += c; }
-    else if (c == '\r') o += "\\r";
-    else if (c == '\n') o += "\\n";
-    else o += c;
+    if (c == '"' || c == '\\') {
+      o += '\\';
+      o += c;
+    } else if (c == '\r')
+      o += "\\r";
+    else if (c == '\n')
+      o += "\\n";
+    else
+      o += c;
   }
   return o + "\"";
 }
@@ -27,8 +32,9 @@ std::string reply(const std::string& body, const std::string& lengthHeader = "Co
   return "HTTP/1.0 200 OK\r\nServer: sim\r\n" + lengthHeader + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-const char kGood[] = "<?xml version=\"1.0\"?><root><status>0</status><userName>tmpuser</userName>"
-                     "<password>tmp-pass</password><vport>5900</vport></root>";
+const char kGood[] =
+    "<?xml version=\"1.0\"?><root><status>0</status><userName>tmpuser</userName>"
+    "<password>tmp-pass</password><vport>5900</vport></root>";
 
 class Credentials : public testing::Test {
  protected:
@@ -52,14 +58,22 @@ class Credentials : public testing::Test {
 }  // namespace
 
 TEST_F(Credentials, ReplyTable) {
-  struct Case { const char* what; std::string raw; int outcome; const char* user; const char* password; int port; };
+  struct Case {
+    const char* what;
+    std::string raw;
+    int outcome;
+    const char* user;
+    const char* password;
+    int port;
+  };
   const std::string big(600, ' ');
   const Case cases[] = {
       {"complete", reply(kGood), 0, "tmpuser", "tmp-pass", 5900},
       {"no vport", reply("<status>0</status><userName>u1</userName><password>p1</password>"), 0, "u1", "p1", 443},
       {"header case", reply(kGood, "CONTENT-LENGTH: "), 0, "tmpuser", "tmp-pass", 5900},
-      {"long body", reply(std::string("<status>0</status>") + big + "<userName>u</userName>" + big +
-                          "<password>p</password>" + big + big + big + big + big + big),
+      {"long body",
+       reply(std::string("<status>0</status>") + big + "<userName>u</userName>" + big + "<password>p</password>" + big +
+             big + big + big + big + big),
        0, "u", "p", 443},
       {"status 302", "HTTP/1.0 302 Found\r\nContent-length: 5\r\n\r\nhello", -1, "", "", 443},
       {"no length", "HTTP/1.0 200 OK\r\n\r\n" + std::string(kGood), -1, "", "", 443},
@@ -205,7 +219,13 @@ TEST(CredentialsReaders, HttpLine) {
 }
 
 TEST(CredentialsReaders, XmlElementTable) {
-  struct Case { const char* body; const char* name; const char* attrName; const char* attrValue; const char* content; };
+  struct Case {
+    const char* body;
+    const char* name;
+    const char* attrName;
+    const char* attrValue;
+    const char* content;
+  };
   const Case cases[] = {
       {"<status>0</status>......", "status", "", "", "0"},
       {"<a x=\"1\">text</a>.......", "a", "x", "1", "text"},
@@ -231,8 +251,15 @@ TEST(CredentialsReaders, XmlElementTable) {
 }
 
 TEST(CredentialsReaders, MalformedRepliesTable) {
-  const char* bodies[] = {"", "<", "<<<<<<<<<<<<<<<<", "</////////////>", "<status", "<!-----------",
-                          "<a b=/////////>", "<status>0</status><userName>", "\x80\x81<userName>\xff</userName>"};
+  const char* bodies[] = {"",
+                          "<",
+                          "<<<<<<<<<<<<<<<<",
+                          "</////////////>",
+                          "<status",
+                          "<!-----------",
+                          "<a b=/////////>",
+                          "<status>0</status><userName>",
+                          "\x80\x81<userName>\xff</userName>"};
   for (const char* b : bodies) {
     CredentialsResult r;
     int outcome = readCredentialsBody(b, std::strlen(b), r);

@@ -232,20 +232,43 @@ class FakeMedia : public OsMedia {
     return ::open(backing.c_str(), (flags & ~(O_EXCL)) | O_CLOEXEC);
   }
   int close(int fd) override { return ::close(fd); }
-  int blockSize512(int, uint64_t& s) override { s = sectors; return sizeOk ? 0 : -1; }
-  int logicalSectorSize(int, int& size) override { size = logical; return 0; }
-  int readOnlyFlag(int, int& f) override { f = readOnly; return roOk ? 0 : -1; }
+  int blockSize512(int, uint64_t& s) override {
+    s = sectors;
+    return sizeOk ? 0 : -1;
+  }
+  int logicalSectorSize(int, int& size) override {
+    size = logical;
+    return 0;
+  }
+  int readOnlyFlag(int, int& f) override {
+    f = readOnly;
+    return roOk ? 0 : -1;
+  }
   int floppyClearParams(int) override { return isFloppy ? 0 : -1; }
-  int floppyDriveFlags(int, unsigned long& f) override { f = driveFlags; return 0; }
-  int tocHeader(int, int& first, int& last) override { first = 1; last = tracks; return tracks ? 0 : -1; }
+  int floppyDriveFlags(int, unsigned long& f) override {
+    f = driveFlags;
+    return 0;
+  }
+  int tocHeader(int, int& first, int& last) override {
+    first = 1;
+    last = tracks;
+    return tracks ? 0 : -1;
+  }
   int tocEntry(int, int track, int& adr, int& control, uint32_t& lba) override {
     adr = 1;
     control = 4;
     lba = track == 0xAA ? 100000u : uint32_t(track * 1000);
     return 0;
   }
-  int lockDoor(int, bool lock) override { calls.push_back(lock ? "lock" : "unlock"); return 0; }
-  int eject(int) override { calls.push_back("eject"); errno = EIO; return ejectOk ? 0 : -1; }
+  int lockDoor(int, bool lock) override {
+    calls.push_back(lock ? "lock" : "unlock");
+    return 0;
+  }
+  int eject(int) override {
+    calls.push_back("eject");
+    errno = EIO;
+    return ejectOk ? 0 : -1;
+  }
   std::string backing;
   std::vector<std::string> opened, calls;
   uint64_t sectors = 0;
@@ -276,10 +299,20 @@ TEST(Provider, CdDriveThroughTheRequests) {
 
   media.tracks = 0;
   LocalDevice noToc(nullptr, 0, TYPE_CD_DVD, "/dev/sr0");
-  try { p.initialize(noToc); FAIL(); } catch (const RovError& e) { EXPECT_STREQ(e.what(), "Unable to get Table of Contents."); }
+  try {
+    p.initialize(noToc);
+    FAIL();
+  } catch (const RovError& e) {
+    EXPECT_STREQ(e.what(), "Unable to get Table of Contents.");
+  }
   media.sizeOk = false;
   media.backing = "/nonexistent";
-  try { p.initialize(noToc); FAIL(); } catch (const RovError& e) { EXPECT_STREQ(e.what(), "Unable to get Capacity."); }
+  try {
+    p.initialize(noToc);
+    FAIL();
+  } catch (const RovError& e) {
+    EXPECT_STREQ(e.what(), "Unable to get Capacity.");
+  }
 
   media.backing = dir.file("disc");
   EXPECT_EQ(p.lockDoor("/dev/sr0"), 0);
@@ -294,13 +327,19 @@ TEST(Provider, CdDriveThroughTheRequests) {
 TEST(Provider, FloppyWritableTable) {
   rovtest::TempDir dir;
   rovtest::writeFile(dir.file("f"), "x");
-  struct Case { bool floppy; unsigned long flags; bool roOk; int ro; bool writable; };
+  struct Case {
+    bool floppy;
+    unsigned long flags;
+    bool roOk;
+    int ro;
+    bool writable;
+  };
   const Case cases[] = {
-      {false, 0, true, 1, false},   // USB drive, BLKROGET 1
-      {false, 0, true, 0, true},    // USB drive, BLKROGET 0
-      {true, 1ul << 5, true, 0, true},   // floppy drive, disk writable
-      {true, 0, true, 0, false},         // floppy drive, write protected
-      {false, 0, false, 0, true},        // neither (a regular file)
+      {false, 0, true, 1, false},       // USB drive, BLKROGET 1
+      {false, 0, true, 0, true},        // USB drive, BLKROGET 0
+      {true, 1ul << 5, true, 0, true},  // floppy drive, disk writable
+      {true, 0, true, 0, false},        // floppy drive, write protected
+      {false, 0, false, 0, true},       // neither (a regular file)
   };
   for (const Case& c : cases) {
     FakeMedia media;
@@ -400,7 +439,10 @@ TEST(Provider, LoopDeviceAsFloppyTypeDrive) {
   while (!loop.empty() && (loop.back() == '\n' || loop.back() == ' ')) loop.pop_back();
   struct Detach {
     std::string d;
-    ~Detach() { int r = std::system(("losetup -d " + d).c_str()); (void)r; }
+    ~Detach() {
+      int r = std::system(("losetup -d " + d).c_str());
+      (void)r;
+    }
   } detach{loop};
   // Some hosts hand out read-only loop devices: the read-only flag decides.
   FILE* ro = popen(("blockdev --getro " + loop).c_str(), "r");
@@ -432,15 +474,18 @@ TEST(Provider, LoopDeviceAsFloppyTypeDrive) {
 }
 
 TEST(Classify, MediaPathTable) {
-  struct Case { const char* path; int type; };
+  struct Case {
+    const char* path;
+    int type;
+  };
   const Case cases[] = {
       {"/tmp/floppy.img", TYPE_FLOPPY_IMAGE},
       {"/tmp/FLOPPY.IMG", TYPE_FLOPPY_IMAGE},
       {"/tmp/disk.bin", TYPE_FLOPPY_IMAGE},
       {"/tmp/cd.iso", TYPE_ISO_IMAGE},
-      {"/tmp/x.iso.d/file", TYPE_ISO_IMAGE},   // no extension: the search runs
-      {".iso", 0},                              // at the very first character only
-      {"/tmp/x.img.iso", TYPE_ISO_IMAGE},       // the last extension decides
+      {"/tmp/x.iso.d/file", TYPE_ISO_IMAGE},  // no extension: the search runs
+      {".iso", 0},                            // at the very first character only
+      {"/tmp/x.img.iso", TYPE_ISO_IMAGE},     // the last extension decides
       {"/tmp/a.iso/b.img", TYPE_FLOPPY_IMAGE},
       {"/tmp/disk.raw", 0},
       {"/tmp/noext", 0},

@@ -206,11 +206,15 @@ TEST_F(Session, TlsCertificatePolicyOnTheMediaChannel) {
 }
 
 TEST_F(Session, TunrCapabilitiesTable) {
-  struct Case { int caps; bool stream; bool tls; };
-  for (Case c : {Case{5, true, true}, Case{4, true, true}, Case{1, true, false}, Case{2, false, false},
-                 Case{0, false, false}}) {
-    auto peer = start("\"capabilities\": " + std::to_string(c.caps),
-                      "\"steps\": [{\"expect\": \"0100\", \"timeout\": 3}]");
+  struct Case {
+    int caps;
+    bool stream;
+    bool tls;
+  };
+  for (Case c :
+       {Case{5, true, true}, Case{4, true, true}, Case{1, true, false}, Case{2, false, false}, Case{0, false, false}}) {
+    auto peer =
+        start("\"capabilities\": " + std::to_string(c.caps), "\"steps\": [{\"expect\": \"0100\", \"timeout\": 3}]");
     Skeleton s;
     bool got = s.connect(peer->vmPort());
     EXPECT_EQ(got, c.stream) << c.caps;
@@ -230,7 +234,7 @@ TEST_F(Session, TunrNewPortAndSessionIdLengths) {
     ASSERT_TRUE(s.connect(peer->vmPort()));
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "       connecting to 127.0.0.1\n  Connected\n");  // the second socket is not quiet
-    ASSERT_NE(peer->firstLine("vm-reconnect", 5), "");  // journaled once the peer took the connection
+    ASSERT_NE(peer->firstLine("vm-reconnect", 5), "");                // journaled once the peer took the connection
     EXPECT_EQ(peer->lines("vm-reconnect").size(), 1u);
     EXPECT_TRUE(s.handshake && s.handshake->isConnected());  // the first connection stays open
     // No session id in the reply: the 32 initial random bytes, never sent.
@@ -257,7 +261,10 @@ TEST_F(Session, TunrNewPortAndSessionIdLengths) {
 }
 
 TEST_F(Session, TunrReplyErrors) {
-  struct Case { const char* reply; const char* text; };
+  struct Case {
+    const char* reply;
+    const char* text;
+  };
   const Case cases[] = {
       {"5855 4e52 0000 0015 8100", "Protocol error, bad packet signature."},
       {"54554e52000000158200000000000000010000000000", "Protocol error, expecting packet of with type id 0x8100."},
@@ -282,8 +289,9 @@ TEST_F(Session, TunrReplyErrors) {
 
 TEST_F(Session, StopDoesNotWaitForASilentController) {
   // The peer logs in and then says nothing more.
-  auto peer = start("\"capabilities\": 4", "\"steps\": [{\"expect\": \"0100\"}, {\"send\": \"login_response\"}, "
-                                           "{\"sleep\": 20}]");
+  auto peer = start("\"capabilities\": 4",
+                    "\"steps\": [{\"expect\": \"0100\"}, {\"send\": \"login_response\"}, "
+                    "{\"sleep\": 20}]");
   Skeleton s;
   ASSERT_TRUE(s.connect(peer->vmPort()));
   s.login();

@@ -44,9 +44,10 @@ TEST(TOSKSession, ShortReadsSendTheWholeBlocksThenStatusTwo) {
     std::ofstream f(iso, std::ios::binary);
     for (int b = 0; b < 64; ++b) f << std::string(2048, char(b));
   }
-  rovtest::Peer peer("{\"tunr\": {\"capabilities\": 1}, \"steps\": [{\"expect\": \"0200\"}, {\"send\": \"read\", "
-                     "\"disk\": 2, \"block\": 40, \"count\": 8, \"max\": 4}, {\"wait_close\": 10}]}",
-                     dir);
+  rovtest::Peer peer(
+      "{\"tunr\": {\"capabilities\": 1}, \"steps\": [{\"expect\": \"0200\"}, {\"send\": \"read\", "
+      "\"disk\": 2, \"block\": 40, \"count\": 8, \"max\": 4}, {\"wait_close\": 10}]}",
+      dir);
   TOSKSession s;
   testing::internal::CaptureStdout();
   s.connect("127.0.0.1", peer.vmPort());

@@ -18,12 +18,19 @@ using rovtest::LoopbackServer;
 TEST(Socket, ConnectMessagesAndErrors) {
   LoopbackServer quietServer([](int) {});
   testing::internal::CaptureStdout();
-  { ASocket s("127.0.0.1", quietServer.port(), true); EXPECT_EQ(s.getState(), ASocket::Connected); s.close(); }
+  {
+    ASocket s("127.0.0.1", quietServer.port(), true);
+    EXPECT_EQ(s.getState(), ASocket::Connected);
+    s.close();
+  }
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
   LoopbackServer loudServer([](int) {});
   testing::internal::CaptureStdout();
-  { ASocket s("127.0.0.1", loudServer.port()); s.close(); }
+  {
+    ASocket s("127.0.0.1", loudServer.port());
+    s.close();
+  }
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "       connecting to 127.0.0.1\n  Connected\n");
 
   testing::internal::CaptureStderr();

@@ -58,9 +58,13 @@ class BlockingInput : public AInputStream {
   int readByte(uint8_t&) override { return wait(); }
   int readFully(uint8_t*, int, int) override { return wait(); }
   void release() {
-    { std::lock_guard<std::mutex> g(m); released = true; }
+    {
+      std::lock_guard<std::mutex> g(m);
+      released = true;
+    }
     cv.notify_all();
   }
+
  private:
   int wait() {
     std::unique_lock<std::mutex> l(m);
@@ -143,7 +147,10 @@ TEST(Monitor, NestedLocksDoNotBlockAndIdsCount) {
     inner.unlock();  // a second early unlock does nothing
   }
   std::atomic<bool> got{false};
-  std::thread other([&] { MonitorLock l(a); got = true; });
+  std::thread other([&] {
+    MonitorLock l(a);
+    got = true;
+  });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(got);  // still held once by outer
   outer.unlock();
@@ -241,11 +248,17 @@ TEST(ReceiveThread, ProcessesSkipsUnknownAndStopsOnceAtEnd) {
 }
 
 TEST(ReceiveThread, ErrorTable) {
-  struct Case { std::vector<uint8_t> bytes; const char* printed; };
+  struct Case {
+    std::vector<uint8_t> bytes;
+    const char* printed;
+  };
   std::vector<uint8_t> badMagic = msg(0x8100, {0, 0});
   badMagic[1] = 'X';
   std::vector<uint8_t> tooBig = msg(0x8300, {});
-  tooBig[4] = 0; tooBig[5] = 0; tooBig[6] = 0x80; tooBig[7] = 0x0C;  // total 32780
+  tooBig[4] = 0;
+  tooBig[5] = 0;
+  tooBig[6] = 0x80;
+  tooBig[7] = 0x0C;  // total 32780
   const Case cases[] = {
       {badMagic, "Error: Bad magic string while reading TOSK packet.\n"},
       {tooBig, "Receive Thread Error"},
@@ -292,7 +305,10 @@ TEST(HeartBeatThread, TimingOnShortenedClock) {
   t.start();
   auto deadline = Clock::now() + std::chrono::seconds(10);
   while (Clock::now() < deadline) {
-    { std::lock_guard<std::mutex> g(s.m); if (s.heartbeats.size() >= 3) break; }
+    {
+      std::lock_guard<std::mutex> g(s.m);
+      if (s.heartbeats.size() >= 3) break;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   t.stopThread();
@@ -324,7 +340,10 @@ TEST(HeartBeatThread, BuiltClockStopsAtOnce) {
 
 TEST(AThread, JoinsOnceAndNeverItself) {
   struct SelfJoin : AThread {
-    void run() override { join(); done = true; }
+    void run() override {
+      join();
+      done = true;
+    }
     std::atomic<bool> done{false};
   } t;
   t.join();  // not started: returns at once

@@ -49,7 +49,10 @@ TEST(ToskEncode, MessagesWithoutBody) {
 }
 
 TEST(ToskEncode, LoginRequestLayout) {
-  struct Case { std::string user; std::string first5; };
+  struct Case {
+    std::string user;
+    std::string first5;
+  };
   const Case cases[] = {
       {"ab", "0061620200"},
       {"root", "00726f6f74"},
@@ -102,7 +105,10 @@ TEST(ToskEncode, MapRequests) {
   VDiskRequest cdNoToc(0, 2048, 5, false);
   EXPECT_EQ(wireOf(cdNoToc), "544f534b0000001802100000|000008000000000500ff0000");
 
-  struct Case { uint32_t capacity; uint8_t byte9; };
+  struct Case {
+    uint32_t capacity;
+    uint8_t byte9;
+  };
   for (Case c : {Case{100, 100}, Case{255, 255}, Case{256, 255}, Case{2880, 255}, Case{0, 0}}) {
     VDiskRequest2 fl(1, 512, c.capacity, false, 80, 2, 18);
     auto b = fl.writeBody();
@@ -195,7 +201,12 @@ TEST(ToskDecode, ControllerMessages) {
 }
 
 TEST(ToskDecode, MalformedInputTable) {
-  struct Case { const char* what; std::vector<uint8_t> bytes; const char* text; long intThrown; };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* text;
+    long intThrown;
+  };
   std::vector<uint8_t> bad = message(0x8100, 0, {0, 0});
   bad[0] = 'X';
   std::vector<uint8_t> midBody = message(0x8300, 0, std::vector<uint8_t>(12, 0));

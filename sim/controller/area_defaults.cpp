@@ -41,8 +41,22 @@ Bytes fullSensorRecord(uint16_t id, uint8_t number, uint8_t entity, uint8_t sens
 
 Bytes selRecord(uint16_t id, uint32_t time, uint8_t sensorType, uint8_t number, uint8_t eventDir, uint8_t d1,
                 uint8_t d2, uint8_t d3) {
-  return {uint8_t(id), uint8_t(id >> 8), 0x02, uint8_t(time), uint8_t(time >> 8), uint8_t(time >> 16),
-          uint8_t(time >> 24), 0x20, 0x00, 0x04, sensorType, number, eventDir, d1, d2, d3};
+  return {uint8_t(id),
+          uint8_t(id >> 8),
+          0x02,
+          uint8_t(time),
+          uint8_t(time >> 8),
+          uint8_t(time >> 16),
+          uint8_t(time >> 24),
+          0x20,
+          0x00,
+          0x04,
+          sensorType,
+          number,
+          eventDir,
+          d1,
+          d2,
+          d3};
 }
 
 static Bytes cat(std::initializer_list<Bytes> parts) {
@@ -88,8 +102,8 @@ static const std::map<std::string, std::string>& seeds() {
       {"user.2.access.1", "14"},  // IPMI messaging on, administrator
       {"user.2.access.3", "14"},
       {"user.2.payload.1", hex({0x02, 0x00, 0x00, 0x00})},  // serial over LAN
-      {"tok.04.02", hex({0xFF, 0x01, 0x00, 0x00})},  // its controller privileges: administrator (1FFh)
-      {"session.info", hex({0x00, 0x05, 0x01})},  // handle, possible, active
+      {"tok.04.02", hex({0xFF, 0x01, 0x00, 0x00})},         // its controller privileges: administrator (1FFh)
+      {"session.info", hex({0x00, 0x05, 0x01})},            // handle, possible, active
       // Channel access (byte 0 access settings, byte 1 privilege limit).
       {"chanacc.1.nv", hex({0x02, 0x04})},
       {"chanacc.1.v", hex({0x02, 0x04})},
@@ -111,16 +125,16 @@ static const std::map<std::string, std::string>& seeds() {
       {"lan.19.4", hex({4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
       // Platform event filters (20 of the 39 a table may hold) and alert policies 1-8.
       {"pef.filters", "14"},
-      {"pef.filter.1", hex({0x80, 0x01, 0x01, 0x08, 0x20, 0x00, 0x01, 0x30, 0x01, 0x02, 0x00,
-                            0, 0, 0, 0, 0, 0, 0, 0, 0})},  // temperature warning
-      {"pef.filter.2", hex({0x80, 0x01, 0x01, 0x10, 0x20, 0x00, 0x03, 0x21, 0x01, 0x02, 0x00,
-                            0, 0, 0, 0, 0, 0, 0, 0, 0})},  // system power critical
+      {"pef.filter.1", hex({0x80, 0x01, 0x01, 0x08, 0x20, 0x00, 0x01, 0x30, 0x01, 0x02,
+                            0x00, 0,    0,    0,    0,    0,    0,    0,    0,    0})},  // temperature warning
+      {"pef.filter.2", hex({0x80, 0x01, 0x01, 0x10, 0x20, 0x00, 0x03, 0x21, 0x01, 0x02,
+                            0x00, 0,    0,    0,    0,    0,    0,    0,    0,    0})},  // system power critical
       {"pef.policy.1", hex({0x18, 0x11, 0x00})},
       {"pef.policy.2", hex({0x10, 0x12, 0x00})},
       // Serial/modem parameters of the serial channel.
-      {"serial.3.0", hex({0x01})},        // basic mode
-      {"serial.7.0", hex({0x40, 0x0A})},  // RTS/CTS, 115200
-      {"serial.29.0", hex({0x26, 0x11})}, // line editing, delete, echo; CR-LF out, CR in
+      {"serial.3.0", hex({0x01})},         // basic mode
+      {"serial.7.0", hex({0x40, 0x0A})},   // RTS/CTS, 115200
+      {"serial.29.0", hex({0x26, 0x11})},  // line editing, delete, echo; CR-LF out, CR in
       // SOL parameters.
       {"sol.1.0", hex({0x01})},
       {"sol.2.0", hex({0x04})},
@@ -144,13 +158,13 @@ static const std::map<std::string, std::string>& seeds() {
       // the clock was set, a voltage threshold, a corrected memory error and a
       // maker's record without a time stamp.
       {"sel.time", "6595B2A0"},
-      {"sel.entries", hex(cat({selRecord(1, 0x6595A000, 0x01, 0x30, 0x01, 0x57, 0x2D, 0x28),
-                                selRecord(2, 0x6595A100, 0x04, 0x31, 0x01, 0x52, 0x05, 0x06),
-                                selRecord(3, 0x00001234, 0x08, 0x32, 0x6F, 0x01, 0xFF, 0xFF),
-                                selRecord(4, 0x6595A200, 0x02, 0x33, 0x01, 0x59, 0x9A, 0x96),
-                                selRecord(5, 0x6595A300, 0x0C, 0x34, 0x6F, 0xA0, 0xA0, 0x01),
-                                {0x06, 0x00, 0xE0, 0x57, 0x01, 0x00, 0x10, 0x22, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                 0x00, 0x00, 0x00}}))},
+      {"sel.entries",
+       hex(cat({selRecord(1, 0x6595A000, 0x01, 0x30, 0x01, 0x57, 0x2D, 0x28),
+                selRecord(2, 0x6595A100, 0x04, 0x31, 0x01, 0x52, 0x05, 0x06),
+                selRecord(3, 0x00001234, 0x08, 0x32, 0x6F, 0x01, 0xFF, 0xFF),
+                selRecord(4, 0x6595A200, 0x02, 0x33, 0x01, 0x59, 0x9A, 0x96),
+                selRecord(5, 0x6595A300, 0x0C, 0x34, 0x6F, 0xA0, 0xA0, 0x01),
+                {0x06, 0x00, 0xE0, 0x57, 0x01, 0x00, 0x10, 0x22, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}}))},
       {"sdr.count", "5"},
       {"sdr.record.0", hex(fullSensorRecord(1, 0x30, 0x07, 0x01, 0x01, "Inlet Temp"))},
       {"sdr.record.1", hex(fullSensorRecord(2, 0x31, 0x1D, 0x04, 0x01, "FAN1 RPM"))},

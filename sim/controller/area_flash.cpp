@@ -133,13 +133,22 @@ bool inSession(State& s, const Request& req, size_t payload, Response& rsp) {
 }
 
 void attachVirtualMedia(State& s, const Request& req, Response& rsp) {
-  if (!req.data.empty()) { rsp.cc = 0xC7; return; }
+  if (!req.data.empty()) {
+    rsp.cc = 0xC7;
+    return;
+  }
   s.setU("usb.attached", 1);
 }
 
 void getFeature(State& s, const Request& req, Response& rsp) {
-  if (!req.data.empty()) { rsp.cc = 0xC7; return; }
-  if (s.getU("feat.down") == 1) { rsp.cc = 0xC3; return; }  // the controller does not answer yet
+  if (!req.data.empty()) {
+    rsp.cc = 0xC7;
+    return;
+  }
+  if (s.getU("feat.down") == 1) {
+    rsp.cc = 0xC3;
+    return;
+  }  // the controller does not answer yet
   rsp.data = {0x01, 0x00, 0x00, 0x00, uint8_t(s.getU("feat.model", 3)), uint8_t(s.getU("feat.generation", 14))};
 }
 
@@ -157,7 +166,10 @@ void openSession(State& s, const Request& req, Response& rsp) {
 }
 
 void closeSession(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() != 4) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 4) {
+    rsp.cc = 0xC7;
+    return;
+  }
   if (wire::getLe32(req.data.data()) == s.getU("ipmi.session")) s.setU("ipmi.session", 0);
 }
 
@@ -191,25 +203,43 @@ void initFlash(State& s, const Request& req, Response& rsp) {
 
 void upgradeBlock(State& s, const Request& req, Response& rsp) {
   if (!inSession(s, req, kUploadRecord, rsp)) return;
-  if (s.getU("flash.mode") != 1) { rsp.cc = kCcNoSession; return; }
+  if (s.getU("flash.mode") != 1) {
+    rsp.cc = kCcNoSession;
+    return;
+  }
   const uint8_t* b = req.data.data() + 4;
   uint32_t erase = eraseBlock(s);
   uint32_t half = erase / 2;
   uint32_t offset = wire::getLe32(b);
-  if (half == 0 || half > kUploadData || offset % half != 0 || offset >= 0x02000000) { rsp.cc = 0xCC; return; }
+  if (half == 0 || half > kUploadData || offset % half != 0 || offset >= 0x02000000) {
+    rsp.cc = 0xCC;
+    return;
+  }
   for (size_t i = half; i < kUploadData; ++i) {
-    if (b[4 + i] != 0) { rsp.cc = 0xCC; return; }  // the rest of the data field stays zero
+    if (b[4 + i] != 0) {
+      rsp.cc = 0xCC;
+      return;
+    }  // the rest of the data field stays zero
   }
   uint32_t reg = crcRun(0xFFFFFFFFu, b + 4, half);
-  if (~reg != wire::getLe32(b + 4 + kUploadData)) { rsp.cc = kCcCorruptBlock; return; }
+  if (~reg != wire::getLe32(b + 4 + kUploadData)) {
+    rsp.cc = kCcCorruptBlock;
+    return;
+  }
   uint8_t lastOfSector = (offset + half) % erase == 0 ? 1 : 0;
-  if (b[4 + kUploadData + 4] != lastOfSector) { rsp.cc = 0xCC; return; }
+  if (b[4 + kUploadData + 4] != lastOfSector) {
+    rsp.cc = 0xCC;
+    return;
+  }
   if (!keepBlock(s, offset, b + 4, half)) rsp.cc = 0xFF;
 }
 
 void exitFlash(State& s, const Request& req, Response& rsp) {
   if (!inSession(s, req, kParams, rsp)) return;
-  if (s.getU("flash.mode") != 1) { rsp.cc = kCcNoSession; return; }
+  if (s.getU("flash.mode") != 1) {
+    rsp.cc = kCcNoSession;
+    return;
+  }
   uint32_t half = eraseBlock(s) / 2;
   // The image is checked as it is read back block by block: a running CRC
   // over everything before the last 64 KiB, which alone is kept.
@@ -242,7 +272,10 @@ void exitFlash(State& s, const Request& req, Response& rsp) {
   ImageFacts f = readable ? readImageEnd(size, reg, tail.data()) : ImageFacts{};
   if (!readable) f.why = "blocks unreadable";
   s.set("flash.last_check", f.ok ? "ok" : f.why);
-  if (!f.ok) { rsp.cc = kCcImageRejected; return; }
+  if (!f.ok) {
+    rsp.cc = kCcImageRejected;
+    return;
+  }
   s.setU("flash.image_size", uint32_t(size));
   s.setBytes("flash.pending", {uint8_t(f.major), uint8_t(f.minor), uint8_t(f.build)});
   s.setU("flash.exit_ok", 1);
@@ -272,7 +305,10 @@ void applyUpdate(State& s) {
 
 void startUpdate(State& s, const Request& req, Response& rsp) {
   if (!inSession(s, req, kParams, rsp)) return;
-  if (s.getU("flash.exit_ok") != 1) { rsp.cc = kCcNoSession; return; }
+  if (s.getU("flash.exit_ok") != 1) {
+    rsp.cc = kCcNoSession;
+    return;
+  }
   s.setU("flash.started", 1);
   s.setU("flash.polls", 0);
   // A controller whose update status never reports completion, although the
@@ -282,14 +318,17 @@ void startUpdate(State& s, const Request& req, Response& rsp) {
 
 void getStatus(State& s, const Request& req, Response& rsp) {
   if (!inSession(s, req, kParams, rsp)) return;
-  if (s.getU("flash.started") != 1) { rsp.cc = kCcNoSession; return; }
+  if (s.getU("flash.started") != 1) {
+    rsp.cc = kCcNoSession;
+    return;
+  }
   uint32_t polls = s.getU("flash.polls") + 1;
   s.setU("flash.polls", polls);
   uint32_t needed = s.getU("flash.complete_after", 2);
   bool done = polls >= needed;
   rsp.data.assign(60 + 30 + 4, 0);
-  Bytes text = s.has("flash.status_text") ? s.getBytes("flash.status_text")
-                                          : Bytes{'F', 'l', 'a', 's', 'h', 'i', 'n', 'g'};
+  Bytes text =
+      s.has("flash.status_text") ? s.getBytes("flash.status_text") : Bytes{'F', 'l', 'a', 's', 'h', 'i', 'n', 'g'};
   text.resize(60, 0);
   std::memcpy(rsp.data.data(), text.data(), 60);
   Bytes progress;

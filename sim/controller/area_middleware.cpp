@@ -49,8 +49,10 @@ uint32_t fnv1a(const std::string& text) {
 uint32_t faultValue(const State& s, const char* name) { return s.getU(std::string("mw.fault.") + name, 0); }
 void setFault(State& s, const char* name, uint32_t v) {
   std::string key = std::string("mw.fault.") + name;
-  if (v == 0) s.kv.erase(key);
-  else s.setU(key, v);
+  if (v == 0)
+    s.kv.erase(key);
+  else
+    s.setU(key, v);
 }
 
 // The opening request answers a status without an id while the fault lasts.
@@ -136,12 +138,18 @@ int emulationCode(const std::string& v) {
 
 bool valueOk(Check check, const std::string& v) {
   switch (check) {
-    case Check::Port: return inRange(v, 1, 65535);
-    case Check::Timeout: return inRange(v, 15, 600);
-    case Check::Flag: return v == "0" || v == "1";
-    case Check::Digits: return digitsOnly(v);
-    case Check::Emulation: return emulationCode(v) >= 0;
-    default: return true;
+    case Check::Port:
+      return inRange(v, 1, 65535);
+    case Check::Timeout:
+      return inRange(v, 15, 600);
+    case Check::Flag:
+      return v == "0" || v == "1";
+    case Check::Digits:
+      return digitsOnly(v);
+    case Check::Emulation:
+      return emulationCode(v) >= 0;
+    default:
+      return true;
   }
 }
 
@@ -179,10 +187,14 @@ std::string valueKey(const ObjectRow& row, int index) {
 std::string readValue(const State& s, const ObjectRow& row, int index) {
   if (row.check == Check::Emulation) {
     switch (s.getU("id.sd_emulation", 1)) {
-      case 0: return "CD-DVD";
-      case 1: return "HDD";
-      case 2: return "Floppy";
-      default: return "";
+      case 0:
+        return "CD-DVD";
+      case 1:
+        return "HDD";
+      case 2:
+        return "Floppy";
+      default:
+        return "";
     }
   }
   std::string key = valueKey(row, index);
@@ -190,8 +202,10 @@ std::string readValue(const State& s, const ObjectRow& row, int index) {
 }
 
 void writeValue(State& s, const ObjectRow& row, int index, const std::string& v) {
-  if (row.check == Check::Emulation) s.setU("id.sd_emulation", uint32_t(emulationCode(v)));
-  else s.setBytes(valueKey(row, index), textToBytes(v));
+  if (row.check == Check::Emulation)
+    s.setU("id.sd_emulation", uint32_t(emulationCode(v)));
+  else
+    s.setBytes(valueKey(row, index), textToBytes(v));
 }
 
 const ObjectRow* findRow(const std::string& group, const std::string& object) {
@@ -231,7 +245,8 @@ std::string interpret(State& s, const std::string& command) {
   if (!groupKnown(group)) return replyError("Invalid group name");
 
   // The device group is read by the name this controller knows.
-  bool devGroupName = std::find(std::begin(kDevGroupNames), std::end(kDevGroupNames), object) != std::end(kDevGroupNames);
+  bool devGroupName =
+      std::find(std::begin(kDevGroupNames), std::end(kDevGroupNames), object) != std::end(kDevGroupNames);
   if (group == "cfgKMSProfile" && devGroupName) {
     if (write ? object != kDevGroupNames[0] : object != s.get("mw.devgroup_read", kDevGroupNames[0]))
       return replyError("Invalid object name " + object);
@@ -468,10 +483,14 @@ void passThrough(State& s, const Request& req, Response& rsp) {
     return;
   }
   switch (op) {
-    case 0: return sendCommand(s, req, rsp);
-    case 1: return readReply(s, req, rsp);
-    case 2: return fileTransfer(s, req, rsp);
-    default: rsp.cc = 0xCC;
+    case 0:
+      return sendCommand(s, req, rsp);
+    case 1:
+      return readReply(s, req, rsp);
+    case 2:
+      return fileTransfer(s, req, rsp);
+    default:
+      rsp.cc = 0xCC;
   }
 }
 

@@ -5,8 +5,14 @@
 namespace kivsim {
 
 static void getChassisMac(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() != 1) { rsp.cc = 0xC7; return; }
-  if (req.data[0] != 0x01) { rsp.cc = 0xCC; return; }
+  if (req.data.size() != 1) {
+    rsp.cc = 0xC7;
+    return;
+  }
+  if (req.data[0] != 0x01) {
+    rsp.cc = 0xCC;
+    return;
+  }
   Bytes mac = s.getBytes("oem.chassis_mac");
   mac.resize(6);
   rsp.data = {0x01, 0x06};
@@ -15,14 +21,20 @@ static void getChassisMac(State& s, const Request& req, Response& rsp) {
 }
 
 static void getLomStatus(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() != 3) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 3) {
+    rsp.cc = 0xC7;
+    return;
+  }
   Bytes v = s.getBytes(req.data[0] == 0 ? "oem.lom.0" : req.data[0] == 2 ? "oem.lom.2" : "oem.lom.other");
   v.resize(2);
   rsp.data = {v[0], v[1], 0x00};
 }
 
 static void getNicSelection(State& s, const Request& req, Response& rsp) {
-  if (!req.data.empty()) { rsp.cc = 0xC7; return; }
+  if (!req.data.empty()) {
+    rsp.cc = 0xC7;
+    return;
+  }
   rsp.data = {uint8_t(s.getU("oem.nic_selection")), 0x00};
 }
 

@@ -14,9 +14,9 @@ static const uint8_t kParamRevision = 0x11;
 
 struct ParamRow {
   uint8_t number;
-  uint8_t length;   // data bytes of a read and of a write
+  uint8_t length;  // data bytes of a read and of a write
   bool writable;
-  bool selected;    // the first data byte of a write is the set selector
+  bool selected;  // the first data byte of a write is the set selector
 };
 
 struct ParamStore {
@@ -29,15 +29,15 @@ struct ParamStore {
 // The LAN area's parameters: number, stored length, and the two flags of
 // each row (see ParamRow).
 static const ParamRow lanRows[] = {
-    {3, 4, true, false},   // IP address
-    {4, 1, true, false},   // address source
-    {5, 6, true, false},   // MAC address
-    {6, 4, true, false},   // subnet mask
-    {12, 4, true, false},  // default gateway
-    {16, 18, true, false}, // community string
-    {19, 13, true, true},  // destination addresses (set selector 0..4)
-    {20, 2, true, false},  // VLAN id and enable (little-endian word)
-    {21, 1, true, false},  // VLAN priority
+    {3, 4, true, false},    // IP address
+    {4, 1, true, false},    // address source
+    {5, 6, true, false},    // MAC address
+    {6, 4, true, false},    // subnet mask
+    {12, 4, true, false},   // default gateway
+    {16, 18, true, false},  // community string
+    {19, 13, true, true},   // destination addresses (set selector 0..4)
+    {20, 2, true, false},   // VLAN id and enable (little-endian word)
+    {21, 1, true, false},   // VLAN priority
 };
 static const ParamRow serialRows[] = {
     {3, 1, true, false},   // connection mode
@@ -73,28 +73,55 @@ static std::string valueKey(const ParamStore& st, uint8_t number, uint8_t set) {
 
 // Request: channel, parameter, data.
 static void setParam(const ParamStore& st, State& s, const Request& req, Response& rsp) {
-  if (req.data.size() < 2) { rsp.cc = 0xC7; return; }
+  if (req.data.size() < 2) {
+    rsp.cc = 0xC7;
+    return;
+  }
   uint8_t channel = req.data[0] & 0x0F;
-  if (!channelHasMedium(s, channel, st.medium)) { rsp.cc = 0xCC; return; }
+  if (!channelHasMedium(s, channel, st.medium)) {
+    rsp.cc = 0xCC;
+    return;
+  }
   const ParamRow* row = findRow(st, req.data[1]);
-  if (!row) { rsp.cc = 0x80; return; }
-  if (!row->writable) { rsp.cc = 0x82; return; }
-  if (req.data.size() != 2u + row->length) { rsp.cc = 0xC7; return; }
+  if (!row) {
+    rsp.cc = 0x80;
+    return;
+  }
+  if (!row->writable) {
+    rsp.cc = 0x82;
+    return;
+  }
+  if (req.data.size() != 2u + row->length) {
+    rsp.cc = 0xC7;
+    return;
+  }
   Bytes value(req.data.begin() + 2, req.data.end());
   s.setBytes(valueKey(st, row->number, row->selected ? value[0] : 0), value);
 }
 
 // Request: channel (bit 7: revision only), parameter, set selector, block selector.
 static void getParam(const ParamStore& st, State& s, const Request& req, Response& rsp) {
-  if (req.data.size() != 4) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 4) {
+    rsp.cc = 0xC7;
+    return;
+  }
   uint8_t channel = req.data[0] & 0x0F;
-  if (!channelHasMedium(s, channel, st.medium)) { rsp.cc = 0xCC; return; }
+  if (!channelHasMedium(s, channel, st.medium)) {
+    rsp.cc = 0xCC;
+    return;
+  }
   const ParamRow* row = findRow(st, req.data[1]);
-  if (!row) { rsp.cc = 0x80; return; }
+  if (!row) {
+    rsp.cc = 0x80;
+    return;
+  }
   rsp.data = {kParamRevision};
   if (req.data[0] & 0x80) return;
   std::string key = valueKey(st, row->number, row->selected ? req.data[2] : 0);
-  if (row->selected && !s.has(key) && areaGet(s, key).empty()) { rsp.cc = 0xC9; return; }  // no such set
+  if (row->selected && !s.has(key) && areaGet(s, key).empty()) {
+    rsp.cc = 0xC9;
+    return;
+  }  // no such set
   Bytes value = areaBytes(s, key);
   value.resize(row->length);
   rsp.data.insert(rsp.data.end(), value.begin(), value.end());

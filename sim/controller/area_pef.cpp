@@ -21,16 +21,25 @@ static unsigned filterCount(const State& s) {
 // Parameters: 6 event filter table (20 bytes per set), 9 alert policy table
 // (3 bytes per set). Request data: parameter, set selector, block selector.
 static void getPef(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() != 3) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 3) {
+    rsp.cc = 0xC7;
+    return;
+  }
   uint8_t parameter = req.data[0] & 0x7F, set = req.data[1];
   std::string key;
   size_t length = 0;
   if (parameter == 6) {
-    if (set < 1 || set > filterCount(s)) { rsp.cc = 0xC9; return; }
+    if (set < 1 || set > filterCount(s)) {
+      rsp.cc = 0xC9;
+      return;
+    }
     key = "pef.filter." + std::to_string(set);
     length = 20;
   } else if (parameter == 9) {
-    if (set < 1 || set > kPolicies) { rsp.cc = 0xC9; return; }
+    if (set < 1 || set > kPolicies) {
+      rsp.cc = 0xC9;
+      return;
+    }
     key = "pef.policy." + std::to_string(set);
     length = 3;
   } else {
@@ -45,16 +54,31 @@ static void getPef(State& s, const Request& req, Response& rsp) {
 
 // Request data: parameter, set selector, entry bytes.
 static void setPef(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() < 2) { rsp.cc = 0xC7; return; }
+  if (req.data.size() < 2) {
+    rsp.cc = 0xC7;
+    return;
+  }
   uint8_t parameter = req.data[0], set = req.data[1];
   Bytes value(req.data.begin() + 2, req.data.end());
   if (parameter == 6) {
-    if (value.size() != 20) { rsp.cc = 0xC7; return; }
-    if (set < 1 || set > filterCount(s)) { rsp.cc = 0xC9; return; }
+    if (value.size() != 20) {
+      rsp.cc = 0xC7;
+      return;
+    }
+    if (set < 1 || set > filterCount(s)) {
+      rsp.cc = 0xC9;
+      return;
+    }
     s.setBytes("pef.filter." + std::to_string(set), value);
   } else if (parameter == 9) {
-    if (value.size() != 3) { rsp.cc = 0xC7; return; }
-    if (set < 1 || set > kPolicies) { rsp.cc = 0xC9; return; }
+    if (value.size() != 3) {
+      rsp.cc = 0xC7;
+      return;
+    }
+    if (set < 1 || set > kPolicies) {
+      rsp.cc = 0xC9;
+      return;
+    }
     s.setBytes("pef.policy." + std::to_string(set), value);
   } else {
     rsp.cc = 0x80;
@@ -63,7 +87,10 @@ static void setPef(State& s, const Request& req, Response& rsp) {
 
 // Request data: channel, destination selector, alert string selector.
 static void alertImmediate(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() != 3) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 3) {
+    rsp.cc = 0xC7;
+    return;
+  }
   Bytes m;
   uint8_t channel = req.data[0] & 0x0F, dest = req.data[1] & 0x0F;
   if (!fromHex(s.get("chan." + std::to_string(channel), "-"), m) || m.size() != 1 || m[0] != 0x04 || dest > 4) {

@@ -100,17 +100,26 @@ void getParam(State& s, const Request& req, Response& rsp) {
 
 void setParam(State& s, const Request& req, Response& rsp) {
   if (req.data.empty() || req.data[0] != 0xEA) return passOn(s, req, rsp);
-  if (req.data.size() != 13) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 13) {
+    rsp.cc = 0xC7;
+    return;
+  }
   uint32_t cap = uint32_t(req.data[1] | (req.data[2] << 8));
   // FFFFh removes the cap; any other cap must lie in the range.
-  if (cap != 0xFFFF && (cap < capMin(s) || cap > capMax(s))) { rsp.cc = 0xC9; return; }
+  if (cap != 0xFFFF && (cap < capMin(s) || cap > capMax(s))) {
+    rsp.cc = 0xC9;
+    return;
+  }
   s.setU("power.cap", cap);
 }
 
 // Requests with the 0Ah lead byte and a supply instance: false (with the
 // completion code set) when the instance does not answer.
 bool instanceOk(const State& s, const Request& req, size_t size, Response& rsp) {
-  if (req.data.size() != size || req.data[0] != 0x0A) { rsp.cc = 0xC7; return false; }
+  if (req.data.size() != size || req.data[0] != 0x0A) {
+    rsp.cc = 0xC7;
+    return false;
+  }
   rsp.cc = psuAnswer(s, req.data[1]);
   return rsp.cc == 0;
 }
@@ -132,7 +141,10 @@ void readings(State& s, const Request& req, Response& rsp) {
 void clearReadings(State& s, const Request& req, Response& rsp) {
   if (!instanceOk(s, req, 3, rsp)) return;
   uint8_t type = req.data[2];
-  if (type < 1 || type > 3) { rsp.cc = 0xCC; return; }
+  if (type < 1 || type > 3) {
+    rsp.cc = 0xCC;
+    return;
+  }
   uint32_t now = clockOf(s), p = present(s);
   if (type & 1) {
     s.setU("power.cumul", 0);
@@ -172,9 +184,15 @@ void supplyInfo(State& s, const Request& req, Response& rsp) {
 }
 
 void capSwitch(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() != 2) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 2) {
+    rsp.cc = 0xC7;
+    return;
+  }
   if (req.data[0] == 0x00) {
-    if (req.data[1] > 1) { rsp.cc = 0xCC; return; }
+    if (req.data[1] > 1) {
+      rsp.cc = 0xCC;
+      return;
+    }
     s.setU("power.cap_enabled", req.data[1]);
   } else if (req.data[0] == 0x01) {
     rsp.data = {uint8_t(s.getU("power.cap_enabled") & 1)};
@@ -184,7 +202,10 @@ void capSwitch(State& s, const Request& req, Response& rsp) {
 }
 
 void headroom(State& s, const Request& req, Response& rsp) {
-  if (!req.data.empty()) { rsp.cc = 0xC7; return; }
+  if (!req.data.empty()) {
+    rsp.cc = 0xC7;
+    return;
+  }
   uint32_t max = capMax(s), p = present(s), peak = s.getU("power.peak", baseOf(s) + 45);
   le16(rsp.data, max > p ? max - p : 0);
   le16(rsp.data, max > peak ? max - peak : 0);
@@ -192,14 +213,10 @@ void headroom(State& s, const Request& req, Response& rsp) {
 }
 
 const HandlerRow rows[] = {
-    {0x06, 0x59, "Get System Info Parameters", getParam},
-    {0x06, 0x58, "Set System Info Parameters", setParam},
-    {0x30, 0x9C, "Get Power Readings", readings},
-    {0x30, 0x9D, "Clear Power Readings", clearReadings},
-    {0x30, 0xB0, "Get Power Supply Info", supplyInfo},
-    {0x30, 0xB3, "Get Present Power", presentReadings},
-    {0x30, 0xBA, "Power Cap Switch", capSwitch},
-    {0x30, 0xBB, "Get Power Headroom", headroom},
+    {0x06, 0x59, "Get System Info Parameters", getParam}, {0x06, 0x58, "Set System Info Parameters", setParam},
+    {0x30, 0x9C, "Get Power Readings", readings},         {0x30, 0x9D, "Clear Power Readings", clearReadings},
+    {0x30, 0xB0, "Get Power Supply Info", supplyInfo},    {0x30, 0xB3, "Get Present Power", presentReadings},
+    {0x30, 0xBA, "Power Cap Switch", capSwitch},          {0x30, 0xBB, "Get Power Headroom", headroom},
 };
 
 }  // namespace

@@ -110,14 +110,20 @@ void cardInfo(State& s, const Request&, Response& rsp) {
 }
 
 void cardEnable(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() != 4) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 4) {
+    rsp.cc = 0xC7;
+    return;
+  }
   if (!s.getU("sd.present", 1)) return status(rsp, kNotPresent, 8);
   uint8_t v = req.data[1];
   if (v == 0 || v == 1) {
     s.setU("sd.enabled", v);
     return status(rsp, 0, 8);
   }
-  if (v != 2) { rsp.cc = 0xCC; return; }
+  if (v != 2) {
+    rsp.cc = 0xCC;
+    return;
+  }
   if (!s.getU("sd.enabled", 1)) return status(rsp, kNotEnabled, 8);
   if (busy(s)) return status(rsp, kBusy, 8);
   // Initialising wipes the partitions and the boot choice; the card is
@@ -144,7 +150,10 @@ void partitionIndex(State& s, const Request&, Response& rsp) {
 
 void attributes(State& s, const Request& req, Response& rsp) {
   size_t size = req.data.size() == 2 ? 18 : 14;  // the label read expects 18 reply bytes
-  if (req.data.size() != 2 && req.data.size() != 4) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 2 && req.data.size() != 4) {
+    rsp.cc = 0xC7;
+    return;
+  }
   if (uint8_t c = cardReady(s)) return status(rsp, c, size);
   unsigned i = req.data[1];
   if (!exists(s, i)) return status(rsp, kNoPartition, size);
@@ -159,7 +168,10 @@ void attributes(State& s, const Request& req, Response& rsp) {
 }
 
 void attachDetach(State& s, const Request& req, Response& rsp, uint8_t op) {
-  if (req.data.size() != 5) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 5) {
+    rsp.cc = 0xC7;
+    return;
+  }
   if (uint8_t c = cardReady(s)) return status(rsp, c, 8);
   uint16_t mask = maskOf(req);
   if (!maskOk(s, mask)) return status(rsp, kNoPartition, 8);
@@ -174,7 +186,10 @@ void attach(State& s, const Request& req, Response& rsp) { attachDetach(s, req, 
 void detach(State& s, const Request& req, Response& rsp) { attachDetach(s, req, rsp, 0x13); }
 
 void bootSet(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() != 11) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 11) {
+    rsp.cc = 0xC7;
+    return;
+  }
   if (uint8_t c = cardReady(s)) return status(rsp, c, 4);
   bool byLabel = req.data[1] == 1;
   unsigned index = req.data[2];
@@ -203,7 +218,10 @@ void bootGet(State& s, const Request&, Response& rsp) {
 }
 
 void create(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() != 15) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 15) {
+    rsp.cc = 0xC7;
+    return;
+  }
   if (uint8_t c = cardReady(s)) return status(rsp, c, 8);
   unsigned i = req.data[1];
   if (i < 1 || i > 16) return status(rsp, kNoPartition, 8);
@@ -212,8 +230,8 @@ void create(State& s, const Request& req, Response& rsp) {
   if (exists(s, i)) return status(rsp, kDuplicate, 8);
   for (unsigned k = 1; k <= 16; ++k)
     if (exists(s, k) && labelOf(s, k) == label) return status(rsp, kDuplicate, 8);
-  uint32_t size = uint32_t(req.data[9]) | uint32_t(req.data[10]) << 8 | uint32_t(req.data[11]) << 16 |
-                  uint32_t(req.data[12]) << 24;
+  uint32_t size =
+      uint32_t(req.data[9]) | uint32_t(req.data[10]) << 8 | uint32_t(req.data[11]) << 16 | uint32_t(req.data[12]) << 24;
   if (size == 0 || size > s.getU("sd.size", 0x7A0) - used(s)) return status(rsp, kNoSpace, 8);
   uint8_t afd = req.data[8];
   s.setU(pk(i, "size"), size);
@@ -227,18 +245,27 @@ void create(State& s, const Request& req, Response& rsp) {
 }
 
 void setAccess(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() != 4) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 4) {
+    rsp.cc = 0xC7;
+    return;
+  }
   if (uint8_t c = cardReady(s)) return status(rsp, c, 4);
   uint16_t mask = maskOf(req);
   if (!maskOk(s, mask)) return status(rsp, kNoPartition, 4);
-  if (req.data[3] > 1) { rsp.cc = 0xCC; return; }
+  if (req.data[3] > 1) {
+    rsp.cc = 0xCC;
+    return;
+  }
   for (unsigned i = 1; i <= 16; ++i)
     if (mask & (1u << (i - 1))) s.setU(pk(i, "access"), req.data[3]);
   status(rsp, 0, 4);
 }
 
 void removePartitions(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() != 5) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 5) {
+    rsp.cc = 0xC7;
+    return;
+  }
   if (uint8_t c = cardReady(s)) return status(rsp, c, 4);
   uint16_t mask = maskOf(req);
   if (!maskOk(s, mask)) return status(rsp, kNoPartition, 4);
@@ -255,7 +282,10 @@ void removePartitions(State& s, const Request& req, Response& rsp) {
 // Each query of a running operation moves it on; at 100 % it is done (the
 // card's initialisation then takes effect).
 void progress(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() != 4) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 4) {
+    rsp.cc = 0xC7;
+    return;
+  }
   unsigned i = req.data[1];
   if (i > 16) return status(rsp, kNoPartition, 14);
   if (i != 0 && !s.has(opKey(i)) && !exists(s, i)) return status(rsp, kNoPartition, 14);
@@ -277,14 +307,20 @@ struct SubCommand {
 };
 
 const SubCommand kSubs[] = {
-    {0x00, cardInfo}, {0x01, cardEnable}, {0x10, partitionIndex}, {0x11, attributes}, {0x12, attach},
-    {0x13, detach},   {0x14, bootSet},    {0x15, bootGet},        {0x20, create},     {0x22, setAccess},
-    {0x23, removePartitions},   {0x25, progress},
+    {0x00, cardInfo}, {0x01, cardEnable}, {0x10, partitionIndex},   {0x11, attributes},
+    {0x12, attach},   {0x13, detach},     {0x14, bootSet},          {0x15, bootGet},
+    {0x20, create},   {0x22, setAccess},  {0x23, removePartitions}, {0x25, progress},
 };
 
 void sdCommand(State& s, const Request& req, Response& rsp) {
-  if (req.data.empty()) { rsp.cc = 0xC7; return; }
-  if (uint8_t cc = uint8_t(s.getU("sd.cc"))) { rsp.cc = cc; return; }
+  if (req.data.empty()) {
+    rsp.cc = 0xC7;
+    return;
+  }
+  if (uint8_t cc = uint8_t(s.getU("sd.cc"))) {
+    rsp.cc = cc;
+    return;
+  }
   for (const auto& c : kSubs)
     if (c.sub == req.data[0]) return c.fn(s, req, rsp);
   rsp.cc = 0xCC;

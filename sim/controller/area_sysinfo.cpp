@@ -12,31 +12,49 @@ static const uint8_t kRevision = 0x11;
 // and the policy in its fourth data byte; a write carries the new policy in
 // its second data byte.
 static void getRedundancy(State& s, const Request&, Response& rsp) {
-  if (!s.getU("psu.supported")) { rsp.cc = 0x80; return; }
+  if (!s.getU("psu.supported")) {
+    rsp.cc = 0x80;
+    return;
+  }
   rsp.data = {kRevision, 0x00, uint8_t(s.getU("psu.caps")), 0x00, uint8_t(s.getU("psu.policy")), 0x00};
 }
 
 static void setRedundancy(State& s, const Request& req, Response& rsp) {
-  if (!s.getU("psu.supported")) { rsp.cc = 0x80; return; }
-  if (req.data.size() != 6) { rsp.cc = 0xC7; return; }
+  if (!s.getU("psu.supported")) {
+    rsp.cc = 0x80;
+    return;
+  }
+  if (req.data.size() != 6) {
+    rsp.cc = 0xC7;
+    return;
+  }
   uint8_t policy = req.data[2];
   uint8_t caps = uint8_t(s.getU("psu.caps"));
   bool oneBit = policy && !(policy & (policy - 1));
-  if (!oneBit || !(policy & caps)) { rsp.cc = 0xCC; return; }
+  if (!oneBit || !(policy & caps)) {
+    rsp.cc = 0xCC;
+    return;
+  }
   s.setU("psu.policy", policy);
 }
 
 // DAh: the list of MAC addresses. With length 0 the read gives the list's byte
 // count; otherwise 16 bytes from the offset (zero beyond the list).
 static void getMacList(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() != 6) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 6) {
+    rsp.cc = 0xC7;
+    return;
+  }
   Bytes list = s.getBytes("sysinfo.mac_list");
   uint8_t offset = req.data[4], length = req.data[5];
   if (length == 0) {
     rsp.data = {kRevision, uint8_t(list.size() > 255 ? 255 : list.size())};
     return;
   }
-  if (length > 16) { rsp.cc = 0xC9; return; }
+  if (length > 16) {
+    rsp.cc = 0xC9;
+    return;
+  }
   rsp.data.push_back(kRevision);
   for (size_t i = 0; i < 16; ++i) {
     size_t at = size_t(offset) + i;
@@ -59,7 +77,10 @@ static void getString(State& s, const Request& req, Response& rsp) {
   if (unsupported(s, key, rsp)) return;
   Bytes value = areaBytes(s, key);
   uint8_t set = req.data[2];
-  if (set > 15) { rsp.cc = 0xC9; return; }
+  if (set > 15) {
+    rsp.cc = 0xC9;
+    return;
+  }
   rsp.data = {kRevision, set};
   for (size_t i = 0; i < 16; ++i) {
     size_t at = size_t(set) * 16 + i;
@@ -76,16 +97,17 @@ static void getFixed(State& s, Response& rsp, const char* key, size_t length) {
   rsp.data.insert(rsp.data.end(), value.begin(), value.end());
 }
 static void getTag(State& s, const Request&, Response& rsp) { getFixed(s, rsp, "sysinfo.tag", 8); }
-static void getRevisionParam(State& s, const Request&, Response& rsp) {
-  getFixed(s, rsp, "sysinfo.revision", 1);
-}
+static void getRevisionParam(State& s, const Request&, Response& rsp) { getFixed(s, rsp, "sysinfo.revision", 1); }
 
 // F0h: the IPv6 alert destination of block selector 1..4, kept as its text in
 // sysinfo.ipv6alert.<destination>. Set 0 carries data byte 1 = length + 3 and
 // the first 11 characters from data byte 5; sets 1 and on 16 characters each.
 static bool ipv6Destination(const Request& req, size_t blockAt, Response& rsp, std::string& key) {
   uint8_t dest = req.data[blockAt];
-  if (dest < 1 || dest > 4) { rsp.cc = 0xC9; return false; }
+  if (dest < 1 || dest > 4) {
+    rsp.cc = 0xC9;
+    return false;
+  }
   key = "sysinfo.ipv6alert." + std::to_string(dest);
   return true;
 }
@@ -102,28 +124,43 @@ static void getIpv6Alert(State& s, const Request& req, Response& rsp) {
     for (size_t i = 0; i < 11 && i < text.size(); ++i) data[5 + i] = text[i];
   } else {
     size_t from = 11 + size_t(set - 1) * 16;
-    if (from >= text.size()) { rsp.cc = 0xC9; return; }
+    if (from >= text.size()) {
+      rsp.cc = 0xC9;
+      return;
+    }
     for (size_t i = 0; i < 16 && from + i < text.size(); ++i) data[i] = text[from + i];
   }
   rsp.data.insert(rsp.data.end(), data.begin(), data.end());
 }
 
 static void setIpv6Alert(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() < 3) { rsp.cc = 0xC7; return; }
+  if (req.data.size() < 3) {
+    rsp.cc = 0xC7;
+    return;
+  }
   std::string key;
   if (!ipv6Destination(req, 2, rsp, key)) return;
   uint8_t set = req.data[1];
   Bytes data(req.data.begin() + 3, req.data.end());
   Bytes text = areaBytes(s, key);
   if (set == 0) {
-    if (data.size() < 5 || data.size() > 16 || data[1] < 3) { rsp.cc = 0xC7; return; }
+    if (data.size() < 5 || data.size() > 16 || data[1] < 3) {
+      rsp.cc = 0xC7;
+      return;
+    }
     size_t total = size_t(data[1]) - 3, here = data.size() - 5;
-    if (here > total) { rsp.cc = 0xCC; return; }
+    if (here > total) {
+      rsp.cc = 0xCC;
+      return;
+    }
     text.assign(total, 0);
     for (size_t i = 0; i < here; ++i) text[i] = data[5 + i];
   } else {
     size_t from = 11 + size_t(set - 1) * 16;
-    if (data.empty() || data.size() > 16 || from + data.size() > text.size()) { rsp.cc = 0xCC; return; }
+    if (data.empty() || data.size() > 16 || from + data.size() > text.size()) {
+      rsp.cc = 0xCC;
+      return;
+    }
     for (size_t i = 0; i < data.size(); ++i) text[from + i] = data[i];
   }
   s.setBytes(key, text);
@@ -154,9 +191,15 @@ static const SysInfoParam* findParam(uint8_t selector) {
 }
 
 static void getSysInfoParam(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() < 4) { rsp.cc = 0xC7; return; }
+  if (req.data.size() < 4) {
+    rsp.cc = 0xC7;
+    return;
+  }
   const SysInfoParam* p = findParam(req.data[1]);
-  if (!p || !p->get) { rsp.cc = 0x80; return; }
+  if (!p || !p->get) {
+    rsp.cc = 0x80;
+    return;
+  }
   if (req.data[0] & 0x80) {  // revision only
     rsp.data = {kRevision};
     return;
@@ -165,9 +208,15 @@ static void getSysInfoParam(State& s, const Request& req, Response& rsp) {
 }
 
 static void setSysInfoParam(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() < 2) { rsp.cc = 0xC7; return; }
+  if (req.data.size() < 2) {
+    rsp.cc = 0xC7;
+    return;
+  }
   const SysInfoParam* p = findParam(req.data[0]);
-  if (!p || !p->set) { rsp.cc = 0x80; return; }
+  if (!p || !p->set) {
+    rsp.cc = 0x80;
+    return;
+  }
   p->set(s, req, rsp);
 }
 

@@ -11,14 +11,20 @@
 namespace kivsim {
 
 static void getWatchdog(State& s, const Request& req, Response& rsp) {
-  if (!req.data.empty()) { rsp.cc = 0xC7; return; }
+  if (!req.data.empty()) {
+    rsp.cc = 0xC7;
+    return;
+  }
   Bytes w = areaBytes(s, "watchdog");
   w.resize(8);
   rsp.data = w;
 }
 
 static void getChassisStatus(State& s, const Request& req, Response& rsp) {
-  if (!req.data.empty()) { rsp.cc = 0xC7; return; }
+  if (!req.data.empty()) {
+    rsp.cc = 0xC7;
+    return;
+  }
   Bytes c = areaBytes(s, "chassis.status");
   c.resize(4);
   rsp.data = c;
@@ -27,9 +33,15 @@ static void getChassisStatus(State& s, const Request& req, Response& rsp) {
 // 0 power down, 1 power up, 2 power cycle, 3 hard reset, 4 pulse diagnostic
 // interrupt, 5 soft shutdown; the power state follows.
 static void chassisControl(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() != 1) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 1) {
+    rsp.cc = 0xC7;
+    return;
+  }
   uint8_t control = req.data[0] & 0x0F;
-  if (control > 5 || (req.data[0] & 0xF0)) { rsp.cc = 0xCC; return; }
+  if (control > 5 || (req.data[0] & 0xF0)) {
+    rsp.cc = 0xCC;
+    return;
+  }
   Bytes log = areaBytes(s, "chassis.controls");
   log.push_back(req.data[0]);
   s.setBytes("chassis.controls", log);
@@ -47,7 +59,10 @@ static Bytes fruOf(const State& s, const Request& req, Response& rsp) {
 }
 
 static void getFruAreaInfo(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() != 1) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 1) {
+    rsp.cc = 0xC7;
+    return;
+  }
   Bytes img = fruOf(s, req, rsp);
   if (rsp.cc) return;
   rsp.data = {uint8_t(img.size()), uint8_t(img.size() >> 8), 0x00};
@@ -55,22 +70,29 @@ static void getFruAreaInfo(State& s, const Request& req, Response& rsp) {
 
 // Request: device, offset (little-endian), count (at most 32).
 static void readFru(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() != 4) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 4) {
+    rsp.cc = 0xC7;
+    return;
+  }
   Bytes img = fruOf(s, req, rsp);
   if (rsp.cc) return;
   size_t offset = size_t(req.data[1] | (req.data[2] << 8)), count = req.data[3];
-  if (count == 0 || count > 32) { rsp.cc = 0xC9; return; }
-  if (offset >= img.size()) { rsp.cc = 0xC9; return; }
+  if (count == 0 || count > 32) {
+    rsp.cc = 0xC9;
+    return;
+  }
+  if (offset >= img.size()) {
+    rsp.cc = 0xC9;
+    return;
+  }
   if (offset + count > img.size()) count = img.size() - offset;
   rsp.data = {uint8_t(count)};
   rsp.data.insert(rsp.data.end(), img.begin() + long(offset), img.begin() + long(offset + count));
 }
 
 static const HandlerRow rows[] = {
-    {0x06, 0x25, "Get Watchdog Timer", getWatchdog},
-    {0x00, 0x01, "Get Chassis Status", getChassisStatus},
-    {0x00, 0x02, "Chassis Control", chassisControl},
-    {0x0A, 0x10, "Get FRU Inventory Area Info", getFruAreaInfo},
+    {0x06, 0x25, "Get Watchdog Timer", getWatchdog}, {0x00, 0x01, "Get Chassis Status", getChassisStatus},
+    {0x00, 0x02, "Chassis Control", chassisControl}, {0x0A, 0x10, "Get FRU Inventory Area Info", getFruAreaInfo},
     {0x0A, 0x11, "Read FRU Data", readFru},
 };
 

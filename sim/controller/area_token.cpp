@@ -80,7 +80,7 @@ const TokenSpec kTokens[] = {
     {0x20, 0, 0, true,
      "1:b1=0 2:t40= 4:t40= 8:b1=64 10:b1=1 -:t40=fe80::21e:c9ff:fe12:3456 -:t40= 80:b1=0 100:t40= 200:t40= "
      "-:r1 -:b1=0 -:b1=64 -:r12 -:b1=0 " EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS
-     EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS},
+         EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS EXT_ADDRESS},
     {0x21, 1, 16, true,
      "1:t20= 2:t40= 4:b1=0 8:b2=0 10:b1=0 20:b2=0 40:b1=0 80:b2=0 100:b1=0 200:b1=0 400:b4=0 800:t40= 1000:b1=0 "
      "2000:b4=0"},
@@ -379,12 +379,9 @@ const LogLine kKivLog[] = {
     {"kivd[412]", "2026 info: Configuration change: cfgSerialHistorySize"},
 };
 const LogLine kTraceLog[] = {
-    {"kivd[412]", "task scheduler started, 12 tasks"},
-    {"ipmid[420]", "KCS channel ready, 3 requests queued"},
-    {"webd[877]", "TLS session opened for 192.0.2.10"},
-    {"sensord[415]", "sensor scan took 41 ms"},
-    {"vmediad[501]", "virtual media service idle"},
-    {"kivd[412]", "watchdog ping"},
+    {"kivd[412]", "task scheduler started, 12 tasks"},  {"ipmid[420]", "KCS channel ready, 3 requests queued"},
+    {"webd[877]", "TLS session opened for 192.0.2.10"}, {"sensord[415]", "sensor scan took 41 ms"},
+    {"vmediad[501]", "virtual media service idle"},     {"kivd[412]", "watchdog ping"},
 };
 
 std::string logLine(uint8_t index, uint32_t i) {
@@ -516,8 +513,8 @@ uint8_t sshWrite(State& s, uint8_t user, uint16_t mask, const Bytes& data) {
 }
 
 Bytes sessionEntry(uint8_t type, uint32_t login, const std::string& user, const std::string& address, uint16_t id) {
-  Bytes b{type, uint8_t(login), uint8_t(login >> 8), uint8_t(login >> 16), uint8_t(login >> 24), 192, 0, 2, 10, 2,
-          uint8_t(user.size())};
+  Bytes b{type, uint8_t(login),      uint8_t(login >> 8), uint8_t(login >> 16), uint8_t(login >> 24), 192, 0, 2, 10,
+          2,    uint8_t(user.size())};
   b.insert(b.end(), user.begin(), user.end());
   b.push_back(uint8_t(address.size()));
   b.insert(b.end(), address.begin(), address.end());
@@ -549,8 +546,10 @@ uint8_t sessionClose(State& s, uint16_t mask, const Bytes& data) {
     std::string user(all.begin() + long(at + 11), all.begin() + long(at + 11 + l1));
     uint16_t sid = uint16_t(all[end - 2] | all[end - 1] << 8);
     bool close = name.empty() ? (mask & 1) && (id == 0xFFFF || id == sid) : user == name;
-    if (close) matched = true;
-    else kept.insert(kept.end(), all.begin() + long(at), all.begin() + long(end));
+    if (close)
+      matched = true;
+    else
+      kept.insert(kept.end(), all.begin() + long(at), all.begin() + long(end));
     at = end;
   }
   if (!matched) return 0x82;
@@ -561,32 +560,56 @@ uint8_t sessionClose(State& s, uint16_t mask, const Bytes& data) {
 // 02h: token, index, offset (u16), count. Header (offset 0, count 5):
 // [5, total length, header byte 1, mask 0]; data from offset 5: [m, bytes].
 void readToken(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() != 5) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 5) {
+    rsp.cc = 0xC7;
+    return;
+  }
   uint8_t token = req.data[0], index = req.data[1], count = req.data[4];
   unsigned offset = unsigned(req.data[2] | req.data[3] << 8);
   const TokenSpec* t = findToken(token);
-  if (!t) { rsp.cc = 0xC1; return; }
-  if (index < t->minIndex || index > t->maxIndex) { rsp.cc = 0xCB; return; }
+  if (!t) {
+    rsp.cc = 0xC1;
+    return;
+  }
+  if (index < t->minIndex || index > t->maxIndex) {
+    rsp.cc = 0xCB;
+    return;
+  }
   if (rollbackBusy(s, rsp)) return;
-  if (token == 0x14) { rsp.cc = 0xD4; return; }  // actions are written only
-  if (token == 0x15 && index == 2 && !s.getU("core.present", 1)) { rsp.cc = 0xCB; return; }  // cleared
+  if (token == 0x14) {
+    rsp.cc = 0xD4;
+    return;
+  }  // actions are written only
+  if (token == 0x15 && index == 2 && !s.getU("core.present", 1)) {
+    rsp.cc = 0xCB;
+    return;
+  }  // cleared
   if (token == 0xF1 && offset == 0) advanceFwStatus(s);
   std::vector<Field> fields = parseFields(t->fields);
-  if ((token == 0x16 || token == 0x1C) && !blobPayload(s, token, index, offset == 0)) { rsp.cc = 0xCB; return; }
+  if ((token == 0x16 || token == 0x1C) && !blobPayload(s, token, index, offset == 0)) {
+    rsp.cc = 0xCB;
+    return;
+  }
   if (token == 0x2B && sshRefused(s, rsp)) return;
-  if (token == 0x2E) { rsp.cc = 0xD4; return; }  // closes are written only
+  if (token == 0x2E) {
+    rsp.cc = 0xD4;
+    return;
+  }  // closes are written only
   // A log is read in thousands of chunks: its text is made once per state.
   Bytes built;
-  const Bytes& payload =
-      token == 0x15 ? s.memo(text("log.%02X.text", index), [&] { return logText(s, index); })
-                    : (built = token == 0x2B                     ? sshRead(s, index, offset == 5)
-                               : token == 0x17                   ? sessions(s)
-                               : token == 0x16 || token == 0x1C ? blobBytes(s, token, index)
-                                                                 : join(fields, load(s, *t, fields, index)));
+  const Bytes& payload = token == 0x15
+                             ? s.memo(text("log.%02X.text", index), [&] { return logText(s, index); })
+                             : (built = token == 0x2B                    ? sshRead(s, index, offset == 5)
+                                        : token == 0x17                  ? sessions(s)
+                                        : token == 0x16 || token == 0x1C ? blobBytes(s, token, index)
+                                                                         : join(fields, load(s, *t, fields, index)));
   unsigned total = unsigned(payload.size()) + 5;
   unsigned n = 0;
   if (offset == 0) {
-    if (count != 5) { rsp.cc = 0xCC; return; }
+    if (count != 5) {
+      rsp.cc = 0xCC;
+      return;
+    }
     rsp.data = {5, uint8_t(total), uint8_t(total >> 8), 1, 0, 0};
     if (lengthFault(s, token, "header", n)) {
       rsp.data.resize(size_t(n) + 1, 0);
@@ -594,8 +617,14 @@ void readToken(State& s, const Request& req, Response& rsp) {
     }
     return;
   }
-  if (offset < 5 || count == 0 || count > 16) { rsp.cc = 0xCC; return; }
-  if (offset >= total) { rsp.cc = 0xC9; return; }
+  if (offset < 5 || count == 0 || count > 16) {
+    rsp.cc = 0xCC;
+    return;
+  }
+  if (offset >= total) {
+    rsp.cc = 0xC9;
+    return;
+  }
   unsigned m = total - offset < count ? total - offset : count;
   if (lengthFault(s, token, "chunk", n)) m = n;
   rsp.data.push_back(uint8_t(m));
@@ -608,17 +637,35 @@ void readToken(State& s, const Request& req, Response& rsp) {
 // 03h: token, index, image length (u16), image: total length (u16), header
 // byte 1, field mask (u16), data. The fields the mask selects are taken.
 void writeToken(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() < 4) { rsp.cc = 0xC7; return; }
+  if (req.data.size() < 4) {
+    rsp.cc = 0xC7;
+    return;
+  }
   uint8_t token = req.data[0], index = req.data[1];
   size_t length = size_t(req.data[2] | req.data[3] << 8);
   Bytes image(req.data.begin() + 4, req.data.end());
-  if (image.size() != length || length < 5 || size_t(image[0] | image[1] << 8) != length) { rsp.cc = 0xC7; return; }
-  if (image[2] != 1) { rsp.cc = 0xCC; return; }
+  if (image.size() != length || length < 5 || size_t(image[0] | image[1] << 8) != length) {
+    rsp.cc = 0xC7;
+    return;
+  }
+  if (image[2] != 1) {
+    rsp.cc = 0xCC;
+    return;
+  }
   uint16_t mask = uint16_t(image[3] | image[4] << 8);
   const TokenSpec* t = findToken(token);
-  if (!t) { rsp.cc = 0xC1; return; }
-  if (index < t->minIndex || index > t->maxIndex) { rsp.cc = 0xCB; return; }
-  if (!t->writable) { rsp.cc = 0xD5; return; }
+  if (!t) {
+    rsp.cc = 0xC1;
+    return;
+  }
+  if (index < t->minIndex || index > t->maxIndex) {
+    rsp.cc = 0xCB;
+    return;
+  }
+  if (!t->writable) {
+    rsp.cc = 0xD5;
+    return;
+  }
   if (rollbackBusy(s, rsp)) return;
   if (token == 0x2B) {
     if (!sshRefused(s, rsp)) rsp.cc = sshWrite(s, index, mask, Bytes(image.begin() + 5, image.end()));
@@ -629,22 +676,34 @@ void writeToken(State& s, const Request& req, Response& rsp) {
     return;
   }
   if (token == 0x16 || token == 0x1C) {
-    if (mask != 1 || (token == 0x16 && index != 1 && index != 2 && index != 7 && index != 9)) { rsp.cc = 0xCC; return; }
+    if (mask != 1 || (token == 0x16 && index != 1 && index != 2 && index != 7 && index != 9)) {
+      rsp.cc = 0xCC;
+      return;
+    }
     s.setBytes(key(token, index), Bytes(image.begin() + 5, image.end()));
     return;
   }
   if (token == 0x14 || token == 0xF1) {
-    if (length != 6 || mask != 1) { rsp.cc = 0xCC; return; }
+    if (length != 6 || mask != 1) {
+      rsp.cc = 0xCC;
+      return;
+    }
     actionDone(s, token, index, image[5]);
     return;
   }
   std::vector<Field> fields = parseFields(t->fields);
   Values stored = load(s, *t, fields, index, false);
   Values sent;
-  if (!split(fields, Bytes(image.begin() + 5, image.end()), sent, true)) { rsp.cc = 0xCC; return; }
+  if (!split(fields, Bytes(image.begin() + 5, image.end()), sent, true)) {
+    rsp.cc = 0xCC;
+    return;
+  }
   for (size_t i = 0; i < fields.size(); ++i) {
     if (!(fields[i].bit & mask)) continue;
-    if (i >= sent.size()) { rsp.cc = 0xCC; return; }  // a selected field the write does not carry
+    if (i >= sent.size()) {
+      rsp.cc = 0xCC;
+      return;
+    }  // a selected field the write does not carry
     stored[i] = sent[i];
   }
   s.setBytes(key(token, index), join(fields, stored));

@@ -26,10 +26,16 @@ static bool validChannel(const State& s, uint8_t channel) {
 }
 
 static void setUserAccess(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() != 3 && req.data.size() != 4) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 3 && req.data.size() != 4) {
+    rsp.cc = 0xC7;
+    return;
+  }
   uint8_t req1 = req.data[0], id = req.data[1] & 0x3F, limits = req.data[2];
   uint8_t channel = req1 & 0x0F;
-  if (!validUser(id) || !validChannel(s, channel)) { rsp.cc = 0xCC; return; }
+  if (!validUser(id) || !validChannel(s, channel)) {
+    rsp.cc = 0xCC;
+    return;
+  }
   std::string key = userKey(id, "access", channel);
   Bytes cur = areaBytes(s, key);
   uint8_t access = cur.size() == 1 ? cur[0] : 0;
@@ -39,9 +45,15 @@ static void setUserAccess(State& s, const Request& req, Response& rsp) {
 }
 
 static void getUserAccess(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() != 2) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 2) {
+    rsp.cc = 0xC7;
+    return;
+  }
   uint8_t channel = req.data[0] & 0x0F, id = req.data[1] & 0x3F;
-  if (!validUser(id) || !validChannel(s, channel)) { rsp.cc = 0xCC; return; }
+  if (!validUser(id) || !validChannel(s, channel)) {
+    rsp.cc = 0xCC;
+    return;
+  }
   unsigned enabled = 0;
   for (unsigned u = 1; u <= kMaxUsers; ++u)
     if (areaGet(s, userKey(u, "enable", channel)) == "enabled") ++enabled;
@@ -53,16 +65,28 @@ static void getUserAccess(State& s, const Request& req, Response& rsp) {
 }
 
 static void setUserName(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() != 17) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 17) {
+    rsp.cc = 0xC7;
+    return;
+  }
   uint8_t id = req.data[0] & 0x3F;
-  if (!validUser(id) || id == 1) { rsp.cc = 0xCC; return; }  // user 1 has a fixed (empty) name
+  if (!validUser(id) || id == 1) {
+    rsp.cc = 0xCC;
+    return;
+  }  // user 1 has a fixed (empty) name
   s.setBytes(userKey(id, "name"), Bytes(req.data.begin() + 1, req.data.end()));
 }
 
 static void getUserName(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() != 1) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 1) {
+    rsp.cc = 0xC7;
+    return;
+  }
   uint8_t id = req.data[0] & 0x3F;
-  if (!validUser(id)) { rsp.cc = 0xCC; return; }
+  if (!validUser(id)) {
+    rsp.cc = 0xCC;
+    return;
+  }
   Bytes name = areaBytes(s, userKey(id, "name"));
   name.resize(16);
   rsp.data = name;
@@ -71,17 +95,29 @@ static void getUserName(State& s, const Request& req, Response& rsp) {
 // Operations: 0 disable, 1 enable, 2 set password, 3 test password. Bit 7 of
 // the user byte selects the 20-byte form of the password.
 static void setUserPassword(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() < 2) { rsp.cc = 0xC7; return; }
+  if (req.data.size() < 2) {
+    rsp.cc = 0xC7;
+    return;
+  }
   uint8_t id = req.data[0] & 0x3F, op = req.data[1] & 0x03;
   size_t form = (req.data[0] & 0x80) ? 20 : 16;
-  if (!validUser(id)) { rsp.cc = 0xCC; return; }
+  if (!validUser(id)) {
+    rsp.cc = 0xCC;
+    return;
+  }
   if (op <= 1) {
-    if (req.data.size() != 2) { rsp.cc = 0xC7; return; }
+    if (req.data.size() != 2) {
+      rsp.cc = 0xC7;
+      return;
+    }
     for (uint8_t c = 1; c <= 7; ++c)  // the operation names no channel: every channel
       if (validChannel(s, c)) s.set(userKey(id, "enable", c), op ? "enabled" : "disabled");
     return;
   }
-  if (req.data.size() != 2 + form) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 2 + form) {
+    rsp.cc = 0xC7;
+    return;
+  }
   Bytes given(req.data.begin() + 2, req.data.end());
   if (op == 2) {
     s.setBytes(userKey(id, "password"), given);
@@ -89,22 +125,37 @@ static void setUserPassword(State& s, const Request& req, Response& rsp) {
   }
   Bytes stored = areaBytes(s, userKey(id, "password"));
   if (stored.empty()) stored.assign(16, 0);
-  if (stored.size() != form) { rsp.cc = 0x81; return; }  // wrong password size
-  if (stored != given) rsp.cc = 0x80;                    // wrong password
+  if (stored.size() != form) {
+    rsp.cc = 0x81;
+    return;
+  }                                    // wrong password size
+  if (stored != given) rsp.cc = 0x80;  // wrong password
 }
 
 static void getSessionInfo(State& s, const Request& req, Response& rsp) {
-  if (req.data.empty()) { rsp.cc = 0xC7; return; }
+  if (req.data.empty()) {
+    rsp.cc = 0xC7;
+    return;
+  }
   Bytes info = areaBytes(s, "session.info");
   info.resize(3);
-  if (req.data[0] != 0 && req.data[0] > (info[2] & 0x3F)) { rsp.cc = 0xCB; return; }  // no such session
+  if (req.data[0] != 0 && req.data[0] > (info[2] & 0x3F)) {
+    rsp.cc = 0xCB;
+    return;
+  }  // no such session
   rsp.data = info;
 }
 
 static void setUserPayloadAccess(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() != 6) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 6) {
+    rsp.cc = 0xC7;
+    return;
+  }
   uint8_t channel = req.data[0] & 0x0F, id = req.data[1] & 0x3F, op = req.data[1] >> 6;
-  if (!validUser(id) || !validChannel(s, channel) || op > 1) { rsp.cc = 0xCC; return; }
+  if (!validUser(id) || !validChannel(s, channel) || op > 1) {
+    rsp.cc = 0xCC;
+    return;
+  }
   std::string key = userKey(id, "payload", channel);
   Bytes cur = areaBytes(s, key);
   cur.resize(4);
@@ -114,9 +165,15 @@ static void setUserPayloadAccess(State& s, const Request& req, Response& rsp) {
 }
 
 static void getUserPayloadAccess(State& s, const Request& req, Response& rsp) {
-  if (req.data.size() != 2) { rsp.cc = 0xC7; return; }
+  if (req.data.size() != 2) {
+    rsp.cc = 0xC7;
+    return;
+  }
   uint8_t channel = req.data[0] & 0x0F, id = req.data[1] & 0x3F;
-  if (!validUser(id) || !validChannel(s, channel)) { rsp.cc = 0xCC; return; }
+  if (!validUser(id) || !validChannel(s, channel)) {
+    rsp.cc = 0xCC;
+    return;
+  }
   Bytes cur = areaBytes(s, userKey(id, "payload", channel));
   cur.resize(4);
   rsp.data = cur;

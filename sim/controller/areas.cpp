@@ -7,16 +7,8 @@ namespace kivsim {
 const Area* const* areaList(size_t& count) {
   static const Area* const list[] = {
       &kAreaPower,  // before the system information area: its parameters EAh-EDh
-      &kAreaDevice, &kAreaSysInfo, &kAreaChassis, &kAreaOem, &kAreaFlash,
-      &kAreaUser,
-      &kAreaChannel,
-      &kAreaParams,
-      &kAreaSystem,
-      &kAreaPef,
-      &kAreaSel,
-      &kAreaToken,
-      &kAreaMiddleware,
-      &kAreaSd,
+      &kAreaDevice, &kAreaSysInfo, &kAreaChassis, &kAreaOem, &kAreaFlash, &kAreaUser,       &kAreaChannel,
+      &kAreaParams, &kAreaSystem,  &kAreaPef,     &kAreaSel, &kAreaToken, &kAreaMiddleware, &kAreaSd,
   };
   count = sizeof list / sizeof list[0];
   return list;

@@ -59,8 +59,12 @@ TypedAnswer runTyped(Session& session, const char* entry, const Request& req, si
   if (takeFault(s, Road::Typed, req, f)) {
     note = " fault=" + f.toText();
     switch (f.kind) {
-      case FaultKind::Timeout: ans.status = f.value ? f.value : kStatusTimeout; break;
-      case FaultKind::Status: ans.status = f.value; break;
+      case FaultKind::Timeout:
+        ans.status = f.value ? f.value : kStatusTimeout;
+        break;
+      case FaultKind::Status:
+        ans.status = f.value;
+        break;
       case FaultKind::Stop: {
         raise(SIGSTOP);
         Response rsp = dispatch(s, req);
@@ -68,7 +72,9 @@ TypedAnswer runTyped(Session& session, const char* entry, const Request& req, si
         if (rsp.cc == 0) ans.data = rsp.data;
         break;
       }
-      default: ans.status = statusOfCc(uint8_t(f.value ? f.value : 0xFF)); break;
+      default:
+        ans.status = statusOfCc(uint8_t(f.value ? f.value : 0xFF));
+        break;
     }
   } else {
     Response rsp = dispatch(s, req);
@@ -107,12 +113,18 @@ int runRaw(Session& session, const KordiCmdBuffer* req, KordiCmdBuffer* rsp) {
   }
   // The fixed values every client must send.
   std::string refused;
-  if (req->ReqType != KORDI_REQ_TYPE) refused = "request type";
-  else if (req->RsSA != KORDI_BMC_RSSA) refused = "responder address";
-  else if (req->ChannelNumber != 0) refused = "channel";
-  else if (req->Reserved2 != 0) refused = "reserved field";
-  else if (reqLen < 2 || reqLen > KORDI_BUFFER_SIZE) refused = "request length";
-  else if ((req->ReqRspBuffer[0] & 3) != 0) refused = "LUN";
+  if (req->ReqType != KORDI_REQ_TYPE)
+    refused = "request type";
+  else if (req->RsSA != KORDI_BMC_RSSA)
+    refused = "responder address";
+  else if (req->ChannelNumber != 0)
+    refused = "channel";
+  else if (req->Reserved2 != 0)
+    refused = "reserved field";
+  else if (reqLen < 2 || reqLen > KORDI_BUFFER_SIZE)
+    refused = "request length";
+  else if ((req->ReqRspBuffer[0] & 3) != 0)
+    refused = "LUN";
 
   Response out;
   std::string note;
@@ -127,13 +139,32 @@ int runRaw(Session& session, const KordiCmdBuffer* req, KordiCmdBuffer* rsp) {
   } else if (takeFault(s, Road::Raw, r, f)) {
     note = " fault=" + f.toText();
     switch (f.kind) {
-      case FaultKind::Timeout: out.cc = 0xC3; break;
-      case FaultKind::Cc: out.cc = uint8_t(f.value); break;
-      case FaultKind::Status: status = f.value; out = dispatch(s, r); break;
-      case FaultKind::Ioctl: ioctl = f.value; out = dispatch(s, r); break;
-      case FaultKind::Transport: ret = 0; break;
-      case FaultKind::Length: out = dispatch(s, r); lengthSet = true; lengthValue = f.value; break;
-      case FaultKind::Stop: raise(SIGSTOP); out = dispatch(s, r); break;
+      case FaultKind::Timeout:
+        out.cc = 0xC3;
+        break;
+      case FaultKind::Cc:
+        out.cc = uint8_t(f.value);
+        break;
+      case FaultKind::Status:
+        status = f.value;
+        out = dispatch(s, r);
+        break;
+      case FaultKind::Ioctl:
+        ioctl = f.value;
+        out = dispatch(s, r);
+        break;
+      case FaultKind::Transport:
+        ret = 0;
+        break;
+      case FaultKind::Length:
+        out = dispatch(s, r);
+        lengthSet = true;
+        lengthValue = f.value;
+        break;
+      case FaultKind::Stop:
+        raise(SIGSTOP);
+        out = dispatch(s, r);
+        break;
     }
   } else {
     out = dispatch(s, r);

@@ -27,8 +27,8 @@ std::string makeCsr(const std::string& commonName, std::string* keyPem) {
   BIO* keyBio = BIO_new(BIO_s_mem());
   X509_NAME* name = req ? X509_REQ_get_subject_name(req) : nullptr;
   if (key && req && reqBio && keyBio && name &&
-      X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
-                                 reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0) == 1 &&
+      X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(commonName.c_str()),
+                                 -1, -1, 0) == 1 &&
       X509_REQ_set_pubkey(req, key) == 1 && X509_REQ_sign(req, key, EVP_sha256()) > 0 &&
       PEM_write_bio_X509_REQ(reqBio, req) == 1 &&
       PEM_write_bio_PrivateKey(keyBio, key, nullptr, nullptr, 0, nullptr, nullptr) == 1) {

@@ -20,7 +20,7 @@ uint32_t imageCrc(const uint8_t* p, size_t n);
 
 struct ImageFacts {
   bool ok = false;
-  std::string why;  // when not ok
+  std::string why;      // when not ok
   size_t headerAt = 0;  // in the last block
   unsigned major = 0, minor = 0, build = 0;
   uint32_t model = 0, generation = 0;

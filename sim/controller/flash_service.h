@@ -22,10 +22,10 @@ enum : uint8_t {
 
 // Completion codes of the service.
 enum : uint8_t {
-  kCcCorruptBlock = 0x80,  // block CRC does not match its data
-  kCcImageRejected = 0x81, // the reassembled image failed the controller's checks
-  kCcNoDevice = 0x83,      // no virtual USB device by that name (or not attached)
-  kCcNoSession = 0xD5,     // no such session, or not in flash mode
+  kCcCorruptBlock = 0x80,   // block CRC does not match its data
+  kCcImageRejected = 0x81,  // the reassembled image failed the controller's checks
+  kCcNoDevice = 0x83,       // no virtual USB device by that name (or not attached)
+  kCcNoSession = 0xD5,      // no such session, or not in flash mode
 };
 
 }  // namespace flashsvc

@@ -49,10 +49,11 @@ static bool readValue(const std::string& from, std::string& out) {
 }
 
 static int usage() {
-  std::fprintf(stderr,
-               "usage: kivsimctl [--state FILE] reset | get KEY | set KEY VALUE | set-from KEY PATH|- | dump |\n"
-               "       middleware on|off |\n"
-               "       fault ROAD NETFN CMD DATA0|- KIND VALUE COUNT | faults-clear | journal | journal-clear | path\n");
+  std::fprintf(
+      stderr,
+      "usage: kivsimctl [--state FILE] reset | get KEY | set KEY VALUE | set-from KEY PATH|- | dump |\n"
+      "       middleware on|off |\n"
+      "       fault ROAD NETFN CMD DATA0|- KIND VALUE COUNT | faults-clear | journal | journal-clear | path\n");
   return 2;
 }
 

@@ -49,21 +49,31 @@ bool fromHex(const std::string& text, Bytes& out) {
 
 static const char* roadName(Road r) {
   switch (r) {
-    case Road::Typed: return "typed";
-    case Road::Raw: return "raw";
-    default: return "any";
+    case Road::Typed:
+      return "typed";
+    case Road::Raw:
+      return "raw";
+    default:
+      return "any";
   }
 }
 
 static const char* kindName(FaultKind k) {
   switch (k) {
-    case FaultKind::Timeout: return "timeout";
-    case FaultKind::Cc: return "cc";
-    case FaultKind::Status: return "status";
-    case FaultKind::Ioctl: return "ioctl";
-    case FaultKind::Transport: return "transport";
-    case FaultKind::Stop: return "stop";
-    default: return "length";
+    case FaultKind::Timeout:
+      return "timeout";
+    case FaultKind::Cc:
+      return "cc";
+    case FaultKind::Status:
+      return "status";
+    case FaultKind::Ioctl:
+      return "ioctl";
+    case FaultKind::Transport:
+      return "transport";
+    case FaultKind::Stop:
+      return "stop";
+    default:
+      return "length";
   }
 }
 
@@ -71,8 +81,8 @@ std::string Fault::toText() const {
   char d0[4] = "-";
   if (data0 >= 0) std::snprintf(d0, sizeof d0, "%02X", unsigned(data0 & 0xFF));
   char buf[160];
-  std::snprintf(buf, sizeof buf, "%s %02X %02X %s %s %X %d", roadName(road), netfn, cmd, d0, kindName(kind),
-                value, count);
+  std::snprintf(buf, sizeof buf, "%s %02X %02X %s %s %X %d", roadName(road), netfn, cmd, d0, kindName(kind), value,
+                count);
   return buf;
 }
 
@@ -96,10 +106,14 @@ bool Fault::fromText(const std::string& text, Fault& f) {
   if (!(in >> road >> netfn >> cmd >> data0 >> kind >> value >> count)) return false;
   std::string extra;
   if (in >> extra) return false;
-  if (road == "typed") f.road = Road::Typed;
-  else if (road == "raw") f.road = Road::Raw;
-  else if (road == "any") f.road = Road::Any;
-  else return false;
+  if (road == "typed")
+    f.road = Road::Typed;
+  else if (road == "raw")
+    f.road = Road::Raw;
+  else if (road == "any")
+    f.road = Road::Any;
+  else
+    return false;
   uint32_t v = 0;
   if (!parseHexNumber(netfn, 0x3F, v)) return false;
   f.netfn = uint8_t(v);
@@ -111,13 +125,22 @@ bool Fault::fromText(const std::string& text, Fault& f) {
     if (!parseHexNumber(data0, 0xFF, v)) return false;
     f.data0 = int(v);
   }
-  static const struct { const char* name; FaultKind kind; } kinds[] = {
-      {"timeout", FaultKind::Timeout}, {"cc", FaultKind::Cc},           {"status", FaultKind::Status},
-      {"ioctl", FaultKind::Ioctl},     {"transport", FaultKind::Transport}, {"length", FaultKind::Length},
-      {"stop", FaultKind::Stop}};
+  static const struct {
+    const char* name;
+    FaultKind kind;
+  } kinds[] = {{"timeout", FaultKind::Timeout},
+               {"cc", FaultKind::Cc},
+               {"status", FaultKind::Status},
+               {"ioctl", FaultKind::Ioctl},
+               {"transport", FaultKind::Transport},
+               {"length", FaultKind::Length},
+               {"stop", FaultKind::Stop}};
   bool known = false;
   for (const auto& k : kinds) {
-    if (kind == k.name) { f.kind = k.kind; known = true; }
+    if (kind == k.name) {
+      f.kind = k.kind;
+      known = true;
+    }
   }
   if (!known) return false;
   if (!parseHexNumber(value, 0xFFFFFFFFu, v)) return false;
@@ -230,9 +253,9 @@ State defaultState() {
   s.setU("id.device_support", 0xBF);
   s.setU("id.manufacturer", kKivIanaEnterpriseNumber);
   s.setU("id.product", 0x0100);
-  s.setU("id.type_code", 0x01);      // sensor 70h byte 2: monolithic, current family
-  s.setU("id.middleware", 1);        // the controller's command middleware is present
-  s.setU("id.sd_emulation", 1);      // SD partition emulation type: 1 HDD
+  s.setU("id.type_code", 0x01);  // sensor 70h byte 2: monolithic, current family
+  s.setU("id.middleware", 1);    // the controller's command middleware is present
+  s.setU("id.sd_emulation", 1);  // SD partition emulation type: 1 HDD
   s.setU("id.bmc_address", 0x20);
   // Channels 1..7: medium type per channel, "-" for no such channel.
   s.set("chan.1", "04");  // 802.3 LAN
@@ -250,12 +273,10 @@ State defaultState() {
   // MAC address list (system information parameter DAh): 8-byte entries, byte
   // 0 flags (bit 4: iSCSI), byte 1 the port (0-3), bytes 2-7 the address. Four
   // embedded Ethernet ports, the first two also offloading iSCSI.
-  s.setBytes("sysinfo.mac_list", {0x00, 0x00, 0x00, 0x1E, 0xC9, 0x4A, 0x10, 0x20,
-                                  0x00, 0x01, 0x00, 0x1E, 0xC9, 0x4A, 0x10, 0x22,
-                                  0x00, 0x02, 0x00, 0x1E, 0xC9, 0x4A, 0x10, 0x24,
-                                  0x00, 0x03, 0x00, 0x1E, 0xC9, 0x4A, 0x10, 0x26,
-                                  0x10, 0x00, 0x00, 0x1E, 0xC9, 0x4A, 0x10, 0x21,
-                                  0x10, 0x01, 0x00, 0x1E, 0xC9, 0x4A, 0x10, 0x23});
+  s.setBytes("sysinfo.mac_list",
+             {0x00, 0x00, 0x00, 0x1E, 0xC9, 0x4A, 0x10, 0x20, 0x00, 0x01, 0x00, 0x1E, 0xC9, 0x4A, 0x10, 0x22,
+              0x00, 0x02, 0x00, 0x1E, 0xC9, 0x4A, 0x10, 0x24, 0x00, 0x03, 0x00, 0x1E, 0xC9, 0x4A, 0x10, 0x26,
+              0x10, 0x00, 0x00, 0x1E, 0xC9, 0x4A, 0x10, 0x21, 0x10, 0x01, 0x00, 0x1E, 0xC9, 0x4A, 0x10, 0x23});
   // Boot options (parameter 05h) and the valid-bit clearing byte (parameter 03h).
   s.setBytes("boot.flags", {0x00, 0x00, 0x00, 0x00, 0x00});
   s.setU("boot.clear_override", 0x00);

@@ -73,10 +73,10 @@ class Session {
   int lockFd_ = -1;
   State state_;
   bool ok_ = true;
-  bool mustSave_ = false;      // no file yet, unreadable, or reset
-  uint64_t loadedStamp_ = 0;   // kv stamp when taken
-  bool known_ = false;         // loaded_ read (a state file and a mark)
-  StateVersion loaded_;        // the file's version when taken, then as saved
+  bool mustSave_ = false;     // no file yet, unreadable, or reset
+  uint64_t loadedStamp_ = 0;  // kv stamp when taken
+  bool known_ = false;        // loaded_ read (a state file and a mark)
+  StateVersion loaded_;       // the file's version when taken, then as saved
   std::vector<Fault> loadedFaults_;
 };
 

@@ -28,12 +28,17 @@ inline std::string Hex2(unsigned v) {
 // management), 50h (MSI), 70h (PCI Express).
 inline std::vector<uint8_t> ConfigSpace(const SimDrive& d) {
   std::vector<uint8_t> c(256, 0);
-  c[0] = 0xb0; c[1] = 0x1a;
-  c[2] = uint8_t(std::stoul(d.devId, nullptr, 16)); c[3] = uint8_t(std::stoul(d.devId, nullptr, 16) >> 8);
+  c[0] = 0xb0;
+  c[1] = 0x1a;
+  c[2] = uint8_t(std::stoul(d.devId, nullptr, 16));
+  c[3] = uint8_t(std::stoul(d.devId, nullptr, 16) >> 8);
   c[0x34] = 0x40;
-  c[0x40] = 0x01; c[0x41] = 0x50;
-  c[0x50] = 0x05; c[0x51] = 0x70;
-  c[0x70] = 0x10; c[0x71] = 0x00;
+  c[0x40] = 0x01;
+  c[0x41] = 0x50;
+  c[0x50] = 0x05;
+  c[0x51] = 0x70;
+  c[0x70] = 0x10;
+  c[0x71] = 0x00;
   const uint32_t devCap = 0x10008FC0u + d.bus;
   for (int i = 0; i < 4; ++i) c[0x74 + i] = uint8_t(devCap >> (8 * i));
   c[0x70 + 12] = 0x43;  // link capabilities: speed 3, width 4

@@ -18,9 +18,9 @@ int main(int argc, char** argv) {
     drives.push_back({"vmhba" + std::to_string(100 + i), "nvme_mgmt_" + std::to_string(100 + i), uint8_t(0x10 + i),
                       "a808", "1fa5", "nvme_pcie"});
   const std::string dir = argv[1];
-  const std::pair<const char*, std::string> files[] = {
-      {"/lspci-p.txt", esxisim::LspciP(drives)}, {"/lspci-d.txt", esxisim::LspciD(drives)},
-      {"/esxcli-vib.txt", esxisim::kVibs}};
+  const std::pair<const char*, std::string> files[] = {{"/lspci-p.txt", esxisim::LspciP(drives)},
+                                                       {"/lspci-d.txt", esxisim::LspciD(drives)},
+                                                       {"/esxcli-vib.txt", esxisim::kVibs}};
   for (const auto& f : files) {
     std::ofstream out(dir + f.first, std::ios::binary);
     out << f.second;

@@ -96,7 +96,8 @@ std::vector<uint8_t> makeImage(const ImagePlan& plan) {
       block[plan.textAt + n] = 0;
     } else {
       // The text repeated up to the very last byte, no NUL anywhere.
-      for (size_t i = 0; i < room; ++i) block[plan.textAt + i] = uint8_t(text[i % text.size()] ? text[i % text.size()] : ' ');
+      for (size_t i = 0; i < room; ++i)
+        block[plan.textAt + i] = uint8_t(text[i % text.size()] ? text[i % text.size()] : ' ');
     }
   }
 

@@ -20,25 +20,46 @@ int main(int argc, char** argv) {
     size_t eq = a.find('=');
     std::string k = a.substr(0, eq), v = eq == std::string::npos ? "" : a.substr(eq + 1);
     unsigned long n = std::strtoul(v.c_str(), nullptr, 0);
-    if (k == "size") plan.size = n;
-    else if (k == "version") std::sscanf(v.c_str(), "%u.%u.%u", &plan.major, &plan.minor, &plan.build);
-    else if (k == "model") plan.model = uint32_t(n);
-    else if (k == "generation") plan.generation = uint32_t(n);
-    else if (k == "header") plan.headerAt = n;
-    else if (k == "textat") plan.textAt = uint32_t(n);
-    else if (k == "text") plan.text = v;
+    if (k == "size")
+      plan.size = n;
+    else if (k == "version")
+      std::sscanf(v.c_str(), "%u.%u.%u", &plan.major, &plan.minor, &plan.build);
+    else if (k == "model")
+      plan.model = uint32_t(n);
+    else if (k == "generation")
+      plan.generation = uint32_t(n);
+    else if (k == "header")
+      plan.headerAt = n;
+    else if (k == "textat")
+      plan.textAt = uint32_t(n);
+    else if (k == "text")
+      plan.text = v;
     else if (k == "fault") {
-      static const struct { const char* name; kivsim::ImageFault f; } faults[] = {
-          {"crc", kivsim::ImageFault::Crc}, {"header-sum", kivsim::ImageFault::HeaderSum},
-          {"header-end", kivsim::ImageFault::HeaderEnd}, {"no-header", kivsim::ImageFault::NoHeader},
-          {"pointer-sum", kivsim::ImageFault::PointerSum}, {"pointer-outside", kivsim::ImageFault::PointerOutside},
-          {"text-outside", kivsim::ImageFault::TextOutside}};
+      static const struct {
+        const char* name;
+        kivsim::ImageFault f;
+      } faults[] = {{"crc", kivsim::ImageFault::Crc},
+                    {"header-sum", kivsim::ImageFault::HeaderSum},
+                    {"header-end", kivsim::ImageFault::HeaderEnd},
+                    {"no-header", kivsim::ImageFault::NoHeader},
+                    {"pointer-sum", kivsim::ImageFault::PointerSum},
+                    {"pointer-outside", kivsim::ImageFault::PointerOutside},
+                    {"text-outside", kivsim::ImageFault::TextOutside}};
       bool known = false;
       for (const auto& f : faults) {
-        if (v == f.name) { plan.fault = f.f; known = true; }
+        if (v == f.name) {
+          plan.fault = f.f;
+          known = true;
+        }
       }
-      if (v == "unterminated") { plan.textTerminated = false; known = true; }
-      if (!known) { std::fprintf(stderr, "kivfwimage: unknown fault %s\n", v.c_str()); return 2; }
+      if (v == "unterminated") {
+        plan.textTerminated = false;
+        known = true;
+      }
+      if (!known) {
+        std::fprintf(stderr, "kivfwimage: unknown fault %s\n", v.c_str());
+        return 2;
+      }
     } else {
       std::fprintf(stderr, "kivfwimage: unknown setting %s\n", k.c_str());
       return 2;

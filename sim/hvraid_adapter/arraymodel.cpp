@@ -30,11 +30,19 @@ SimGroup* groupOf(ArrayModel& a, uint16_t id) {
 
 unsigned dataDisks(uint8_t level, unsigned n, unsigned parity) {
   switch (level) {
-    case 0x01: case 0x10: case 0x11: return n / 2 ? n / 2 : 1;
-    case 0x05: return n > 1 ? n - 1 : 1;
-    case 0x50: return n > 2 ? n - 2 : 1;
-    case 0x06: case 0x60: return n > parity ? n - parity : 1;
-    default: return n ? n : 1;
+    case 0x01:
+    case 0x10:
+    case 0x11:
+      return n / 2 ? n / 2 : 1;
+    case 0x05:
+      return n > 1 ? n - 1 : 1;
+    case 0x50:
+      return n > 2 ? n - 2 : 1;
+    case 0x06:
+    case 0x60:
+      return n > parity ? n - parity : 1;
+    default:
+      return n ? n : 1;
   }
 }
 
@@ -201,8 +209,10 @@ Reply smartReply(DiskModel& m, ArrayModel& a, const Request& q, bool scsi) {
     return r;
   }
   if (feature == 0xDA) {
-    if (scsi) r.data[6] = s.lbaMid;
-    else r.data[3] = s.lbaMid;
+    if (scsi)
+      r.data[6] = s.lbaMid;
+    else
+      r.data[3] = s.lbaMid;
     return r;
   }
   if ((feature == 0xD0 || feature == 0xD1) && r.data.size() >= at + 512) {
@@ -246,17 +256,23 @@ Reply answer(Node& n, ArrayModel& a, const Request& q) {
   switch (key) {
     case 0xF11F: {  // disk group create or modify
       r.data = d;
-      if (d.size() < 432) { r.status = 0x40; return r; }
+      if (d.size() < 432) {
+        r.status = 0x40;
+        return r;
+      }
       uint16_t id = wire::getLe16(&d[0]);
       std::vector<uint16_t> members;
       for (unsigned i = 0; i < d[47] && i < 128; ++i) members.push_back(wire::getLe16(&d[48 + 2 * i]));
       SimGroup* g = nullptr;
       if (id != 0xFFFF) {
         g = groupOf(a, id);
-        if (!g) { r.status = 0x43; return r; }
+        if (!g) {
+          r.status = 0x43;
+          return r;
+        }
         g->name = textAt(d, 4, 16);
-      } else if (!makeGroup(m, a, d[20], d[22], wire::getLe16(&d[30]), wire::getLe64(&d[32]), members,
-                            textAt(d, 4, 16), &g)) {
+      } else if (!makeGroup(m, a, d[20], d[22], wire::getLe16(&d[30]), wire::getLe64(&d[32]), members, textAt(d, 4, 16),
+                            &g)) {
         r.status = 0x41;
         return r;
       }
@@ -266,9 +282,15 @@ Reply answer(Node& n, ArrayModel& a, const Request& q) {
     }
     case 0xF120: {  // virtual disk in a group
       r.data = d;
-      if (d.size() < 304) { r.status = 0x40; return r; }
+      if (d.size() < 304) {
+        r.status = 0x40;
+        return r;
+      }
       SimGroup* g = groupOf(a, wire::getLe16(&d[2]));
-      if (!g) { r.status = 0x42; return r; }
+      if (!g) {
+        r.status = 0x42;
+        return r;
+      }
       uint16_t id = makeVd(m, a, *g, d[20], wire::getLe16(&d[30]), wire::getLe64(&d[32]), textAt(d, 4, 16));
       wire::putLe16(&r.data[0], id);
       for (auto& v : m.vds)
@@ -277,13 +299,16 @@ Reply answer(Node& n, ArrayModel& a, const Request& q) {
     }
     case 0xF014: {  // package virtual disk: the group half, then the virtual disk
       r.data = d;
-      if (d.size() < 736) { r.status = 0x40; return r; }
+      if (d.size() < 736) {
+        r.status = 0x40;
+        return r;
+      }
       const uint8_t* dg = &d[304];
       std::vector<uint16_t> members;
       for (unsigned i = 0; i < dg[47] && i < 128; ++i) members.push_back(wire::getLe16(dg + 48 + 2 * i));
       SimGroup* g = nullptr;
-      if (!makeGroup(m, a, dg[20], dg[22], wire::getLe16(dg + 30), wire::getLe64(dg + 32), members,
-                     textAt(d, 308, 16), &g)) {
+      if (!makeGroup(m, a, dg[20], dg[22], wire::getLe16(dg + 30), wire::getLe64(dg + 32), members, textAt(d, 308, 16),
+                     &g)) {
         r.status = 0x41;
         return r;
       }
@@ -296,7 +321,10 @@ Reply answer(Node& n, ArrayModel& a, const Request& q) {
     }
     case 0xF015: {  // package delete: the two request blocks carried
       r.data = d;
-      if (d.size() < 32) { r.status = 0x40; return r; }
+      if (d.size() < 32) {
+        r.status = 0x40;
+        return r;
+      }
       a.packageBlocks.push_back(d);
       uint16_t vd = wire::getLe16(&d[16 + 2]);
       for (auto& g : a.groups)
@@ -308,23 +336,36 @@ Reply answer(Node& n, ArrayModel& a, const Request& q) {
       return r;
     }
     case 0xF100: {  // virtual disk straight from physical disks
-      if (d.size() < 296) { r.status = 0x40; return r; }
+      if (d.size() < 296) {
+        r.status = 0x40;
+        return r;
+      }
       std::vector<uint16_t> members;
       for (unsigned i = 0; i < d[1] && i < 128; ++i) members.push_back(wire::getLe16(&d[16 + 2 * i]));
       SimGroup* g = nullptr;
-      if (!makeGroup(m, a, d[0], d[6], wire::getLe16(&d[4]), 0, members, "", &g)) { r.status = 0x41; return r; }
+      if (!makeGroup(m, a, d[0], d[6], wire::getLe16(&d[4]), 0, members, "", &g)) {
+        r.status = 0x41;
+        return r;
+      }
       makeVd(m, a, *g, d[0], wire::getLe16(&d[4]), wire::getLe64(&d[288]), textAt(d, 272, 16));
       return r;
     }
-    case 0xF101: case 0xF116:  // maximum and migrated size
+    case 0xF101:
+    case 0xF116:  // maximum and migrated size
       r.data = d;
       if (d.size() >= 296) wire::putLe64(&r.data[288], key == 0xF101 ? a.maxSizeBlocks : a.migratedBlocks);
       return r;
-    case 0xF121: if (!deleteGroup(m, a, arg)) r.status = 0x43; return r;
-    case 0xF104: if (!deleteVd(m, a, arg)) r.status = 0x44; return r;
+    case 0xF121:
+      if (!deleteGroup(m, a, arg)) r.status = 0x43;
+      return r;
+    case 0xF104:
+      if (!deleteVd(m, a, arg)) r.status = 0x44;
+      return r;
     case 0xF126:  // group migration
-      if (SimGroup* g = groupOf(a, arg); g && d.size() >= 48) g->level = d[20];
-      else r.status = 0x43;
+      if (SimGroup* g = groupOf(a, arg); g && d.size() >= 48)
+        g->level = d[20];
+      else
+        r.status = 0x43;
       return r;
     case 0xF10B:  // virtual-disk migration: now running
       for (auto& v : m.vds)
@@ -346,8 +387,10 @@ Reply answer(Node& n, ArrayModel& a, const Request& q) {
       }
       return listReply(q, m, 32, recs);
     case 0xF12B:
-      if (SimGroup* g = groupOf(a, arg); g && d.size() >= 32) std::memcpy(g->config, d.data(), 32);
-      else r.status = 0x43;
+      if (SimGroup* g = groupOf(a, arg); g && d.size() >= 32)
+        std::memcpy(g->config, d.data(), 32);
+      else
+        r.status = 0x43;
       return r;
     case 0xF105:
       for (auto& v : m.vds) {
@@ -384,7 +427,8 @@ Reply answer(Node& n, ArrayModel& a, const Request& q) {
         wire::putLe64(&r.data[16], 0x2222);
       }
       return r;
-    case 0xF13B: case 0xF30F:  // OEM data: marked
+    case 0xF13B:
+    case 0xF30F:  // OEM data: marked
       r.data = d;
       if (r.data.size() > 8) r.data[8] = 0x0E;
       return r;
@@ -406,7 +450,8 @@ Reply answer(Node& n, ArrayModel& a, const Request& q) {
     case 0xF11E:
       for (auto& e : a.bga) recs.push_back({wire::getLe16(&e[0]), e});
       return listReply(q, m, 64, recs);
-    case 0xF301: case 0xF302:
+    case 0xF301:
+    case 0xF302:
       for (auto& e : key == 0xF301 ? a.expanders : a.pms) recs.push_back({wire::getLe16(&e[0]), e});
       return listReply(q, m, key == 0xF301 ? 132 : 80, recs);
     case 0xF303:  // disk configurations with the setting byte
@@ -442,16 +487,27 @@ Reply answer(Node& n, ArrayModel& a, const Request& q) {
     case 0xF11B:
       for (auto& rec : a.rct[arg]) r.data.insert(r.data.end(), rec.begin(), rec.end());
       return r;
-    case 0xF10F: case 0xF129: case 0xF111: {  // spares
+    case 0xF10F:
+    case 0xF129:
+    case 0xF111: {  // spares
       SimDisk* disk = diskOf(m, arg);
-      if (!disk) { r.status = 0x45; return r; }
-      if (key == 0xF111) disk->raidFlags &= uint8_t(~(kGlobalSpare | kGroupSpare));
-      else if (disk->raidFlags & kMember) r.status = 0x46;
-      else disk->raidFlags |= key == 0xF10F ? kGlobalSpare : kGroupSpare;
+      if (!disk) {
+        r.status = 0x45;
+        return r;
+      }
+      if (key == 0xF111)
+        disk->raidFlags &= uint8_t(~(kGlobalSpare | kGroupSpare));
+      else if (disk->raidFlags & kMember)
+        r.status = 0x46;
+      else
+        disk->raidFlags |= key == 0xF10F ? kGlobalSpare : kGroupSpare;
       return r;
     }
     case 0xF309: {  // the extended disk list, with its own states
-      if (a.extStatus) { r.status = a.extStatus; return r; }
+      if (a.extStatus) {
+        r.status = a.extStatus;
+        return r;
+      }
       r = diskHandler(n, q);
       size_t at = q.cdb[15] == 1 ? 16 : 0;
       for (size_t e = at; e + 248 <= r.data.size(); e += 248) {
@@ -460,11 +516,25 @@ Reply answer(Node& n, ArrayModel& a, const Request& q) {
       }
       return r;
     }
-    case 0xFB00: return smartReply(m, a, q, false);
-    case 0xFB01: return smartReply(m, a, q, true);
+    case 0xFB00:
+      return smartReply(m, a, q, false);
+    case 0xFB01:
+      return smartReply(m, a, q, true);
     // accepted as they are
-    case 0xF108: case 0xF109: case 0xF10A: case 0xF10C: case 0xF10D: case 0xF112: case 0xF113: case 0xF118:
-    case 0xF11C: case 0xF11D: case 0xF123: case 0xF127: case 0xF12D: case 0xF12F:
+    case 0xF108:
+    case 0xF109:
+    case 0xF10A:
+    case 0xF10C:
+    case 0xF10D:
+    case 0xF112:
+    case 0xF113:
+    case 0xF118:
+    case 0xF11C:
+    case 0xF11D:
+    case 0xF123:
+    case 0xF127:
+    case 0xF12D:
+    case 0xF12F:
       return r;
     default:
       return diskHandler(n, q);

@@ -44,26 +44,46 @@ bool cryptHandler(Node& n, CryptModel& m, const Request& q, Reply* out) {
   r = Reply();
   uint16_t key = uint16_t(q.cdb[0] << 8 | q.cdb[1]);
   switch (key) {
-    case 0xF700: r.data = m.entryInfo; return true;
+    case 0xF700:
+      r.data = m.entryInfo;
+      return true;
     case 0xF701:
-      if (q.data.size() >= 40) m.links[q.data[0]] = std::vector<uint8_t>(q.data.begin(), q.data.begin() + 40);
-      else r.status = 9;
+      if (q.data.size() >= 40)
+        m.links[q.data[0]] = std::vector<uint8_t>(q.data.begin(), q.data.begin() + 40);
+      else
+        r.status = 9;
       return true;
-    case 0xF702: m.clearedLinks.push_back(q.cdb[2]); m.links.erase(q.cdb[2]); return true;
+    case 0xF702:
+      m.clearedLinks.push_back(q.cdb[2]);
+      m.links.erase(q.cdb[2]);
+      return true;
     case 0xF704:
-      if (q.data.size() >= 8) m.portSettings[q.data[0]] = std::vector<uint8_t>(q.data.begin(), q.data.begin() + 8);
-      else r.status = 9;
+      if (q.data.size() >= 8)
+        m.portSettings[q.data[0]] = std::vector<uint8_t>(q.data.begin(), q.data.begin() + 8);
+      else
+        r.status = 9;
       return true;
-    case 0xF705: r = listOf(q, n, m, 72, keyed(m.entries)); return true;
-    case 0xF706: case 0xF708: m.received.push_back(q.data); return true;
+    case 0xF705:
+      r = listOf(q, n, m, 72, keyed(m.entries));
+      return true;
+    case 0xF706:
+    case 0xF708:
+      m.received.push_back(q.data);
+      return true;
     case 0xF707:
       m.received.push_back(q.data);
       r = echo(q);
       if (r.data.size() >= 72) r.data[71] = m.verifyMark;
       return true;
-    case 0xF709: r = listOf(q, n, m, 8, keyed(m.portInfo)); return true;
-    case 0xF70A: r = listOf(q, n, m, 8, keyed(m.entrySlots)); return true;
-    case 0xF30D: m.received.push_back(q.data); return true;
+    case 0xF709:
+      r = listOf(q, n, m, 8, keyed(m.portInfo));
+      return true;
+    case 0xF70A:
+      r = listOf(q, n, m, 8, keyed(m.entrySlots));
+      return true;
+    case 0xF30D:
+      m.received.push_back(q.data);
+      return true;
     case 0xF200: {
       r = diskHandler(n, q);
       if (m.blockFlags.empty()) return true;
@@ -80,13 +100,21 @@ bool cryptHandler(Node& n, CryptModel& m, const Request& q, Reply* out) {
     case 0xF135:
       if (q.data.size() >= 24) m.segments.push_back(std::vector<uint8_t>(q.data.begin(), q.data.begin() + 24));
       return true;
-    case 0xF136: r = listOf(q, n, m, 24, keyed(m.segments)); return true;
-    case 0xF137: m.removedSegments.push_back(wire::getLe16(&q.cdb[2])); return true;
+    case 0xF136:
+      r = listOf(q, n, m, 24, keyed(m.segments));
+      return true;
+    case 0xF137:
+      m.removedSegments.push_back(wire::getLe16(&q.cdb[2]));
+      return true;
     case 0xF139:
       if (q.data.size() >= 8) m.vdLinks.push_back(std::vector<uint8_t>(q.data.begin(), q.data.begin() + 8));
       return true;
-    case 0xF138: r = listOf(q, n, m, 8, keyed(m.vdLinks)); return true;
-    case 0xF131: r.data = m.freeSize; return true;
+    case 0xF138:
+      r = listOf(q, n, m, 8, keyed(m.vdLinks));
+      return true;
+    case 0xF131:
+      r.data = m.freeSize;
+      return true;
     case 0xF132: {
       // bytes 4-5 the count high byte first, 6-7 the table id low byte first
       uint16_t table = wire::getLe16(&q.cdb[6]);
@@ -100,25 +128,36 @@ bool cryptHandler(Node& n, CryptModel& m, const Request& q, Reply* out) {
     }
     case 0xF134: {
       auto t = m.tableInfo.find(wire::getLe16(&q.cdb[2]));
-      if (t == m.tableInfo.end()) { r.status = 55; return true; }
+      if (t == m.tableInfo.end()) {
+        r.status = 55;
+        return true;
+      }
       r.data = t->second;
       return true;
     }
-    case 0xF133: m.removedTables.push_back(wire::getLe16(&q.cdb[2])); return true;
-    default: break;
+    case 0xF133:
+      m.removedTables.push_back(wire::getLe16(&q.cdb[2]));
+      return true;
+    default:
+      break;
   }
   if (q.cdb[0] == 0xD2) {
     m.phyCdbs.push_back(std::vector<uint8_t>(q.cdb, q.cdb + 16));
     uint16_t cfg = uint16_t(q.cdb[2] << 8 | q.cdb[3]);
     switch (q.cdb[1]) {
-      case 0x01: case 0x03: return true;
+      case 0x01:
+      case 0x03:
+        return true;
       case 0x02:  // status: byte 0 the PHY, byte 1 the selector, the rest a pattern
         r.data.assign(24, 0xC3);
         r.data[0] = q.cdb[2];
         r.data[1] = q.cdb[3];
         return true;
       case 0x04:
-        if (q.data.size() < 8) { r.status = 9; return true; }
+        if (q.data.size() < 8) {
+          r.status = 9;
+          return true;
+        }
         m.phyConfig[cfg] = std::vector<uint8_t>(q.data.begin(), q.data.begin() + 8);
         return true;
       case 0x05: {
@@ -126,7 +165,9 @@ bool cryptHandler(Node& n, CryptModel& m, const Request& q, Reply* out) {
         r.data = c == m.phyConfig.end() ? std::vector<uint8_t>(8, 0) : c->second;
         return true;
       }
-      default: r.status = 19; return true;
+      default:
+        r.status = 19;
+        return true;
     }
   }
   return false;

@@ -65,7 +65,10 @@ Reply listReply(const Request& q, DiskModel& m, uint32_t entrySize,
   uint8_t type = 1;
   uint32_t start = 0, count = 0;
   if (paged) {
-    if (q.data.size() < 16) { r.status = 163; return r; }
+    if (q.data.size() < 16) {
+      r.status = 163;
+      return r;
+    }
     type = q.data[1];
     start = wire::getLe16(&q.data[2]);
     count = wire::getLe16(&q.data[4]);
@@ -117,17 +120,31 @@ Reply diskHandler(Node& n, const Request& q) {
     case 0xF003:
       std::memcpy(m.config, q.data.data(), std::min<size_t>(64, q.data.size()));
       return r;
-    case 0xF005: r.data = m.bbu; return r;
-    case 0xF006: case 0xF007: case 0xF00A: case 0xF00B: return r;
+    case 0xF005:
+      r.data = m.bbu;
+      return r;
+    case 0xF006:
+    case 0xF007:
+    case 0xF00A:
+    case 0xF00B:
+      return r;
     case 0xF00E: {
       r.data.assign(16, 0);
       wire::putLe32(&r.data[8], wire::getLe32(&q.cdb[3]) ^ 0xFFFFFFFFu);
       return r;
     }
-    case 0xF00F: return r;
-    case 0xF010: case 0xF013: r.data = m.oem; r.data.resize(q.data.size()); return r;
-    case 0xF012: r.data = m.sensor; return r;
-    case 0xF300: case 0xF309:
+    case 0xF00F:
+      return r;
+    case 0xF010:
+    case 0xF013:
+      r.data = m.oem;
+      r.data.resize(q.data.size());
+      return r;
+    case 0xF012:
+      r.data = m.sensor;
+      return r;
+    case 0xF300:
+    case 0xF309:
       for (auto& d : m.disks) recs.push_back({d.id, hdRecord(d)});
       return listReply(q, m, 248, recs);
     case 0xF303:
@@ -189,7 +206,9 @@ Reply diskHandler(Node& n, const Request& q) {
       }
       return r;
     }
-    case 0xFD00: m.timeStamps.push_back(q.data); return r;
+    case 0xFD00:
+      m.timeStamps.push_back(q.data);
+      return r;
     case 0xF400: {
       ++m.eventRequests;
       r.data.assign(388, 0);
@@ -203,12 +222,23 @@ Reply diskHandler(Node& n, const Request& q) {
       r.data[0] = uint8_t(n);
       return r;
     }
-    case 0xFB00: case 0xFB01: r.data = q.data; if (r.data.size() > 20) r.data[20] = 0xAA; return r;
-    case 0xF500: case 0xF502: case 0xF501: case 0xF503: case 0xF506: case 0xF509:
+    case 0xFB00:
+    case 0xFB01:
+      r.data = q.data;
+      if (r.data.size() > 20) r.data[20] = 0xAA;
+      return r;
+    case 0xF500:
+    case 0xF502:
+    case 0xF501:
+    case 0xF503:
+    case 0xF506:
+    case 0xF509:
       r.data = q.data;
       if (!r.data.empty()) r.data.back() = 0x5E;
       return r;
-    default: r.status = 19; return r;
+    default:
+      r.status = 19;
+      return r;
   }
 }
 

@@ -20,9 +20,15 @@ Reply flashHandler(Node& n, const Request& q) {
     wire::putLe64(&r.data[16], 0x1122334455667788ull);
     return r;
   }
-  if (sub != 0x00) { r.data = q.data; return r; }  // erase, bytes, NVSRAM, pre-data: echoed
+  if (sub != 0x00) {
+    r.data = q.data;
+    return r;
+  }  // erase, bytes, NVSRAM, pre-data: echoed
   if (type == 0x01) return r;
-  if (q.data.size() != 16392) { r.status = 163; return r; }
+  if (q.data.size() != 16392) {
+    r.status = 163;
+    return r;
+  }
   ++f.blocks;
   if (f.failNext < f.failStatus.size() && f.failStatus[f.failNext++]) {
     r.status = f.failStatus[f.failNext - 1];

@@ -38,9 +38,15 @@ std::string nodeIn(const char* path, const char* dirPath) {
 // Which served directory a path names a node of ("genscsi", "disks" or "").
 std::string nodeName(const char* path, std::string* dir) {
   std::string name = nodeIn(path, hvsim::kGenscsiDir);
-  if (!name.empty()) { *dir = "genscsi"; return name; }
+  if (!name.empty()) {
+    *dir = "genscsi";
+    return name;
+  }
   name = nodeIn(path, hvsim::kDisksDir);
-  if (!name.empty()) { *dir = "disks"; return name; }
+  if (!name.empty()) {
+    *dir = "disks";
+    return name;
+  }
   return std::string();
 }
 
@@ -88,9 +94,7 @@ struct Path {
   const char* use;
 };
 
-mode_t modeArg(int flags, va_list ap) {
-  return (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(ap, int)) : 0;
-}
+mode_t modeArg(int flags, va_list ap) { return (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(ap, int)) : 0; }
 
 }  // namespace
 
@@ -154,35 +158,35 @@ ssize_t readlink(const char* path, char* buf, size_t size) {
   return fn(path, buf, size);
 }
 
-#define HVSIM_OPEN(fname)                                                  \
-  int fname(const char* path, int flags, ...) {                           \
-    va_list ap;                                                            \
-    va_start(ap, flags);                                                   \
-    mode_t mode = modeArg(flags, ap);                                      \
-    va_end(ap);                                                            \
-    int handled = 0;                                                       \
-    int fd = simOpen(path, &handled);                                      \
-    if (handled) return fd;                                                \
-    static auto fn = real<int (*)(const char*, int, ...)>(#fname);         \
-    Path p(path);                                                          \
-    return fn(p.use, flags, mode);                                         \
+#define HVSIM_OPEN(fname)                                          \
+  int fname(const char* path, int flags, ...) {                    \
+    va_list ap;                                                    \
+    va_start(ap, flags);                                           \
+    mode_t mode = modeArg(flags, ap);                              \
+    va_end(ap);                                                    \
+    int handled = 0;                                               \
+    int fd = simOpen(path, &handled);                              \
+    if (handled) return fd;                                        \
+    static auto fn = real<int (*)(const char*, int, ...)>(#fname); \
+    Path p(path);                                                  \
+    return fn(p.use, flags, mode);                                 \
   }
 HVSIM_OPEN(open)
 HVSIM_OPEN(open64)
 #undef HVSIM_OPEN
 
-#define HVSIM_OPENAT(fname)                                                \
-  int fname(int dirfd, const char* path, int flags, ...) {                \
-    va_list ap;                                                            \
-    va_start(ap, flags);                                                   \
-    mode_t mode = modeArg(flags, ap);                                      \
-    va_end(ap);                                                            \
-    int handled = 0;                                                       \
-    int fd = simOpen(path, &handled);                                      \
-    if (handled) return fd;                                                \
-    static auto fn = real<int (*)(int, const char*, int, ...)>(#fname);    \
-    Path p(path);                                                          \
-    return fn(dirfd, p.use, flags, mode);                                  \
+#define HVSIM_OPENAT(fname)                                             \
+  int fname(int dirfd, const char* path, int flags, ...) {              \
+    va_list ap;                                                         \
+    va_start(ap, flags);                                                \
+    mode_t mode = modeArg(flags, ap);                                   \
+    va_end(ap);                                                         \
+    int handled = 0;                                                    \
+    int fd = simOpen(path, &handled);                                   \
+    if (handled) return fd;                                             \
+    static auto fn = real<int (*)(int, const char*, int, ...)>(#fname); \
+    Path p(path);                                                       \
+    return fn(dirfd, p.use, flags, mode);                               \
   }
 HVSIM_OPENAT(openat)
 HVSIM_OPENAT(openat64)
@@ -212,7 +216,10 @@ int ioctl(int fd, unsigned long request, ...) {
   void* arg = va_arg(ap, void*);
   va_end(ap);
   if (hvsim::scenario().owns(fd)) {
-    if (request != SG_IO) { errno = ENOTTY; return -1; }
+    if (request != SG_IO) {
+      errno = ENOTTY;
+      return -1;
+    }
     int err = 0;
     int rc = hvsim::scenario().sgio(fd, static_cast<sg_io_hdr*>(arg), &err);
     if (rc < 0) errno = err;
@@ -240,8 +247,8 @@ int mkdir(const char* path, mode_t mode) {
   return fn(p.use, mode);
 }
 
-int posix_spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
-                const posix_spawnattr_t* attr, char* const argv[], char* const envp[]) {
+int posix_spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions, const posix_spawnattr_t* attr,
+                char* const argv[], char* const envp[]) {
   static auto fn = real<int (*)(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
                                 char* const*, char* const*)>("posix_spawn");
   Path p(path);

@@ -60,10 +60,22 @@ std::vector<uint8_t> inquiryFor(Form form) {
   q[3] = 0x02;
   q[4] = 91;
   switch (form) {
-    case Form::Havrest48xx: text(q, 8, "Havrest", 8); text(q, 16, "48xx Config", 16); break;
-    case Form::Havrest47xx: text(q, 8, "Havrest", 8); text(q, 16, "47xx Config", 16); break;
-    case Form::HavrestF3b6: text(q, 8, "Havrest", 8); text(q, 16, "f3b6-e7d3", 16); break;
-    case Form::QB30xx: text(q, 8, "Havrest", 8); text(q, 16, "QB30xx Config V2", 16); break;
+    case Form::Havrest48xx:
+      text(q, 8, "Havrest", 8);
+      text(q, 16, "48xx Config", 16);
+      break;
+    case Form::Havrest47xx:
+      text(q, 8, "Havrest", 8);
+      text(q, 16, "47xx Config", 16);
+      break;
+    case Form::HavrestF3b6:
+      text(q, 8, "Havrest", 8);
+      text(q, 16, "f3b6-e7d3", 16);
+      break;
+    case Form::QB30xx:
+      text(q, 8, "Havrest", 8);
+      text(q, 16, "QB30xx Config V2", 16);
+      break;
     case Form::Console:
     case Form::ConsoleByte36:
       text(q, 8, "OEMCORP", 8);
@@ -72,7 +84,10 @@ std::vector<uint8_t> inquiryFor(Form form) {
       q[37] = 0x80;
       std::memcpy(&q[40], "HVST", 4);
       break;
-    case Form::Foreign: text(q, 8, "DISKCO", 8); text(q, 16, "Spinner 9000", 16); break;
+    case Form::Foreign:
+      text(q, 8, "DISKCO", 8);
+      text(q, 16, "Spinner 9000", 16);
+      break;
   }
   text(q, 32, "1.00", 4);
   return q;
@@ -83,16 +98,25 @@ std::vector<uint8_t> infoRecord(const InfoSpec& s) {
   wire::Writer w(r.data(), r.size());
   w.le32(s.major).le32(0).le32(13).le32(1079);
   for (int i = 0; i < 3; ++i) w.le16(s.componentMajor[i]).le16(1).le16(2).le16(3);
-  w.seek(68); w.le16(s.firmwareLevel);
-  w.seek(75); w.u8(s.alarm);
-  w.seek(77); w.u8(s.maxPdPerVd);
-  w.seek(80); w.le32(s.features);
-  w.seek(86); w.u8(s.byte86).u8(s.maxDg).u8(s.maxBlock8).u8(0).u8(s.maxPd8).u8(s.maxExp).u8(s.maxPm).u8(s.maxVd);
+  w.seek(68);
+  w.le16(s.firmwareLevel);
+  w.seek(75);
+  w.u8(s.alarm);
+  w.seek(77);
+  w.u8(s.maxPdPerVd);
+  w.seek(80);
+  w.le32(s.features);
+  w.seek(86);
+  w.u8(s.byte86).u8(s.maxDg).u8(s.maxBlock8).u8(0).u8(s.maxPd8).u8(s.maxExp).u8(s.maxPm).u8(s.maxVd);
   w.le16(s.raid);
-  w.seek(104); w.le16(s.maxPd16).le16(s.maxTransferKB).le16(s.maxBlock16);
-  w.seek(112); w.u8(s.byte112).u8(s.byte113);
-  w.seek(116); w.le32(s.features2);
-  w.seek(120); w.u8(s.tag);
+  w.seek(104);
+  w.le16(s.maxPd16).le16(s.maxTransferKB).le16(s.maxBlock16);
+  w.seek(112);
+  w.u8(s.byte112).u8(s.byte113);
+  w.seek(116);
+  w.le32(s.features2);
+  w.seek(120);
+  w.u8(s.tag);
   return r;
 }
 
@@ -189,7 +213,10 @@ long Scenario::readLink(const std::string& dir, const std::string& name, char* b
   ++linkTests_;
   for (auto& n : nodes_) {
     if (n->name != name || n->dir != dir) continue;
-    if (!n->isLink) { *err = EINVAL; return -1; }
+    if (!n->isLink) {
+      *err = EINVAL;
+      return -1;
+    }
     size_t k = std::min(size, n->linkTarget.size());
     copyBytes(buf, n->linkTarget.data(), k);
     return long(k);
@@ -203,18 +230,30 @@ int Scenario::open(const std::string& dir, const std::string& name, int* err) {
   std::shared_ptr<Node> node;
   for (auto& n : nodes_)
     if (n->name == name && n->dir == dir) node = n;
-  if (!node) { *err = ENOENT; return -1; }
+  if (!node) {
+    *err = ENOENT;
+    return -1;
+  }
   ++node->opens;
   if (node->isLink) {  // opening a link reaches its target
     std::shared_ptr<Node> target;
     for (auto& n : nodes_)
       if (n->name == node->linkTarget) target = n;
-    if (!target) { *err = ENOENT; return -1; }
+    if (!target) {
+      *err = ENOENT;
+      return -1;
+    }
     node = target;
   }
-  if (node->openErrno) { *err = node->openErrno; return -1; }
+  if (node->openErrno) {
+    *err = node->openErrno;
+    return -1;
+  }
   int fd = ::memfd_create(("hvsim-" + name).c_str(), MFD_CLOEXEC);
-  if (fd < 0) { *err = errno; return -1; }
+  if (fd < 0) {
+    *err = errno;
+    return -1;
+  }
   fds_[fd] = node;
   return fd;
 }
@@ -240,7 +279,10 @@ int Scenario::sgio(int fd, sg_io_hdr* h, int* err) {
   {
     std::lock_guard<std::mutex> g(mu_);
     auto it = fds_.find(fd);
-    if (it == fds_.end()) { *err = EBADF; return -1; }
+    if (it == fds_.end()) {
+      *err = EBADF;
+      return -1;
+    }
     node = it->second;
     latency = node->latencyUs;
   }
@@ -256,7 +298,10 @@ int Scenario::sgio(int fd, sg_io_hdr* h, int* err) {
 
 int Scenario::handle(Node& n, sg_io_hdr* h, int* err) {
   ++n.sgCalls;
-  if (!h || h->interface_id != 'S' || !h->cmdp || h->cmd_len == 0) { *err = EINVAL; return -1; }
+  if (!h || h->interface_id != 'S' || !h->cmdp || h->cmd_len == 0) {
+    *err = EINVAL;
+    return -1;
+  }
   h->status = h->masked_status = h->host_status = h->driver_status = 0;
   h->sb_len_wr = 0;
   h->resid = 0;
@@ -264,7 +309,10 @@ int Scenario::handle(Node& n, sg_io_hdr* h, int* err) {
   for (Fault& f : n.faults) {
     if (f.remaining <= 0 || (f.opcode && f.opcode != op)) continue;
     --f.remaining;
-    if (f.err) { *err = f.err; return -1; }
+    if (f.err) {
+      *err = f.err;
+      return -1;
+    }
     h->host_status = f.hostStatus;
     h->status = f.scsiStatus;
     return 0;
@@ -281,7 +329,10 @@ int Scenario::handle(Node& n, sg_io_hdr* h, int* err) {
       return 0;
     }
     auto it = n.cdb10.find(op);
-    if (it == n.cdb10.end()) { checkCondition(h, 0x05, 0x20); return 0; }
+    if (it == n.cdb10.end()) {
+      checkCondition(h, 0x05, 0x20);
+      return 0;
+    }
     const Cdb10Reply& r = it->second;
     if (h->dxfer_direction == SG_DXFER_FROM_DEV && h->dxferp) {
       size_t k = std::min<size_t>(h->dxfer_len, r.data.size());
@@ -296,14 +347,20 @@ int Scenario::handle(Node& n, sg_io_hdr* h, int* err) {
     h->status = r.scsiStatus;
     return 0;
   }
-  if (h->cmd_len != 6) { checkCondition(h, 0x05, 0x20); return 0; }
+  if (h->cmd_len != 6) {
+    checkCondition(h, 0x05, 0x20);
+    return 0;
+  }
   switch (op) {
     case 0x12: {
       if (h->cmdp[1] == 0x01) {  // vital product data: the unit serial page
         static const uint8_t vpd[6] = {0x12, 0x01, 0x80, 0x00, 0xFC, 0x00};
         if (std::memcmp(h->cmdp, vpd, 6) != 0 || h->dxfer_len != 252 || h->timeout != 60000)
           n.protocolErrors.push_back("serial page request");
-        if (n.serialPage.empty()) { checkCondition(h, 0x05, 0x24); return 0; }
+        if (n.serialPage.empty()) {
+          checkCondition(h, 0x05, 0x24);
+          return 0;
+        }
         size_t k = std::min<size_t>(h->dxfer_len, n.serialPage.size());
         if (h->dxferp) copyBytes(h->dxferp, n.serialPage.data(), k);
         h->resid = int(h->dxfer_len - k);
@@ -319,9 +376,13 @@ int Scenario::handle(Node& n, sg_io_hdr* h, int* err) {
       h->resid = int(h->dxfer_len - k);
       return 0;
     }
-    case 0x1D: return diagSend(n, h);
-    case 0x1C: return diagReceive(n, h);
-    default: checkCondition(h, 0x05, 0x20); return 0;
+    case 0x1D:
+      return diagSend(n, h);
+    case 0x1C:
+      return diagReceive(n, h);
+    default:
+      checkCondition(h, 0x05, 0x20);
+      return 0;
   }
 }
 
@@ -359,7 +420,11 @@ int Scenario::diagSend(Node& n, sg_io_hdr* h) {
   if (r.remaining() >= len) {
     q.data.resize(len);
     r.bytes(q.data.data(), len);
-    while (r.remaining()) if (r.u8() != 0) { bad.push_back("bytes after the data"); break; }
+    while (r.remaining())
+      if (r.u8() != 0) {
+        bad.push_back("bytes after the data");
+        break;
+      }
   } else {
     bad.push_back("data beyond the page");
   }

@@ -45,19 +45,19 @@ std::vector<uint8_t> inquiryFor(Form form);
 struct InfoSpec {
   uint32_t major = 5;
   uint16_t componentMajor[3] = {5, 5, 5};
-  uint16_t firmwareLevel = 0x6400;   // u16 at 68
-  uint32_t features = 0;             // u32 at 80
-  uint32_t features2 = 0;            // u32 at 116
-  uint16_t raid = 0x0013;            // u16 at 94
-  uint16_t maxPd16 = 0;              // u16 at 104
-  uint8_t maxPd8 = 32;               // byte 90
-  uint16_t maxTransferKB = 4;        // u16 at 106
-  uint16_t maxBlock16 = 0;           // u16 at 108
-  uint8_t maxBlock8 = 16;            // byte 88
+  uint16_t firmwareLevel = 0x6400;  // u16 at 68
+  uint32_t features = 0;            // u32 at 80
+  uint32_t features2 = 0;           // u32 at 116
+  uint16_t raid = 0x0013;           // u16 at 94
+  uint16_t maxPd16 = 0;             // u16 at 104
+  uint8_t maxPd8 = 32;              // byte 90
+  uint16_t maxTransferKB = 4;       // u16 at 106
+  uint16_t maxBlock16 = 0;          // u16 at 108
+  uint8_t maxBlock8 = 16;           // byte 88
   uint8_t maxVd = 64, maxDg = 32, maxExp = 4, maxPm = 2, maxPdPerVd = 0;
   uint8_t byte86 = 0, byte112 = 0, byte113 = 0;
-  uint8_t alarm = 0;                 // byte 75
-  uint8_t tag = 0;                   // byte 120: tells adapters apart in tests
+  uint8_t alarm = 0;  // byte 75
+  uint8_t tag = 0;    // byte 120: tells adapters apart in tests
 };
 std::vector<uint8_t> infoRecord(const InfoSpec& facts);
 
@@ -82,9 +82,9 @@ struct Cdb10Reply {
 
 // One fault for the next matching SG_IO calls.
 struct Fault {
-  uint8_t opcode = 0;   // 0: any command
+  uint8_t opcode = 0;  // 0: any command
   int remaining = 1;
-  int err = 0;          // errno of the call (the call fails)
+  int err = 0;  // errno of the call (the call fails)
   uint8_t hostStatus = 0;
   uint8_t scsiStatus = 0;
 };
@@ -95,27 +95,27 @@ struct SimDisk {
   uint16_t id = 0;
   uint8_t port = 0;
   bool present = true;
-  bool hiddenState = false;   // byte 71 = 13
-  bool hiddenFlag = false;    // bit 5 of byte 66
-  bool unusable = false;      // bit 3 of byte 66 (stays listed)
-  bool ssd = false;           // byte 184
-  uint8_t kind = 0;           // byte 70
-  uint64_t blocks = 2048;     // u64 at 144
-  uint32_t blockSize = 512;   // u32 at 164
-  std::string serial;         // bytes 116-135
-  uint8_t raidFlags = 0;      // _HD_RAID_Status byte 4
-  bool inRaidList = true;     // reported by the RAID status request
-  uint8_t configFlags = 0;    // _HD_Config byte 4
+  bool hiddenState = false;        // byte 71 = 13
+  bool hiddenFlag = false;         // bit 5 of byte 66
+  bool unusable = false;           // bit 3 of byte 66 (stays listed)
+  bool ssd = false;                // byte 184
+  uint8_t kind = 0;                // byte 70
+  uint64_t blocks = 2048;          // u64 at 144
+  uint32_t blockSize = 512;        // u32 at 164
+  std::string serial;              // bytes 116-135
+  uint8_t raidFlags = 0;           // _HD_RAID_Status byte 4
+  bool inRaidList = true;          // reported by the RAID status request
+  uint8_t configFlags = 0;         // _HD_Config byte 4
   std::vector<uint16_t> blockIds;  // _HD_Block_Info
 };
 struct SimBlock {
   uint16_t id = 0;
-  uint16_t disk = 0;          // u16 at 2
-  uint16_t vd = 0xFFFF;       // u16 at 6
-  uint16_t sector = 512;      // u16 at 10
-  uint32_t amount = 0;        // u32 at 12
+  uint16_t disk = 0;      // u16 at 2
+  uint16_t vd = 0xFFFF;   // u16 at 6
+  uint16_t sector = 512;  // u16 at 10
+  uint32_t amount = 0;    // u32 at 12
   uint64_t position = 0, size = 0;
-  bool empty = false;         // u16 at 4 = 0
+  bool empty = false;  // u16 at 4 = 0
 };
 struct SimVD {
   uint16_t id = 0;
@@ -130,11 +130,11 @@ struct SimVD {
 // SPC-4 path (READ/WRITE BUFFER); region 0-9, image bytes as written.
 struct FlashModel {
   std::map<uint8_t, std::vector<uint8_t>> regions;
-  uint32_t regionLength = 0;        // SPC-4 description bytes 4-6
-  uint8_t firstBufferId = 0x10;     // description byte 7
-  uint8_t highByteFlag = 0;         // description byte 11
-  uint8_t badDescription = 0;       // written to description byte 9
-  std::vector<int> replyLength;     // self download: lengths answered in turn (-1: the length sent)
+  uint32_t regionLength = 0;     // SPC-4 description bytes 4-6
+  uint8_t firstBufferId = 0x10;  // description byte 7
+  uint8_t highByteFlag = 0;      // description byte 11
+  uint8_t badDescription = 0;    // written to description byte 9
+  std::vector<int> replyLength;  // self download: lengths answered in turn (-1: the length sent)
   size_t replyNext = 0;
   std::vector<uint8_t> failStatus;  // self: adapter statuses answered in turn (0: answer normally)
   size_t failNext = 0;
@@ -155,38 +155,38 @@ struct DiskModel {
   // SSD diagnostic log state: states the status log answers in turn (0 done, 1 busy, 2 failed)
   std::vector<uint32_t> ssdStates;
   size_t ssdNext = 0;
-  std::vector<uint32_t> ssdCommands;     // command words received
+  std::vector<uint32_t> ssdCommands;  // command words received
   std::vector<uint8_t> smart = std::vector<uint8_t>(512, 0x5B);
   std::vector<std::vector<uint8_t>> timeStamps;  // common pass-through records received
-  std::vector<std::vector<uint8_t>> events;  // queued event records (32 or 64 bytes each)
-  bool endlessEvents = false; // every event reply is full (6 events)
+  std::vector<std::vector<uint8_t>> events;      // queued event records (32 or 64 bytes each)
+  bool endlessEvents = false;                    // every event reply is full (6 events)
   int eventRequests = 0;
-  int repeatNext = -1;       // a list reply whose next index never moves
-  int oversizeReturned = -1; // a list reply claiming this returned count
+  int repeatNext = -1;        // a list reply whose next index never moves
+  int oversizeReturned = -1;  // a list reply claiming this returned count
 };
 
 struct Node {
   std::string name;
-  std::string dir = "genscsi";               // "genscsi" or "disks" (/dev/disks)
-  std::vector<uint8_t> serialPage;           // VPD page 0x80 answer (OS disks)
+  std::string dir = "genscsi";      // "genscsi" or "disks" (/dev/disks)
+  std::vector<uint8_t> serialPage;  // VPD page 0x80 answer (OS disks)
   Form form = Form::Foreign;
   bool isLink = false;
   std::string linkTarget;
-  int openErrno = 0;                         // open fails with this errno
-  std::vector<uint8_t> info;                 // answer to F0 01 (304 bytes)
-  uint8_t infoStatus = 0;                    // status of F0 01
-  std::map<uint16_t, Reply> scripted;        // (class << 8 | sub) -> reply
+  int openErrno = 0;                             // open fails with this errno
+  std::vector<uint8_t> info;                     // answer to F0 01 (304 bytes)
+  uint8_t infoStatus = 0;                        // status of F0 01
+  std::map<uint16_t, Reply> scripted;            // (class << 8 | sub) -> reply
   std::function<Reply(const Request&)> handler;  // takes precedence when set
-  std::map<uint8_t, Cdb10Reply> cdb10;       // opcode -> reply
+  std::map<uint8_t, Cdb10Reply> cdb10;           // opcode -> reply
   std::vector<Fault> faults;
-  int shortReply = -1;                       // bytes of the next 0xE1 pages written (-1: whole)
-  std::vector<uint8_t> inquiry;              // raw INQUIRY answer in place of the form's
-  std::vector<uint8_t> rawReplyPage;         // raw 0xE1 page in place of the built one
-  unsigned latencyUs = 0;                    // time each exchange takes
-  std::atomic<bool> hold{false};             // hold every SEND until cleared
-  std::atomic<int> held{0};                  // exchanges being held now
-  std::shared_ptr<DiskModel> model;          // answered when set (after scripted replies)
-  std::shared_ptr<FlashModel> flash;         // flash regions (class 0xF6 and READ/WRITE BUFFER)
+  int shortReply = -1;                // bytes of the next 0xE1 pages written (-1: whole)
+  std::vector<uint8_t> inquiry;       // raw INQUIRY answer in place of the form's
+  std::vector<uint8_t> rawReplyPage;  // raw 0xE1 page in place of the built one
+  unsigned latencyUs = 0;             // time each exchange takes
+  std::atomic<bool> hold{false};      // hold every SEND until cleared
+  std::atomic<int> held{0};           // exchanges being held now
+  std::shared_ptr<DiskModel> model;   // answered when set (after scripted replies)
+  std::shared_ptr<FlashModel> flash;  // flash regions (class 0xF6 and READ/WRITE BUFFER)
 
   // observed
   std::vector<Request> log;
@@ -220,7 +220,7 @@ class Scenario {
   // shim side
   int open(const std::string& dir, const std::string& name, int* err);  // fd or -1
   bool owns(int fd);
-  int sgio(int fd, sg_io_hdr* h, int* err);     // ioctl result
+  int sgio(int fd, sg_io_hdr* h, int* err);  // ioctl result
   void closed(int fd);
   // readlink on a node: the link's target length, or -1 (not a link).
   long readLink(const std::string& dir, const std::string& name, char* buf, size_t size, int* err);

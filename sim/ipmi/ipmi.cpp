@@ -25,7 +25,7 @@ namespace svc = kivsim::flashsvc;
 namespace {
 
 const char kMagic[8] = {'K', 'I', 'V', 'S', 'I', 'P', 'M', 'I'};
-const uint16_t kRefused = 1;      // a wrong argument or a record that is not an open session
+const uint16_t kRefused = 1;  // a wrong argument or a record that is not an open session
 const uint16_t kTimedOut = 0x10C3;
 
 std::string stateFile() {
@@ -63,9 +63,15 @@ Answer run(const char* entry, uint8_t cmd, const Bytes& data, const std::string&
   if (kivsim::takeFault(session.state(), kivsim::Road::Typed, req, f)) {
     note = " fault=" + f.toText();
     switch (f.kind) {
-      case kivsim::FaultKind::Timeout: a.ret = kTimedOut; break;
-      case kivsim::FaultKind::Status: a.ret = uint16_t(f.value ? f.value : 1); break;
-      default: a.cc = uint8_t(f.value ? f.value : 0xFF); break;
+      case kivsim::FaultKind::Timeout:
+        a.ret = kTimedOut;
+        break;
+      case kivsim::FaultKind::Status:
+        a.ret = uint16_t(f.value ? f.value : 1);
+        break;
+      default:
+        a.cc = uint8_t(f.value ? f.value : 0xFF);
+        break;
     }
   } else {
     kivsim::Response rsp = kivsim::dispatch(session.state(), req);
@@ -86,8 +92,8 @@ Bytes withSession(uint32_t id, const uint8_t* payload, size_t n) {
 }
 
 // The calls that answer with a completion-code byte.
-uint16_t ccCall(const char* entry, uint8_t cmd, IPMI20_SESSION_T* session, uint8_t* params, uint8_t* cc,
-                int timeout, int expected) {
+uint16_t ccCall(const char* entry, uint8_t cmd, IPMI20_SESSION_T* session, uint8_t* params, uint8_t* cc, int timeout,
+                int expected) {
   if (timeout != expected) return refuse(entry, "time-out " + std::to_string(timeout));
   uint32_t id = 0;
   if (!sessionOf(session, id)) return refuse(entry, "no session");
@@ -109,10 +115,10 @@ std::string readDeviceFile() {
 extern "C" {
 
 uint16_t LIBIPMI_Create_IPMI20_Session(IPMI20_SESSION_T* session, const char* address, uint16_t port,
-                                       const char* userName, const char* password, uint8_t option1,
-                                       uint8_t option2, uint8_t option3, uint8_t* privilege, uint8_t medium,
-                                       uint8_t mediumOption, uint8_t responderAddress, const void* extra,
-                                       uint32_t extraLength, int timeoutMs) {
+                                       const char* userName, const char* password, uint8_t option1, uint8_t option2,
+                                       uint8_t option3, uint8_t* privilege, uint8_t medium, uint8_t mediumOption,
+                                       uint8_t responderAddress, const void* extra, uint32_t extraLength,
+                                       int timeoutMs) {
   const char* entry = "LIBIPMI_Create_IPMI20_Session";
   if (!session) return refuse(entry, "null session record");
   std::memset(session->opaque, 0, sizeof session->opaque);
@@ -177,8 +183,7 @@ uint16_t IPMICMD_AMIExitFlash(IPMI20_SESSION_T* session, uint8_t* flashParams, u
   return ccCall("IPMICMD_AMIExitFlash", svc::kExitFlash, session, flashParams, cc, timeoutMs, 20000);
 }
 
-uint16_t IPMICMD_AMIStartFirmwareUpdate(IPMI20_SESSION_T* session, uint8_t* flashParams, uint8_t* cc,
-                                        int timeoutMs) {
+uint16_t IPMICMD_AMIStartFirmwareUpdate(IPMI20_SESSION_T* session, uint8_t* flashParams, uint8_t* cc, int timeoutMs) {
   return ccCall("IPMICMD_AMIStartFirmwareUpdate", svc::kStartUpdate, session, flashParams, cc, timeoutMs, 3000);
 }
 

@@ -89,11 +89,11 @@ int main(int argc, char** argv) {
     _NVME_ORVO_BDF bdf = {d.bus, d.device, d.function};
     _NVME_ORVO_DEVICE_NAME name = {};
     uint32_t nameRc = deviceName(&bdf, &name);
-    std::printf("%02x:%02x.%x  %04x:%04x  NVMe %u.%u  %-8s  model \"%s\"  serial \"%s\"\n", d.bus, d.device,
-                d.function, d.vendorId, d.deviceId, d.nvmeVersionMajor, d.nvmeVersionMinor,
-                nameRc == NVME_ORVO_SUCCESS ? std::string(name.name, strnlen(name.name, sizeof name.name)).c_str()
-                                            : "?",
-                text(d.modelNumber, sizeof d.modelNumber).c_str(), text(d.serialNumber, sizeof d.serialNumber).c_str());
+    std::printf(
+        "%02x:%02x.%x  %04x:%04x  NVMe %u.%u  %-8s  model \"%s\"  serial \"%s\"\n", d.bus, d.device, d.function,
+        d.vendorId, d.deviceId, d.nvmeVersionMajor, d.nvmeVersionMinor,
+        nameRc == NVME_ORVO_SUCCESS ? std::string(name.name, strnlen(name.name, sizeof name.name)).c_str() : "?",
+        text(d.modelNumber, sizeof d.modelNumber).c_str(), text(d.serialNumber, sizeof d.serialNumber).c_str());
   }
   if (list != nullptr) release(count, &list);
   return rc == NVME_ORVO_SUCCESS ? 0 : 1;

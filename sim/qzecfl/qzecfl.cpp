@@ -58,7 +58,7 @@ int32_t SwitchSets(int16_t force, bool on) {
   return st != 0 ? st : WriteFlag("snmpsets.enabled", on);
 }
 
-} // namespace
+}  // namespace
 
 EXPORT int32_t ECFLEnableSNMP(int16_t* pReport) { return SwitchAgent(pReport, true); }
 EXPORT int32_t ECFLDisableSNMP(int16_t* pReport) { return SwitchAgent(pReport, false); }

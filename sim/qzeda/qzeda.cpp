@@ -40,9 +40,7 @@ long Switch(const char* name) {
   return qzsim::Setting((r && *r) ? r : "/opt/orvo/hostsvc", "qzeda.ini", name, 0);
 }
 
-uint32_t Le32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
+uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 
 // The XML of a data object: header fields as attributes, the bytes in hex.
 int32_t ObjectXML(const void* obj, uint32_t size, const char* name, SMXGBuf* xml, SMXGBuf* attr) {
@@ -76,21 +74,20 @@ int32_t ObjectXML(const void* obj, uint32_t size, const char* name, SMXGBuf* xml
   return st;
 }
 
-} // namespace
+}  // namespace
 
-EXPORT int32_t NDXchangeCObjToXML(const void* body, uint32_t size, const char* name, const VUVMap*,
-                                  SMXGBuf* xml, SMXGBuf* attr) {
+EXPORT int32_t NDXchangeCObjToXML(const void* body, uint32_t size, const char* name, const VUVMap*, SMXGBuf* xml,
+                                  SMXGBuf* attr) {
   return ObjectXML(body, size, name, xml, attr);
 }
 
-EXPORT int32_t NDXchangeDOHToXML(const void* obj, uint32_t size, int32_t, int32_t, SMXGBuf* xml,
-                                 SMXGBuf* attr) {
+EXPORT int32_t NDXchangeDOHToXML(const void* obj, uint32_t size, int32_t, int32_t, SMXGBuf* xml, SMXGBuf* attr) {
   return ObjectXML(obj, size, nullptr, xml, attr);
 }
 
 // A self-describing binary of one field: the object bytes (id 1, type u8 array).
-EXPORT int32_t NDXchangeCObjToSDO(const void* body, uint32_t size, const char*, const VUVMap*,
-                                  void* out, uint32_t* pOutSize) {
+EXPORT int32_t NDXchangeCObjToSDO(const void* body, uint32_t size, const char*, const VUVMap*, void* out,
+                                  uint32_t* pOutSize) {
   if (body == nullptr || pOutSize == nullptr) return 2;
   uint32_t need = 12 + 8 + ((size + 3u) & ~3u);
   if (out == nullptr || *pOutSize < need) {
@@ -110,13 +107,9 @@ EXPORT int32_t NDXchangeCObjToSDO(const void* body, uint32_t size, const char*, 
   return 0;
 }
 
-EXPORT int32_t NDXchangeCObjTypedToSDO(const void*, uint32_t, uint16_t, const VUVMap*, void*, uint32_t*) {
-  return 2;
-}
+EXPORT int32_t NDXchangeCObjTypedToSDO(const void*, uint32_t, uint16_t, const VUVMap*, void*, uint32_t*) { return 2; }
 EXPORT int32_t NDXchangeDOHToSDO(const void*, uint32_t, int32_t, int32_t, void*, uint32_t*) { return 2; }
-EXPORT int32_t NDXchangeCObjTypedToXML(const void*, uint32_t, uint16_t, const VUVMap*, SMXGBuf*, SMXGBuf*) {
-  return 2;
-}
+EXPORT int32_t NDXchangeCObjTypedToXML(const void*, uint32_t, uint16_t, const VUVMap*, SMXGBuf*, SMXGBuf*) { return 2; }
 EXPORT int32_t NDXchangeSDOToXML(const void*, uint32_t, SMXGBuf*, SMXGBuf*) { return 2; }
 EXPORT int32_t NDXchangeONSToOID(const char*, uint32_t*) { return 2; }
 
@@ -154,7 +147,7 @@ std::string Root() {
 
 char* Answer(const std::string& s) { return strdup(s.c_str()); }
 
-} // namespace
+}  // namespace
 
 EXPORT char* qzeda_sendCmd(int32_t count, char** words) {
   if (Switch("null")) return nullptr;
@@ -170,7 +163,8 @@ EXPORT char* qzeda_sendCmd(int32_t count, char** words) {
     long id = qzsim::Setting(Root(), "qzeda.ini", "machineid", 0x1A2B);
     std::string a = "<ObjCount>1</ObjCount>";
     if (id >= 0) a += "<machineID>" + std::to_string(id) + "</machineID>";
-    if (id == 254) a += "<systemIDExt>" + std::to_string(qzsim::Setting(Root(), "qzeda.ini", "systemidext", 0)) + "</systemIDExt>";
+    if (id == 254)
+      a += "<systemIDExt>" + std::to_string(qzsim::Setting(Root(), "qzeda.ini", "systemidext", 0)) + "</systemIDExt>";
     return Answer("<root>" + a + "</root>");
   }
   for (const std::string& r : req)

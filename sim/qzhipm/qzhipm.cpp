@@ -33,7 +33,8 @@ std::set<void*>& liveBlocks() {
 }
 
 std::string stateFile() {
-  static const std::string fallback = kivsim::folderOf(reinterpret_cast<const void*>(&stateFile)) + "/../controller.state";
+  static const std::string fallback =
+      kivsim::folderOf(reinterpret_cast<const void*>(&stateFile)) + "/../controller.state";
   return kivsim::statePath(fallback);
 }
 
@@ -75,9 +76,7 @@ uint32_t notSimulated(const char* entry) {
   return st;
 }
 
-void journalLine(const std::string& line) {
-  kivsim::journalAppend(stateFile(), line);
-}
+void journalLine(const std::string& line) { kivsim::journalAppend(stateFile(), line); }
 
 __attribute__((constructor)) void onLoad() { journalLine("load libqzhipm.so.9"); }
 
@@ -200,8 +199,12 @@ static auto withItems(StoreCache& cache, const char* entry, uint8_t cmd, Use use
 
 static size_t countOf(const std::vector<Bytes>& items) { return items.size(); }
 
-uint32_t QZHIPMGetNumSELEntries(void) { return uint32_t(withItems(g_selCache, "QZHIPMGetNumSELEntries", 0x43, countOf)); }
-uint32_t QZHIPMGetNumSDREntries(void) { return uint32_t(withItems(g_sdrCache, "QZHIPMGetNumSDREntries", 0x23, countOf)); }
+uint32_t QZHIPMGetNumSELEntries(void) {
+  return uint32_t(withItems(g_selCache, "QZHIPMGetNumSELEntries", 0x43, countOf));
+}
+uint32_t QZHIPMGetNumSDREntries(void) {
+  return uint32_t(withItems(g_sdrCache, "QZHIPMGetNumSDREntries", 0x23, countOf));
+}
 
 // Indexed from 0; no entry past the end.
 void* QZHIPMGetSELEntryByIndex(uint32_t index) {
@@ -249,7 +252,8 @@ uint32_t QZHIPMClearSEL(uint8_t action, uint8_t* completion) {
     kivsim::journalTypedRefusal(session, "QZHIPMClearSEL", kivsim::statusOfCc(0xCC), "null completion");
     return kivsim::statusOfCc(0xCC);
   }
-  kivsim::TypedAnswer a = kivsim::runTyped(session, "QZHIPMClearSEL", Request{0x0A, 0x47, {0, 0, 'C', 'L', 'R', action}});
+  kivsim::TypedAnswer a =
+      kivsim::runTyped(session, "QZHIPMClearSEL", Request{0x0A, 0x47, {0, 0, 'C', 'L', 'R', action}});
   if (a.status == 0) *completion = (!a.data.empty() && (a.data[0] & 0x0F) == 0x01) ? 0 : 1;
   return a.status;
 }
@@ -276,8 +280,8 @@ static uint32_t typedWrite(const char* entry, const Request& req, uint32_t flag,
 static Bytes bytesOf(const uint8_t* p, size_t n) { return p ? Bytes(p, p + n) : Bytes(); }
 
 // Parameter reads of the transport netfn: LAN 02h, serial 11h, SOL 22h.
-static uint8_t* paramRead(const char* entry, uint8_t cmd, uint8_t zero, uint8_t channel, uint8_t parameter,
-                          uint8_t set, uint8_t block, uint32_t* status, uint32_t length, uint32_t flag) {
+static uint8_t* paramRead(const char* entry, uint8_t cmd, uint8_t zero, uint8_t channel, uint8_t parameter, uint8_t set,
+                          uint8_t block, uint32_t* status, uint32_t length, uint32_t flag) {
   if (zero != 0) return refuseRead(entry, status, "first argument");
   if (length == 0) return refuseRead(entry, status, "response length 0");
   return typedRead(entry, Request{0x0C, cmd, {channel, parameter, set, block}}, flag, status);
@@ -303,8 +307,8 @@ uint32_t QZHIPMSetLANConfigurationParameter(uint8_t zero, uint8_t channel, uint8
 }
 uint8_t* QZHIPMGetSerialConfigurationParameter(uint8_t zero, uint8_t channel, uint8_t parameter, uint8_t set,
                                                uint8_t block, uint32_t* status, uint32_t length, uint32_t flag) {
-  return paramRead("QZHIPMGetSerialConfigurationParameter", 0x11, zero, channel, parameter, set, block, status,
-                   length, flag);
+  return paramRead("QZHIPMGetSerialConfigurationParameter", 0x11, zero, channel, parameter, set, block, status, length,
+                   flag);
 }
 uint32_t QZHIPMSetSerialConfigurationParameter(uint8_t zero, uint8_t channel, uint8_t parameter, const uint8_t* data,
                                                uint32_t length, uint32_t flag) {
@@ -405,8 +409,8 @@ uint8_t* QZHIPMGetSessionInfo(uint8_t zero, uint8_t index, const uint8_t* additi
 // ---- system interface ----
 
 // (0, 0 = parameter data, parameter, set, block, response length, status, T).
-uint8_t* QZHIPMGetSystemInfoParameter(uint8_t zero, uint8_t getRevision, uint8_t parameter, uint8_t set,
-                                      uint8_t block, uint32_t length, uint32_t* status, uint32_t flag) {
+uint8_t* QZHIPMGetSystemInfoParameter(uint8_t zero, uint8_t getRevision, uint8_t parameter, uint8_t set, uint8_t block,
+                                      uint32_t length, uint32_t* status, uint32_t flag) {
   const char* entry = "QZHIPMGetSystemInfoParameter";
   if (zero != 0) return refuseRead(entry, status, "first argument");
   if (getRevision != 0) return refuseRead(entry, status, "get-revision byte");
@@ -450,8 +454,8 @@ uint8_t* QZHIPMReadFRUData(uint8_t rsSA, uint8_t channel, uint8_t device, uint8_
     out.clear();
     while (count) {
       uint8_t n = uint8_t(count > 32 ? 32 : count);
-      kivsim::TypedAnswer a = kivsim::runTyped(
-          session, entry, Request{0x0A, 0x11, {device, uint8_t(offset), uint8_t(offset >> 8), n}});
+      kivsim::TypedAnswer a =
+          kivsim::runTyped(session, entry, Request{0x0A, 0x11, {device, uint8_t(offset), uint8_t(offset >> 8), n}});
       if (a.status) return a.status;
       if (a.data.empty() || a.data[0] == 0 || a.data.size() < size_t(1) + a.data[0]) return kivsim::statusOfCc(0xCA);
       out.insert(out.end(), a.data.begin() + 1, a.data.begin() + 1 + a.data[0]);
@@ -491,8 +495,7 @@ uint32_t QZHIPMSetPEFConfiguration(uint8_t zero, uint8_t parameter, uint8_t* dat
   return typedWrite("QZHIPMSetPEFConfiguration", req, flag, why);
 }
 // (channel, destination selector, alert string selector, one-byte out, T).
-uint32_t QZHIPMAlertImmediate(uint8_t channel, uint8_t destination, uint8_t alertString, uint8_t* out,
-                              uint32_t flag) {
+uint32_t QZHIPMAlertImmediate(uint8_t channel, uint8_t destination, uint8_t alertString, uint8_t* out, uint32_t flag) {
   const char* entry = "QZHIPMAlertImmediate";
   Session session(stateFile());
   std::string why = flag != kTypedFlag ? "last argument " + std::to_string(flag) : (!out ? "null out" : "");
@@ -530,7 +533,8 @@ uint8_t* QZHIPMGetKIVExtendedConfigParameter(uint8_t zero, uint8_t rsSA, uint8_t
   const char* entry = "QZHIPMGetKIVExtendedConfigParameter";
   std::string why = extCfgRefusal(zero, rsSA, channel, netfnByte, iana, reservation, flag);
   if (!status || !why.empty()) return refuseRead(entry, status, why);
-  return typedRead(entry, Request{kExtCfgNetFn, kExtCfgRead, {token, index, uint8_t(offset), uint8_t(offset >> 8), count}},
+  return typedRead(entry,
+                   Request{kExtCfgNetFn, kExtCfgRead, {token, index, uint8_t(offset), uint8_t(offset >> 8), count}},
                    flag, status);
 }
 
@@ -566,7 +570,10 @@ uint32_t QZHIPMSetKIVExtendedConfigParameter(uint8_t zero, uint8_t channel, uint
 // Each is declared without its argument list. Reads give no block, writes
 // the C1h status, the two counts an empty repository.
 #define KIVSIM_UNUSED_READ(name) \
-  void* name(void) { notSimulated(#name); return nullptr; }
+  void* name(void) {             \
+    notSimulated(#name);         \
+    return nullptr;              \
+  }
 #define KIVSIM_UNUSED_WRITE(name) \
   uint32_t name(void) { return notSimulated(#name); }
 

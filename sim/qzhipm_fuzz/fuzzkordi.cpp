@@ -18,7 +18,7 @@ long g_blocks = 0;
 // Failure statuses a reply may carry: no channel, no object, controller
 // completion codes (never a time-out).
 const uint32_t kFailures[16] = {0x10CC, 0x10CB, 0x10C1, 0xC1, 0xC9, 0xCC, 0xD4, 0xFF,
-                                0x10C9, 0xC0, 0xC2, 0xCB, 0xCE, 0xD5, 0x80, 0x01};
+                                0x10C9, 0xC0,   0xC2,   0xCB, 0xCE, 0xD5, 0x80, 0x01};
 
 bool more() { return g_at < g_bytes.size(); }
 uint8_t take() { return more() ? g_bytes[g_at++] : 0; }
@@ -130,7 +130,9 @@ uint32_t QZHIPMClearSEL(uint8_t, uint8_t* completion) {
 uint8_t* QZHIPMGetSensorReading(uint8_t, uint8_t, uint8_t, uint32_t* st, uint32_t) { return typedRead(st); }
 uint32_t QZHIPMChassisControl(uint8_t, uint8_t, uint32_t) { return written(); }
 uint8_t* QZHIPMGetChassisStatus(uint8_t, uint32_t* st, uint32_t) { return typedRead(st); }
-uint8_t* QZHIPMReadFRUData(uint8_t, uint8_t, uint8_t, uint8_t, uint8_t, uint32_t* st, uint32_t) { return typedRead(st); }
+uint8_t* QZHIPMReadFRUData(uint8_t, uint8_t, uint8_t, uint8_t, uint8_t, uint32_t* st, uint32_t) {
+  return typedRead(st);
+}
 uint8_t* QZHIPMGetSerialConfigurationParameter(uint8_t, uint8_t, uint8_t, uint8_t, uint8_t, uint32_t* st, uint32_t,
                                                uint32_t) {
   return typedRead(st);

@@ -50,7 +50,7 @@ std::string Hash(const std::string& saltHex, const char* password) {
   return Hex(md, n);
 }
 
-} // namespace
+}  // namespace
 
 EXPORT int32_t ICFLClearFaultThresholds(const char* iniFile) {
   long forced = qzsim::Setting(Root(), "qzicfl.conf", "status", -1);
@@ -88,7 +88,7 @@ EXPORT int32_t ICFLSetMasterPswd(const char* newPassword, const char* oldPasswor
     if (colon == std::string::npos || Hash(state.substr(0, colon), oldPassword) != state.substr(colon + 1))
       st = kDenied;
   } else if (!state.empty() && state != "default") {
-    st = kDenied; // a password is set: the old one must be given
+    st = kDenied;  // a password is set: the old one must be given
   }
   if (st == 0) {
     unsigned char salt[16];

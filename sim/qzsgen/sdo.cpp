@@ -32,15 +32,13 @@
 
 namespace {
 
-const uint32_t kSignature = 0x424F4453;      // "SDOB"
-const uint32_t kArraySignature = 0x414F4453; // "SDOA"
+const uint32_t kSignature = 0x424F4453;       // "SDOB"
+const uint32_t kArraySignature = 0x414F4453;  // "SDOA"
 const uint16_t kFlagArray = 1, kFlagDirectory = 2;
 const uint32_t kEntrySize = 12;
 const uint32_t kArrayHeaderSize = 8;
 
-uint32_t Le32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
+uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 void Put32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -73,7 +71,7 @@ struct Field {
   uint16_t fid;
   uint8_t type;
   uint8_t flag;
-  uint32_t offset; // of the data, from the binary's start
+  uint32_t offset;  // of the data, from the binary's start
   uint32_t size;
   uint32_t entry;  // of the directory entry (directory form), else of the field header
 };
@@ -141,12 +139,12 @@ struct ConfigField {
 };
 struct Config {
   std::vector<ConfigField> fields;
-  uint32_t owner = 0; // the configuration holding this one, or 0
+  uint32_t owner = 0;  // the configuration holding this one, or 0
 };
 
 std::mutex g_lock;
 std::map<uint32_t, Config> g_configs;
-uint32_t g_next = 1; // handles are never reused within a process
+uint32_t g_next = 1;  // handles are never reused within a process
 
 bool HoldsConfigs(uint8_t type) { return (type & 0x0F) == SMSDO_TYPE_SDOCONFIG; }
 
@@ -189,7 +187,7 @@ uint32_t BinarySize(const Config& c) {
   return n > UINT32_MAX ? 0 : static_cast<uint32_t>(n);
 }
 
-} // namespace
+}  // namespace
 
 EXPORT uint32_t SMSDOBinaryGetSize(const void* binary, int32_t) {
   if (binary == nullptr) return 0;
@@ -206,8 +204,8 @@ EXPORT uint32_t SMSDOBinaryGetCount(const void* binary, int16_t* pIsArray) {
   return Le16(b + 8);
 }
 
-EXPORT int32_t SMSDOBinaryGetDataByIndex(const void* binary, uint32_t index, uint16_t* pFieldId,
-                                         uint8_t* pType, void* buf, uint32_t* pSize) {
+EXPORT int32_t SMSDOBinaryGetDataByIndex(const void* binary, uint32_t index, uint16_t* pFieldId, uint8_t* pType,
+                                         void* buf, uint32_t* pSize) {
   const uint8_t* b = static_cast<const uint8_t*>(binary);
   Field f;
   int32_t st = Locate(b, index, &f);
@@ -217,8 +215,7 @@ EXPORT int32_t SMSDOBinaryGetDataByIndex(const void* binary, uint32_t index, uin
   return Answer(b + f.offset, f.size, buf, pSize);
 }
 
-EXPORT int32_t SMSDOBinaryGetDataByID(const void* binary, uint16_t fid, uint8_t* pType, void* buf,
-                                      uint32_t* pSize) {
+EXPORT int32_t SMSDOBinaryGetDataByID(const void* binary, uint16_t fid, uint8_t* pType, void* buf, uint32_t* pSize) {
   const uint8_t* b = static_cast<const uint8_t*>(binary);
   Field f;
   int32_t st = LocateID(b, fid, &f);
@@ -297,7 +294,7 @@ bool WalkArray(const uint8_t* a, uint32_t size, std::vector<uint32_t>* offsets, 
   return true;
 }
 
-} // namespace
+}  // namespace
 
 EXPORT int32_t SMSDOBinaryArrayAddData(void* array, uint32_t* pSize, const void* binary, uint32_t binarySize) {
   if (array == nullptr || pSize == nullptr) return 2;
@@ -317,8 +314,8 @@ EXPORT int32_t SMSDOBinaryArrayAddData(void* array, uint32_t* pSize, const void*
   return 0;
 }
 
-EXPORT int32_t SMSDOBinaryArrayGetByIndex(const void* binary, uint32_t binarySize, uint32_t index,
-                                          void* buf, uint32_t* pSize) {
+EXPORT int32_t SMSDOBinaryArrayGetByIndex(const void* binary, uint32_t binarySize, uint32_t index, void* buf,
+                                          uint32_t* pSize) {
   const uint8_t* b = static_cast<const uint8_t*>(binary);
   if (b == nullptr || binarySize < kArrayHeaderSize) return 2;
   if (Le32(b) == kArraySignature) {
@@ -388,8 +385,7 @@ EXPORT int32_t SMSDOConfigAddData(SMSDOConfig config, uint16_t fid, uint8_t type
     for (uint32_t h : newHeld) {
       Config* held = Find(h);
       bool heldHere = std::find(oldHeld.begin(), oldHeld.end(), h) != oldHeld.end();
-      if (held == nullptr || !seen.insert(h).second || IsAncestorOrSelf(h, config) ||
-          (held->owner != 0 && !heldHere)) {
+      if (held == nullptr || !seen.insert(h).second || IsAncestorOrSelf(h, config) || (held->owner != 0 && !heldHere)) {
         return 2;
       }
     }
@@ -466,8 +462,7 @@ EXPORT int32_t SMSDOConfigGetDataByIndex(SMSDOConfig config, uint32_t index, uin
   return Answer(f.data.data(), static_cast<uint32_t>(f.data.size()), buf, pSize);
 }
 
-EXPORT int32_t SMSDOConfigGetDataByID(SMSDOConfig config, uint16_t fid, uint8_t* pType, void* buf,
-                                      uint32_t* pSize) {
+EXPORT int32_t SMSDOConfigGetDataByID(SMSDOConfig config, uint16_t fid, uint8_t* pType, void* buf, uint32_t* pSize) {
   std::lock_guard<std::mutex> hold(g_lock);
   Config* c = Find(config);
   if (c == nullptr) return 2;

@@ -27,7 +27,7 @@ bool ClearBits(dmtree::Object& o, void* ctx) {
   return true;
 }
 
-} // namespace
+}  // namespace
 
 EXPORT int32_t HIPSetObjMemDevFailModeClear(const uint32_t* pOID, uint32_t mask) {
   if (pOID == nullptr || !dmtree::Ready()) return 2;

@@ -63,8 +63,7 @@ bool ParseLine(const std::string& line, Object* o) {
     }
     size_t at = tok.find('@');
     if (at == std::string::npos || at > eq) continue;
-    Field f{tok.substr(0, at),
-            static_cast<uint32_t>(strtoul(tok.substr(at + 1, eq - at - 1).c_str(), nullptr, 0)),
+    Field f{tok.substr(0, at), static_cast<uint32_t>(strtoul(tok.substr(at + 1, eq - at - 1).c_str(), nullptr, 0)),
             tok.substr(eq + 1)};
     o->fields.push_back(f);
   }
@@ -127,7 +126,7 @@ void Put(std::vector<uint8_t>& b, uint32_t off, uint64_t v, unsigned width) {
   for (unsigned i = 0; i < width; i++) b[off + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-} // namespace
+}  // namespace
 
 std::string Folder() {
   const char* r = getenv("QZSIM_ROOT");
@@ -212,8 +211,7 @@ std::vector<uint8_t> Encode(const Object& o) {
   for (const Field& f : o.fields)
     if (f.kind == "hex") {
       for (size_t i = 0; i + 1 < f.value.size(); i += 2)
-        Put(b, f.offset + static_cast<uint32_t>(i / 2),
-            strtoul(f.value.substr(i, 2).c_str(), nullptr, 16), 1);
+        Put(b, f.offset + static_cast<uint32_t>(i / 2), strtoul(f.value.substr(i, 2).c_str(), nullptr, 16), 1);
     } else if (f.kind != "str") {
       unsigned w = f.kind == "u8" ? 1 : f.kind == "u16" ? 2 : 4;
       Put(b, f.offset, strtoull(f.value.c_str(), nullptr, 0), w);
@@ -242,8 +240,7 @@ std::vector<uint8_t> Encode(const Object& o) {
   return b;
 }
 
-std::vector<uint32_t> Children(const std::vector<Object>& tree, uint32_t oid, bool direct,
-                               uint16_t type) {
+std::vector<uint32_t> Children(const std::vector<Object>& tree, uint32_t oid, bool direct, uint16_t type) {
   std::vector<uint32_t> out;
   std::set<uint32_t> seen{oid};
   std::deque<uint32_t> todo{oid};
@@ -266,8 +263,7 @@ std::vector<uint32_t> Children(const std::vector<Object>& tree, uint32_t oid, bo
   return out;
 }
 
-std::vector<uint32_t> Parents(const std::vector<Object>& tree, uint32_t oid, bool direct,
-                              uint16_t type) {
+std::vector<uint32_t> Parents(const std::vector<Object>& tree, uint32_t oid, bool direct, uint16_t type) {
   std::vector<uint32_t> out;
   std::set<uint32_t> seen{oid};
   std::deque<uint32_t> todo{oid};
@@ -296,4 +292,4 @@ void* MakeList(const std::vector<uint32_t>& oids) {
   return p;
 }
 
-} // namespace dmtree
+}  // namespace dmtree

@@ -25,7 +25,7 @@
 namespace dmtree {
 
 struct Field {
-  std::string kind; // u8 u16 u32 str
+  std::string kind;  // u8 u16 u32 str
   uint32_t offset;
   std::string value;
 };
@@ -57,13 +57,11 @@ const Object* Find(const std::vector<Object>& tree, uint32_t oid);
 std::vector<uint8_t> Encode(const Object& o);
 // Descendants (children first, breadth first) or ancestors of a type; type 0
 // with direct set gives the direct children or parents.
-std::vector<uint32_t> Children(const std::vector<Object>& tree, uint32_t oid, bool direct,
-                               uint16_t type);
-std::vector<uint32_t> Parents(const std::vector<Object>& tree, uint32_t oid, bool direct,
-                              uint16_t type);
+std::vector<uint32_t> Children(const std::vector<Object>& tree, uint32_t oid, bool direct, uint16_t type);
+std::vector<uint32_t> Parents(const std::vector<Object>& tree, uint32_t oid, bool direct, uint16_t type);
 // A malloc'ed OID list.
 void* MakeList(const std::vector<uint32_t>& oids);
 
-} // namespace dmtree
+}  // namespace dmtree
 
 #endif

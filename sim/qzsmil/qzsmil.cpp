@@ -119,7 +119,7 @@ void ListenMain(off_t start) {
   }
 }
 
-} // namespace
+}  // namespace
 
 EXPORT int16_t SMILIsDataManagerReady(void) { return dmtree::QueryReady() ? 1 : 0; }
 
@@ -172,7 +172,7 @@ EXPORT char* SMILDOGetByOffsetUTF8Str(const void* pObj, uint32_t offset) {
   if (offset < SMIL_OBJ_HEADER_SIZE || offset >= size) return nullptr;
   const char* s = static_cast<const char*>(pObj) + offset;
   size_t n = strnlen(s, size - offset);
-  if (n == size - offset) return nullptr; // not terminated inside the object
+  if (n == size - offset) return nullptr;  // not terminated inside the object
   return strndup(s, n);
 }
 

@@ -33,7 +33,7 @@ std::string Root() {
   const char* r = getenv("QZSIM_ROOT");
   return (r && *r) ? r : "/opt/orvo/hostsvc";
 }
-} // namespace qzsim
+}  // namespace qzsim
 
 // ---- memory ----
 EXPORT void* SMAllocMem(uint32_t size) { return malloc(size ? size : 1); }
@@ -99,7 +99,7 @@ static void StoreInt(void* dst, uint64_t v, unsigned width) {
   uint8_t v8 = static_cast<uint8_t>(v);
   uint16_t v16 = static_cast<uint16_t>(v);
   uint32_t v32 = static_cast<uint32_t>(v);
-  const void* src = width == 1 ? static_cast<const void*>(&v8)
+  const void* src = width == 1   ? static_cast<const void*>(&v8)
                     : width == 2 ? static_cast<const void*>(&v16)
                     : width == 4 ? static_cast<const void*>(&v32)
                                  : static_cast<const void*>(&v);
@@ -120,7 +120,7 @@ EXPORT int32_t SMXLTUTF8ToTypeValue(const char* text, void* value, uint32_t size
     memcpy(value, text, len);
     return 0;
   }
-  if (type == (SM_VTYPE_HEX_TEXT | SM_VTYPE_HEX_FLAG)) { // list form: "48,65,..."
+  if (type == (SM_VTYPE_HEX_TEXT | SM_VTYPE_HEX_FLAG)) {  // list form: "48,65,..."
     std::vector<uint8_t> bytes;
     for (const char* p = text; *p;) {
       if (*p == ',' || *p == ' ') {
@@ -153,7 +153,7 @@ EXPORT int32_t SMXLTUTF8ToTypeValue(const char* text, void* value, uint32_t size
     memcpy(value, &t, 4);
     return 0;
   }
-  if (type == SM_VTYPE_UCS2) { // into size bytes of 16-bit characters, terminator included
+  if (type == SM_VTYPE_UCS2) {  // into size bytes of 16-bit characters, terminator included
     size_t n = strlen(text);
     if ((n + 1) * 2 > size) return SM_STATUS_BUFFER_TOO_SMALL;
     uint8_t* o = static_cast<uint8_t*>(value);
@@ -187,8 +187,7 @@ EXPORT int32_t SMXLTUTF8ToTypeValue(const char* text, void* value, uint32_t size
   const char* digits = text;
   int radix = 10;
   if (hex) {
-    if (!(text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) || text[2] == '\0')
-      return SM_STATUS_INVALID_PARAMETER;
+    if (!(text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) || text[2] == '\0') return SM_STATUS_INVALID_PARAMETER;
     radix = 16;
   }
   char* end = nullptr;
@@ -236,15 +235,14 @@ int32_t PutXlt(const std::string& text, char* buf, uint32_t* pBufSize) {
 }
 // The fault switch nolangid=1 in $QZSIM_ROOT/sim/xlt.ini: no language identifiers.
 bool QZSimNoLangId() { return qzsim::Setting(qzsim::Root(), "xlt.ini", "nolangid", 0) != 0; }
-} // namespace
+}  // namespace
 
-EXPORT int32_t SMXLTTypeValueToUTF8(const void* data, uint32_t size, char* buf, uint32_t* pBufSize,
-                                    int32_t type) {
+EXPORT int32_t SMXLTTypeValueToUTF8(const void* data, uint32_t size, char* buf, uint32_t* pBufSize, int32_t type) {
   if (pBufSize == nullptr || (data == nullptr && size != 0)) return SM_STATUS_INVALID_PARAMETER;
   std::string text;
   const unsigned char* b = static_cast<const unsigned char*>(data);
   char tmp[64];
-  if (type == (SM_VTYPE_HEX_TEXT | SM_VTYPE_HEX_FLAG)) { // list form
+  if (type == (SM_VTYPE_HEX_TEXT | SM_VTYPE_HEX_FLAG)) {  // list form
     for (uint32_t i = 0; i < size; i++) {
       snprintf(tmp, sizeof tmp, "%s%02X", i ? "," : "", b[i]);
       text += tmp;
@@ -278,14 +276,14 @@ EXPORT int32_t SMXLTTypeValueToUTF8(const void* data, uint32_t size, char* buf, 
       uint32_t secs = 0;
       if (size < 4) return SM_STATUS_INVALID_PARAMETER;
       memcpy(&secs, data, 4);
-      time_t t = static_cast<time_t>(secs); // 32-bit seconds widened explicitly
+      time_t t = static_cast<time_t>(secs);  // 32-bit seconds widened explicitly
       struct tm tm;
       if (gmtime_r(&t, &tm) == nullptr) return SM_STATUS_INVALID_PARAMETER;
       strftime(tmp, sizeof tmp, "%Y-%m-%d %H:%M:%S", &tm);
       text = tmp;
       break;
     }
-    case SM_VTYPE_UCS2: // size counts 16-bit characters
+    case SM_VTYPE_UCS2:  // size counts 16-bit characters
       for (uint32_t i = 0; i < size; i++) {
         uint16_t c = static_cast<uint16_t>(b[2 * i] | (b[2 * i + 1] << 8));
         if (c == 0) break;
@@ -325,8 +323,8 @@ EXPORT int32_t SMXLTTypeValueToUTF8(const void* data, uint32_t size, char* buf, 
       } else if (t >= SM_VTYPE_U8) {
         snprintf(tmp, sizeof tmp, "%" PRIu64, u);
       } else {
-        int64_t s = width == 8 ? static_cast<int64_t>(u)
-                               : static_cast<int64_t>(u << (64 - width * 8)) >> (64 - width * 8);
+        int64_t s =
+            width == 8 ? static_cast<int64_t>(u) : static_cast<int64_t>(u << (64 - width * 8)) >> (64 - width * 8);
         snprintf(tmp, sizeof tmp, "%" PRId64, s);
       }
       text = tmp;
@@ -409,8 +407,7 @@ EXPORT char* SMUTF8Strdup(const char* text) { return text ? strdup(text) : nullp
 
 // Splits text at xsep into a list separated by ysep and ended by a second
 // ysep (with ysep 0: a double-NUL list). Empty elements are dropped.
-EXPORT char* SMUTF8ConvertXSVToYSV(const char* text, int32_t xsep, int32_t ysep, int32_t r1,
-                                   int32_t r2) {
+EXPORT char* SMUTF8ConvertXSVToYSV(const char* text, int32_t xsep, int32_t ysep, int32_t r1, int32_t r2) {
   (void)r1;
   (void)r2;
   if (text == nullptr) return nullptr;
@@ -437,8 +434,7 @@ EXPORT char* SMUTF8ConvertXSVToYSV(const char* text, int32_t xsep, int32_t ysep,
 }
 
 // ---- name=value words ----
-EXPORT const char* SMNVPGetUTF8ParamValueByUTF8Name(int32_t count, char** words, const char* name,
-                                                    int32_t ignoreCase) {
+EXPORT const char* SMNVPGetUTF8ParamValueByUTF8Name(int32_t count, char** words, const char* name, int32_t ignoreCase) {
   if (words == nullptr || name == nullptr) return nullptr;
   size_t n = strlen(name);
   for (int32_t i = 0; i < count; i++) {
@@ -450,8 +446,8 @@ EXPORT const char* SMNVPGetUTF8ParamValueByUTF8Name(int32_t count, char** words,
   return nullptr;
 }
 
-EXPORT int32_t SMNVPUTF8ToTypeValue(int32_t count, char** words, const char* name,
-                                    int32_t ignoreCase, void* value, uint32_t size, int32_t type) {
+EXPORT int32_t SMNVPUTF8ToTypeValue(int32_t count, char** words, const char* name, int32_t ignoreCase, void* value,
+                                    uint32_t size, int32_t type) {
   const char* v = SMNVPGetUTF8ParamValueByUTF8Name(count, words, name, ignoreCase);
   if (v == nullptr) return SM_STATUS_NVP_NOT_FOUND;
   int32_t st = SMXLTUTF8ToTypeValue(v, value, size, type);
@@ -461,9 +457,8 @@ EXPORT int32_t SMNVPUTF8ToTypeValue(int32_t count, char** words, const char* nam
 // The value of a word by a name table: absent gives the "default" row's
 // value; with orList a comma list ORs the values of its names; names are
 // compared without letter case and unknown names add nothing.
-EXPORT int32_t SMNVPGetEnums32Value(int32_t count, char** words, const char* name,
-                                    int32_t ignoreCase, const SMEnum32Map* table, uint32_t rows,
-                                    int32_t orList) {
+EXPORT int32_t SMNVPGetEnums32Value(int32_t count, char** words, const char* name, int32_t ignoreCase,
+                                    const SMEnum32Map* table, uint32_t rows, int32_t orList) {
   if (table == nullptr) return 0;
   auto lookup = [&](const std::string& key, bool* found) -> int32_t {
     for (uint32_t i = 0; i < rows; i++)
@@ -500,9 +495,9 @@ struct Product {
   const char* dir;
 };
 const Product kProducts[] = {
-    {SM_PRODUCT_ID_BVROOT, "bvroot", ""},          {SM_PRODUCT_ID_STORAGE_SVC, "storagesvc", "storage"},
-    {SM_PRODUCT_ID_ULVANE, "ulvane", "ulvane"},    {SM_PRODUCT_ID_INST_SVC, "instsvc", "instsvc"},
-    {SM_PRODUCT_ID_KORDI, "kordi", "kordi"},       {SM_PRODUCT_ID_SUPTLIB, "suptlib", "suptlib"},
+    {SM_PRODUCT_ID_BVROOT, "bvroot", ""},       {SM_PRODUCT_ID_STORAGE_SVC, "storagesvc", "storage"},
+    {SM_PRODUCT_ID_ULVANE, "ulvane", "ulvane"}, {SM_PRODUCT_ID_INST_SVC, "instsvc", "instsvc"},
+    {SM_PRODUCT_ID_KORDI, "kordi", "kordi"},    {SM_PRODUCT_ID_SUPTLIB, "suptlib", "suptlib"},
 };
 const Product* FindProduct(int32_t id) {
   for (const Product& p : kProducts)
@@ -517,18 +512,28 @@ bool ProductPath(int32_t id, int32_t type, std::string* out) {
   std::string var = root + "/var" + (p->dir[0] ? std::string("/") + p->dir : std::string());
   switch (type) {
     case SM_PATH_TYPE_INST:
-    case SM_PATH_TYPE_INI: *out = folder; return true;
-    case SM_PATH_TYPE_VDAT: *out = var; return true;
-    case SM_PATH_TYPE_PLOG: *out = var + "/log"; return true;
-    case SM_PATH_TYPE_CFGT: *out = folder + "/cfgtool"; return true;
-    case SM_PATH_TYPE_LOG: *out = root + "/log"; return true;
-    default: return false;
+    case SM_PATH_TYPE_INI:
+      *out = folder;
+      return true;
+    case SM_PATH_TYPE_VDAT:
+      *out = var;
+      return true;
+    case SM_PATH_TYPE_PLOG:
+      *out = var + "/log";
+      return true;
+    case SM_PATH_TYPE_CFGT:
+      *out = folder + "/cfgtool";
+      return true;
+    case SM_PATH_TYPE_LOG:
+      *out = root + "/log";
+      return true;
+    default:
+      return false;
   }
 }
-} // namespace
+}  // namespace
 
-EXPORT int32_t SMGetPathByProductIDandType(int32_t productId, int32_t pathType, char* buf,
-                                           uint32_t* pSize) {
+EXPORT int32_t SMGetPathByProductIDandType(int32_t productId, int32_t pathType, char* buf, uint32_t* pSize) {
   if (pSize == nullptr) return SM_STATUS_INVALID_PARAMETER;
   std::string path;
   if (!ProductPath(productId, pathType, &path)) return SM_STATUS_INVALID_PARAMETER;
@@ -541,8 +546,8 @@ EXPORT int32_t SMGetPathByProductIDandType(int32_t productId, int32_t pathType, 
   return 0;
 }
 
-EXPORT char* SMMakePathFileNameByPIDAndType(int32_t productId, int32_t pathType,
-                                            const char* subDir, const char* fileName) {
+EXPORT char* SMMakePathFileNameByPIDAndType(int32_t productId, int32_t pathType, const char* subDir,
+                                            const char* fileName) {
   if (fileName == nullptr) return nullptr;
   std::string path;
   if (!ProductPath(productId, pathType, &path)) return nullptr;
@@ -584,8 +589,8 @@ EXPORT int32_t SMProductSIDToID(const char* sid) {
 // ---- export context ----
 namespace {
 thread_local uintptr_t tCurrentECI = 0;
-const uintptr_t kProcessECI = 0x45434931; // the context a thread starts in
-} // namespace
+const uintptr_t kProcessECI = 0x45434931;  // the context a thread starts in
+}  // namespace
 
 EXPORT int32_t SMGetExportContext(uintptr_t* pECI) {
   if (pECI == nullptr) return SM_STATUS_INVALID_PARAMETER;
@@ -614,7 +619,7 @@ struct SimSem {
   pthread_cond_t cv;
   int64_t count;
 };
-} // namespace
+}  // namespace
 
 // Named objects live in qzsupt_sync.cpp; the handles here are local ones.
 EXPORT void* SMMutexCreate(const char* name) {
@@ -724,7 +729,7 @@ void* ThreadMain(void* p) {
   return nullptr;
 }
 std::atomic<long> gThreadStarts{0};
-} // namespace
+}  // namespace
 
 // QZSIM_THREAD_START_FAIL=N makes the Nth start of the process fail, so a
 // test can show what the caller does with a thread that did not start.
@@ -766,7 +771,7 @@ void* DetachedMain(void* p) {
   d.fn(d.arg);
   return nullptr;
 }
-} // namespace
+}  // namespace
 
 EXPORT int32_t SMThreadStartAndRelease(SMThreadFunc fn, void* arg) {
   if (fn == nullptr) return SM_STATUS_INVALID_PARAMETER;
@@ -796,8 +801,8 @@ EXPORT uint64_t SMRefTicksGet(void) {
   return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000);
 }
 
-EXPORT int32_t SMRefTicksDiffCheckTimer(uint64_t start, uint64_t now, int32_t, int32_t,
-                                        uint64_t* pElapsed, int32_t, int32_t) {
+EXPORT int32_t SMRefTicksDiffCheckTimer(uint64_t start, uint64_t now, int32_t, int32_t, uint64_t* pElapsed, int32_t,
+                                        int32_t) {
   if (pElapsed == nullptr) return SM_STATUS_INVALID_PARAMETER;
   *pElapsed = now >= start ? now - start : 0;
   return 0;
@@ -832,7 +837,7 @@ struct FLib {
 };
 pthread_mutex_t gFLibLock = PTHREAD_MUTEX_INITIALIZER;
 std::vector<FLib> gFLibs;
-} // namespace
+}  // namespace
 
 EXPORT void* SMFLibLinkToExportFN(const char* ownerTag, const char* libFile, const char* fnName) {
   if (ownerTag == nullptr || libFile == nullptr || fnName == nullptr) return nullptr;

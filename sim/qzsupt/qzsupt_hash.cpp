@@ -22,7 +22,7 @@ uint32_t Next(const void* t, uint32_t size, uint32_t after) {
   return 0;
 }
 
-} // namespace
+}  // namespace
 
 EXPORT uint32_t SMHashTableBytesNeeded(uint32_t highestID) { return (highestID + 1 + 7) / 8; }
 

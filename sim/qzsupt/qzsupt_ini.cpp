@@ -25,8 +25,8 @@ namespace {
 struct Line {
   enum Kind { kOther, kSection, kKey } kind;
   std::string raw;
-  std::string name;  // section or key name
-  std::string value; // key value
+  std::string name;   // section or key name
+  std::string value;  // key value
 };
 
 std::string Trim(const std::string& s) {
@@ -51,8 +51,7 @@ std::vector<Line> Parse(const std::string& text) {
       l.kind = Line::kSection;
       l.name = Trim(t.substr(1, t.find(']') - 1));
       inSection = true;
-    } else if (inSection && !t.empty() && t[0] != ';' && t[0] != '#' &&
-               t.find('=') != std::string::npos) {
+    } else if (inSection && !t.empty() && t[0] != ';' && t[0] != '#' && t.find('=') != std::string::npos) {
       l.kind = Line::kKey;
       l.name = Trim(t.substr(0, t.find('=')));
       l.value = Trim(t.substr(t.find('=') + 1));
@@ -76,8 +75,7 @@ bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str()
 // Index of the section's header, or -1.
 long FindSection(const std::vector<Line>& lines, const char* section) {
   for (size_t i = 0; i < lines.size(); i++)
-    if (lines[i].kind == Line::kSection && SameName(lines[i].name, section))
-      return static_cast<long>(i);
+    if (lines[i].kind == Line::kSection && SameName(lines[i].name, section)) return static_cast<long>(i);
   return -1;
 }
 
@@ -122,7 +120,7 @@ class LockedFile {
     }
   }
   ~LockedFile() {
-    if (fd_ >= 0) close(fd_); // closing drops the lock
+    if (fd_ >= 0) close(fd_);  // closing drops the lock
   }
   bool ok() const { return fd_ >= 0; }
   int err() const { return err_; }
@@ -213,15 +211,14 @@ bool ParseBool16(const std::string& t, int16_t* out) {
   return false;
 }
 
-} // namespace
+}  // namespace
 
 // File preparation (qzsupt_prep.cpp): a read of QZECFG/prepfileaccess
 // prepares the file; -1 when the entry is another.
 extern "C" int32_t QZSimPrepareFileHook(const char* section, const char* key, const char* path);
 
-EXPORT int32_t SMReadINIPathFileValue(const char* section, const char* key, int32_t type,
-                                      void* value, uint32_t* pSize, const void* defValue,
-                                      uint32_t defSize, const char* pathFile, int32_t flags) {
+EXPORT int32_t SMReadINIPathFileValue(const char* section, const char* key, int32_t type, void* value, uint32_t* pSize,
+                                      const void* defValue, uint32_t defSize, const char* pathFile, int32_t flags) {
   (void)flags;
   if (pathFile == nullptr || pSize == nullptr) return SM_STATUS_INVALID_PARAMETER;
   if (section && key) {
@@ -296,8 +293,7 @@ EXPORT int32_t SMReadINIPathFileValue(const char* section, const char* key, int3
         return SM_STATUS_BUFFER_TOO_SMALL;
       }
       bool hex = v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X');
-      int32_t vt = (type == SM_INI_TYPE_U32 ? SM_VTYPE_U32 : SM_VTYPE_S32) |
-                   (hex ? SM_VTYPE_HEX_FLAG : 0);
+      int32_t vt = (type == SM_INI_TYPE_U32 ? SM_VTYPE_U32 : SM_VTYPE_S32) | (hex ? SM_VTYPE_HEX_FLAG : 0);
       if (SMXLTUTF8ToTypeValue(v.c_str(), value, 4, vt) != 0) {
         CopyDefault(value, pSize, defValue, defSize);
         return SM_STATUS_INVALID_PARAMETER;
@@ -310,13 +306,11 @@ EXPORT int32_t SMReadINIPathFileValue(const char* section, const char* key, int3
   }
 }
 
-EXPORT int32_t SMWriteINIPathFileValue(const char* section, const char* key, int32_t type,
-                                       const void* value, uint32_t size, const char* pathFile,
-                                       int32_t flags) {
+EXPORT int32_t SMWriteINIPathFileValue(const char* section, const char* key, int32_t type, const void* value,
+                                       uint32_t size, const char* pathFile, int32_t flags) {
   (void)flags;
   if (pathFile == nullptr || section == nullptr) return SM_STATUS_INVALID_PARAMETER;
-  if (!ValidName(section, false) || (key != nullptr && !ValidName(key, true)))
-    return SM_STATUS_INVALID_PARAMETER;
+  if (!ValidName(section, false) || (key != nullptr && !ValidName(key, true))) return SM_STATUS_INVALID_PARAMETER;
   const bool remove = key == nullptr || value == nullptr;
   std::string text;
   if (!remove) {

@@ -56,7 +56,7 @@ int32_t PutText(const std::string& t, char* buf, uint32_t* pSize) {
 
 int Af(int32_t family) { return family == 1 ? AF_INET : family == 2 ? AF_INET6 : -1; }
 
-} // namespace
+}  // namespace
 
 EXPORT int32_t SMGetInetAddrStrList(int32_t family, uint32_t* pCount, void* entries) {
   if (pCount == nullptr || family < 0 || family > 2) return SM_STATUS_INVALID_PARAMETER;

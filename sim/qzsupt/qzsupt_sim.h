@@ -41,6 +41,6 @@ int32_t NamedAcquire(void* handle, int32_t msecs);
 int32_t NamedRelease(void* handle, int32_t count, int32_t* pPrev);
 void NamedClose(void* handle);
 
-} // namespace qzsim
+}  // namespace qzsim
 
 #endif

@@ -35,7 +35,7 @@ struct Named {
   bool mutex;
   std::string semName;
   std::string refPath;
-  pthread_t owner; // recursive mutexes only
+  pthread_t owner;  // recursive mutexes only
   int depth;
 };
 
@@ -79,9 +79,9 @@ struct Event {
   std::string name;
   int refs;
 };
-std::map<std::string, Event*> gEvents; // named events of the process
+std::map<std::string, Event*> gEvents;  // named events of the process
 
-} // namespace
+}  // namespace
 
 namespace qzsim {
 
@@ -119,7 +119,7 @@ void* NamedCreate(const char* name, bool mutex, int32_t initial, bool create) {
   WithRefCount(h->refPath, 1, [&](long before) {
     if (before == 0) {
       if (!create) return false;
-      sem_unlink(h->semName.c_str()); // a stale one from a process that died
+      sem_unlink(h->semName.c_str());  // a stale one from a process that died
       h->sem = sem_open(h->semName.c_str(), O_CREAT | O_EXCL, 0600, static_cast<unsigned>(initial > 0 ? initial : 0));
     } else {
       h->sem = sem_open(h->semName.c_str(), 0);
@@ -186,10 +186,10 @@ void NamedClose(void* handle) {
   delete h;
 }
 
-} // namespace qzsim
+}  // namespace qzsim
 
 EXPORT void* SMSemaphoreCreate_s(const char* name, int32_t initialCount, uint32_t access) {
-  (void)access; // the access attribute is accepted; the stand-in grants every process of the user
+  (void)access;  // the access attribute is accepted; the stand-in grants every process of the user
   return SMSemaphoreCreate(name, initialCount);
 }
 

@@ -35,8 +35,8 @@ EXPORT char* SMEnvDup(const char* name, int32_t) {
   return v ? strdup(v) : nullptr;
 }
 
-EXPORT char* SMReadINISectionKeyUTF8Value(const char* section, const char* key, int32_t, int32_t,
-                                          const char* pathFile, int32_t flags) {
+EXPORT char* SMReadINISectionKeyUTF8Value(const char* section, const char* key, int32_t, int32_t, const char* pathFile,
+                                          int32_t flags) {
   if (pathFile == nullptr || (section == nullptr && key != nullptr)) return nullptr;
   uint32_t size = 0;
   int32_t st = SMReadINIPathFileValue(section, key, SM_INI_TYPE_UTF8, nullptr, &size, nullptr, 0, pathFile, flags);

@@ -36,12 +36,23 @@ std::string Escape(const char* p, size_t n) {
   std::string out;
   for (size_t i = 0; i < n; i++) {
     switch (p[i]) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += p[i];
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += p[i];
     }
   }
   return out;
@@ -67,7 +78,7 @@ bool ValueText(const void* value, uint32_t size, int32_t type, uint16_t optFlags
   return true;
 }
 
-} // namespace
+}  // namespace
 
 EXPORT SMXGBuf* SMXGBufAlloc(uint32_t initSize, int32_t flag) {
   SMXGBuf* b = static_cast<SMXGBuf*>(calloc(1, sizeof(SMXGBuf)));
@@ -98,8 +109,8 @@ EXPORT int32_t SMXGBufReInit(SMXGBuf* b, uint32_t size) {
   return 0;
 }
 
-EXPORT int32_t SMXGBufCatAttribute(SMXGBuf* attr, const char* name, const void* value,
-                                   uint32_t size, int32_t type, const SMXGValOpts* opts) {
+EXPORT int32_t SMXGBufCatAttribute(SMXGBuf* attr, const char* name, const void* value, uint32_t size, int32_t type,
+                                   const SMXGValOpts* opts) {
   if (attr == nullptr || !ValidName(name)) return SM_STATUS_INVALID_PARAMETER;
   std::string v;
   if (!ValueText(value, size, type, opts ? opts->flags : 0, &v)) return SM_STATUS_INVALID_PARAMETER;
@@ -117,16 +128,15 @@ EXPORT int32_t SMXGBufCatEndNode(SMXGBuf* b, const char* name) {
   return Append(b, std::string("</") + name + ">");
 }
 
-EXPORT int32_t SMXGBufCatNodeValue(SMXGBuf* b, const void* value, uint32_t size, int32_t type,
-                                   int32_t) {
+EXPORT int32_t SMXGBufCatNodeValue(SMXGBuf* b, const void* value, uint32_t size, int32_t type, int32_t) {
   if (b == nullptr) return SM_STATUS_INVALID_PARAMETER;
   std::string v;
   if (!ValueText(value, size, type, 0, &v)) return SM_STATUS_INVALID_PARAMETER;
   return Append(b, v);
 }
 
-EXPORT int32_t SMXGBufCatNode(SMXGBuf* b, const char* name, const SMXGBuf* attr, const void* value,
-                              uint32_t size, int32_t type, int32_t) {
+EXPORT int32_t SMXGBufCatNode(SMXGBuf* b, const char* name, const SMXGBuf* attr, const void* value, uint32_t size,
+                              int32_t type, int32_t) {
   if (b == nullptr || !ValidName(name)) return SM_STATUS_INVALID_PARAMETER;
   std::string v;
   if (!ValueText(value, size, type, 0, &v)) return SM_STATUS_INVALID_PARAMETER;

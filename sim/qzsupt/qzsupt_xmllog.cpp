@@ -10,8 +10,7 @@
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
 EXPORT int32_t SMAppendToXMLLog(const char* logName, int32_t, int32_t, uint32_t oid, const char* userInfo,
-                                const char* label1, const char*, int32_t, const void* obj, uint32_t objSize,
-                                uint32_t) {
+                                const char* label1, const char*, int32_t, const void* obj, uint32_t objSize, uint32_t) {
   if (logName == nullptr || obj == nullptr || std::string(logName).find('/') != std::string::npos)
     return SM_STATUS_INVALID_PARAMETER;
   std::string dir = qzsim::Root() + "/log";

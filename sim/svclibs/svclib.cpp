@@ -24,7 +24,7 @@ void Log(const char* what) {
   std::ofstream log(Root() + "/sim/svclib.log", std::ios::app);
   log << STR(SVC_NAME) << ' ' << what << '\n';
 }
-} // namespace
+}  // namespace
 
 EXPORT int16_t CAT(SVC_NAME, _SMSvcLibAttach)(void) {
   if (qzsim::Setting(Root(), "svclib.ini", STR(SVC_NAME), 0)) return 0;

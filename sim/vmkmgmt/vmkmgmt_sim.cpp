@@ -93,13 +93,19 @@ std::vector<uint8_t> DefaultNamespace(uint32_t nsid) {
 // ---- signature check ----
 
 bool CheckSignature(const uint8_t* sig, Handle& h) {
-  if (wire::getLe32(sig) != 0x01000000) { Protocol("signature version"); return false; }
+  if (wire::getLe32(sig) != 0x01000000) {
+    Protocol("signature version");
+    return false;
+  }
   wire::Reader r(sig, 72 + 2 * 52);
   r.seek(4);
   const std::string name = r.text(32);
   const std::string vendor = r.text(32);
   const uint32_t n = r.le32();
-  if (vendor != "VMware") { Protocol("signature vendor"); return false; }
+  if (vendor != "VMware") {
+    Protocol("signature vendor");
+    return false;
+  }
   std::vector<std::pair<uint64_t, uint32_t>> want;
   if (name == "nvmeMgmt") {
     h.global = true;
@@ -107,10 +113,16 @@ bool CheckSignature(const uint8_t* sig, Handle& h) {
   } else {
     for (size_t i = 0; i < S().drives.size(); ++i)
       if (S().drives[i].mgmt == name) h.drive = int(i);
-    if (h.drive < 0) { Note("init: no driver instance %s", name.c_str()); return false; }
+    if (h.drive < 0) {
+      Note("init: no driver instance %s", name.c_str());
+      return false;
+    }
     want = {{16, 208}, {17, 120}};
   }
-  if (n != want.size()) { Protocol("signature callback count"); return false; }
+  if (n != want.size()) {
+    Protocol("signature callback count");
+    return false;
+  }
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t w[11];
     for (uint32_t& x : w) x = r.le32();
@@ -145,8 +157,8 @@ void Admin(Drive& d, uint8_t* io) {
   const uint32_t len = wire::getLe32(io + 88), timeout = wire::getLe32(io + 96);
   const uint8_t dir = io[81];
   uint8_t* data = DataOf(io);
-  Note("%s admin op=%02x nsid=%08x cdw10=%08x cdw11=%08x len=%u dir=%u to=%u", d.name.c_str(), op, nsid, cdw10,
-       cdw11, len, dir, timeout);
+  Note("%s admin op=%02x nsid=%08x cdw10=%08x cdw11=%08x len=%u dir=%u to=%u", d.name.c_str(), op, nsid, cdw10, cdw11,
+       len, dir, timeout);
   if (len && !Expect(data != nullptr, "data buffer missing")) return Complete(io, 0, 2);
 
   auto fault = d.opcodeFaults.find(op);
@@ -285,7 +297,10 @@ extern "C" int vmk_MgmtUserInit(const void* signature, uint64_t cookie, uint32_t
 extern "C" int vmk_MgmtUserCallbackInvokeInt(uint32_t handle, uint64_t instanceId, uint64_t callbackId,
                                              uint32_t numParams, void* param1, void* param2) {
   auto it = S().handles.find(handle);
-  if (it == S().handles.end()) { Protocol("invoke on an unknown handle"); return kError; }
+  if (it == S().handles.end()) {
+    Protocol("invoke on an unknown handle");
+    return kError;
+  }
   Handle& h = it->second;
   if (instanceId != 0 || numParams != 2 || !param1 || !param2 || !h.secondParamSize.count(callbackId)) {
     Protocol("invoke arguments");
@@ -294,7 +309,10 @@ extern "C" int vmk_MgmtUserCallbackInvokeInt(uint32_t handle, uint64_t instanceI
   uint8_t* p1 = static_cast<uint8_t*>(param1);
   uint8_t* p2 = static_cast<uint8_t*>(param2);
   if (h.global) {
-    if (S().failList) { Note("adapter list failed"); return kError; }
+    if (S().failList) {
+      Note("adapter list failed");
+      return kError;
+    }
     const size_t n = std::min<size_t>(S().drives.size(), 64);
     wire::putLe32(p1, S().reportedCount >= 0 ? uint32_t(S().reportedCount) : uint32_t(S().drives.size()));
     std::memset(p2, 0, 5120);
@@ -305,7 +323,10 @@ extern "C" int vmk_MgmtUserCallbackInvokeInt(uint32_t handle, uint64_t instanceI
     Note("adapter list count=%zu", n);
     return 0;
   }
-  if (callbackId != 17) { Protocol("adapter callback 16 is not used by requests"); return kError; }
+  if (callbackId != 17) {
+    Protocol("adapter callback 16 is not used by requests");
+    return kError;
+  }
   return Request(S().drives[size_t(h.drive)], wire::getLe32(p1), p2);
 }
 
@@ -346,7 +367,7 @@ extern "C" int vmksim_AddDrive(const char* adapterName, const char* mgmtName, ui
   d.logs[2] = std::vector<uint8_t>(512, 0);
   d.logs[2][1] = 0x2C;  // composite temperature 300 K
   d.logs[2][2] = 0x01;
-  d.logs[2][3] = 100;   // available spare
+  d.logs[2][3] = 100;  // available spare
   d.logs[3] = std::vector<uint8_t>(512, 0);
   d.logs[3][0] = 1;
   std::memcpy(d.logs[3].data() + 8, "1.0.0   ", 8);
@@ -367,16 +388,14 @@ extern "C" void vmksim_SetNamespaceCount(int drive, uint32_t count) {
   while (d->ns.size() < count) d->ns.push_back(DefaultNamespace(uint32_t(d->ns.size() + 1)));
 }
 
-extern "C" void vmksim_SetNamespaceBytes(int drive, uint32_t nsid, uint32_t offset, const void* data,
-                                         uint32_t length) {
+extern "C" void vmksim_SetNamespaceBytes(int drive, uint32_t nsid, uint32_t offset, const void* data, uint32_t length) {
   Drive* d = D(drive);
   if (!d || nsid == 0) return;
   while (d->ns.size() < nsid) d->ns.push_back(DefaultNamespace(uint32_t(d->ns.size() + 1)));
   Poke(d->ns[nsid - 1], offset, data, length);
 }
 
-extern "C" void vmksim_SetLogBytes(int drive, uint32_t logPageId, uint32_t offset, const void* data,
-                                   uint32_t length) {
+extern "C" void vmksim_SetLogBytes(int drive, uint32_t logPageId, uint32_t offset, const void* data, uint32_t length) {
   if (Drive* d = D(drive)) Poke(d->logs[logPageId], offset, data, length);
 }
 

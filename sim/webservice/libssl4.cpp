@@ -4,7 +4,7 @@
 // ever called.
 extern "C" {
 #define KIV_STUB(name) \
-    int name(void) { return 0; }
+  int name(void) { return 0; }
 KIV_STUB(OPENSSL_init_ssl)
 KIV_STUB(SSL_CTX_new)
 KIV_STUB(SSL_CTX_use_certificate_chain_file)

@@ -55,22 +55,25 @@ class DAConf : public ::testing::Test {
 };
 
 TEST_F(DAConf, DatestThreadsIterationsAndRequest) {
-  RunResult r = Run({"command=datest", "daname=TestDA", "bvacmd=getsummary", "libpath=" + kDADir, "numthreads=4",
-                     "numiterate=10"});
+  RunResult r = Run(
+      {"command=datest", "daname=TestDA", "bvacmd=getsummary", "libpath=" + kDADir, "numthreads=4", "numiterate=10"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   for (int i = 0; i < 4; i++)
     EXPECT_NE(r.out.find("DATestThread: enter thread: " + std::to_string(i) + " id: 0x"), std::string::npos);
   // The result once, wrapped in the lower-case name; the request ends with the user words.
-  const std::string result = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testda><count>7</count><w>daname=TestDA</w>"
-                             "<w>bvacmd=getsummary</w><w>libpath=" + kDADir + "</w><w>numthreads=4</w>"
-                             "<w>numiterate=10</w><w>bvausrinfo=qzetstuser</w><w>bvausrmask=7</w></testda>\n";
+  const std::string result =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testda><count>7</count><w>daname=TestDA</w>"
+      "<w>bvacmd=getsummary</w><w>libpath=" +
+      kDADir +
+      "</w><w>numthreads=4</w>"
+      "<w>numiterate=10</w><w>bvausrinfo=qzetstuser</w><w>bvausrmask=7</w></testda>\n";
   size_t at = r.out.find(result);
   EXPECT_NE(at, std::string::npos) << r.out;
   EXPECT_EQ(r.out.find(result, at + 1), std::string::npos);
   EXPECT_NE(r.out.find("\nStatus: 0\n"), std::string::npos);
   // Two words: four request words; verbose 3 lists them.
   r = Run({"command=datest", "daname=testda", "bvacmd=getsummary", "libpath=" + kDADir + "/", "verbose=3"});
-  EXPECT_NE(r.out.find("DATest: numNVP: 6\n"), std::string::npos) << r.out; // libpath and verbose are words too
+  EXPECT_NE(r.out.find("DATest: numNVP: 6\n"), std::string::npos) << r.out;  // libpath and verbose are words too
   EXPECT_NE(r.out.find("DATest: ppCmdArgv[5] bvausrmask=7\n"), std::string::npos);
   // Missing bvacmd: 271; an accessor without _freeData or no library: -1, no message.
   EXPECT_EQ(Run({"command=datest", "daname=x"}).exitCode, 271 % 256);
@@ -96,14 +99,14 @@ TEST_F(DAConf, DatestThreadsIterationsAndRequest) {
 
 TEST_F(DAConf, RunWithIncludesExclusionsFailOkAndSets) {
   RunResult r = Conf({});
-  EXPECT_EQ(r.exitCode, 255) << r.out << r.err; // T06 fails
+  EXPECT_EQ(r.exitCode, 255) << r.out << r.err;  // T06 fails
   EXPECT_NE(r.out.find("Failure Rate:            20.00 %\n"), std::string::npos);
   EXPECT_NE(r.out.find("Using system ID: 0x1a2b\n"), std::string::npos);
   EXPECT_NE(r.out.find("Summary getsummary: ABC" + std::string(46, '.') + "[  OK  ]\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Zero count: " + std::string(57, '.') + "[ WARN ]\n"), std::string::npos);
   EXPECT_NE(r.out.find("Set value: value is "), std::string::npos);
   EXPECT_NE(r.out.find("Greater: 7"), std::string::npos);
-  EXPECT_EQ(r.out.find("Second name"), std::string::npos); // excluded by the included file
+  EXPECT_EQ(r.out.find("Second name"), std::string::npos);  // excluded by the included file
   EXPECT_NE(r.out.find("Pairs out of order: found: DEF, expected: Count=7 Name=ABC"), std::string::npos);
   EXPECT_EQ(r.err.find("Failed to access"), std::string::npos) << r.err;
   // T06 failed, yet the other.ini include of the master file had no effect.
@@ -111,7 +114,8 @@ TEST_F(DAConf, RunWithIncludesExclusionsFailOkAndSets) {
   EXPECT_EQ(r.exitCode, 255);
   EXPECT_NE(r.out.find("Number of tests:         2\nNumber of warnings:      0\nNumber of failures:      1\n"
                        "Failure Rate:            50.00 %\n"),
-            std::string::npos) << r.out;
+            std::string::npos)
+      << r.out;
   EXPECT_EQ(ReadFile(dir_ / "daconf.err"), "smstatus=-1\nnumfail=1\n");
   // failonly and titleid; typefilter.
   r = Conf({"failonly=true"});
@@ -130,7 +134,8 @@ TEST_F(DAConf, RunWithIncludesExclusionsFailOkAndSets) {
   r = Conf({"listonly=true", "nosyscheck=true"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("List of available built-in tests:\n\nT01" + std::string(33, ' ') + "Summary getsummary\n"),
-            std::string::npos) << r.out;
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("\nNumber of test cases:   5\n"), std::string::npos);
 }
 
@@ -148,9 +153,11 @@ TEST_F(DAConf, SystemIdAndLoadFailures) {
   // No system map entry: dacXXXXh.ini looked for.
   WriteFile(dir_ / "sim/qzeda.ini", "machineid=77\n");
   r = Conf({});
-  EXPECT_NE(r.err.find("Failed to access file: " + (dir_ / "conf") + "/dac004Dh.ini\n"
+  EXPECT_NE(r.err.find("Failed to access file: " + (dir_ / "conf") +
+                       "/dac004Dh.ini\n"
                        "Warning: no system configuration file found, ignoring\n"),
-            std::string::npos) << r.err;
+            std::string::npos)
+      << r.err;
   // A missing master file: 271; a bad type in the master: 264.
   r = Run({"command=daconftest", "configpath=" + (dir_ / "none")});
   EXPECT_EQ(r.exitCode, 271 % 256);
@@ -164,4 +171,4 @@ TEST_F(DAConf, SystemIdAndLoadFailures) {
   EXPECT_EQ(Conf({}).exitCode, 3);
 }
 
-} // namespace
+}  // namespace

@@ -37,13 +37,16 @@ struct Loader {
 
 TEST(DAConfLoader, SectionsByFileKind) {
   TempDir dir;
-  WriteFile(dir / "m.ini", "[globals]\nA=1\nA2=${A}x\n[Include]\ni.ini=true\n[EXCLUSIONLIST]\nT1=1\n"
-                           "[T1]\ntype=GET\ndesc=t1 ${A2}\nnvpcmd=bvacmd=a \"b c\"\n");
+  WriteFile(dir / "m.ini",
+            "[globals]\nA=1\nA2=${A}x\n[Include]\ni.ini=true\n[EXCLUSIONLIST]\nT1=1\n"
+            "[T1]\ntype=GET\ndesc=t1 ${A2}\nnvpcmd=bvacmd=a \"b c\"\n");
   WriteFile(dir / "i.ini", "[T2]\ntype=get\ndesc=t2\nnvpcmd=bvacmd=b\n");
-  WriteFile(dir / "s.ini", "[INCLUDE]\ni.ini=true\nno.ini=true\nskip.ini=false\n[EXCLUSIONLIST]\nT1=1\nT9=1\n"
-                           "[FAILOKLIST]\nT2= 0\n[SYSTEMMAP]\n1=x.ini\n[T1]\nfailok=true\n"
-                           "[" + std::string(40, 'L') + "]\ntype=set\ndesc=" + std::string(50, 'd') +
-                           "\nnvpcmd=bvacmd=s\nnvpcmdverify=bvacmd=v\nsetvalue=v=%u\n");
+  WriteFile(dir / "s.ini",
+            "[INCLUDE]\ni.ini=true\nno.ini=true\nskip.ini=false\n[EXCLUSIONLIST]\nT1=1\nT9=1\n"
+            "[FAILOKLIST]\nT2= 0\n[SYSTEMMAP]\n1=x.ini\n[T1]\nfailok=true\n"
+            "[" +
+                std::string(40, 'L') + "]\ntype=set\ndesc=" + std::string(50, 'd') +
+                "\nnvpcmd=bvacmd=s\nnvpcmdverify=bvacmd=v\nsetvalue=v=%u\n");
   Loader l;
   l.conf.masterPath = dir / "m.ini";
   ASSERT_EQ(DAConfObjLoad(&l.conf, dir.path(), l.conf.masterPath, true), 0) << l.Err();
@@ -52,18 +55,18 @@ TEST(DAConfLoader, SectionsByFileKind) {
   EXPECT_EQ(t1->title, "t1 1x");
   EXPECT_EQ(t1->command, (std::vector<std::string>{"bvacmd=a", "b c"}));
   EXPECT_EQ(t1->result, "ObjCount");
-  EXPECT_EQ(t1->disabled, 0); // the master's exclusion list has no effect
-  EXPECT_EQ(DAConfObjGet(&l.conf, "T2"), nullptr); // nor its include
+  EXPECT_EQ(t1->disabled, 0);                       // the master's exclusion list has no effect
+  EXPECT_EQ(DAConfObjGet(&l.conf, "T2"), nullptr);  // nor its include
   ASSERT_EQ(DAConfObjLoad(&l.conf, dir.path(), dir / "s.ini", false), 0) << l.Err();
   EXPECT_EQ(t1->disabled, 1);
   EXPECT_EQ(t1->failOK, 1);
-  EXPECT_EQ(t1->type, 1); // kept from the master
+  EXPECT_EQ(t1->type, 1);  // kept from the master
   ASSERT_NE(DAConfObjGet(&l.conf, "T2"), nullptr);
   EXPECT_EQ(DAConfObjGet(&l.conf, "T2")->failOK, 0);
   const DAConfTestCase* longId = DAConfObjGet(&l.conf, std::string(35, 'L'));
   ASSERT_NE(longId, nullptr);
   EXPECT_EQ(longId->title, std::string(40, 'd'));
-  EXPECT_EQ(l.conf.systemPath, ""); // the system map only counts in the master
+  EXPECT_EQ(l.conf.systemPath, "");  // the system map only counts in the master
   EXPECT_NE(l.Err().find("Failed to access file: " + dir.path() + "/no.ini\n"), std::string::npos);
 }
 
@@ -87,7 +90,8 @@ TEST(DAConfLoader, IncludeCycleAndMalformedFiles) {
       {"[X]\ndesc=d\nnvpcmd=a\n", 264, "Error section: X, required key not present: type\n"},
       {"[X]\ntype=get\ndesc=\nnvpcmd=a\n", 264, "Error section: X, required key is empty: desc\n"},
       {"[X]\ntype=put\ndesc=d\nnvpcmd=a\n", 264, "Error section: X, unknown type: put\n"},
-      {"[X]\ntype=set\ndesc=d\nnvpcmd=a\nsetvalue=v\n", 264, "Error section: X, required key not present: nvpcmdverify\n"},
+      {"[X]\ntype=set\ndesc=d\nnvpcmd=a\nsetvalue=v\n", 264,
+       "Error section: X, required key not present: nvpcmdverify\n"},
       {"[X]\ntype=get\ndesc=d\nnvpcmd=" + words17 + "\n", 264, "Error section: X, invalid format: "},
       {"[X]\ntype=set\ndesc=d\nnvpcmd=a b c d e f g h i j k l m n o p\nnvpcmdverify=v\nsetvalue=s\n", 264,
        "Error section: X, invalid format: "},
@@ -121,7 +125,7 @@ TEST(DAConfSubst, GlobalsEnvironmentAndDepth) {
       {"${NOT_DEFINED_ANYWHERE} ${LIBDIR}", false, ""},
       {"${LIBDIR", true, "/opt/x"},
       {"a${LIBDIR}b${NOT_DEFINED_ANYWHERE}", true, "a/opt/xb${NOT_DEFINED_ANYWHERE}"},
-      {"${LOOP}x${LOOP}", true, "${LOOP}x${LOOP}"}, // bounded
+      {"${LOOP}x${LOOP}", true, "${LOOP}x${LOOP}"},  // bounded
       {"${EMPTY}", false, ""},
   };
   for (const Case& c : cases) {
@@ -139,10 +143,10 @@ TEST(XmlMatch, ValuesInstancesAndPairs) {
   struct Get {
     const char* name;
     int32_t instance;
-    const char* value; // null: none
+    const char* value;  // null: none
   };
-  const Get gets[] = {{"A", 0, "1"}, {"A", 1, "abc"}, {"A", -1, "3"}, {"A", 2, nullptr}, {"A", 9, nullptr},
-                      {"Z", 0, nullptr}, {"r", 0, nullptr}};
+  const Get gets[] = {{"A", 0, "1"},     {"A", 1, "abc"},   {"A", -1, "3"},   {"A", 2, nullptr},
+                      {"A", 9, nullptr}, {"Z", 0, nullptr}, {"r", 0, nullptr}};
   for (const Get& g : gets) {
     std::string v;
     bool got = XMLGetStrValue(xml, g.name, g.instance, &v);
@@ -163,9 +167,9 @@ TEST(XmlMatch, ValuesInstancesAndPairs) {
       {{"C=5"}, false, true, true, "7"},
       {{"C=9"}, false, true, false, "7"},
       {{"C=0x7"}, false, false, true, "7"},
-      {{"A=3"}, false, false, false, "1"}, // the empty value ends the search
+      {{"A=3"}, false, false, false, "1"},  // the empty value ends the search
       {{"B=x", "A=abc"}, false, false, true, "abc"},
-      {{"C=7", "B=x"}, false, false, false, ""}, // pairs must come in order
+      {{"C=7", "B=x"}, false, false, false, ""},  // pairs must come in order
       {{"A=zz"}, false, false, false, "1"},
   };
   for (const Pairs& p : cases) {
@@ -193,4 +197,4 @@ TEST(DataAccessor, LibraryFileNames) {
   EXPECT_EQ(p.pName, nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -35,7 +35,7 @@ std::vector<uint8_t> Sized(const uint8_t* data, size_t size, size_t min) {
   return b;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Init();

@@ -23,7 +23,8 @@ class LibTests : public qzetst_test::ToolTest {
     for (const char* d : {"ulvane", "ulvane/lib", "ulvane/lib/brovane"}) mkdir((dir_ / d).c_str(), 0755);
   }
   void Place(const std::string& svc) {
-    ASSERT_EQ(symlink((kLibs + "/lib" + svc + ".so").c_str(), (dir_ / ("ulvane/lib/brovane/lib" + svc + ".so")).c_str()), 0);
+    ASSERT_EQ(
+        symlink((kLibs + "/lib" + svc + ".so").c_str(), (dir_ / ("ulvane/lib/brovane/lib" + svc + ".so")).c_str()), 0);
   }
 };
 
@@ -50,23 +51,26 @@ TEST_F(LibTests, FileLibraryLoadsRunsAndUnloads) {
                           {"ASAN_OPTIONS=handle_segv=0", "TSAN_OPTIONS=handle_segv=0"}, dir_.path())
           .Wait();
   EXPECT_EQ(r.exitCode, 128 + SIGSEGV);
-  EXPECT_NE(r.out.find("Try3: executing" + std::string(54, '.') + "[FAILED]\n"
+  EXPECT_NE(r.out.find("Try3: executing" + std::string(54, '.') +
+                       "[FAILED]\n"
                        "FLibTestSignalHandler: error: SIGSEGV, rethrowing SIGINT\n"),
-            std::string::npos) << r.out;
+            std::string::npos)
+      << r.out;
 }
 
 TEST_F(LibTests, ServiceLibrariesUntilCtrlC) {
   Place("kep_tr_datamgr");
   Place("kep_tr_eventmgr");
   Place("kep_tr_snmp");
-  WriteFile(dir_ / "sim/svclib.ini", "KEP_TR_SNMP=1\n"); // its attach fails
+  WriteFile(dir_ / "sim/svclib.ini", "KEP_TR_SNMP=1\n");  // its attach fails
   Child c(kTool, {"command=svclibtest"}, dir_.path(), Libs(), {}, dir_.path());
   ASSERT_TRUE(c.WaitForOutput("Press Ctrl-C to unload service libraries and terminate...\n\n"));
   kill(c.pid(), SIGINT);
   RunResult r = c.Wait(10000);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("AttachAPIName: KEP_TR_DATAMGR_SMSvcLibAttach\nDetachAPIName: KEP_TR_DATAMGR_SMSvcLibDetach\n"),
-            std::string::npos) << r.out;
+            std::string::npos)
+      << r.out;
   EXPECT_EQ(r.err, "Attach API failed for service library: kep_tr_snmp\n");
   EXPECT_NE(r.out.find("Unloading service library: kep_tr_eventmgr\nUnloaded service library: kep_tr_eventmgr\n"
                        "Unloading service library: kep_tr_datamgr\nUnloaded service library: kep_tr_datamgr\n"),
@@ -86,4 +90,4 @@ TEST_F(LibTests, ServiceLibrariesUntilCtrlC) {
   EXPECT_EQ(n, 3u);
 }
 
-} // namespace
+}  // namespace

@@ -17,7 +17,12 @@ namespace {
 const std::string kTool = std::string(KIV_BIN_DIR) + "/qzetst32";
 
 // An SDO body: u32 fields 1 = 42 and text field 2 = "ab".
-const char kSdoHex[] = "53444F422400000002000000" "0100080004000000" "2A000000" "02000A0003000000" "61620000";
+const char kSdoHex[] =
+    "53444F422400000002000000"
+    "0100080004000000"
+    "2A000000"
+    "02000A0003000000"
+    "61620000";
 
 const char kTree[] =
     "1 0 1 2\n"
@@ -64,16 +69,53 @@ class Qzetst : public ::testing::Test {
 TEST_F(Qzetst, CommandListAndHelpOfEveryCommand) {
   RunResult r = Run({"command=?"});
   EXPECT_EQ(r.exitCode, 0);
-  const char* names[] = {"daconftest", "datatypeinfo", "datest", "dirlist", "listchildoid", "listparentoid",
-                         "ndxtest", "oidview", "smgetdnssuffixname", "smgetinetaddrlist", "smgetipaddrlist",
-                         "smgetiphostname", "smilgetobjtimingtest", "sminetaddrnettoutf8", "sminetaddrutf8tonet",
-                         "smipaddrasciitonet", "smipaddrnettoascii", "smosshutdown", "smucs2getiphostname",
-                         "steventlistener", "streqsegfault", "streqstresstest", "suptevttest", "suptflibtest",
-                         "suptgetpathtest", "suptglbsmptest", "supthashid",
-                         "suptinilistseckeys", "suptinilistsections", "suptinitest", "suptlibtest",
-                         "suptmemorytest", "suptmtxcreate", "suptmtxopen", "suptmtxtest", "suptrwltest",
-                         "suptsdotest", "suptsemcreate", "suptsemopen", "suptthreadsandrtest", "suptthreadtest", "suptthreadyield",
-                         "suptxltapitest", "suptxmlbuftest", "suptxmllogtest", "svclibtest", "sysdebugset"};
+  const char* names[] = {"daconftest",
+                         "datatypeinfo",
+                         "datest",
+                         "dirlist",
+                         "listchildoid",
+                         "listparentoid",
+                         "ndxtest",
+                         "oidview",
+                         "smgetdnssuffixname",
+                         "smgetinetaddrlist",
+                         "smgetipaddrlist",
+                         "smgetiphostname",
+                         "smilgetobjtimingtest",
+                         "sminetaddrnettoutf8",
+                         "sminetaddrutf8tonet",
+                         "smipaddrasciitonet",
+                         "smipaddrnettoascii",
+                         "smosshutdown",
+                         "smucs2getiphostname",
+                         "steventlistener",
+                         "streqsegfault",
+                         "streqstresstest",
+                         "suptevttest",
+                         "suptflibtest",
+                         "suptgetpathtest",
+                         "suptglbsmptest",
+                         "supthashid",
+                         "suptinilistseckeys",
+                         "suptinilistsections",
+                         "suptinitest",
+                         "suptlibtest",
+                         "suptmemorytest",
+                         "suptmtxcreate",
+                         "suptmtxopen",
+                         "suptmtxtest",
+                         "suptrwltest",
+                         "suptsdotest",
+                         "suptsemcreate",
+                         "suptsemopen",
+                         "suptthreadsandrtest",
+                         "suptthreadtest",
+                         "suptthreadyield",
+                         "suptxltapitest",
+                         "suptxmlbuftest",
+                         "suptxmllogtest",
+                         "svclibtest",
+                         "sysdebugset"};
   std::string expected = "\nCOMMANDS:\n";
   for (const char* n : names) expected += std::string("  command=") + n + "\n";
   EXPECT_NE(r.out.find(expected + "\nOPTIONS:"), std::string::npos) << r.out;
@@ -113,7 +155,8 @@ TEST_F(Qzetst, OidviewRefusesAnOidThatDoesNotRead) {
   for (const char* word : {"oid=junk", "oid=0xZZ", "oid=12abc", "oid=", "oid=99999999999"}) {
     RunResult r = Run({"command=oidview", word});
     EXPECT_EQ(r.exitCode, 15) << word;
-    EXPECT_NE((r.out + r.err).find("Error! Invalid oid value specified\n"), std::string::npos) << word << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find("Error! Invalid oid value specified\n"), std::string::npos)
+        << word << r.out << r.err;
     EXPECT_EQ(r.out.find("Node Count"), std::string::npos) << word << r.out;
   }
 }
@@ -127,23 +170,27 @@ TEST_F(Qzetst, OidviewSingleObjectsListsAndBodies) {
   r = Run({"command=oidview", "oid=3", "getchildren=true", "objtype=197", "instance=2"});
   EXPECT_EQ(Body(r.out), "[] 0x00000003, 0x00E0, Critical\n`---0x00000005, 0x00C5, OK\nNode Count is 2\n");
   r = Run({"command=oidview", "oid=3", "getchildren=true", "objtype=0xC5"});
-  EXPECT_EQ(Body(r.out), "[] 0x00000003, 0x00E0, Critical\n+---0x00000004, 0x00C5, 7\n"
-                         "+---0x00000005, 0x00C5, OK\n`---0x00000006, 0x00C5, OK\nNode Count is 4\n");
+  EXPECT_EQ(Body(r.out),
+            "[] 0x00000003, 0x00E0, Critical\n+---0x00000004, 0x00C5, 7\n"
+            "+---0x00000005, 0x00C5, OK\n`---0x00000006, 0x00C5, OK\nNode Count is 4\n");
   // The by-type query counts the instance from 0.
   r = Run({"command=oidview", "objtype=197", "instance=2"});
   EXPECT_EQ(Body(r.out), "[query by type]\n`---0x00000006, 0x00C5, OK\nNode Count is 1\n");
   // Parents, a redundancy body, a decoded body, a hex body.
   r = Run({"command=oidview", "oid=7", "showbody=true", "showparents=true"});
-  EXPECT_EQ(Body(r.out), "[] 0x00000007, 0x0002, OK\n`---(0x00000004)\n    `---(0x00000003)\n"
-                         "        `---(0x00000002)\n            `---(0x00000001)\n"
-                         "DataObjRedundancy(Full, 2, PSU_RED)\nNode Count is 1\n");
+  EXPECT_EQ(Body(r.out),
+            "[] 0x00000007, 0x0002, OK\n`---(0x00000004)\n    `---(0x00000003)\n"
+            "        `---(0x00000002)\n            `---(0x00000001)\n"
+            "DataObjRedundancy(Full, 2, PSU_RED)\nNode Count is 1\n");
   r = Run({"command=oidview", "oid=9", "showbody=true"});
-  EXPECT_EQ(Body(r.out), "[] 0x00000009, 0x00E1, NonCritical\nSDOBinary(count=2, size=36, isarray=false)\n"
-                         "  (fid=1, size=4, fmt=0, prv=0, arr=0, type=u32)\n2A 00 00 00\n"
-                         "  (fid=2, size=3, fmt=0, prv=0, arr=0, type=astring)\n61 62 00\nNode Count is 1\n");
+  EXPECT_EQ(Body(r.out),
+            "[] 0x00000009, 0x00E1, NonCritical\nSDOBinary(count=2, size=36, isarray=false)\n"
+            "  (fid=1, size=4, fmt=0, prv=0, arr=0, type=u32)\n2A 00 00 00\n"
+            "  (fid=2, size=3, fmt=0, prv=0, arr=0, type=astring)\n61 62 00\nNode Count is 1\n");
   r = Run({"command=oidview", "oid=5", "showbody=true"});
   EXPECT_NE(r.out.find("[] 0x00000005, 0x00C5, OK\n50 00 00 00 05 00 00 00 C5 00 02 00 00 00 00 00\n"),
-            std::string::npos) << r.out;
+            std::string::npos)
+      << r.out;
   // An object that does not exist.
   r = Run({"command=oidview", "oid=99"});
   EXPECT_EQ(Body(r.out), "ERR: can't get object from OID(0x63)\nNode Count is 0\n");
@@ -156,8 +203,8 @@ TEST_F(Qzetst, OidviewXmlBodiesAndFile) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(ReadFile(dir_ / "o.xml"),
             "<qzetst32.exe><object objID=\"0x2\" objType=\"0x11\" namespace=\"Root/Obj2\">"
-            "<DataObj oid=\"0x2\" type=\"0x11\" size=\"80\">" + std::string(128, '0') +
-            "</DataObj></object></qzetst32.exe>");
+            "<DataObj oid=\"0x2\" type=\"0x11\" size=\"80\">" +
+                std::string(128, '0') + "</DataObj></object></qzetst32.exe>");
   r = Run({"command=oidview", "oid=3", "xmlbody=true"});
   EXPECT_NE(r.out.find("<object objID=\"0x3\" objType=\"0xE0\"><DataObj"), std::string::npos) << r.out;
   // The converter failing for a type: no XML, the walk goes on.
@@ -170,8 +217,8 @@ TEST_F(Qzetst, OidviewXmlBodiesAndFile) {
   EXPECT_EQ(r.err, "Failed to open file: " + (dir_ / "none/o.xml") + "\n");
   EXPECT_EQ(r.out.find("LEGEND"), std::string::npos);
   // Without the converter: a warning, then the plain body.
-  Child c(kTool, {"command=oidview", "oid=7", "xmlbody=true"}, dir_.path(),
-          SimLibPath({"qzsupt", "qzsmil", "qzsgen"}), {}, dir_.path());
+  Child c(kTool, {"command=oidview", "oid=7", "xmlbody=true"}, dir_.path(), SimLibPath({"qzsupt", "qzsmil", "qzsgen"}),
+          {}, dir_.path());
   r = c.Wait();
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "Warning: Unable to load library: libqzeda.so\n");
@@ -180,8 +227,9 @@ TEST_F(Qzetst, OidviewXmlBodiesAndFile) {
 
 TEST_F(Qzetst, ListChildAndParentOids) {
   RunResult r = Run({"command=listchildoid", "oid=3"});
-  EXPECT_EQ(r.out, "Parent OID: 0x00000003\nChild objCount: 3\nChild OID 1: 0x00000004\n"
-                   "Child OID 2: 0x00000005\nChild OID 3: 0x00000006\n");
+  EXPECT_EQ(r.out,
+            "Parent OID: 0x00000003\nChild objCount: 3\nChild OID 1: 0x00000004\n"
+            "Child OID 2: 0x00000005\nChild OID 3: 0x00000006\n");
   r = Run({"command=listchildoid", "objtype=0x2"});
   EXPECT_EQ(r.out, "Parent OID: 0x00000001\nChild objType: 0x0002\nChild objCount: 1\nChild OID 1: 0x00000007\n");
   r = Run({"command=listparentoid"});
@@ -215,14 +263,14 @@ TEST_F(Qzetst, ReadinessWaitsByTimeoutAndPing) {
   struct Case {
     std::vector<std::string> words;
     size_t queries;
-    long long interval; // between queries, ms
+    long long interval;  // between queries, ms
   };
   const Case cases[] = {
       {{}, 1, 0},
       {{"smiltimeout=1000", "smilping=300"}, 4, 300},
       {{"smiltimeout=1000", "smilping=0"}, 2, 1000},
       {{"smiltimeout=1000", "smilping=5000"}, 2, 1000},
-      {{"smiltimeout=1000", "smilping=-40"}, 2, 1000}, // a negative ping counts as 0
+      {{"smiltimeout=1000", "smilping=-40"}, 2, 1000},  // a negative ping counts as 0
       {{"smiltimeout=600", "smilping=250"}, 3, 250},
   };
   Dm("down", "");
@@ -258,13 +306,14 @@ TEST_F(Qzetst, ObjectTimingTest) {
   RunResult r = Run({"command=smilgetobjtimingtest", "oid=2"});
   EXPECT_EQ(r.exitCode, 271 % 256);
   EXPECT_EQ(r.err, "Error! numreqs parameter not specified\n");
-  EXPECT_EQ(ReadFile(dir_ / "dm/calls.log"), ""); // no data-manager call
+  EXPECT_EQ(ReadFile(dir_ / "dm/calls.log"), "");  // no data-manager call
   r = Run({"command=smilgetobjtimingtest", "numreqs=3"});
   EXPECT_EQ(r.err, "Error! oid parameter not specified\n");
   r = Run({"command=smilgetobjtimingtest", "oid=2", "numreqs=0"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, "\nOID: 0x00000002 objType: 0x0011 objSize: 80\n\nPerforming test...\n\n"
-                   "Num requests: 0 Elapsed time: 0 sec(s)\n");
+  EXPECT_EQ(r.out,
+            "\nOID: 0x00000002 objType: 0x0011 objSize: 80\n\nPerforming test...\n\n"
+            "Num requests: 0 Elapsed time: 0 sec(s)\n");
   r = Run({"command=smilgetobjtimingtest", "oid=2", "numreqs=50"});
   EXPECT_NE(r.out.find("Num requests: 50 Elapsed time: "), std::string::npos);
   r = Run({"command=smilgetobjtimingtest", "oid=98", "numreqs=5"});
@@ -278,7 +327,7 @@ TEST_F(Qzetst, StressTestHealthyAndLimits) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("CMDSTReqStressTest end: success\n"), std::string::npos);
   EXPECT_NE(r.out.find("DMReqStressTestThread: entry thread: 7 of 8\n"), std::string::npos);
-  EXPECT_NE(r.out.find("#"), std::string::npos); // progress marks on standard output
+  EXPECT_NE(r.out.find("#"), std::string::npos);  // progress marks on standard output
   r = Run({"command=streqstresstest", "numthreads=65"});
   EXPECT_EQ(r.exitCode, 271 % 256);
   EXPECT_NE(r.err.find("Parameter numthreads exceeds limits min: 1 max: 64\n"), std::string::npos);
@@ -304,8 +353,7 @@ TEST_F(Qzetst, StressTestNegativeTrees) {
   };
   const Case cases[] = {
       // A child whose parent list does not name the object.
-      {"1 0 1 2\n2 1 17 2 kids+=4\n3 2 224 2\n4 3 197 2\n",
-       "SMILListParentOID current OID is not a parent of child"},
+      {"1 0 1 2\n2 1 17 2 kids+=4\n3 2 224 2\n4 3 197 2\n", "SMILListParentOID current OID is not a parent of child"},
       {"1 0 1 2\n2 1,3 17 2\n3 2 224 2\n", "is already on the current path"},
       {"1 0 1 2\n2 1 17 2 pop=-\n", "Cannot get populator name for OID(0x00000002)\n"},
       {"1 0 1 2\n2 1 17 2 size=12\n", "SMILGetObjByOID obj size smaller than MIN for OID(0x00000002)\n"},
@@ -324,10 +372,11 @@ TEST_F(Qzetst, StressTestNegativeTrees) {
 TEST_F(Qzetst, OidviewCycleAndLostDataManager) {
   Tree("1 0 1 2\n2 1,3 17 2\n3 2 224 2\n4 2 224 2\n");
   RunResult r = Run({"command=oidview"});
-  EXPECT_EQ(Body(r.out), "[ROOT] 0x00000001, 0x0001, OK\n`---[Main System Chassis] 0x00000002, 0x0011, OK\n"
-                         "    +---0x00000003, 0x00E0, OK\n    |   `---[Main System Chassis] 0x00000002, 0x0011, OK\n"
-                         "ERR: OID(0x00000002) is already on the current path, not descended\n"
-                         "    `---0x00000004, 0x00E0, OK\nNode Count is 5\n");
+  EXPECT_EQ(Body(r.out),
+            "[ROOT] 0x00000001, 0x0001, OK\n`---[Main System Chassis] 0x00000002, 0x0011, OK\n"
+            "    +---0x00000003, 0x00E0, OK\n    |   `---[Main System Chassis] 0x00000002, 0x0011, OK\n"
+            "ERR: OID(0x00000002) is already on the current path, not descended\n"
+            "    `---0x00000004, 0x00E0, OK\nNode Count is 5\n");
   // The data manager goes away during the walk: -1 after the node count.
   Tree(std::string(kTree) + kSdoHex + "\n");
   Dm("downafter", "4");
@@ -356,40 +405,54 @@ TEST_F(Qzetst, EventListenerReplaysEveryType) {
   const char* head = "SamConEventListener: Recieved event\nType: ";
   const std::string t0 = " Time: 1970-01-01 00:00:00 UTC Flags: 0x0";
   const std::string expected =
-      head + std::string("0") + t0 + "0 Source: \nData Consumer recieved non-base event body: None\n" +
-      head + "1" + t0 + "1 Source: DataManager\nData Consumer recieved obsolete event: "
+      head + std::string("0") + t0 + "0 Source: \nData Consumer recieved non-base event body: None\n" + head + "1" +
+      t0 +
+      "1 Source: DataManager\nData Consumer recieved obsolete event: "
       "DATA_EVENT_SINGLEPARENT_CREATE_OBJ_BY_OID\nparentID: 00000002 created by: simpop\n"
       "objID: 00000003 created by: \n\n" +
-      head + "2" + t0 + "2 Source: DataManager\nData Consumer recieved obsolete event: "
+      head + "2" + t0 +
+      "2 Source: DataManager\nData Consumer recieved obsolete event: "
       "DATA_EVENT_SINGLE_DESTROY_OBJTREE_BY_OID\nobjID: 00000004 created by: simpop\n\n" +
-      head + "3" + t0 + "3 Source: DataManager\nData Consumer recieved DATA_EVENT_DATA_OBJ_DIRTY_LIST\n"
+      head + "3" + t0 +
+      "3 Source: DataManager\nData Consumer recieved DATA_EVENT_DATA_OBJ_DIRTY_LIST\n"
       "objCount: 2\nobjID[0]: 00000005 created by: simpop\nobjID[1]: 00000006 created by: simpop\n\n" +
-      head + "4" + t0 + "4 Source: DataManager\nData Consumer recieved DATA_EVENT_OBJ_STATUS_CHG\n"
+      head + "4" + t0 +
+      "4 Source: DataManager\nData Consumer recieved DATA_EVENT_OBJ_STATUS_CHG\n"
       "prevObjStatus: 03 prevRedStatus: 02\nobjID: 00000005 created by: simpop\n\n" +
       head + "5" + t0 + "5 Source: DataManager\nData Consumer attached to Data Manager\nData Manager started\n\n" +
       head + "6" + t0 + "6 Source: DataManager\nData Consumer detached from Data Manager\nData Manager stopped\n\n" +
-      head + "7" + t0 + "7 Source: DataManager\nData Consumer recieved DATA_EVENT_DATA_OBJ_CREATE\nobjCount: 2\n"
+      head + "7" + t0 +
+      "7 Source: DataManager\nData Consumer recieved DATA_EVENT_DATA_OBJ_CREATE\nobjCount: 2\n"
       "objID[0]: 00000005 created by: simpop\nobjID[1]: 00000006 created by: simpop\n\n";
   EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
   const std::string tail =
-      head + std::string("11") + " Time: 1970-01-01 00:00:00 UTC Flags: 0x01 Source: DataManager\nData Manager attached event\n\n" +
-      head + "12 Time: 1970-01-01 00:00:00 UTC Flags: 0x02 Source: DataManager\nData Manager detached event\n\n" +
-      head + "13 Time: 1970-01-01 00:00:00 UTC Flags: 0x03 Source: DataManager\n"
+      head + std::string("11") +
+      " Time: 1970-01-01 00:00:00 UTC Flags: 0x01 Source: DataManager\nData Manager attached event\n\n" + head +
+      "12 Time: 1970-01-01 00:00:00 UTC Flags: 0x02 Source: DataManager\nData Manager detached event\n\n" + head +
+      "13 Time: 1970-01-01 00:00:00 UTC Flags: 0x03 Source: DataManager\n"
       "Data Consumer recieved non-base event body: None\n" +
-      head + "14 Time: 1970-01-01 00:00:00 UTC Flags: 0x04 Source: DataManager\n"
+      head +
+      "14 Time: 1970-01-01 00:00:00 UTC Flags: 0x04 Source: DataManager\n"
       "Data Consumer recieved DATA_EVENT_POWER_SUSPEND\n\n" +
-      head + "15 Time: 1970-01-01 00:00:00 UTC Flags: 0x05 Source: DataManager\n"
+      head +
+      "15 Time: 1970-01-01 00:00:00 UTC Flags: 0x05 Source: DataManager\n"
       "Data Consumer recieved DATA_EVENT_POWER_RESUME\n\n" +
-      head + "16 Time: 1970-01-01 00:00:00 UTC Flags: 0x06 Source: DataManager\n"
+      head +
+      "16 Time: 1970-01-01 00:00:00 UTC Flags: 0x06 Source: DataManager\n"
       "Data Consumer recieved DATA_EVENT_DEVICE_ADD\n01 02\n\n" +
-      head + "17 Time: 1970-01-01 00:00:00 UTC Flags: 0x07 Source: DataManager\n"
+      head +
+      "17 Time: 1970-01-01 00:00:00 UTC Flags: 0x07 Source: DataManager\n"
       "Data Consumer recieved DATA_EVENT_DEVICE_REMOVE\n01 02\n\n" +
-      head + "13 Time: 1970-01-01 00:00:00 UTC Flags: 0x00 Source: DataManager\n"
+      head +
+      "13 Time: 1970-01-01 00:00:00 UTC Flags: 0x00 Source: DataManager\n"
       "Data Consumer recieved non-base event body: AA BB\n\n";
   EXPECT_NE(r.out.find(tail), std::string::npos) << r.out;
   // A list whose count passes its body, and a record below 16 bytes.
-  EXPECT_NE(r.out.find("Data Consumer recieved DATA_EVENT_DATA_OBJ_DIRTY_LIST\nmalformed event body: 09 00 00 00 01 00 00 00\n"),
-            std::string::npos) << r.out;
+  EXPECT_NE(
+      r.out.find(
+          "Data Consumer recieved DATA_EVENT_DATA_OBJ_DIRTY_LIST\nmalformed event body: 09 00 00 00 01 00 00 00\n"),
+      std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("SamConEventListener: Recieved malformed event of size 8\n"), std::string::npos);
 }
 
@@ -404,13 +467,13 @@ TEST_F(Qzetst, EventListenerStoppedBySigint) {
 
 TEST_F(Qzetst, SegfaultTestEndsTheProcess) {
   struct rlimit none = {0, 0};
-  setrlimit(RLIMIT_CORE, &none); // no core files from the child
+  setrlimit(RLIMIT_CORE, &none);  // no core files from the child
   RunResult r = Run({"command=streqsegfault"});
   EXPECT_EQ(r.exitCode, 128 + SIGSEGV);
   EXPECT_EQ(r.out, "Getting main chassis object\nGot main chassis object\nGenerating segmentation fault\n");
   Tree("1 0 1 2\n");
   r = Run({"command=streqsegfault"});
-  EXPECT_EQ(r.exitCode, 1); // 256 exits with 1
+  EXPECT_EQ(r.exitCode, 1);  // 256 exits with 1
   EXPECT_EQ(r.err, "Failed to get main chassis object\n");
   Dm("down", "");
   r = Run({"command=streqsegfault"});
@@ -435,7 +498,8 @@ TEST_F(Qzetst, DumpFileRoundTripThroughNdxtest) {
   EXPECT_EQ(r.out.substr(0, 20), "Begin Test\n+-+-+-\nEn");
   r = Run({"command=ndxtest", "bindumppfn=" + dump, "sdoconv=true", "verbose=true"});
   EXPECT_NE(r.out.find("VUVTestThread: Enter tindex: 0x0000 tid: 0x"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("VUVTestIterator: Exit  iteration: 0x0000 tindex: 0x0000 mean reponse time: "), std::string::npos);
+  EXPECT_NE(r.out.find("VUVTestIterator: Exit  iteration: 0x0000 tindex: 0x0000 mean reponse time: "),
+            std::string::npos);
   // The tag in capitals is accepted; another tag is refused.
   std::string data = ReadFile(dump);
   WriteFile(dir_ / "u.bin", "QZETST32.EXE" + data.substr(12));
@@ -477,12 +541,12 @@ TEST_F(Qzetst, NdxtestFailures) {
   r = Run({"command=ndxtest", "bindumppfn=" + dump, "numiterate=2"});
   EXPECT_EQ(r.exitCode, 255);
   EXPECT_NE(r.err.find("XML result mismatch: previous size: "), std::string::npos) << r.err;
-  Child c(kTool, {"command=ndxtest", "bindumppfn=" + dump}, dir_.path(), SimLibPath({"qzsupt", "qzsmil", "qzsgen"}),
-          {}, dir_.path());
+  Child c(kTool, {"command=ndxtest", "bindumppfn=" + dump}, dir_.path(), SimLibPath({"qzsupt", "qzsmil", "qzsgen"}), {},
+          dir_.path());
   r = c.Wait();
   EXPECT_EQ(r.exitCode, 255);
   EXPECT_EQ(r.err, "Error! Unable to bind the converter library libqzeda.so\n");
   EXPECT_EQ(r.out, "");
 }
 
-} // namespace
+}  // namespace

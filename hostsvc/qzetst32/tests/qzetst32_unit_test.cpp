@@ -43,7 +43,7 @@ struct CapturedRun {
 
 TEST(FramedOutput, ColumnRules) {
   struct Case {
-    std::vector<std::string> begins; // messages before the end
+    std::vector<std::string> begins;  // messages before the end
     uint32_t flags;
     std::string expected;
   };
@@ -78,10 +78,11 @@ TEST(FramedOutput, ColumnRules) {
   FTestEndOutf(&ft, 5);
   EXPECT_EQ(FTestOutf(&ft, "%s", std::string(2040, 'z').c_str()), 0);
   EXPECT_EQ(FTestOutf(&ft, "%s", ""), 0);
-  EXPECT_EQ(FTestOutf(&ft, "%s", "%d%s"), 1); // a value is never a format
+  EXPECT_EQ(FTestOutf(&ft, "%s", "%d%s"), 1);  // a value is never a format
   std::string out = run.Out();
   EXPECT_NE(out.find("aaaa" + std::string(65, '.') + "[ WARN ]\nt" + std::string(68, '.') + "[FAILED]\n%d%s"),
-            std::string::npos) << out;
+            std::string::npos)
+      << out;
   FTestData std0;
   EXPECT_EQ(FTestDataInit(&std0, nullptr), stdout);
 }
@@ -101,11 +102,7 @@ TEST(OidTree, LevelMaskAndConnectors) {
     const char* text;
   };
   const Case cases[] = {
-      {0, 0, 1, ""},
-      {0, 1, 1, "+---"},
-      {0, 1, 0, "`---"},
-      {0x2, 3, 1, "|       +---"},
-      {0x6, 3, 0, "|   |   `---"},
+      {0, 0, 1, ""}, {0, 1, 1, "+---"}, {0, 1, 0, "`---"}, {0x2, 3, 1, "|       +---"}, {0x6, 3, 0, "|   |   `---"},
   };
   for (const Case& c : cases) {
     CapturedRun run;
@@ -140,42 +137,60 @@ std::string PrintEvent(const std::vector<uint8_t>& rec) {
 
 TEST(EventPrinter, EveryTypeAndMalformedBodies) {
   TempDir dir;
-  setenv("QZSIM_ROOT", dir.path().c_str(), 1); // the stand-in's built-in tree
+  setenv("QZSIM_ROOT", dir.path().c_str(), 1);  // the stand-in's built-in tree
   const std::string head = "SamConEventListener: Recieved event\nType: ";
   struct Case {
     uint16_t type;
     std::vector<uint8_t> body;
     uint32_t sizeField;
-    std::string after; // the text after the time and flags line
+    std::string after;  // the text after the time and flags line
   };
   const std::vector<uint8_t> list2 = {2, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0};
   const Case cases[] = {
       {0, {}, 0, "Data Consumer recieved non-base event body: None\n"},
       {13, {}, 0, "Data Consumer recieved non-base event body: None\n"},
       {18, {0xAB}, 0, "Data Consumer recieved non-base event body: AB\n\n"},
-      {2, {4, 0, 0, 0}, 0, "Data Consumer recieved obsolete event: DATA_EVENT_SINGLE_DESTROY_OBJTREE_BY_OID\n"
-                           "objID: 00000004 created by: simpop\n\n"},
-      {2, {4, 0}, 0, "Data Consumer recieved obsolete event: DATA_EVENT_SINGLE_DESTROY_OBJTREE_BY_OID\n"
-                     "malformed event body: 04 00\n\n"},
-      {1, {1, 0, 0, 0}, 0, "Data Consumer recieved obsolete event: DATA_EVENT_SINGLEPARENT_CREATE_OBJ_BY_OID\n"
-                           "malformed event body: 01 00 00 00\n\n"},
-      {4, {1, 2, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0}, 0,
+      {2,
+       {4, 0, 0, 0},
+       0,
+       "Data Consumer recieved obsolete event: DATA_EVENT_SINGLE_DESTROY_OBJTREE_BY_OID\n"
+       "objID: 00000004 created by: simpop\n\n"},
+      {2,
+       {4, 0},
+       0,
+       "Data Consumer recieved obsolete event: DATA_EVENT_SINGLE_DESTROY_OBJTREE_BY_OID\n"
+       "malformed event body: 04 00\n\n"},
+      {1,
+       {1, 0, 0, 0},
+       0,
+       "Data Consumer recieved obsolete event: DATA_EVENT_SINGLEPARENT_CREATE_OBJ_BY_OID\n"
+       "malformed event body: 01 00 00 00\n\n"},
+      {4,
+       {1, 2, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0},
+       0,
        "Data Consumer recieved DATA_EVENT_OBJ_STATUS_CHG\nprevObjStatus: 01 prevRedStatus: 02\n"
        "objID: 00000009 created by: \n\n"},
       {4, {1, 2, 0, 0}, 0, "Data Consumer recieved DATA_EVENT_OBJ_STATUS_CHG\nmalformed event body: 01 02 00 00\n\n"},
-      {8, list2, 0, "Data Consumer recieved DATA_EVENT_DATA_OBJ_DESTROY\nobjCount: 2\n"
-                    "objID[0]: 00000004 created by: simpop\nobjID[1]: 00000005 created by: simpop\n\n"},
-      {9, {3, 0, 0, 0, 4, 0, 0, 0}, 0, "Data Consumer recieved DATA_EVENT_DATA_OBJ_BRANCH_CREATE\n"
-                                       "malformed event body: 03 00 00 00 04 00 00 00\n\n"},
+      {8, list2, 0,
+       "Data Consumer recieved DATA_EVENT_DATA_OBJ_DESTROY\nobjCount: 2\n"
+       "objID[0]: 00000004 created by: simpop\nobjID[1]: 00000005 created by: simpop\n\n"},
+      {9,
+       {3, 0, 0, 0, 4, 0, 0, 0},
+       0,
+       "Data Consumer recieved DATA_EVENT_DATA_OBJ_BRANCH_CREATE\n"
+       "malformed event body: 03 00 00 00 04 00 00 00\n\n"},
       {10, {}, 0, "Data Consumer recieved DATA_EVENT_DATA_OBJ_BRANCH_DESTROY\nmalformed event body: None\n\n"},
       {16, {}, 0, "Data Consumer recieved DATA_EVENT_DEVICE_ADD\nNone\n"},
       {1100, {}, 0, "Data Consumer recieved non-base event body: None\n"},
   };
   for (const Case& c : cases) {
     std::string text = PrintEvent(Event(c.type, c.body, c.sizeField));
-    std::string src = c.type >= 1 && c.type <= 1023 ? "DataManager" : c.type >= 1024 && c.type <= 2047 ? "InstSvcs" : "";
-    EXPECT_EQ(text, head + std::to_string(c.type) + " Time: 1970-01-01 00:00:00 UTC Flags: 0x5A Source: " + src +
-                        "\n" + c.after) << c.type;
+    std::string src = c.type >= 1 && c.type <= 1023      ? "DataManager"
+                      : c.type >= 1024 && c.type <= 2047 ? "InstSvcs"
+                                                         : "";
+    EXPECT_EQ(text, head + std::to_string(c.type) + " Time: 1970-01-01 00:00:00 UTC Flags: 0x5A Source: " + src + "\n" +
+                        c.after)
+        << c.type;
   }
   EXPECT_EQ(PrintEvent(Event(3, {}, 12)), "SamConEventListener: Recieved malformed event of size 12\n\n");
   EXPECT_STREQ(GetEventSourceString(2048), "StorageSvcs");
@@ -236,7 +251,7 @@ TEST(DumpFile, MalformedFiles) {
   auto rec = [](uint32_t len, uint32_t bodyOff, const std::string& rest) {
     std::string s;
     for (uint8_t b : Le32(len)) s += static_cast<char>(b);
-    s += std::string("\x05\0\x07\0", 4); // type 5, the zero word not zero here
+    s += std::string("\x05\0\x07\0", 4);  // type 5, the zero word not zero here
     for (uint8_t b : Le32(bodyOff)) s += static_cast<char>(b);
     return s + rest;
   };
@@ -244,7 +259,7 @@ TEST(DumpFile, MalformedFiles) {
     std::string file;
     bool open;
     size_t records;
-    const char* why; // null: clean end
+    const char* why;  // null: clean end
   };
   const std::string good = rec(12 + 2 + 3, 14, std::string("n\0abc", 5));
   const Case cases[] = {
@@ -297,7 +312,8 @@ std::vector<uint8_t> Obj(uint32_t size, uint32_t oid, uint16_t type, const std::
 
 std::vector<uint8_t> Hex(const std::string& h) {
   std::vector<uint8_t> v;
-  for (size_t i = 0; i + 1 < h.size(); i += 2) v.push_back(static_cast<uint8_t>(strtoul(h.substr(i, 2).c_str(), nullptr, 16)));
+  for (size_t i = 0; i + 1 < h.size(); i += 2)
+    v.push_back(static_cast<uint8_t>(strtoul(h.substr(i, 2).c_str(), nullptr, 16)));
   return v;
 }
 
@@ -318,14 +334,27 @@ TEST(ObjectLine, MalformedObjects) {
       // A name offset inside the object: the (here empty) text there.
       {Obj(24, 0x30, 2, Hex("0900010017000000")), "[] 0x00000030, 0x0002, OK\nDataObjRedundancy(Undefined, 1, )\n"},
       // An SDO binary claiming more than the body.
-      {Obj(28, 0x30, 5, Hex("53444F42FF000000" "01000000")),
+      {Obj(28, 0x30, 5,
+           Hex("53444F42FF000000"
+               "01000000")),
        "[] 0x00000030, 0x0005, OK\nERR: SDOBinary size 255 exceeds the object body of 12 bytes\n"
        "1C 00 00 00 30 00 00 00 05 00 02 00 00 00 00 00\n53 44 4F 42 FF 00 00 00 01 00 00 00\n"},
       // A field that runs past the binary.
-      {Obj(36, 0x30, 5, Hex("53444F4214000000" "01000000" "01000800" "FF000000")),
+      {Obj(36, 0x30, 5,
+           Hex("53444F4214000000"
+               "01000000"
+               "01000800"
+               "FF000000")),
        "[] 0x00000030, 0x0005, OK\nSDOBinary(count=1, size=20, isarray=false)\nERR: malformed SDOBinary field 0 (status 2)\n"},
       // An array of one nested binary holding one boolean.
-      {Obj(60, 0x30, 5, Hex("53444F4224000000" "01000100" "53444F4218000000" "01000000" "07000100" "02000000" "01000000")),
+      {Obj(60, 0x30, 5,
+           Hex("53444F4224000000"
+               "01000100"
+               "53444F4218000000"
+               "01000000"
+               "07000100"
+               "02000000"
+               "01000000")),
        "[] 0x00000030, 0x0005, OK\nSDOBinary(count=1, size=36, isarray=true)\nSDOBinary(count=1, size=24, isarray=false)\n"
        "  (fid=7, size=2, fmt=0, prv=0, arr=0, type=booln)\n01 00\n"},
   };
@@ -371,14 +400,16 @@ TEST(Shell, TableAndReadinessMessages) {
   char w1[] = "smiltimeout=50";
   char* words1[] = {w1};
   EXPECT_EQ(UVCmdIsDataManagerReady(&run.ctl, 1, words1), 3);
-  EXPECT_EQ(run.Err(), "Failed to connect to Data Manager, try later\nTrying to connect to Data Manager...\n"
-                       "Failed to connect to Data Manager, try later\n");
+  EXPECT_EQ(run.Err(),
+            "Failed to connect to Data Manager, try later\nTrying to connect to Data Manager...\n"
+            "Failed to connect to Data Manager, try later\n");
   EXPECT_EQ(DTModIsDataManagerReady(0, 0), 0);
   unsetenv("QZSIM_ROOT");
 }
 
 TEST(SyncTests, HoldGrowsBySevenMillisecondsUpToASecond) {
-  const std::pair<int32_t, uint32_t> cases[] = {{0, 7}, {1, 7}, {2, 14}, {100, 700}, {142, 994}, {143, 1000}, {199, 1000}};
+  const std::pair<int32_t, uint32_t> cases[] = {{0, 7},     {1, 7},      {2, 14},    {100, 700},
+                                                {142, 994}, {143, 1000}, {199, 1000}};
   for (const auto& c : cases) EXPECT_EQ(DTObjTestSleepMs(c.first), c.second) << c.first;
 }
 
@@ -442,4 +473,4 @@ TEST(SdoDump, ValuesByTypeCode) {
   fclose(d.file);
 }
 
-} // namespace
+}  // namespace

@@ -31,6 +31,6 @@ class ToolTest : public ::testing::Test {
   hostsvc_test::TempDir dir_;
 };
 
-} // namespace qzetst_test
+}  // namespace qzetst_test
 
 #endif

@@ -27,15 +27,16 @@ TEST_F(SdoTest, ScriptPassesAndDumpsEveryObject) {
   RunResult r = Run({"command=suptsdotest", "tmpfilepfn=" + (dir_ / "result.txt")});
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find("[FAILED]"), std::string::npos) << r.out;
-  for (const char* group : {"********TEST GROUP: Basic SDO Test\n", "********TEST GROUP: SDO test on arrays size 256\n",
-                            "********TEST GROUP: SDOConfig pointer type Test\n",
-                            "********TEST GROUP: SDO Config replace Binary Test\n"}) {
+  for (const char* group :
+       {"********TEST GROUP: Basic SDO Test\n", "********TEST GROUP: SDO test on arrays size 256\n",
+        "********TEST GROUP: SDOConfig pointer type Test\n", "********TEST GROUP: SDO Config replace Binary Test\n"}) {
     EXPECT_NE(r.out.find(group), std::string::npos) << group;
   }
-  for (const char* step : {"Testing SMSDOConfigAddData on u32[2]", "Testing SMSDOConfigAddData on u16[]",
-                           "Testing SMSDOConfigGetDataByID find fid(116)", "Testing SMSDOBinarySetData on pSDB4 with larger new data size",
-                           "Testing SMSDOBinarySetData on pSDB4 now with smaller data size",
-                           "Testing SMSDOBinaryArrayGetByIndex", "Adding SC2 into SCmaster replacing SC1"}) {
+  for (const char* step :
+       {"Testing SMSDOConfigAddData on u32[2]", "Testing SMSDOConfigAddData on u16[]",
+        "Testing SMSDOConfigGetDataByID find fid(116)", "Testing SMSDOBinarySetData on pSDB4 with larger new data size",
+        "Testing SMSDOBinarySetData on pSDB4 now with smaller data size", "Testing SMSDOBinaryArrayGetByIndex",
+        "Adding SC2 into SCmaster replacing SC1"}) {
     EXPECT_NE(r.out.find(std::string(step) + "."), std::string::npos) << step;
   }
   EXPECT_NE(r.out.find("Testing SMSDOConfigToBinary on pSDC1 (2)\nRESULT= size("), std::string::npos);
@@ -79,8 +80,7 @@ TEST_F(SdoTest, ArrayIndexPastTheLastAcceptedFailsTheScript) {
   WriteFile(dir_.path() + "/sim/sdo.ini", "acceptpastlast=1\n");
   RunResult r = Run({"command=suptsdotest", "tmpfilepfn=" + (dir_ / "result.txt")});
   EXPECT_EQ(r.exitCode, 255);  // -1
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("\nTesting SMSDOBinaryArrayGetByIndex\\.+\\[FAILED\\]\n")))
-      << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("\nTesting SMSDOBinaryArrayGetByIndex\\.+\\[FAILED\\]\n"))) << r.out;
   EXPECT_EQ(r.out.find("TEST GROUP: SDOConfig pointer type Test"), std::string::npos);
 }
 

@@ -12,8 +12,7 @@ using qzetst_test::kTool;
 
 namespace {
 
-class SuptTests : public qzetst_test::ToolTest {
-};
+class SuptTests : public qzetst_test::ToolTest {};
 
 TEST_F(SuptTests, IniTestWritesThenReads) {
   std::string ini = dir_ / "t.ini";
@@ -36,7 +35,8 @@ TEST_F(SuptTests, IniTestWritesThenReads) {
   r = Run({"command=suptinitest", "iniPFName=" + ini});
   EXPECT_NE(r.out.find("Section:Section Header Number 1 Key:Key Number 5 Value:3\n"
                        "SMReadINIPathFileValue: Read Section:Section Header Number 1 Key:Key Number 6 Value:6\n"),
-            std::string::npos) << r.out;
+            std::string::npos)
+      << r.out;
   // The lists.
   r = Run({"command=suptinilistsections", "inipfname=" + ini});
   EXPECT_EQ(r.exitCode, 0);
@@ -44,7 +44,7 @@ TEST_F(SuptTests, IniTestWritesThenReads) {
   EXPECT_EQ(Count(r.out, "Section Header Number"), 10u);
   r = Run({"command=suptinilistseckeys", "inipfname=" + ini, "secname=Section Header Number 2", "hexdump=true"});
   EXPECT_NE(r.out.find("Section name: Section Header Number 2\n\nKeys\n----\nKey Number 1\n"), std::string::npos);
-  EXPECT_NE(r.out.find("Data size: 132\n4B 65 79 20"), std::string::npos) << r.out; // 9 x 13 + 14 + 1
+  EXPECT_NE(r.out.find("Data size: 132\n4B 65 79 20"), std::string::npos) << r.out;  // 9 x 13 + 14 + 1
   r = Run({"command=suptinilistseckeys", "inipfname=" + ini, "secname=nosuch"});
   EXPECT_EQ(r.exitCode, 262 % 256);
   EXPECT_EQ(r.err, "Error! Section not found\n");
@@ -74,13 +74,15 @@ TEST_F(SuptTests, PathsXmlBuffersAndHashIds) {
   EXPECT_EQ(r.exitCode, 271 % 256);
   r = Run({"command=suptgetpathtest", "productID=35", "pathType=64"});
   EXPECT_NE(r.out.find("Testing SMGetPathByProductIDandType for product: Instrumentation a\nnd pathType: 64path("),
-            std::string::npos) << r.out;
+            std::string::npos)
+      << r.out;
   r = Run({"command=suptxmlbuftest"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(Count(r.out, "[  OK  ]\n"), 10u);
   EXPECT_NE(r.out.find("Result XML:\n<TESTING><u32Test type=\"u32\">320</u32Test><s32Test displayName=\"You&apos;re "
                        "Friend\" type=\"s32\">-320</s32Test><EmptyNodeTest/></TESTING>\n"),
-            std::string::npos) << r.out;
+            std::string::npos)
+      << r.out;
   r = Run({"command=supthashid"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "Start testing hash id generation\nThis may take a while\n\nDone\n");
@@ -111,10 +113,11 @@ TEST_F(SuptTests, ConversionChainAndXmlLog) {
   EXPECT_EQ(r.out, "XML Log API test begin\n..\nXML Log API test success\n");
   std::string log = ReadFile(dir_ / "log/xlogtst.xml");
   EXPECT_EQ(Count(log, "<record "), 4u);
-  EXPECT_EQ(log.rfind("<record oid=\"0x00000003\" user=\"uvtst32\" label=\"OID(0x00000003)\" size=\"80\">", 0), 0u) << log;
+  EXPECT_EQ(log.rfind("<record oid=\"0x00000003\" user=\"uvtst32\" label=\"OID(0x00000003)\" size=\"80\">", 0), 0u)
+      << log;
   r = Run({"command=suptxmllogtest", "poid=99"});
-  EXPECT_EQ(r.exitCode, 1); // 256
+  EXPECT_EQ(r.exitCode, 1);  // 256
   EXPECT_EQ(r.err, "Error: failed to get child objects for oid: 99\n");
 }
 
-} // namespace
+}  // namespace

@@ -13,19 +13,20 @@ using qzetst_test::kTool;
 
 namespace {
 
-class SyncTests : public qzetst_test::ToolTest {
-};
+class SyncTests : public qzetst_test::ToolTest {};
 
 // The tool with its sleepsecs second divided by QZETST_SLEEP_DIVISOR.
 const std::string kShort = std::string(KIV_TEST_DIR) + "/qzetst32_shortsleep";
 
 TEST_F(SyncTests, NamedObjectsHeldAcrossProcesses) {
   RunResult r = Run({"command=suptsemcreate", "semname=s1", "adminaccess=readonly", "poweraccess=all",
-                     "useraccess=readexecute", "sleepsecs=1"}, kShort);
+                     "useraccess=readexecute", "sleepsecs=1"},
+                    kShort);
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, "\nSemaphore name: s1\nInitial count:  1\nACL attribute:  0x02010A00\n\nSemaphore created\n"
-                   "Waiting to acquire semaphore\nSemaphore acquired\nSleeping for 1 second\nSemaphore released\n"
-                   "Semaphore destroyed\n");
+  EXPECT_EQ(r.out,
+            "\nSemaphore name: s1\nInitial count:  1\nACL attribute:  0x02010A00\n\nSemaphore created\n"
+            "Waiting to acquire semaphore\nSemaphore acquired\nSleeping for 1 second\nSemaphore released\n"
+            "Semaphore destroyed\n");
   r = Run({"command=suptsemcreate", "semname=s1", "adminaccess=Readonly"}, kShort);
   EXPECT_EQ(r.exitCode, 271 % 256);
   EXPECT_EQ(r.err, "Invalid adminaccess value\n");
@@ -44,13 +45,14 @@ TEST_F(SyncTests, NamedObjectsHeldAcrossProcesses) {
     r = Run({"command=supt" + k + "open", k + "name=shared"}, kShort);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_GE(ms, 1000 / QZETST_SLEEP_DIVISOR) << kind; // it waited for the holder's release
+    EXPECT_GE(ms, 1000 / QZETST_SLEEP_DIVISOR) << kind;  // it waited for the holder's release
     EXPECT_NE(r.out.find(k == "mtx" ? "Mutex opened\n" : "Semaphore opened\n"), std::string::npos);
     EXPECT_EQ(holder.Wait(10000).exitCode, 0);
     EXPECT_EQ(Run({"command=supt" + k + "open", k + "name=shared"}, kShort).exitCode, 255) << kind;
   }
   // Names are scoped by the install folder: another folder does not see them.
-  Child holder(kShort, {"command=suptmtxcreate", "mtxname=scoped", "sleepsecs=2"}, dir_.path(), Libs(), {}, dir_.path());
+  Child holder(kShort, {"command=suptmtxcreate", "mtxname=scoped", "sleepsecs=2"}, dir_.path(), Libs(), {},
+               dir_.path());
   ASSERT_TRUE(holder.WaitForOutput("Mutex acquired\n"));
   TempDir other;
   mkdir((other / "sim").c_str(), 0755);
@@ -81,10 +83,10 @@ TEST_F(SyncTests, GlobalSemaphoreEventsMutexesAndLocks) {
   r = Run({"command=suptrwltest", "readthreads=3", "writethreads=2", "readpause=5", "writepause=5", "numiterate=1",
            "verbose=2"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(r.out.find(": 0: locked: 5:2000\n"), std::string::npos) << r.out; // writer 0: hold 5, release pause 2000
+  EXPECT_NE(r.out.find(": 0: locked: 5:2000\n"), std::string::npos) << r.out;  // writer 0: hold 5, release pause 2000
   EXPECT_NE(r.out.find("\nReadWriteLock: end testing status: 0\n"), std::string::npos);
   r = Run({"command=suptrwltest", "numiterate=1"});
-  EXPECT_EQ(r.out.find("requesting"), std::string::npos); // verbose 1 shows no lock messages
+  EXPECT_EQ(r.out.find("requesting"), std::string::npos);  // verbose 1 shows no lock messages
 }
 
 TEST_F(SyncTests, FaultSwitchesFailTheChecks) {
@@ -92,13 +94,14 @@ TEST_F(SyncTests, FaultSwitchesFailTheChecks) {
   RunResult r = Run({"command=suptmtxtest", "numthreads=2"});
   EXPECT_EQ(r.exitCode, 255);
   EXPECT_NE(r.err.find("MTXTestIteration: threadIndex: 0 failed pLclMtxC lock on recursion without timeout\n"),
-            std::string::npos) << r.err;
+            std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find("MTXTestIteration: threadIndex: 1 failed pLclMtxC lock on recursion without timeout\n"),
-            std::string::npos); // the mutex was left free for the other thread
+            std::string::npos);  // the mutex was left free for the other thread
   WriteFile(dir_ / "sim/sync.ini", "acceptneg=1\n");
   r = Run({"command=suptglbsmptest"});
   EXPECT_EQ(r.exitCode, 255);
   EXPECT_NE(r.err.find("failed negative SMSemaphoreRelease test\n"), std::string::npos);
 }
 
-} // namespace
+}  // namespace

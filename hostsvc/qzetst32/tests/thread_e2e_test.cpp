@@ -12,15 +12,14 @@ using qzetst_test::kTool;
 
 namespace {
 
-class ThreadTests : public qzetst_test::ToolTest {
-};
+class ThreadTests : public qzetst_test::ToolTest {};
 
 TEST_F(ThreadTests, ThreadsYieldAndMemory) {
   auto start = std::chrono::steady_clock::now();
   RunResult r = Run({"command=suptthreadtest", "numthreads=3", "numiterate=2"});
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_GE(ms, 2400); // thread 2 pauses 1200 ms per iteration
+  EXPECT_GE(ms, 2400);  // thread 2 pauses 1200 ms per iteration
   EXPECT_NE(r.out.find("Exit: thread: 2, iteration: 1\n"), std::string::npos);
   EXPECT_NE(r.out.find("\nTest successful\n"), std::string::npos);
   EXPECT_EQ(Run({"command=suptthreadtest", "numthreads=65"}).exitCode, 271 % 256);
@@ -29,7 +28,10 @@ TEST_F(ThreadTests, ThreadsYieldAndMemory) {
   r = Run({"command=suptmemorytest", "numthreads=4", "numiterate=3", "suptmallocfn=maybe"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.rfind("Use default suptlib memory function\nUsing suptlib memory functions SMAllocMem, "
-                        "SMReAllocMem and SMFreeMem\n", 0), 0u) << r.out;
+                        "SMReAllocMem and SMFreeMem\n",
+                        0),
+            0u)
+      << r.out;
   EXPECT_NE(r.out.find("MemoryTestIteration: threadIndex: 3 passed iteration: 2\n"), std::string::npos);
   EXPECT_NE(r.out.find("\nDone, status: 0\n"), std::string::npos);
   r = Run({"command=suptmemorytest", "suptmallocfn=FALSE"});
@@ -73,7 +75,8 @@ TEST_F(ThreadTests, LibrariesTypesAndDebug) {
   RunResult r = Run({"command=suptlibtest"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("Testing SMLibLoad for libPathFileName: libqzsupt.so" + std::string(18, '.') + "[  OK  ]\n"),
-            std::string::npos) << r.out;
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("Testing SMLibUnLinkFromExportFN for symbol: SMLibLoad"), std::string::npos);
   EXPECT_NE(r.out.find("Overall Test Status:" + std::string(49, '.') + "[  OK  ]\n"), std::string::npos);
   r = Run({"command=suptlibtest", "libPathFileName=libm.so.6"});
@@ -83,9 +86,10 @@ TEST_F(ThreadTests, LibrariesTypesAndDebug) {
   EXPECT_EQ(r.exitCode, 255);
   r = Run({"command=suptlibtest", "libPathFileName=/nonexistent.so"});
   EXPECT_EQ(r.exitCode, 255);
-  EXPECT_NE(r.out.find("/nonexistent.so" + std::string(15, '.') + "[FAILED]\nOverall Test Status:" +
-                       std::string(49, '.') + "[FAILED]\n"),
-            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("/nonexistent.so" + std::string(15, '.') +
+                       "[FAILED]\nOverall Test Status:" + std::string(49, '.') + "[FAILED]\n"),
+            std::string::npos)
+      << r.out;
   r = Run({"command=datatypeinfo"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("NATIVE_DATA_WIDTH:      " + std::to_string(sizeof(void*) * 8) + "\n"), std::string::npos);
@@ -102,4 +106,4 @@ TEST_F(ThreadTests, LibrariesTypesAndDebug) {
   EXPECT_EQ(r.err, "SysDebugSet failed\n");
 }
 
-} // namespace
+}  // namespace

@@ -262,7 +262,8 @@ TEST_F(Certs, OpenFailuresOfAnUnprivilegedUser) {
   std::string cmd = "cp '" + std::string(self) + "' '" + copy + "' && chmod 755 '" + copy +
                     "' && KIV_CERT_UNREADABLE='" + unreadable + "' KIV_CERT_CLOSED_DIR='" + closed +
                     "' setpriv --reuid=65534 --regid=65534 --clear-groups '" + copy +
-                    "' --gtest_filter=CertsUnprivileged.DISABLED_OpenFailures --gtest_also_run_disabled_tests >'" + dir_ + "/log' 2>&1";
+                    "' --gtest_filter=CertsUnprivileged.DISABLED_OpenFailures --gtest_also_run_disabled_tests >'" +
+                    dir_ + "/log' 2>&1";
   int rc = std::system(cmd.c_str());
   std::ifstream log(dir_ + "/log");
   std::string out((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
@@ -341,11 +342,13 @@ TEST_F(Certs, SigningRequestSubject) {
   EXPECT_EQ(Ssl::writes.back().second, Ssl::with(0, {0x00, 0x08, 0, 0}));
   ASSERT_EQ(CsrSetKeySize(chars(100, '1').c_str()), 0u) << "no length limit";
 
-  Ssl::stored = Ssl::with(261, textBytes("\x03" "Org"));
+  Ssl::stored = Ssl::with(261, textBytes("\x03"
+                                         "Org"));
   EXPECT_EQ(run(CsrGetOrgName, 256), "status 10");
   EXPECT_EQ(run(CsrGetOrgName, 257), "Org");
   EXPECT_EQ(CsrGetOrgName(nullptr, 300), 2u);
-  Ssl::stored = Ssl::with(518, textBytes("\x02" "IT"));
+  Ssl::stored = Ssl::with(518, textBytes("\x02"
+                                         "IT"));
   EXPECT_EQ(run(CsrGetOrgUnit, 256), "IT");
   EXPECT_EQ(run(CsrGetOrgUnit, 255), "status 2");
   Ssl::stored = Ssl::with(1289, {5, 'A', 'B', 'C', 'D', 'E'});  // beyond the 4-byte area

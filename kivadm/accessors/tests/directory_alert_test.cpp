@@ -164,7 +164,9 @@ TEST_F(Services, RoleGroupAndUserDomainTexts) {
   ASSERT_EQ(SsadSetRoleGroupName(1, chars(255).c_str()), 0u);
   EXPECT_EQ(Ssad::writes.back().mask, 1);
   ASSERT_EQ(SsadSetRoleGroupDomain(2, "corp"), 0u);
-  EXPECT_EQ(Ssad::writes.back().record, with(518, 257, textBytes("\x04" "corp")));
+  EXPECT_EQ(Ssad::writes.back().record, with(518, 257,
+                                             textBytes("\x04"
+                                                       "corp")));
   Ssad::at(2) = Ssad::writes.back().record;
   EXPECT_EQ(run(at(SsadGetRoleGroupDomain, 2), 256), "status 2");
   EXPECT_EQ(run(at(SsadGetRoleGroupDomain, 2), 257), "corp");
@@ -189,7 +191,9 @@ TEST_F(Services, RoleGroupAndUserDomainTexts) {
   ASSERT_EQ(UdSetDomainName(40, "EMEA"), 0u);
   EXPECT_EQ(Ud::writes.back().index, 40);
   EXPECT_EQ(UdSetDomainName(40, chars(256).c_str()), 2u);
-  Ud::at(7) = with(257, 0, textBytes("\x03" "APJ"));
+  Ud::at(7) = with(257, 0,
+                   textBytes("\x03"
+                             "APJ"));
   EXPECT_EQ(run(at(UdGetDomainName, 7), 4), "APJ");
   EXPECT_EQ(run(at(UdGetDomainName, 7), 3), "status 2");
   EXPECT_EQ(run(at(UdGetDomainID, 12), 4), "12");

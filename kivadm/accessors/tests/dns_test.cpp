@@ -152,8 +152,10 @@ TEST_F(DnsAccessors, Flags) {
     uint16_t mask;
     size_t offset;
   } cases[] = {
-      {DnsEnable, "yes", ACCESSOR_BAD_ARGUMENT, 0, 0}, {DnsEnable, nullptr, ACCESSOR_BAD_ARGUMENT, 0, 0},
-      {DnsEnable, "1", ACCESSOR_SUCCESS, 8, 9},        {DnsEnableDhcp, "1", ACCESSOR_SUCCESS, 1, 0},
+      {DnsEnable, "yes", ACCESSOR_BAD_ARGUMENT, 0, 0},
+      {DnsEnable, nullptr, ACCESSOR_BAD_ARGUMENT, 0, 0},
+      {DnsEnable, "1", ACCESSOR_SUCCESS, 8, 9},
+      {DnsEnableDhcp, "1", ACCESSOR_SUCCESS, 1, 0},
       {DnsDomainNameEnableDhcp, "1", ACCESSOR_SUCCESS, 32, 75},
       {DnsDomainNameEnableDhcp, "2", ACCESSOR_BAD_ARGUMENT, 0, 0},
   };

@@ -152,8 +152,8 @@ struct SetCase {
   accdouble::Setter set;
   std::string text;
   AccessorStatus rc;
-  uint16_t at;         // where the expected bytes begin (when sent)
-  const char* bytes;   // hex; null: nothing sent
+  uint16_t at;        // where the expected bytes begin (when sent)
+  const char* bytes;  // hex; null: nothing sent
   uint16_t mask;
 };
 
@@ -182,7 +182,10 @@ TEST_F(Accessors, WebServerSetters) {
       {WebserverSetHttpsPortNumber, "0", 2, 0, nullptr, 0},
       {WebserverSetHttpsPortNumber, "65536", 2, 0, nullptr, 0},
       {WebserverSetHttpsPortNumber, "0x1BB", 0, 9, "BB01", 32},
-      {WebserverSetHttpsPortNumber, "443", 0, 0, "0000000000000000" "00BB01", 32},
+      {WebserverSetHttpsPortNumber, "443", 0, 0,
+       "0000000000000000"
+       "00BB01",
+       32},
       {WebserverSetHttpPortNumber, "65535", 0, 7, "FFFF", 16},
       {WebserverSetMaxConnections, "256", 2, 0, nullptr, 0},
       {WebserverSetMaxConnections, "255", 0, 1, "FF", 2},
@@ -280,7 +283,11 @@ TEST_F(Accessors, VirtualMediaAndFileShareSetters) {
 
 TEST_F(Accessors, SerialShellSetters) {
   runSetCases({
-      {SerialSetEscKey, chars(32, 'k'), 0, 12, "20" "6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B" "00000000", 64},
+      {SerialSetEscKey, chars(32, 'k'), 0, 12,
+       "20"
+       "6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B6B"
+       "00000000",
+       64},
       {SerialSetEscKey, chars(33, 'k'), 9, 0, nullptr, 0},
       {SerialSetConsoleLoginCommand, chars(129, 'c'), 0, 49, "81", 256},
       {SerialSetConsoleLoginCommand, chars(130, 'c'), 9, 0, nullptr, 0},
@@ -298,11 +305,11 @@ TEST_F(Accessors, SerialShellSetters) {
 struct GetCase {
   accdouble::Getter get;
   size_t readSlot;
-  uint16_t at;          // where the stored bytes go
-  const char* stored;   // hex
+  uint16_t at;         // where the stored bytes go
+  const char* stored;  // hex
   uint16_t length;
   AccessorStatus rc;
-  const char* text;     // written on 0; else the buffer stays as it was
+  const char* text;  // written on 0; else the buffer stays as it was
 };
 
 void runGetCases(const std::vector<GetCase>& cases) {
@@ -425,9 +432,14 @@ TEST_F(Accessors, SmclpOnlyChecksItsArguments) {
     std::string text;
     AccessorStatus rc;
   } sets[] = {
-      {SmclpEnable, "1", 0}, {SmclpEnable, "0", 0}, {SmclpEnable, "2", 2}, {SmclpEnable, "", 2},
-      {SmclpSetMaxConnections, "4", 0}, {SmclpSetMaxConnections, chars(63, 'x'), 0},
-      {SmclpSetMaxConnections, chars(64, '1'), 2}, {SmclpSetIdleTimeout, "60", 0},
+      {SmclpEnable, "1", 0},
+      {SmclpEnable, "0", 0},
+      {SmclpEnable, "2", 2},
+      {SmclpEnable, "", 2},
+      {SmclpSetMaxConnections, "4", 0},
+      {SmclpSetMaxConnections, chars(63, 'x'), 0},
+      {SmclpSetMaxConnections, chars(64, '1'), 2},
+      {SmclpSetIdleTimeout, "60", 0},
       {SmclpSetIdleTimeout, chars(64, '1'), 2},
   };
   for (const auto& s : sets) EXPECT_EQ(s.set(s.text.c_str()), s.rc) << s.text;
@@ -438,8 +450,9 @@ TEST_F(Accessors, SmclpOnlyChecksItsArguments) {
     uint16_t length;
     AccessorStatus rc;
   } gets[] = {
-      {SmclpGetIdleTimeout, 3, 0}, {SmclpGetIdleTimeout, 2, 2}, {SmclpGetMaxConnections, 2, 0},
-      {SmclpGetMaxConnections, 1, 2}, {SmclpGetActiveConnections, 2, 0}, {SmclpEnabled, 2, 0}, {SmclpEnabled, 1, 2},
+      {SmclpGetIdleTimeout, 3, 0},    {SmclpGetIdleTimeout, 2, 2},       {SmclpGetMaxConnections, 2, 0},
+      {SmclpGetMaxConnections, 1, 2}, {SmclpGetActiveConnections, 2, 0}, {SmclpEnabled, 2, 0},
+      {SmclpEnabled, 1, 2},
   };
   for (const auto& g : gets) {
     Buffer b(g.length);
@@ -459,8 +472,8 @@ TEST_F(Accessors, KeyEnableMapsTheStatusWord) {
     uint32_t status;
     AccessorStatus rc;
   } cases[] = {
-      {0, 0, 0},           {0, 1u << 16, 26},        {0, 3u << 16, 0},  {0, 4u << 16, 0},
-      {0, 2u << 16, 11},   {0, (1u << 16) | 0xC1, 26}, {0, 0xC1, 11},     {11, 0, 11},
+      {0, 0, 0},         {0, 1u << 16, 26},          {0, 3u << 16, 0}, {0, 4u << 16, 0},
+      {0, 2u << 16, 11}, {0, (1u << 16) | 0xC1, 26}, {0, 0xC1, 11},    {11, 0, 11},
   };
   for (const auto& c : cases) {
     accdouble::sd() = accdouble::Sd{};
@@ -491,8 +504,8 @@ TEST_F(Accessors, KeyEnabledAndWriteProtectReports) {
       AccessorStatus rc;
       const char* text;
     } cases[] = {
-        {0, 1, 0, 0, "1"}, {0, 0, 0, 0, "0"}, {0, 1, 0x10000, 0, "0"}, {0, 1, 0xC1, 0, "0"}, {0, 2, 0, 0, "0"},
-        {11, 1, 0, 11, nullptr},
+        {0, 1, 0, 0, "1"},    {0, 0, 0, 0, "0"}, {0, 1, 0x10000, 0, "0"},
+        {0, 1, 0xC1, 0, "0"}, {0, 2, 0, 0, "0"}, {11, 1, 0, 11, nullptr},
     };
     for (const auto& c : cases) {
       accdouble::sd() = accdouble::Sd{};

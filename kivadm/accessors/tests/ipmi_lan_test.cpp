@@ -28,16 +28,31 @@ class IpmiLan : public ::testing::Test {
  protected:
   void SetUp() override {
     g = State{};
-    t_.getLanChanState = [](KivIpmi*, uint32_t* v) { *v = g.chan; return rc(); };
-    t_.setLanChanState = [](KivIpmi*, uint32_t v) { g.chan = v; return rc(); };
-    t_.getLanChanPrivLimit = [](KivIpmi*, uint32_t* v) { *v = g.priv; return rc(); };
+    t_.getLanChanState = [](KivIpmi*, uint32_t* v) {
+      *v = g.chan;
+      return rc();
+    };
+    t_.setLanChanState = [](KivIpmi*, uint32_t v) {
+      g.chan = v;
+      return rc();
+    };
+    t_.getLanChanPrivLimit = [](KivIpmi*, uint32_t* v) {
+      *v = g.priv;
+      return rc();
+    };
     t_.setLanChanPrivLimit = [](KivIpmi*, uint32_t v) {
       if (v == 0) return KivIpmiStatus(KIV_IPMI_INVALID_INPUT);
       g.priv = v;
       return rc();
     };
-    t_.getPetState = [](KivIpmi*, uint32_t* v) { *v = g.pet; return rc(); };
-    t_.setPetState = [](KivIpmi*, uint32_t v) { g.pet = v; return rc(); };
+    t_.getPetState = [](KivIpmi*, uint32_t* v) {
+      *v = g.pet;
+      return rc();
+    };
+    t_.setPetState = [](KivIpmi*, uint32_t v) {
+      g.pet = v;
+      return rc();
+    };
     t_.getLanPetCommunityName = [](KivIpmi*, char* c) {
       std::strcpy(c, g.community.c_str());
       return rc();
@@ -137,7 +152,8 @@ TEST_F(IpmiLan, TheKeyIsWrittenWithIdOneAndNeverTraced) {
   EXPECT_EQ(g.keyId, 1);
   EXPECT_EQ(std::memcmp(g.key, key, 20), 0);
   EXPECT_NE(out.find("ASSERT FAILED"), std::string::npos);
-  for (const char* form : {"A0 A1 A2", "a0 a1 a2", "A0A1A2", "a0a1a2"}) EXPECT_EQ(out.find(form), std::string::npos) << out;
+  for (const char* form : {"A0 A1 A2", "a0 a1 a2", "A0A1A2", "a0a1a2"})
+    EXPECT_EQ(out.find(form), std::string::npos) << out;
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ struct SetCase {
   Setter set;
   const char* text;  // null: a null text
   AccessorStatus status;
-  int slot;          // written slot when accepted
+  int slot;  // written slot when accepted
   uint32_t sent;
 };
 

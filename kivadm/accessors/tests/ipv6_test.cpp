@@ -37,7 +37,9 @@ std::string get(Getter f, uint16_t length = 128) {
   return s ? "status " + std::to_string(s) : std::string(b);
 }
 
-void store(size_t offset, const Bytes& bytes) { std::copy(bytes.begin(), bytes.end(), Ipv6::stored.begin() + long(offset)); }
+void store(size_t offset, const Bytes& bytes) {
+  std::copy(bytes.begin(), bytes.end(), Ipv6::stored.begin() + long(offset));
+}
 void storeText(size_t lengthAt, const std::string& text) {
   Ipv6::stored[lengthAt] = uint8_t(text.size());
   std::copy(text.begin(), text.end(), Ipv6::stored.begin() + long(lengthAt) + 1);

@@ -33,12 +33,24 @@ class Kiv : public ::testing::Test {
 };
 
 TEST_F(Kiv, FirmwareUpdateStateTable) {
-  struct { uint32_t code, done, total, status, percent; AccessorStatus rc; } cases[] = {
-      {0x40060001, 0, 0, 0, 0, 1},   {0x40060002, 0, 0, 0, 0, 1},   {0x40060004, 50, 200, 4, 25, 1},
-      {0x40060003, 1, 3, 4, 33, 1},  {0x40060005, 0, 0, 4, 0, 1},   {0x40060006, 0, 0, 5, 100, 1},
-      {0x40060007, 0, 0, 6, 0, 1},   {0x40060008, 0, 0, 10, 0, 1},  {0x40060009, 0, 0, 7, 0, 1},
-      {0x4006000A, 0, 0, 11, 0, 1},  {0x4006000B, 0, 0, 12, 0, 1},  {0x4006000C, 0, 0, 13, 0, 1},
-      {0x4006000D, 0, 0, 8, 0, 0},   {0, 0, 0, 8, 0, 0},
+  struct {
+    uint32_t code, done, total, status, percent;
+    AccessorStatus rc;
+  } cases[] = {
+      {0x40060001, 0, 0, 0, 0, 1},
+      {0x40060002, 0, 0, 0, 0, 1},
+      {0x40060004, 50, 200, 4, 25, 1},
+      {0x40060003, 1, 3, 4, 33, 1},
+      {0x40060005, 0, 0, 4, 0, 1},
+      {0x40060006, 0, 0, 5, 100, 1},
+      {0x40060007, 0, 0, 6, 0, 1},
+      {0x40060008, 0, 0, 10, 0, 1},
+      {0x40060009, 0, 0, 7, 0, 1},
+      {0x4006000A, 0, 0, 11, 0, 1},
+      {0x4006000B, 0, 0, 12, 0, 1},
+      {0x4006000C, 0, 0, 13, 0, 1},
+      {0x4006000D, 0, 0, 8, 0, 0},
+      {0, 0, 0, 8, 0, 0},
       {0x40060004, 0xFFFFFFFFu, 0xFFFFFFFFu, 4, 100, 1},  // no overflow
   };
   for (auto& c : cases) {
@@ -169,9 +181,12 @@ TEST_F(Kiv, SessionRowsInUtc) {
 // operation hands back: names keep their first characters, entries past the
 // count are not read, and a count above 32 reads 32.
 TEST_F(Kiv, SessionCountComesFromTheOperation) {
-  for (uint16_t n = 0; n < 32; ++n) addSession(n, 3, 0, {10, 0, 0, uint8_t(n)}, 0, "user" + std::to_string(n), "", n + 1);
+  for (uint16_t n = 0; n < 32; ++n)
+    addSession(n, 3, 0, {10, 0, 0, uint8_t(n)}, 0, "user" + std::to_string(n), "", n + 1);
   std::vector<SessionRow> rows(32);
-  struct { uint16_t given, rows; } cases[] = {{0, 0}, {1, 1}, {2, 2}, {32, 32}, {33, 32}, {0xFFFF, 32}};
+  struct {
+    uint16_t given, rows;
+  } cases[] = {{0, 0}, {1, 1}, {2, 2}, {32, 32}, {33, 32}, {0xFFFF, 32}};
   for (auto& c : cases) {
     state().sessionCount = c.given;
     uint16_t count = 32;
@@ -185,10 +200,13 @@ TEST_F(Kiv, SessionCountComesFromTheOperation) {
 }
 
 TEST_F(Kiv, CloseModesAndIdBoundaries) {
-  struct { const char* text; AccessorStatus rc; uint16_t id; } ids[] = {
-      {"1", 0, 1}, {"65534", 0, 65534}, {"42", 0, 42},
-      {"0", 2, 0}, {"65535", 2, 0}, {"-1", 2, 0}, {"131071", 2, 0}, {"", 2, 0}, {"12a", 2, 0},
-      {" 5", 2, 0}, {"0x10", 2, 0}, {"99999999999", 2, 0},
+  struct {
+    const char* text;
+    AccessorStatus rc;
+    uint16_t id;
+  } ids[] = {
+      {"1", 0, 1},      {"65534", 0, 65534}, {"42", 0, 42}, {"0", 2, 0},  {"65535", 2, 0}, {"-1", 2, 0},
+      {"131071", 2, 0}, {"", 2, 0},          {"12a", 2, 0}, {" 5", 2, 0}, {"0x10", 2, 0},  {"99999999999", 2, 0},
   };
   for (auto& c : ids) {
     state().calls.clear();
@@ -240,11 +258,20 @@ TEST_F(Kiv, PropertyTexts) {
   putText(state().fwUpdate, 56, std::string(255, 'p'));
   putText(state().fwUpdate, 313, "Sun Dec 27 10:00:00 2026");
   putText(state().fwUpdate, 346, "192.168.0.9");
-  struct { AccessorStatus (*get)(char*, uint16_t); uint16_t minLength; std::string text; int slot; } rows[] = {
-      {KivGetName, 32, "KIV-1", 152}, {KivGetDescription, 256, "Remote access controller", 152},
-      {KivGetType, 10, "KIV8", 152}, {KivGetProductInfo, 64, "Integrated controller", 152},
-      {KivGetHardwareVersion, 10, "0.01", 152}, {KivGetFirmwareVersion, 17, "1.20.00", 155},
-      {KivGetFirmwareBuildVersion, 32, "12", 155}, {KivGetFwUpdateTftpPath, 256, std::string(255, 'p'), 155},
+  struct {
+    AccessorStatus (*get)(char*, uint16_t);
+    uint16_t minLength;
+    std::string text;
+    int slot;
+  } rows[] = {
+      {KivGetName, 32, "KIV-1", 152},
+      {KivGetDescription, 256, "Remote access controller", 152},
+      {KivGetType, 10, "KIV8", 152},
+      {KivGetProductInfo, 64, "Integrated controller", 152},
+      {KivGetHardwareVersion, 10, "0.01", 152},
+      {KivGetFirmwareVersion, 17, "1.20.00", 155},
+      {KivGetFirmwareBuildVersion, 32, "12", 155},
+      {KivGetFwUpdateTftpPath, 256, std::string(255, 'p'), 155},
       {KivGetFirmwareLastUpdate, 32, "Sun Dec 27 10:00:00 2026", 155},
       {KivGetFwUpdateTftpIpAddress, 41, "192.168.0.9", 155},
   };
@@ -278,7 +305,6 @@ TEST_F(Kiv, PropertyTexts) {
   state().fail[9] = true;
   EXPECT_EQ(KivGetTime(b, 16), 12u);
 }
-
 
 // The one record write of a setter: slot, mask, and the record zero but for `bytes` at `offset`.
 void expectWrite(int slot, uint16_t mask, size_t size, size_t offset, const std::vector<uint8_t>& bytes,
@@ -382,8 +408,10 @@ TEST_F(Kiv, UpdateFromTftpStoresBothSettingsThenStarts) {
 }
 
 TEST_F(Kiv, ActionsAndTests) {
-  struct { AccessorStatus (*op)(); int slot; } actions[] = {
-      {KivReset, 191}, {KivResetConfiguration, 194}, {KivDeleteCoredump, 196}, {KivClearAsrScreen, 202}};
+  struct {
+    AccessorStatus (*op)();
+    int slot;
+  } actions[] = {{KivReset, 191}, {KivResetConfiguration, 194}, {KivDeleteCoredump, 196}, {KivClearAsrScreen, 202}};
   for (auto& a : actions) {
     state().calls.clear();
     ASSERT_EQ(a.op(), 0u) << a.slot;
@@ -428,8 +456,10 @@ TEST_F(Kiv, CoredumpIsCopiedCutToTheBuffer) {
 }
 
 TEST_F(Kiv, TimeZoneReadBackAsSignedMinutes) {
-  struct { uint32_t stored; std::string text; } cases[] = {
-      {uint32_t(-720), "-720"}, {780, "780"}, {0, "0"}, {0x80000000u, "-2147483648"}};
+  struct {
+    uint32_t stored;
+    std::string text;
+  } cases[] = {{uint32_t(-720), "-720"}, {780, "780"}, {0, "0"}, {0x80000000u, "-2147483648"}};
   for (auto& c : cases) {
     wire::putLe32(state().timeZone.data(), c.stored);
     char b[16];

@@ -75,15 +75,14 @@ TEST_F(KivadmConfig, SystemGroupsShowTheSimulatorsValues) {
 // The controller class and the user class through their own providers.
 TEST_F(KivadmConfig, ControllerInformationAndSettings) {
   std::string info = group("nokivInfo");
-  expectLines(info, {"# nokivName=KIV", "# nokivType=monolithic",
-                     "# nokivDescriptionInfo=Embedded remote access controller"});
+  expectLines(
+      info, {"# nokivName=KIV", "# nokivType=monolithic", "# nokivDescriptionInfo=Embedded remote access controller"});
   set("cfgKivTuning", "cfgKivTuneTimezoneOffset", "-300");
   set("cfgKivTuning", "cfgKivTuneDaylightOffset", "60");
   set("cfgRemoteHosts", "cfgRhostsFwUpdateIpAddr", "192.0.2.69");
   set("cfgRemoteHosts", "cfgRhostsFwUpdatePath", "/images/kiv.d7");
   expectLines(group("cfgKivTuning"), {"cfgKivTuneTimezoneOffset=-300", "cfgKivTuneDaylightOffset=60"});
-  expectLines(group("cfgRemoteHosts"),
-              {"cfgRhostsFwUpdateIpAddr=192.0.2.69", "cfgRhostsFwUpdatePath=/images/kiv.d7"});
+  expectLines(group("cfgRemoteHosts"), {"cfgRhostsFwUpdateIpAddr=192.0.2.69", "cfgRhostsFwUpdatePath=/images/kiv.d7"});
 }
 
 TEST_F(KivadmConfig, UserPrivilegeIsWrittenBackAsRead) {
@@ -109,11 +108,11 @@ TEST_F(KivadmConfig, SdCardAndPartitionGroups) {
   for (const char* kv : {"sd.part.1.size 100", "sd.part.1.label 424f4f543031", "sd.part.1.emu 1", "sd.part.1.access 1"})
     ASSERT_EQ(sim(std::string("set ") + kv), "");
   set("cfgTapvolPartition", "cfgTapvolPartitionAttachState", "1", "1");
-  expectLines(group("cfgTapvolPartition", "1"),
-              {"# cfgTapvolPartitionIndex=1", "# cfgTapvolPartitionSize=256 MB",
-               "# cfgTapvolPartitionFlashOSVolLabel=BOOT01", "# cfgTapvolPartitionFormatType=RAW",
-               "# cfgTapvolPartitionEmulationType=HDD", "cfgTapvolPartitionAccessType=1",
-               "cfgTapvolPartitionAttachState=1 "});
+  expectLines(
+      group("cfgTapvolPartition", "1"),
+      {"# cfgTapvolPartitionIndex=1", "# cfgTapvolPartitionSize=256 MB", "# cfgTapvolPartitionFlashOSVolLabel=BOOT01",
+       "# cfgTapvolPartitionFormatType=RAW", "# cfgTapvolPartitionEmulationType=HDD", "cfgTapvolPartitionAccessType=1",
+       "cfgTapvolPartitionAttachState=1 "});
   EXPECT_EQ(sim("get sd.part.1.attach"), "1");
 }
 
@@ -149,16 +148,22 @@ TEST_F(KivadmConfig, FileWriteTheSdCardRefusesIsNotApplied) {
 }
 
 TEST_F(KivadmConfig, NetworkGroupsPrintComplete) {
-  expectLines(group("cfgLanNetworking"),
-              {"cfgNicEnable=1", "cfgNicIPv4Enable=1", "cfgNicIpAddress=192.168.0.120", "cfgNicNetmask=255.255.255.0",
-               "cfgNicGateway=192.168.0.1", "cfgNicUseDhcp=0", "# cfgNicMacAddress=00:1e:c9:12:34:56",
-               "cfgNicVLanEnable=0", "cfgNicVLanID=1", "cfgNicVLanPriority=0", "cfgNicSelection=0",
-               "cfgDNSServersFromDHCP=0", "cfgDNSServer1=192.0.2.53", "cfgDNSServer2=192.0.2.54",
-               "cfgDNSKivName=kiv-host", "cfgDNSDomainName=example.com", "cfgDNSDomainNameFromDHCP=0",
-               "cfgDNSRegisterKiv=0"});
-  std::vector<std::string> v6 = {"cfgIPv6Enable=0", "cfgIPv6Address1=", "cfgIPv6Gateway=", "cfgIPv6PrefixLength=64",
-                                 "cfgIPv6AutoConfig=1", "# cfgIPv6LinkLocalAddress=fe80::21e:c9ff:fe12:3456/64",
-                                 "cfgIPv6DNSServersFromDHCP6=0", "cfgIPv6DNSServer1=", "cfgIPv6DNSServer2="};
+  expectLines(
+      group("cfgLanNetworking"),
+      {"cfgNicEnable=1", "cfgNicIPv4Enable=1", "cfgNicIpAddress=192.168.0.120", "cfgNicNetmask=255.255.255.0",
+       "cfgNicGateway=192.168.0.1", "cfgNicUseDhcp=0", "# cfgNicMacAddress=00:1e:c9:12:34:56", "cfgNicVLanEnable=0",
+       "cfgNicVLanID=1", "cfgNicVLanPriority=0", "cfgNicSelection=0", "cfgDNSServersFromDHCP=0",
+       "cfgDNSServer1=192.0.2.53", "cfgDNSServer2=192.0.2.54", "cfgDNSKivName=kiv-host", "cfgDNSDomainName=example.com",
+       "cfgDNSDomainNameFromDHCP=0", "cfgDNSRegisterKiv=0"});
+  std::vector<std::string> v6 = {"cfgIPv6Enable=0",
+                                 "cfgIPv6Address1=",
+                                 "cfgIPv6Gateway=",
+                                 "cfgIPv6PrefixLength=64",
+                                 "cfgIPv6AutoConfig=1",
+                                 "# cfgIPv6LinkLocalAddress=fe80::21e:c9ff:fe12:3456/64",
+                                 "cfgIPv6DNSServersFromDHCP6=0",
+                                 "cfgIPv6DNSServer1=",
+                                 "cfgIPv6DNSServer2="};
   for (int n = 2; n <= 15; ++n) v6.push_back("# cfgIPv6Address" + std::to_string(n) + "=");  // unset: no prefix
   expectLines(group("cfgIPv6LanNetworking"), v6);
   expectLines(group("cfgIPv6URL"), {"# cfgIPv6URLString="});
@@ -211,15 +216,14 @@ TEST_F(KivadmConfig, NetworkSettingsAreReadBackByANewProcess) {
 
 TEST_F(KivadmConfig, GetniccfgAndSetniccfg) {
   ok({"setniccfg", "-s", "10.9.8.7", "255.255.255.0", "10.9.8.1"});
-  expectLines(ok({"getniccfg"}), {"DHCP Enabled    = 0", "IP Address      = 10.9.8.7", "Subnet Mask     = 255.255.255.0",
-                                  "Gateway         = 10.9.8.1", "Link Local Address = fe80::21e:c9ff:fe12:3456/64",
-                                  "NIC Selection   = Dedicated"});
+  expectLines(ok({"getniccfg"}), {"DHCP Enabled    = 0", "IP Address      = 10.9.8.7",
+                                  "Subnet Mask     = 255.255.255.0", "Gateway         = 10.9.8.1",
+                                  "Link Local Address = fe80::21e:c9ff:fe12:3456/64", "NIC Selection   = Dedicated"});
   ok({"setniccfg", "-s6", "2001:db8::9", "64", "2001:db8::1"});
   ok({"setniccfg", "-d"});
   expectLines(ok({"getniccfg"}), {"DHCP Enabled    = 1", "DHCP6 Enabled      = 0", "IP Address 1       = 2001:db8::9",
                                   "Gateway            = 2001:db8::1"});
 }
-
 
 // The state as kivsimctl dumps it, less the counters and journals that move by themselves.
 std::map<std::string, std::string> settled(const std::string& dump) {
@@ -320,7 +324,8 @@ TEST_F(KivadmConfig, WholeConfigurationRoundTripOnAFreshState) {
       }
     }
     for (const auto& kv : before) EXPECT_TRUE(after.count(kv.first)) << kv.first << " lost";
-    EXPECT_EQ(after.count("act.done") ? after.at("act.done") : "", before.count("act.done") ? before.at("act.done") : "")
+    EXPECT_EQ(after.count("act.done") ? after.at("act.done") : "",
+              before.count("act.done") ? before.at("act.done") : "")
         << "no action is carried out";
   }
 }
@@ -335,48 +340,124 @@ TEST_F(KivadmConfig, RoundTripFaults) {
     std::string fileText;            // written to the file before the run ("" for none)
     std::vector<std::string> args;   // "@" stands for the file
     int status;
-    std::string shown;      // in standard output ("": standard output empty)
-    std::string notShown;   // nowhere in the output ("" for no check)
+    std::string shown;                                      // in standard output ("": standard output empty)
+    std::string notShown;                                   // nowhere in the output ("" for no check)
     std::vector<std::pair<std::string, std::string>> held;  // simulator keys afterwards
   } cases[] = {
-      {"the filters the default controller lacks are left out", {}, "", {"getconfig", "-f", "@", "-g", "cfgIpmiPef"},
-       0, "saved to file successfully", "does not exist", {}},
-      {"indexes above the modular kind's range are left out", {"set id.type_code 81"}, "",
-       {"getconfig", "-f", "@", "-g", "cfgIpmiPef"}, 0, "saved to file successfully", "Invalid index value", {}},
-      {"an empty TFTP address is accepted and written", {"set tok.10.00 0000000000000000000A3139322E302E322E3130"},
-       "[cfgRemoteHosts]\ncfgRhostsFwUpdateIpAddr=\n", {"config", "-f", "@"}, 0, "completed successfully",
-       "Invalid value", {{"tok.10.00", "00000000000000000000"}}},
-      {"the seeded quit key is one the class takes", {}, "", {"getconfig", "-g", "cfgSerial", "-o",
-       "cfgSerialConsoleQuitKey"}, 0, "^\\\n", "~.", {}},
-      {"unchanged cap views keep the cap (the percent view once moved it to 402 W)", {},
+      {"the filters the default controller lacks are left out",
+       {},
+       "",
+       {"getconfig", "-f", "@", "-g", "cfgIpmiPef"},
+       0,
+       "saved to file successfully",
+       "does not exist",
+       {}},
+      {"indexes above the modular kind's range are left out",
+       {"set id.type_code 81"},
+       "",
+       {"getconfig", "-f", "@", "-g", "cfgIpmiPef"},
+       0,
+       "saved to file successfully",
+       "Invalid index value",
+       {}},
+      {"an empty TFTP address is accepted and written",
+       {"set tok.10.00 0000000000000000000A3139322E302E322E3130"},
+       "[cfgRemoteHosts]\ncfgRhostsFwUpdateIpAddr=\n",
+       {"config", "-f", "@"},
+       0,
+       "completed successfully",
+       "Invalid value",
+       {{"tok.10.00", "00000000000000000000"}}},
+      {"the seeded quit key is one the class takes",
+       {},
+       "",
+       {"getconfig", "-g", "cfgSerial", "-o", "cfgSerialConsoleQuitKey"},
+       0,
+       "^\\\n",
+       "~.",
+       {}},
+      {"unchanged cap views keep the cap (the percent view once moved it to 402 W)",
+       {},
        "[cfgServerPower]\ncfgServerPowerCapWatts=400 AC W\ncfgServerPowerCapBtuhr=1365 Btu/hr\n"
        "cfgServerPowerCapPercent=56\n",
-       {"getconfig", "-g", "cfgServerPower", "-o", "cfgServerPowerCapWatts"}, 0, "400 AC W\n", "", {}},
-      {"an edited watt value survives the stale views", {},
+       {"getconfig", "-g", "cfgServerPower", "-o", "cfgServerPowerCapWatts"},
+       0,
+       "400 AC W\n",
+       "",
+       {}},
+      {"an edited watt value survives the stale views",
+       {},
        "[cfgServerPower]\ncfgServerPowerCapWatts=450\ncfgServerPowerCapBtuhr=1365 Btu/hr\ncfgServerPowerCapPercent=56\n",
-       {"getconfig", "-g", "cfgServerPower", "-o", "cfgServerPowerCapWatts"}, 0, "450 AC W", "", {}},
-      {"unchanged boot objects arm no override", {},
-       "[cfgServerInfo]\ncfgServerBootOnce=1\ncfgServerFirstBootDevice=No-Override\n", {"config", "-f", "@"}, 0,
-       "completed successfully", "", {{"boot.flags", "0000000000"}}},
-      {"no cap is an ordinary state", {"set power.cap FFFF"}, "", {"getconfig", "-g", "cfgServerPower"}, 0,
-       "cfgServerPowerCapBtuhr=\ncfgServerPowerCapPercent=\n", "Failed", {}},
-      {"no cap is saved, and its empty views are left alone", {"set power.cap FFFF"},
+       {"getconfig", "-g", "cfgServerPower", "-o", "cfgServerPowerCapWatts"},
+       0,
+       "450 AC W",
+       "",
+       {}},
+      {"unchanged boot objects arm no override",
+       {},
+       "[cfgServerInfo]\ncfgServerBootOnce=1\ncfgServerFirstBootDevice=No-Override\n",
+       {"config", "-f", "@"},
+       0,
+       "completed successfully",
+       "",
+       {{"boot.flags", "0000000000"}}},
+      {"no cap is an ordinary state",
+       {"set power.cap FFFF"},
+       "",
+       {"getconfig", "-g", "cfgServerPower"},
+       0,
+       "cfgServerPowerCapBtuhr=\ncfgServerPowerCapPercent=\n",
+       "Failed",
+       {}},
+      {"no cap is saved, and its empty views are left alone",
+       {"set power.cap FFFF"},
        "[cfgServerPower]\ncfgServerPowerCapWatts=65535 AC W\ncfgServerPowerCapBtuhr=\ncfgServerPowerCapPercent=\n",
-       {"getconfig", "-f", "@", "-g", "cfgServerPower"}, 0, "saved to file successfully", "Failed",
+       {"getconfig", "-f", "@", "-g", "cfgServerPower"},
+       0,
+       "saved to file successfully",
+       "Failed",
        {{"power.cap", "FFFF"}}},
       {"a refused text-command read is a failure",
-       {"middleware on", "mw-reply 'kivadm getconfig -g cfgLogging -o cfgLoggingSELOEMEventFilterEnable' 'ERROR: Invalid object\\r\\n'"},
-       "", {"getconfig", "-g", "cfgLogging", "-o", "cfgLoggingSELOEMEventFilterEnable"}, 1, "",
-       "Invalid object", {}},
-      {"unset IPv6 addresses carry no prefix", {}, "", {"getconfig", "-g", "cfgIPv6LanNetworking"}, 0,
-       "# cfgIPv6Address2=\n", "=/0", {}},
-      {"a save into a pipe carries no line clearing", {}, "", {"getconfig", "-f", "@", "-g", "cfgSerial"}, 0,
-       "KIV configuration saved to file successfully\n", "\r", {}},
-      {"the link speed reads back as seeded", {}, "", {"getconfig", "-g", "cfgNetTuning"}, 0,
-       "cfgNetTuningNic100MB=0\n", "", {{"tok.02.00", "010100000101"}}},
-      {"the PCIe placeholder is not saved", {"set id.type_code 81", "middleware off"}, "",
-       {"getconfig", "-f", "@", "-g", "cfgServerPower"}, 0, "saved to file successfully",
-       "cfgServerPowerPCIeAllocation", {}},
+       {"middleware on",
+        "mw-reply 'kivadm getconfig -g cfgLogging -o cfgLoggingSELOEMEventFilterEnable' 'ERROR: Invalid object\\r\\n'"},
+       "",
+       {"getconfig", "-g", "cfgLogging", "-o", "cfgLoggingSELOEMEventFilterEnable"},
+       1,
+       "",
+       "Invalid object",
+       {}},
+      {"unset IPv6 addresses carry no prefix",
+       {},
+       "",
+       {"getconfig", "-g", "cfgIPv6LanNetworking"},
+       0,
+       "# cfgIPv6Address2=\n",
+       "=/0",
+       {}},
+      {"a save into a pipe carries no line clearing",
+       {},
+       "",
+       {"getconfig", "-f", "@", "-g", "cfgSerial"},
+       0,
+       "KIV configuration saved to file successfully\n",
+       "\r",
+       {}},
+      {"the link speed reads back as seeded",
+       {},
+       "",
+       {"getconfig", "-g", "cfgNetTuning"},
+       0,
+       "cfgNetTuningNic100MB=0\n",
+       "",
+       {{"tok.02.00", "010100000101"}}},
+      {"the PCIe placeholder is not saved",
+       {"set id.type_code 81", "middleware off"},
+       "",
+       {"getconfig", "-f", "@", "-g", "cfgServerPower"},
+       0,
+       "saved to file successfully",
+       "cfgServerPowerPCIeAllocation",
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
@@ -395,8 +476,10 @@ TEST_F(KivadmConfig, RoundTripFaults) {
       if (a == "@") a = file;
     ProgramResult r = run(args);
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
-    if (c.shown.empty()) EXPECT_EQ(r.out, "") << r.err;
-    else EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out << r.err;
+    if (c.shown.empty())
+      EXPECT_EQ(r.out, "") << r.err;
+    else
+      EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out << r.err;
     if (!c.notShown.empty()) {
       EXPECT_EQ((r.out + r.err).find(c.notShown), std::string::npos) << r.out << r.err;
       EXPECT_EQ(ReadWholeFile(file).find(c.notShown), std::string::npos);
@@ -408,7 +491,8 @@ TEST_F(KivadmConfig, RoundTripFaults) {
   ASSERT_EQ(sim("reset"), "");
   ASSERT_EQ(sim("middleware on"), "");
   ASSERT_EQ(sim("mw-reply 'kivadm getconfig -g cfgLogging -o cfgLoggingSELOEMEventFilterEnable' "
-                "'ERROR: Invalid object\\r\\n'"), "");
+                "'ERROR: Invalid object\\r\\n'"),
+            "");
   ProgramResult r = run({"getconfig", "-f", file});
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   EXPECT_EQ(r.out.find("saved to file successfully"), std::string::npos) << r.out;
@@ -425,7 +509,8 @@ TEST_F(KivadmConfig, RoundTripFaults) {
   // unset one), none in the validation pass or for a key that sent nothing
   // (a read-only line).
   ASSERT_EQ(sim("reset"), "");
-  write("[nokivInfo]\n# nokivName=KIV\n[cfgRemoteHosts]\ncfgRhostsFwUpdateIpAddr=\n[cfgSerial]\ncfgSerialBaudRate=115200\n");
+  write(
+      "[nokivInfo]\n# nokivName=KIV\n[cfgRemoteHosts]\ncfgRhostsFwUpdateIpAddr=\n[cfgSerial]\ncfgSerialBaudRate=115200\n");
   ASSERT_EQ(sim("journal-clear"), "");
   r = run({"config", "-f", file}, {{"LD_PRELOAD", std::string(KIV_SIM_DIR) + "/sleeprec/libkivsleeprec.so"}});
   EXPECT_EQ(r.status, 0) << r.out << r.err;

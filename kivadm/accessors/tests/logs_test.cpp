@@ -42,8 +42,8 @@ TEST(LogParser, Lines) {
        std::string(255, 'm')},
       {"long source", "Dec 17 10:20:30 host " + longSource + ": hi", false, "Dec 17 10:20:30",
        "sssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssss", "hi"},
-      {"long repeat notice", "Dec 17 10:20:30 host last message repeated " + longMessage, false, "Dec 17 10:20:30",
-       "", ""},
+      {"long repeat notice", "Dec 17 10:20:30 host last message repeated " + longMessage, false, "Dec 17 10:20:30", "",
+       ""},
       {"short date boot", "a b c host src: 1900 m", true, "System Boot ", "src", "m"},
       {"empty", "", true, "", "", ""},
       {"only blanks", "      ", true, "", "", ""},
@@ -70,7 +70,9 @@ class Logs : public ::testing::Test {
   void TearDown() override { sysdouble::uninstall(); }
 };
 
-std::string line(int n) { return "Dec 17 10:20:3" + std::to_string(n % 10) + " host src" + std::to_string(n) + ": 2012 m"; }
+std::string line(int n) {
+  return "Dec 17 10:20:3" + std::to_string(n % 10) + " host src" + std::to_string(n) + ": 2012 m";
+}
 
 TEST_F(Logs, ReadsRangesAndSkipsBlankLines) {
   for (int i = 1; i <= 8; ++i) state().controllerLog.push_back(line(i));

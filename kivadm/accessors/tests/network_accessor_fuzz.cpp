@@ -40,77 +40,191 @@ KivIpmiStatus rc() { return KivIpmiStatus(g_fail ? KIV_IPMI_COMMAND_FAILED : KIV
 
 KivIpmi makeTable() {
   KivIpmi t{};
-  t.getKivNicLinkSetGroup = [](KivIpmi*, NicLinkSetGroupRecord* r) { fill(r, 6); return rc(); };
+  t.getKivNicLinkSetGroup = [](KivIpmi*, NicLinkSetGroupRecord* r) {
+    fill(r, 6);
+    return rc();
+  };
   t.setKivNicLinkSetGroup = [](KivIpmi*, uint16_t, NicLinkSetGroupRecord*) { return rc(); };
-  t.getKivLanTuneGroup = [](KivIpmi*, LanTuneGroupRecord* r) { fill(r, 36); return rc(); };
+  t.getKivLanTuneGroup = [](KivIpmi*, LanTuneGroupRecord* r) {
+    fill(r, 36);
+    return rc();
+  };
   t.setKivLanTuneGroup = [](KivIpmi*, uint16_t, LanTuneGroupRecord*) { return rc(); };
-  t.getKivNicTeamingGroup = [](KivIpmi*, NicTeamingGroupRecord* r) { fill(r, 277); return rc(); };
+  t.getKivNicTeamingGroup = [](KivIpmi*, NicTeamingGroupRecord* r) {
+    fill(r, 277);
+    return rc();
+  };
   t.setKivNicTeamingGroup = [](KivIpmi*, uint16_t, NicTeamingGroupRecord*) { return rc(); };
-  t.getKivOobSecurity = [](KivIpmi*, OobSecurityRecord* r) { fill(r, 19); return rc(); };
+  t.getKivOobSecurity = [](KivIpmi*, OobSecurityRecord* r) {
+    fill(r, 19);
+    return rc();
+  };
   t.setKivOobSecurity = [](KivIpmi*, uint16_t, OobSecurityRecord*) { return rc(); };
-  t.getLanChanState = [](KivIpmi*, uint32_t* v) { fill(v, 4); return rc(); };
+  t.getLanChanState = [](KivIpmi*, uint32_t* v) {
+    fill(v, 4);
+    return rc();
+  };
   t.setLanChanState = [](KivIpmi*, uint32_t) { return rc(); };
-  t.getLanChanPrivLimit = [](KivIpmi*, uint32_t* v) { fill(v, 4); return rc(); };
+  t.getLanChanPrivLimit = [](KivIpmi*, uint32_t* v) {
+    fill(v, 4);
+    return rc();
+  };
   t.setLanChanPrivLimit = [](KivIpmi*, uint32_t) { return rc(); };
-  t.getPetState = [](KivIpmi*, uint32_t* v) { fill(v, 4); return rc(); };
+  t.getPetState = [](KivIpmi*, uint32_t* v) {
+    fill(v, 4);
+    return rc();
+  };
   t.setPetState = [](KivIpmi*, uint32_t) { return rc(); };
-  t.getLanPetCommunityName = [](KivIpmi*, char* c) { fill(c, 19); return rc(); };  // unterminated at worst
+  t.getLanPetCommunityName = [](KivIpmi*, char* c) {
+    fill(c, 19);
+    return rc();
+  };  // unterminated at worst
   t.setLanPetCommunityName = [](KivIpmi*, const char*) { return rc(); };
-  t.getKivAdCfg = [](KivIpmi*, AdCfgRecord* r) { fill(r, 2324); return rc(); };
+  t.getKivAdCfg = [](KivIpmi*, AdCfgRecord* r) {
+    fill(r, 2324);
+    return rc();
+  };
   t.setKivAdCfg = [](KivIpmi*, uint16_t, AdCfgRecord*) { return rc(); };
-  t.getKivAdSrvLookUp = [](KivIpmi*, AdSrvLookUpRecord* r) { fill(r, 517); return rc(); };
+  t.getKivAdSrvLookUp = [](KivIpmi*, AdSrvLookUpRecord* r) {
+    fill(r, 517);
+    return rc();
+  };
   t.setKivAdSrvLookUp = [](KivIpmi*, uint16_t, AdSrvLookUpRecord*) { return rc(); };
-  t.getKivLDAPCfg = [](KivIpmi*, LDAPCfgRecord* r) { fill(r, 3344); return rc(); };
+  t.getKivLDAPCfg = [](KivIpmi*, LDAPCfgRecord* r) {
+    fill(r, 3344);
+    return rc();
+  };
   t.setKivLDAPCfg = [](KivIpmi*, uint16_t, LDAPCfgRecord*) { return rc(); };
-  t.getKivDnsDdnsGroup = [](KivIpmi*, DnsDdnsGroupRecord* r) { fill(r, 333); return rc(); };
+  t.getKivDnsDdnsGroup = [](KivIpmi*, DnsDdnsGroupRecord* r) {
+    fill(r, 333);
+    return rc();
+  };
   t.setKivDnsDdnsGroup = [](KivIpmi*, uint16_t, DnsDdnsGroupRecord*) { return rc(); };
-  t.getNicIpAddr = [](KivIpmi*, uint8_t* a) { fill(a, 4); return rc(); };
+  t.getNicIpAddr = [](KivIpmi*, uint8_t* a) {
+    fill(a, 4);
+    return rc();
+  };
   t.setNicIpAddr = [](KivIpmi*, const uint8_t*) { return rc(); };
-  t.getNicSubnetMask = [](KivIpmi*, uint8_t* a) { fill(a, 4); return rc(); };
+  t.getNicSubnetMask = [](KivIpmi*, uint8_t* a) {
+    fill(a, 4);
+    return rc();
+  };
   t.setNicSubnetMask = [](KivIpmi*, const uint8_t*) { return rc(); };
-  t.getNicGateway = [](KivIpmi*, uint8_t* a) { fill(a, 4); return rc(); };
+  t.getNicGateway = [](KivIpmi*, uint8_t* a) {
+    fill(a, 4);
+    return rc();
+  };
   t.setNicGateway = [](KivIpmi*, const uint8_t*) { return rc(); };
-  t.getNicMacAddr = [](KivIpmi*, uint8_t* a) { fill(a, 6); return rc(); };
-  t.getNicUseDhcpState = [](KivIpmi*, uint32_t* v) { fill(v, 4); return rc(); };
+  t.getNicMacAddr = [](KivIpmi*, uint8_t* a) {
+    fill(a, 6);
+    return rc();
+  };
+  t.getNicUseDhcpState = [](KivIpmi*, uint32_t* v) {
+    fill(v, 4);
+    return rc();
+  };
   t.setNicUseDhcpState = [](KivIpmi*, uint32_t) { return rc(); };
-  t.getNicVlanState = [](KivIpmi*, uint32_t* v) { fill(v, 4); return rc(); };
+  t.getNicVlanState = [](KivIpmi*, uint32_t* v) {
+    fill(v, 4);
+    return rc();
+  };
   t.setNicVlanState = [](KivIpmi*, uint32_t) { return rc(); };
-  t.getNicVlanID = [](KivIpmi*, uint16_t* v) { fill(v, 2); return rc(); };
+  t.getNicVlanID = [](KivIpmi*, uint16_t* v) {
+    fill(v, 2);
+    return rc();
+  };
   t.setNicVlanID = [](KivIpmi*, uint16_t) { return rc(); };
-  t.getNicVlanPriority = [](KivIpmi*, uint8_t* v) { fill(v, 1); return rc(); };
+  t.getNicVlanPriority = [](KivIpmi*, uint8_t* v) {
+    fill(v, 1);
+    return rc();
+  };
   t.setNicVlanPriority = [](KivIpmi*, uint32_t) { return rc(); };
-  t.getNicSelection = [](KivIpmi*, uint8_t* v) { fill(v, 1); return rc(); };
-  t.getLOMStatus = [](KivIpmi*, uint8_t* v) { fill(v, 1); return rc(); };
-  t.getSolState = [](KivIpmi*, uint32_t* v) { fill(v, 4); return rc(); };
+  t.getNicSelection = [](KivIpmi*, uint8_t* v) {
+    fill(v, 1);
+    return rc();
+  };
+  t.getLOMStatus = [](KivIpmi*, uint8_t* v) {
+    fill(v, 1);
+    return rc();
+  };
+  t.getSolState = [](KivIpmi*, uint32_t* v) {
+    fill(v, 4);
+    return rc();
+  };
   t.setSolState = [](KivIpmi*, uint32_t) { return rc(); };
-  t.getSolBaudRate = [](KivIpmi*, uint32_t* v) { fill(v, 4); return rc(); };
+  t.getSolBaudRate = [](KivIpmi*, uint32_t* v) {
+    fill(v, 4);
+    return rc();
+  };
   t.setSolBaudRate = [](KivIpmi*, uint32_t) { return rc(); };
-  t.getSolMinReqPriv = [](KivIpmi*, uint32_t* v) { fill(v, 4); return rc(); };
+  t.getSolMinReqPriv = [](KivIpmi*, uint32_t* v) {
+    fill(v, 4);
+    return rc();
+  };
   t.setSolMinReqPriv = [](KivIpmi*, uint32_t) { return rc(); };
-  t.getSolAccumInterval = [](KivIpmi*, uint8_t* v) { fill(v, 1); return rc(); };
+  t.getSolAccumInterval = [](KivIpmi*, uint8_t* v) {
+    fill(v, 1);
+    return rc();
+  };
   t.setSolAccumInterval = [](KivIpmi*, uint32_t) { return rc(); };
-  t.getSolSendThld = [](KivIpmi*, uint8_t* v) { fill(v, 1); return rc(); };
+  t.getSolSendThld = [](KivIpmi*, uint8_t* v) {
+    fill(v, 1);
+    return rc();
+  };
   t.setSolSendThld = [](KivIpmi*, uint32_t) { return rc(); };
-  t.getKivIPv6ExtGroup = [](KivIpmi*, IPv6ExtGroupRecord* r) { fill(r, 812); return rc(); };
+  t.getKivIPv6ExtGroup = [](KivIpmi*, IPv6ExtGroupRecord* r) {
+    fill(r, 812);
+    return rc();
+  };
   t.setKivIPv6ExtGroup = [](KivIpmi*, uint16_t, IPv6ExtGroupRecord*) { return rc(); };
-  t.getKivIPv6URLGroup = [](KivIpmi*, IPv6URLGroupRecord* r) { fill(r, 82); return rc(); };
+  t.getKivIPv6URLGroup = [](KivIpmi*, IPv6URLGroupRecord* r) {
+    fill(r, 82);
+    return rc();
+  };
   t.setKivIPv6URLGroup = [](KivIpmi*, uint16_t, IPv6URLGroupRecord*) { return rc(); };
-  t.getKivIPSecGroup = [](KivIpmi*, uint8_t, IPSecGroupRecord* r) { fill(r, 123); return rc(); };
+  t.getKivIPSecGroup = [](KivIpmi*, uint8_t, IPSecGroupRecord* r) {
+    fill(r, 123);
+    return rc();
+  };
   t.setKivIPSecGroup = [](KivIpmi*, uint8_t, uint16_t, IPSecGroupRecord*) { return rc(); };
-  t.getKivIkeGroup = [](KivIpmi*, uint8_t, IkeGroupRecord* r) { fill(r, 70); return rc(); };
+  t.getKivIkeGroup = [](KivIpmi*, uint8_t, IkeGroupRecord* r) {
+    fill(r, 70);
+    return rc();
+  };
   t.setKivIkeGroup = [](KivIpmi*, uint8_t, uint16_t, IkeGroupRecord*) { return rc(); };
-  t.getKivInfo = [](KivIpmi*, KivInfoRecord* r) { fill(r, 377); return rc(); };
-  t.getKivFwUpdate = [](KivIpmi*, FwUpdateRecord* r) { fill(r, 387); return rc(); };
+  t.getKivInfo = [](KivIpmi*, KivInfoRecord* r) {
+    fill(r, 377);
+    return rc();
+  };
+  t.getKivFwUpdate = [](KivIpmi*, FwUpdateRecord* r) {
+    fill(r, 387);
+    return rc();
+  };
   t.setKivFwUpdate = [](KivIpmi*, uint16_t, FwUpdateRecord*) { return rc(); };
-  t.getKivTimeZoneGroup = [](KivIpmi*, TimeZoneGroupRecord* r) { fill(r, 5); return rc(); };
+  t.getKivTimeZoneGroup = [](KivIpmi*, TimeZoneGroupRecord* r) {
+    fill(r, 5);
+    return rc();
+  };
   t.setKivTimeZoneGroup = [](KivIpmi*, uint16_t, TimeZoneGroupRecord*) { return rc(); };
-  t.getKivCrCfg = [](KivIpmi*, CrCfgRecord* r) { fill(r, 12); return rc(); };
+  t.getKivCrCfg = [](KivIpmi*, CrCfgRecord* r) {
+    fill(r, 12);
+    return rc();
+  };
   t.setKivCrCfg = [](KivIpmi*, uint16_t, CrCfgRecord*) { return rc(); };
-  t.KivGetKivPostConsRedDisable = [](KivIpmi*, ConsredDisableRecord* r) { fill(r, 2); return rc(); };
+  t.KivGetKivPostConsRedDisable = [](KivIpmi*, ConsredDisableRecord* r) {
+    fill(r, 2);
+    return rc();
+  };
   t.KivSetKivPostConsRedDisable = [](KivIpmi*, uint16_t, ConsredDisableRecord*) { return rc(); };
-  t.KivGetKivLocalConsredDisable = [](KivIpmi*, ConsredDisableRecord* r) { fill(r, 2); return rc(); };
+  t.KivGetKivLocalConsredDisable = [](KivIpmi*, ConsredDisableRecord* r) {
+    fill(r, 2);
+    return rc();
+  };
   t.KivSetKivLocalConsredDisable = [](KivIpmi*, uint16_t, ConsredDisableRecord*) { return rc(); };
-  t.getKivSerialShell = [](KivIpmi*, SerialShellRecord* r) { fill(r, 179); return rc(); };
+  t.getKivSerialShell = [](KivIpmi*, SerialShellRecord* r) {
+    fill(r, 179);
+    return rc();
+  };
   t.setKivSerialShell = [](KivIpmi*, uint16_t, SerialShellRecord*) { return rc(); };
   return t;
 }
@@ -119,77 +233,320 @@ typedef AccessorStatus (*Getter)(char*, uint16_t);
 typedef AccessorStatus (*Setter)(const char*);
 
 const Getter kGetters[] = {
-    NicIsEnabled, IPv4IsEnabled, NicGetIpAddress, NicGetSubnetMask, NicGetGatewayAddress, NicGetMacAddress,
-    NicIsDhcpEnabled, NicGetSpeed, NicGetDuplex, NicGetMtu, NicGetOperatingMode, NicGetAutoNeg,
-    NicGetTcpRetransmitMin, NicGetTcpRetransmitMax, NicGetTcpMsl, NicGetIpTtl, NicGetIpReassTtl, NicGetTcpSrttBase,
-    NicGetTcpSrttDefault, NicGetIpLocalSubnets, NicVLanEnabled, NicGetVLanId, NicGetVLanPriority,
-    NicGetNicSelection, NicGetActiveLOM, NicGetLOMLinkStatus, NicGetLOMLinkSpeed, NicGetLOMLinkMode, DnsEnabled,
-    DnsFromDhcp, DnsGetPrimaryServerAddress, DnsGetSecondaryServerAddress, DnsGetKivName, DnsDomainNameFromDhcp,
-    DnsGetDomainName, SolEnabled, SolGetBaudRate, SolGetChannelPrivilegeLimit, SolGetAccumulateInterval,
-    SolGetSendThreshold, NicGetTeamingMode, NicGetTeamingPollMode, NicGetTeamingArpInterval,
-    NicGetTeamingArpIpTarget, NicGetTeamingLacpRate, NicGetTeamingDownDelay, NicGetTeamingUpDelay,
-    NicGetTeamingMiiMon, NicGetTeamingPrimary, SecEnforcedClientIpEnabled, SecGetEnforcedClientIp,
-    SecGetEnforcedClientIpMask, SecGetEnforcedIpBlockEnabled, SecGetEnforcedIpBlockFailcount,
-    SecGetEnforcedIpBlockFailWindow, SecGetEnforcedIpBlockPenaltyTime, IpmiLanEnabled, IpmiLanGetPrivilege,
-    IpmiLanGetPetCommunityName, IpmiLanAlertsEnabled, IPv6Enable, IPv6GetIPAddress, IPv6GetIPGateway,
-    IPv6GetPrefixLen, IPv6GetAutoConfig, IPv6GetAutoDns, IPv6GetDnsSr1Address, IPv6GetDnsSr2Address,
-    IPv6GetLinkAddress, IPv6GetLinkLocalPrefixLen, IPv6GetExtAddr2, IPv6GetExtAddr2PrefixLen, IPv6GetExtAddr9,
-    IPv6GetExtAddr9PrefixLen, IPv6GetExtAddr15, IPv6GetExtAddr15PrefixLen, IPv6URLGet, KivGetName,
-    KivGetDescription, KivGetProductInfo, KivGetHardwareVersion, KivGetType, KivGetFirmwareVersion,
-    KivGetFirmwareBuildVersion, KivGetFirmwareLastUpdate, KivGetFwUpdateTftpIpAddress, KivGetFwUpdateTftpPath,
-    KivFwUpdateTftpEnabled, KivAsrEnabled, KivGetTimezoneOffset, KivGetDaylightSavingsOffset,
-    SerialEnabled, SerialGetShellType, SerialRedirectEnabled, SerialGetMaxSessions, SerialGetIdleTimeout,
-    SerialGetBaudRate, SerialAuthDisabled, SerialGetEscKey, SerialGetHistBufferSize, SerialGetConsoleLoginCommand,
-    ConsredEnabled, ConsredGetMaxConnections, ConsredGetActiveConnections, ConsredGetKMPortNumber,
-    ConsredGetVideoPortNumber, ConsredEncryptionEnabled, ConsredLocalServerVideoEnabled,
-    ConsredIEConsoleUsesJavaEnabled, PostConsredDisabled, LocalConsredDisabled, ConsredGetAccessPriv,
-    AdEnabled, AdGetKivName, AdGetTimeout, AdGetKivDomain, AdGetType, AdGetDcFilter1, AdGetDcFilter2,
-    AdGetDcFilter3, AdGetGcFilter1, AdGetGcFilter2, AdGetGcFilter3, AdCertValidationEnabled, AdSSOEnabled,
-    AdLookUpEnabled, AdUserDomainLookUpEnabled, AdGetLookUpDomainName, AdGlbLookUpEnabled, AdGetRootDomainName,
-    LDAPEnabled, LDAPGetServerName, LDAPGetPort, LDAPGetBaseDN, LDAPGetUserAttribute, LDAPGetGroupAttribute,
-    LDAPGetGroupAttrIsDN, LDAPGetBindDN, LDAPGetFilter, LDAPGetCertValidationEnabled,
+    NicIsEnabled,
+    IPv4IsEnabled,
+    NicGetIpAddress,
+    NicGetSubnetMask,
+    NicGetGatewayAddress,
+    NicGetMacAddress,
+    NicIsDhcpEnabled,
+    NicGetSpeed,
+    NicGetDuplex,
+    NicGetMtu,
+    NicGetOperatingMode,
+    NicGetAutoNeg,
+    NicGetTcpRetransmitMin,
+    NicGetTcpRetransmitMax,
+    NicGetTcpMsl,
+    NicGetIpTtl,
+    NicGetIpReassTtl,
+    NicGetTcpSrttBase,
+    NicGetTcpSrttDefault,
+    NicGetIpLocalSubnets,
+    NicVLanEnabled,
+    NicGetVLanId,
+    NicGetVLanPriority,
+    NicGetNicSelection,
+    NicGetActiveLOM,
+    NicGetLOMLinkStatus,
+    NicGetLOMLinkSpeed,
+    NicGetLOMLinkMode,
+    DnsEnabled,
+    DnsFromDhcp,
+    DnsGetPrimaryServerAddress,
+    DnsGetSecondaryServerAddress,
+    DnsGetKivName,
+    DnsDomainNameFromDhcp,
+    DnsGetDomainName,
+    SolEnabled,
+    SolGetBaudRate,
+    SolGetChannelPrivilegeLimit,
+    SolGetAccumulateInterval,
+    SolGetSendThreshold,
+    NicGetTeamingMode,
+    NicGetTeamingPollMode,
+    NicGetTeamingArpInterval,
+    NicGetTeamingArpIpTarget,
+    NicGetTeamingLacpRate,
+    NicGetTeamingDownDelay,
+    NicGetTeamingUpDelay,
+    NicGetTeamingMiiMon,
+    NicGetTeamingPrimary,
+    SecEnforcedClientIpEnabled,
+    SecGetEnforcedClientIp,
+    SecGetEnforcedClientIpMask,
+    SecGetEnforcedIpBlockEnabled,
+    SecGetEnforcedIpBlockFailcount,
+    SecGetEnforcedIpBlockFailWindow,
+    SecGetEnforcedIpBlockPenaltyTime,
+    IpmiLanEnabled,
+    IpmiLanGetPrivilege,
+    IpmiLanGetPetCommunityName,
+    IpmiLanAlertsEnabled,
+    IPv6Enable,
+    IPv6GetIPAddress,
+    IPv6GetIPGateway,
+    IPv6GetPrefixLen,
+    IPv6GetAutoConfig,
+    IPv6GetAutoDns,
+    IPv6GetDnsSr1Address,
+    IPv6GetDnsSr2Address,
+    IPv6GetLinkAddress,
+    IPv6GetLinkLocalPrefixLen,
+    IPv6GetExtAddr2,
+    IPv6GetExtAddr2PrefixLen,
+    IPv6GetExtAddr9,
+    IPv6GetExtAddr9PrefixLen,
+    IPv6GetExtAddr15,
+    IPv6GetExtAddr15PrefixLen,
+    IPv6URLGet,
+    KivGetName,
+    KivGetDescription,
+    KivGetProductInfo,
+    KivGetHardwareVersion,
+    KivGetType,
+    KivGetFirmwareVersion,
+    KivGetFirmwareBuildVersion,
+    KivGetFirmwareLastUpdate,
+    KivGetFwUpdateTftpIpAddress,
+    KivGetFwUpdateTftpPath,
+    KivFwUpdateTftpEnabled,
+    KivAsrEnabled,
+    KivGetTimezoneOffset,
+    KivGetDaylightSavingsOffset,
+    SerialEnabled,
+    SerialGetShellType,
+    SerialRedirectEnabled,
+    SerialGetMaxSessions,
+    SerialGetIdleTimeout,
+    SerialGetBaudRate,
+    SerialAuthDisabled,
+    SerialGetEscKey,
+    SerialGetHistBufferSize,
+    SerialGetConsoleLoginCommand,
+    ConsredEnabled,
+    ConsredGetMaxConnections,
+    ConsredGetActiveConnections,
+    ConsredGetKMPortNumber,
+    ConsredGetVideoPortNumber,
+    ConsredEncryptionEnabled,
+    ConsredLocalServerVideoEnabled,
+    ConsredIEConsoleUsesJavaEnabled,
+    PostConsredDisabled,
+    LocalConsredDisabled,
+    ConsredGetAccessPriv,
+    AdEnabled,
+    AdGetKivName,
+    AdGetTimeout,
+    AdGetKivDomain,
+    AdGetType,
+    AdGetDcFilter1,
+    AdGetDcFilter2,
+    AdGetDcFilter3,
+    AdGetGcFilter1,
+    AdGetGcFilter2,
+    AdGetGcFilter3,
+    AdCertValidationEnabled,
+    AdSSOEnabled,
+    AdLookUpEnabled,
+    AdUserDomainLookUpEnabled,
+    AdGetLookUpDomainName,
+    AdGlbLookUpEnabled,
+    AdGetRootDomainName,
+    LDAPEnabled,
+    LDAPGetServerName,
+    LDAPGetPort,
+    LDAPGetBaseDN,
+    LDAPGetUserAttribute,
+    LDAPGetGroupAttribute,
+    LDAPGetGroupAttrIsDN,
+    LDAPGetBindDN,
+    LDAPGetFilter,
+    LDAPGetCertValidationEnabled,
 };
 const Setter kSetters[] = {
-    NicEnable, IPv4Enable, NicSetIpAddress, NicSetSubnetMask, NicSetGatewayAddress, NicEnableDhcp, NicSetSpeed,
-    NicSetDuplex, NicSetMtu, NicSetOperatingMode, NicSetAutoNeg, NicSetTcpRetransmitMin, NicSetTcpRetransmitMax,
-    NicSetTcpMsl, NicSetIpTtl, NicSetIpReassTtl, NicSetTcpSrttBase, NicSetTcpSrttDefault, NicSetIpLocalSubnets,
-    NicVLanEnable, NicSetVLanId, NicSetVLanPriority, DnsEnable, DnsEnableDhcp, DnsSetPrimaryServerAddress,
-    DnsSetSecondaryServerAddress, DnsSetKivName, DnsDomainNameEnableDhcp, DnsSetDomainName, SolEnable,
-    SolSetBaudRate, SolSetChannelPrivilegeLimit, SolSetAccumulateInterval, SolSetSendThreshold,
-    NicSetTeamingMode, NicSetTeamingPollMode, NicSetTeamingArpInterval, NicSetTeamingArpIpTarget,
-    NicSetTeamingLacpRate, NicSetTeamingDownDelay, NicSetTeamingUpDelay, NicSetTeamingMiiMon, NicSetTeamingPrimary,
-    SecEnforcedClientIpEnable, SecSetEnforcedClientIp, SecSetEnforcedClientIpMask, SecSetEnforcedIpBlockEnable,
-    SecSetEnforcedIpBlockFailcount, SecSetEnforcedIpBlockFailWindow, SecSetEnforcedIpBlockPenaltyTime,
-    IpmiLanEnable, IpmiLanSetPrivilege, IpmiLanSetPetCommunityName, IpmiLanAlertsEnable, IPv6Enabled,
-    IPv6SetIPAddress, IPv6SetIPGateway, IPv6SetPrefixLen, IPv6SetAutoConfig, IPv6SetAutoDns, IPv6SetDnsSr1Address,
-    IPv6SetDnsSr2Address, IPv6URLSet, KivFwUpdateTftpEnable, KivSetFwUpdateTftpPath, KivSetFwUpdateTftpIpAddress,
-    KivSetTimezoneOffset, KivSetDaylightSavingsOffset, KivAsrEnable, SerialEnable, SerialSetShellType,
-    SerialRedirectEnable, SerialSetIdleTimeout, SerialSetBaudRate, SerialAuthDisable, SerialSetEscKey,
-    SerialSetHistBufferSize, SerialSetConsoleLoginCommand, ConsredEnable, ConsredSetMaxConnections,
-    ConsredSetKMPortNumber, ConsredSetVideoPortNumber, ConsredEncryptionEnable, ConsredLocalServerVideoEnable,
-    ConsredIEConsoleUsesJavaEnable, PostConsredDisable, LocalConsredDisable, ConsredSetAccessPriv,
-    AdEnable, AdSetKivName, AdSetTimeout, AdSetKivDomain, AdSetType, AdSetDcFilter1, AdSetDcFilter2, AdSetDcFilter3,
-    AdSetGcFilter1, AdSetGcFilter2, AdSetGcFilter3, AdCertValidationEnable, AdSSOEnable, AdLookUpEnable,
-    AdUserDomainLookUpEnable, AdSetLookUpDomainName, AdGlbLookUpEnable, AdSetRootDomainName, LDAPEnable,
-    LDAPSetServerName, LDAPSetPort, LDAPSetBaseDN, LDAPSetUserAttribute, LDAPSetGroupAttribute,
-    LDAPSetGroupAttrIsDN, LDAPSetBindDN, LDAPSetBindPassword, LDAPSetFilter, LDAPSetCertValidationEnable,
+    NicEnable,
+    IPv4Enable,
+    NicSetIpAddress,
+    NicSetSubnetMask,
+    NicSetGatewayAddress,
+    NicEnableDhcp,
+    NicSetSpeed,
+    NicSetDuplex,
+    NicSetMtu,
+    NicSetOperatingMode,
+    NicSetAutoNeg,
+    NicSetTcpRetransmitMin,
+    NicSetTcpRetransmitMax,
+    NicSetTcpMsl,
+    NicSetIpTtl,
+    NicSetIpReassTtl,
+    NicSetTcpSrttBase,
+    NicSetTcpSrttDefault,
+    NicSetIpLocalSubnets,
+    NicVLanEnable,
+    NicSetVLanId,
+    NicSetVLanPriority,
+    DnsEnable,
+    DnsEnableDhcp,
+    DnsSetPrimaryServerAddress,
+    DnsSetSecondaryServerAddress,
+    DnsSetKivName,
+    DnsDomainNameEnableDhcp,
+    DnsSetDomainName,
+    SolEnable,
+    SolSetBaudRate,
+    SolSetChannelPrivilegeLimit,
+    SolSetAccumulateInterval,
+    SolSetSendThreshold,
+    NicSetTeamingMode,
+    NicSetTeamingPollMode,
+    NicSetTeamingArpInterval,
+    NicSetTeamingArpIpTarget,
+    NicSetTeamingLacpRate,
+    NicSetTeamingDownDelay,
+    NicSetTeamingUpDelay,
+    NicSetTeamingMiiMon,
+    NicSetTeamingPrimary,
+    SecEnforcedClientIpEnable,
+    SecSetEnforcedClientIp,
+    SecSetEnforcedClientIpMask,
+    SecSetEnforcedIpBlockEnable,
+    SecSetEnforcedIpBlockFailcount,
+    SecSetEnforcedIpBlockFailWindow,
+    SecSetEnforcedIpBlockPenaltyTime,
+    IpmiLanEnable,
+    IpmiLanSetPrivilege,
+    IpmiLanSetPetCommunityName,
+    IpmiLanAlertsEnable,
+    IPv6Enabled,
+    IPv6SetIPAddress,
+    IPv6SetIPGateway,
+    IPv6SetPrefixLen,
+    IPv6SetAutoConfig,
+    IPv6SetAutoDns,
+    IPv6SetDnsSr1Address,
+    IPv6SetDnsSr2Address,
+    IPv6URLSet,
+    KivFwUpdateTftpEnable,
+    KivSetFwUpdateTftpPath,
+    KivSetFwUpdateTftpIpAddress,
+    KivSetTimezoneOffset,
+    KivSetDaylightSavingsOffset,
+    KivAsrEnable,
+    SerialEnable,
+    SerialSetShellType,
+    SerialRedirectEnable,
+    SerialSetIdleTimeout,
+    SerialSetBaudRate,
+    SerialAuthDisable,
+    SerialSetEscKey,
+    SerialSetHistBufferSize,
+    SerialSetConsoleLoginCommand,
+    ConsredEnable,
+    ConsredSetMaxConnections,
+    ConsredSetKMPortNumber,
+    ConsredSetVideoPortNumber,
+    ConsredEncryptionEnable,
+    ConsredLocalServerVideoEnable,
+    ConsredIEConsoleUsesJavaEnable,
+    PostConsredDisable,
+    LocalConsredDisable,
+    ConsredSetAccessPriv,
+    AdEnable,
+    AdSetKivName,
+    AdSetTimeout,
+    AdSetKivDomain,
+    AdSetType,
+    AdSetDcFilter1,
+    AdSetDcFilter2,
+    AdSetDcFilter3,
+    AdSetGcFilter1,
+    AdSetGcFilter2,
+    AdSetGcFilter3,
+    AdCertValidationEnable,
+    AdSSOEnable,
+    AdLookUpEnable,
+    AdUserDomainLookUpEnable,
+    AdSetLookUpDomainName,
+    AdGlbLookUpEnable,
+    AdSetRootDomainName,
+    LDAPEnable,
+    LDAPSetServerName,
+    LDAPSetPort,
+    LDAPSetBaseDN,
+    LDAPSetUserAttribute,
+    LDAPSetGroupAttribute,
+    LDAPSetGroupAttrIsDN,
+    LDAPSetBindDN,
+    LDAPSetBindPassword,
+    LDAPSetFilter,
+    LDAPSetCertValidationEnable,
 };
 
 typedef AccessorStatus (*IndexedGetter)(uint32_t, char*, uint16_t);
 typedef AccessorStatus (*IndexedSetter)(uint32_t, const char*);
 const IndexedGetter kIndexedGetters[] = {
-    IPSecGetInstanceID, IPSecGetFrPlyName, IPSecGetRemoteAddr, IPSecGetRemotePrefix, IPSecGetProtocolPort,
-    IPSecGetProtocolPortDir, IPSecGetLocalPort, IPSecGetLocalPortDir, IPSecGetRemotePort, IPSecGetRemotePortDir,
-    IPSecGetTrnfmGrp, IPSecGetTrnfmGrpSet, IPSecGetTunnelAddr, IPSecGetTunnelTrnfmGrp, IPSecGetTunnelTrnfmGrpSet,
-    IkeGetInstanceID, IkeGetFrPlyName, IkeGetRemoteAddr, IkeGetRemotePrefix, IkeGetSaLifetime, IkeGetPfsMode,
-    IkeGetDhGrp, IkeGetAuth, IkeGetEncryption, IkeGetHash,
+    IPSecGetInstanceID,
+    IPSecGetFrPlyName,
+    IPSecGetRemoteAddr,
+    IPSecGetRemotePrefix,
+    IPSecGetProtocolPort,
+    IPSecGetProtocolPortDir,
+    IPSecGetLocalPort,
+    IPSecGetLocalPortDir,
+    IPSecGetRemotePort,
+    IPSecGetRemotePortDir,
+    IPSecGetTrnfmGrp,
+    IPSecGetTrnfmGrpSet,
+    IPSecGetTunnelAddr,
+    IPSecGetTunnelTrnfmGrp,
+    IPSecGetTunnelTrnfmGrpSet,
+    IkeGetInstanceID,
+    IkeGetFrPlyName,
+    IkeGetRemoteAddr,
+    IkeGetRemotePrefix,
+    IkeGetSaLifetime,
+    IkeGetPfsMode,
+    IkeGetDhGrp,
+    IkeGetAuth,
+    IkeGetEncryption,
+    IkeGetHash,
 };
 const IndexedSetter kIndexedSetters[] = {
-    IPSecSetFrPlyName, IPSecSetRemoteAddr, IPSecSetRemotePrefix, IPSecSetProtocolPort, IPSecSetProtocolPortDir,
-    IPSecSetLocalPort, IPSecSetLocalPortDir, IPSecSetRemotePort, IPSecSetRemotePortDir, IPSecSetTrnfmGrp,
-    IPSecSetTrnfmGrpSet, IPSecSetTunnelAddr, IPSecSetTunnelTrnfmGrp, IPSecSetTunnelTrnfmGrpSet, IkeSetFrPlyName,
-    IkeSetRemoteAddr, IkeSetRemotePrefix, IkeSetSaLifetime, IkeSetPfsMode, IkeSetDhGrp, IkeSetAuth,
-    IkeSetEncryption, IkeSetHash,
+    IPSecSetFrPlyName,
+    IPSecSetRemoteAddr,
+    IPSecSetRemotePrefix,
+    IPSecSetProtocolPort,
+    IPSecSetProtocolPortDir,
+    IPSecSetLocalPort,
+    IPSecSetLocalPortDir,
+    IPSecSetRemotePort,
+    IPSecSetRemotePortDir,
+    IPSecSetTrnfmGrp,
+    IPSecSetTrnfmGrpSet,
+    IPSecSetTunnelAddr,
+    IPSecSetTunnelTrnfmGrp,
+    IPSecSetTunnelTrnfmGrpSet,
+    IkeSetFrPlyName,
+    IkeSetRemoteAddr,
+    IkeSetRemotePrefix,
+    IkeSetSaLifetime,
+    IkeSetPfsMode,
+    IkeSetDhGrp,
+    IkeSetAuth,
+    IkeSetEncryption,
+    IkeSetHash,
 };
 
 }  // namespace

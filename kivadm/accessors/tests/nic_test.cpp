@@ -67,27 +67,88 @@ class NicAccessors : public ::testing::Test {
       g.writes.push_back(Write{112, m, Bytes(p, p + 36)});
       return rc();
     };
-    t_.getNicIpAddr = [](KivIpmi*, uint8_t* a) { ++g.calls; std::memcpy(a, g.ip, 4); return rc(); };
-    t_.setNicIpAddr = [](KivIpmi*, const uint8_t* a) { ++g.calls; std::memcpy(g.ip, a, 4); return rc(); };
-    t_.getNicSubnetMask = [](KivIpmi*, uint8_t* a) { ++g.calls; std::memcpy(a, g.mask, 4); return rc(); };
-    t_.setNicSubnetMask = [](KivIpmi*, const uint8_t* a) { ++g.calls; std::memcpy(g.mask, a, 4); return rc(); };
-    t_.getNicGateway = [](KivIpmi*, uint8_t* a) { ++g.calls; std::memcpy(a, g.gw, 4); return rc(); };
-    t_.setNicGateway = [](KivIpmi*, const uint8_t* a) { ++g.calls; std::memcpy(g.gw, a, 4); return rc(); };
-    t_.getNicMacAddr = [](KivIpmi*, uint8_t* a) { ++g.calls; std::memcpy(a, g.mac, 6); return rc(); };
-    t_.getNicUseDhcpState = [](KivIpmi*, uint32_t* v) { ++g.calls; *v = g.dhcp; return rc(); };
-    t_.setNicUseDhcpState = [](KivIpmi*, uint32_t v) { ++g.calls; g.dhcp = g.lastValue = v; return rc(); };
-    t_.getNicVlanState = [](KivIpmi*, uint32_t* v) { ++g.calls; *v = g.vlan; return rc(); };
-    t_.setNicVlanState = [](KivIpmi*, uint32_t v) { ++g.calls; g.vlan = g.lastValue = v; return rc(); };
-    t_.getNicVlanID = [](KivIpmi*, uint16_t* v) { ++g.calls; *v = g.vlanId; return rc(); };
-    t_.setNicVlanID = [](KivIpmi*, uint16_t v) { ++g.calls; g.vlanId = v; g.lastValue = v; return rc(); };
-    t_.getNicVlanPriority = [](KivIpmi*, uint8_t* v) { ++g.calls; *v = g.vlanPriority; return rc(); };
+    t_.getNicIpAddr = [](KivIpmi*, uint8_t* a) {
+      ++g.calls;
+      std::memcpy(a, g.ip, 4);
+      return rc();
+    };
+    t_.setNicIpAddr = [](KivIpmi*, const uint8_t* a) {
+      ++g.calls;
+      std::memcpy(g.ip, a, 4);
+      return rc();
+    };
+    t_.getNicSubnetMask = [](KivIpmi*, uint8_t* a) {
+      ++g.calls;
+      std::memcpy(a, g.mask, 4);
+      return rc();
+    };
+    t_.setNicSubnetMask = [](KivIpmi*, const uint8_t* a) {
+      ++g.calls;
+      std::memcpy(g.mask, a, 4);
+      return rc();
+    };
+    t_.getNicGateway = [](KivIpmi*, uint8_t* a) {
+      ++g.calls;
+      std::memcpy(a, g.gw, 4);
+      return rc();
+    };
+    t_.setNicGateway = [](KivIpmi*, const uint8_t* a) {
+      ++g.calls;
+      std::memcpy(g.gw, a, 4);
+      return rc();
+    };
+    t_.getNicMacAddr = [](KivIpmi*, uint8_t* a) {
+      ++g.calls;
+      std::memcpy(a, g.mac, 6);
+      return rc();
+    };
+    t_.getNicUseDhcpState = [](KivIpmi*, uint32_t* v) {
+      ++g.calls;
+      *v = g.dhcp;
+      return rc();
+    };
+    t_.setNicUseDhcpState = [](KivIpmi*, uint32_t v) {
+      ++g.calls;
+      g.dhcp = g.lastValue = v;
+      return rc();
+    };
+    t_.getNicVlanState = [](KivIpmi*, uint32_t* v) {
+      ++g.calls;
+      *v = g.vlan;
+      return rc();
+    };
+    t_.setNicVlanState = [](KivIpmi*, uint32_t v) {
+      ++g.calls;
+      g.vlan = g.lastValue = v;
+      return rc();
+    };
+    t_.getNicVlanID = [](KivIpmi*, uint16_t* v) {
+      ++g.calls;
+      *v = g.vlanId;
+      return rc();
+    };
+    t_.setNicVlanID = [](KivIpmi*, uint16_t v) {
+      ++g.calls;
+      g.vlanId = v;
+      g.lastValue = v;
+      return rc();
+    };
+    t_.getNicVlanPriority = [](KivIpmi*, uint8_t* v) {
+      ++g.calls;
+      *v = g.vlanPriority;
+      return rc();
+    };
     t_.setNicVlanPriority = [](KivIpmi*, uint32_t v) {
       ++g.calls;
       g.vlanPriority = uint8_t(v);
       g.lastValue = v;
       return rc();
     };
-    t_.getNicSelection = [](KivIpmi*, uint8_t* b) { ++g.calls; *b = g.selection; return rc(); };
+    t_.getNicSelection = [](KivIpmi*, uint8_t* b) {
+      ++g.calls;
+      *b = g.selection;
+      return rc();
+    };
     t_.getLOMStatus = [](KivIpmi*, uint8_t* b) {
       ++g.calls;
       if (*b > 2) return KivIpmiStatus(KIV_IPMI_INVALID_INPUT);
@@ -174,8 +235,8 @@ TEST_F(NicAccessors, TuningValuesOverflowAndTheMtuSaturates) {
     size_t offset;
     uint16_t mask;
   } fields[] = {
-      {NicSetTcpRetransmitMin, 0, 1}, {NicSetTcpRetransmitMax, 4, 2}, {NicSetTcpMsl, 8, 4},
-      {NicSetIpTtl, 16, 16},          {NicSetIpReassTtl, 20, 32},     {NicSetTcpSrttBase, 24, 64},
+      {NicSetTcpRetransmitMin, 0, 1},  {NicSetTcpRetransmitMax, 4, 2},  {NicSetTcpMsl, 8, 4},
+      {NicSetIpTtl, 16, 16},           {NicSetIpReassTtl, 20, 32},      {NicSetTcpSrttBase, 24, 64},
       {NicSetTcpSrttDefault, 28, 128}, {NicSetIpLocalSubnets, 32, 256},
   };
   for (const auto& f : fields) {
@@ -209,8 +270,8 @@ TEST_F(NicAccessors, TuningGettersNeedElevenBytes) {
   g.tune = tuneRecord(8, 4000000000u);
   EXPECT_EQ(get(NicGetTcpMsl, 10), "status 2");
   EXPECT_EQ(get(NicGetTcpMsl, 11), "4000000000");
-  Getter all[] = {NicGetTcpRetransmitMin, NicGetTcpRetransmitMax, NicGetMtu, NicGetIpTtl, NicGetIpReassTtl,
-                  NicGetTcpSrttBase, NicGetTcpSrttDefault, NicGetIpLocalSubnets};
+  Getter all[] = {NicGetTcpRetransmitMin, NicGetTcpRetransmitMax, NicGetMtu,           NicGetIpTtl, NicGetIpReassTtl,
+                  NicGetTcpSrttBase,      NicGetTcpSrttDefault,   NicGetIpLocalSubnets};
   for (Getter f : all) {
     EXPECT_EQ(get(f, 10), "status 2");
     EXPECT_EQ(get(f, 11), "0");

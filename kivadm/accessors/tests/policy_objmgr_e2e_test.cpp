@@ -55,8 +55,7 @@ TEST_F(PolicyObjects, SetHereReadBackByANewProcess) {
     EXPECT_EQ(client_->SetProperty(session_, v.path, v.property, v.value), CIM_STATUS_SUCCESS) << v.property;
   EXPECT_NE(client_->SetProperty(session_, "OEM_ORVO_Ike.IKeyExchangeId=4", "PFSmode", "3"), CIM_STATUS_SUCCESS);
   EXPECT_NE(client_->SetProperty(session_, "OEM_ORVO_Ike.IKeyExchangeId=5", "Hash", "1"), CIM_STATUS_SUCCESS);
-  EXPECT_NE(client_->SetProperty(session_, "OEM_ORVO_IPSec.IPSecurityId=17", "RemotePrefix", "8"),
-            CIM_STATUS_SUCCESS);
+  EXPECT_NE(client_->SetProperty(session_, "OEM_ORVO_IPSec.IPSecurityId=17", "RemotePrefix", "8"), CIM_STATUS_SUCCESS);
 
   // The read-back case names a file in its variable and writes it, so a
   // filter that matches no case is seen.

@@ -115,12 +115,9 @@ TEST_F(Power, CapGettersInTheirThreeForms) {
     const char* percent;
   } cases[] = {
       // No cap: an ordinary state, the derived views empty.
-      {0xFFFF, "65535 AC W", "", ""},
-      {300, "300 AC W", "1024 Btu/hr", "50"},
-      {250, "250 AC W", "853 Btu/hr", "25"},
-      {201, "201 AC W", "686 Btu/hr", "1"},
-      {0, "0 AC W", "0 Btu/hr", "0"},
-      {100, "100 AC W", "341 Btu/hr", "-49"},
+      {0xFFFF, "65535 AC W", "", ""},        {300, "300 AC W", "1024 Btu/hr", "50"},
+      {250, "250 AC W", "853 Btu/hr", "25"}, {201, "201 AC W", "686 Btu/hr", "1"},
+      {0, "0 AC W", "0 Btu/hr", "0"},        {100, "100 AC W", "341 Btu/hr", "-49"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cap);
@@ -150,23 +147,13 @@ TEST_F(Power, CapSettersAndTheirBounds) {
     AccessorStatus rc;
     uint32_t sent;  // 0: nothing sent
   } cases[] = {
-      {PowerSetCapWatts, "400", 0, 400},
-      {PowerSetCapWatts, "65535", 0, 65535},
-      {PowerSetCapWatts, "1", 0, 1},
+      {PowerSetCapWatts, "400", 0, 400},   {PowerSetCapWatts, "65535", 0, 65535}, {PowerSetCapWatts, "1", 0, 1},
       {PowerSetCapWatts, "70000", 2, 0},  // would be cut to 4464
-      {PowerSetCapWatts, "0", 2, 0},
-      {PowerSetCapWatts, "-5", 2, 0},
-      {PowerSetCapWatts, "watts", 2, 0},
-      {PowerSetCapBtu, "3414", 0, 1000},
-      {PowerSetCapBtu, "3413", 0, 1000},
-      {PowerSetCapBtu, "300000", 2, 0},
+      {PowerSetCapWatts, "0", 2, 0},       {PowerSetCapWatts, "-5", 2, 0},        {PowerSetCapWatts, "watts", 2, 0},
+      {PowerSetCapBtu, "3414", 0, 1000},   {PowerSetCapBtu, "3413", 0, 1000},     {PowerSetCapBtu, "300000", 2, 0},
       {PowerSetCapBtu, "1", 2, 0},  // 0 W
-      {PowerSetCapPercent, "50", 0, 300},
-      {PowerSetCapPercent, "150", 0, 500},
-      {PowerSetCapPercent, "0", 0, 200},
-      {PowerSetCapPercent, "40000", 2, 0},
-      {PowerSetCapWatts, nullptr, 2, 0},
-      {PowerSetCapPercent, nullptr, 2, 0},
+      {PowerSetCapPercent, "50", 0, 300},  {PowerSetCapPercent, "150", 0, 500},   {PowerSetCapPercent, "0", 0, 200},
+      {PowerSetCapPercent, "40000", 2, 0}, {PowerSetCapWatts, nullptr, 2, 0},     {PowerSetCapPercent, nullptr, 2, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text ? c.text : "(null)");

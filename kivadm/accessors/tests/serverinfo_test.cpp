@@ -82,7 +82,9 @@ class ServerInfo : public TableTest {
     g_setStatus = 0;
     g_bootLabel.clear();
     g_bootSets.clear();
-    table_.getKivSensorRedundancyPolicy = [](KivIpmi*, uint8_t u, uint8_t* p) { return redundancyRead(u, p, g_policy); };
+    table_.getKivSensorRedundancyPolicy = [](KivIpmi*, uint8_t u, uint8_t* p) {
+      return redundancyRead(u, p, g_policy);
+    };
     table_.getKivSensorRedundancyCap = [](KivIpmi*, uint8_t u, uint8_t* p) { return redundancyRead(u, p, g_caps); };
     table_.getKivSensorRedundancyStatus = [](KivIpmi*, uint8_t u, uint8_t* p) { return redundancyRead(u, p, g_state); };
     table_.setKivSensorRedundancyPolicy = [](KivIpmi*, uint8_t u, uint8_t p) -> KivIpmiStatus {
@@ -90,7 +92,8 @@ class ServerInfo : public TableTest {
       g_policyWrites.push_back(p);
       return g_redundancyRc;
     };
-    table_.getKivTapvolSDBootPartition = [](KivIpmi*, uint32_t* partition, uint8_t* label8, uint32_t* status) -> KivIpmiStatus {
+    table_.getKivTapvolSDBootPartition = [](KivIpmi*, uint32_t* partition, uint8_t* label8,
+                                            uint32_t* status) -> KivIpmiStatus {
       *status = g_bootStatus;
       if (g_bootStatus == 0) {
         *partition = g_bootPartition;
@@ -99,7 +102,8 @@ class ServerInfo : public TableTest {
       }
       return 0;
     };
-    table_.setKivTapvolSDBootPartition = [](KivIpmi*, uint32_t* partition, const uint8_t* label6, uint32_t* status) -> KivIpmiStatus {
+    table_.setKivTapvolSDBootPartition = [](KivIpmi*, uint32_t* partition, const uint8_t* label6,
+                                            uint32_t* status) -> KivIpmiStatus {
       g_bootSets.push_back(std::to_string(*partition) + ":" + std::string(reinterpret_cast<const char*>(label6), 6));
       *status = g_setStatus;
       return 0;
@@ -115,7 +119,8 @@ TEST_F(ServerInfo, RedundancyTexts) {
   const struct {
     uint8_t value;
     const char* text;
-  } states[] = {{0x03, "Full"}, {0x04, "Degraded"}, {0x02, "Lost"}, {0x00, ""}, {0xE0, "N/A"}, {0x80, "N/A"}, {0x01, "Full"}};
+  } states[] = {{0x03, "Full"}, {0x04, "Degraded"}, {0x02, "Lost"}, {0x00, ""},
+                {0xE0, "N/A"},  {0x80, "N/A"},      {0x01, "Full"}};
   for (const auto& s : states) {
     g_state = s.value;
     EXPECT_EQ(get(SensorRedundancyGetStatus), s.text) << int(s.value);
@@ -123,7 +128,10 @@ TEST_F(ServerInfo, RedundancyTexts) {
   const struct {
     uint8_t value;
     const char* text;
-  } caps[] = {{0x0A, "1+1Redundant,2+2Redundant"}, {0x01, "NonRedundant"}, {0x00, "N/A"}, {0x80, "N/A"},
+  } caps[] = {{0x0A, "1+1Redundant,2+2Redundant"},
+              {0x01, "NonRedundant"},
+              {0x00, "N/A"},
+              {0x80, "N/A"},
               {0x0F, "NonRedundant,1+1Redundant,2+1Redundant,2+2Redundant"}};
   for (const auto& c : caps) {
     g_caps = c.value;
@@ -177,7 +185,7 @@ TEST_F(ServerInfo, BootDeviceTable) {
       {"15", 0, 0x3C, 0x00, 0x08, "FDD"},
       {"3", 0, 0x0C, 0x00, 0x08, "UNKNOWN"},
       {"0", 0, 0x00, 0x00, 0x00, "No-Override"},
-      {"32", 2, 0, 0, 0, nullptr},   // as written, 80h over the other flags
+      {"32", 2, 0, 0, 0, nullptr},  // as written, 80h over the other flags
       {"17", 2, 0, 0, 0, nullptr},
       {"272", 2, 0, 0, 0, nullptr},  // 16 in its low 8 bits
       {"-1", 2, 0, 0, 0, nullptr},
@@ -246,10 +254,8 @@ TEST_F(ServerInfo, BootOnce) {
     Flags before;
     uint8_t byte1, clear;
   } cases[] = {
-      {"0", {0x80, 0x08, 0, 0, 0}, 0xC0, 0x08},
-      {"0", {0x80, 0x00, 0, 0, 0}, 0x40, 0x00},
-      {"1", {0xC0, 0x08, 0, 0, 0}, 0x80, 0x08},
-      {"1yes", {0xC0, 0x08, 0, 0, 0}, 0x80, 0x08},
+      {"0", {0x80, 0x08, 0, 0, 0}, 0xC0, 0x08}, {"0", {0x80, 0x00, 0, 0, 0}, 0x40, 0x00},
+      {"1", {0xC0, 0x08, 0, 0, 0}, 0x80, 0x08}, {"1yes", {0xC0, 0x08, 0, 0, 0}, 0x80, 0x08},
       {"x", {0xC0, 0x08, 0, 0, 0}, 0xC0, 0x00},
   };
   for (const auto& c : cases) {

@@ -18,8 +18,10 @@ class StateDir {
  public:
   StateDir() {
     kivtest::TempTemplate dir("kivsimXXXXXX");
-    if (mkdtemp(dir)) dir_ = dir;
-    else ADD_FAILURE() << "no temporary folder";
+    if (mkdtemp(dir))
+      dir_ = dir;
+    else
+      ADD_FAILURE() << "no temporary folder";
   }
   ~StateDir() {
     if (dir_.empty()) return;

@@ -31,34 +31,58 @@ class SolAccessors : public ::testing::Test {
     g_v = Values{};
     saved_ = g_pKivIpmi;
     table_ = KivIpmi{};
-    table_.setSolState = [](KivIpmi*, uint32_t v) { ++g_v.calls; g_v.state = v; return wrote(v, true); };
-    table_.getSolState = [](KivIpmi*, uint32_t* v) { ++g_v.calls; *v = g_v.state; return readRc(); };
+    table_.setSolState = [](KivIpmi*, uint32_t v) {
+      ++g_v.calls;
+      g_v.state = v;
+      return wrote(v, true);
+    };
+    table_.getSolState = [](KivIpmi*, uint32_t* v) {
+      ++g_v.calls;
+      *v = g_v.state;
+      return readRc();
+    };
     table_.setSolBaudRate = [](KivIpmi*, uint32_t v) {
       ++g_v.calls;
       bool ok = v == 9600 || v == 19200 || v == 38400 || v == 57600 || v == 115200;
       if (ok) g_v.rate = v;
       return wrote(v, ok);
     };
-    table_.getSolBaudRate = [](KivIpmi*, uint32_t* v) { ++g_v.calls; *v = g_v.rate; return readRc(); };
+    table_.getSolBaudRate = [](KivIpmi*, uint32_t* v) {
+      ++g_v.calls;
+      *v = g_v.rate;
+      return readRc();
+    };
     table_.setSolMinReqPriv = [](KivIpmi*, uint32_t v) {
       ++g_v.calls;
       bool ok = v >= 2 && v <= 4;
       if (ok) g_v.priv = v;
       return wrote(v, ok);
     };
-    table_.getSolMinReqPriv = [](KivIpmi*, uint32_t* v) { ++g_v.calls; *v = g_v.priv; return readRc(); };
+    table_.getSolMinReqPriv = [](KivIpmi*, uint32_t* v) {
+      ++g_v.calls;
+      *v = g_v.priv;
+      return readRc();
+    };
     table_.setSolAccumInterval = [](KivIpmi*, uint32_t v) {
       ++g_v.calls;
       if (v) g_v.accum = uint8_t(v);
       return wrote(v, v != 0 && v <= 255);
     };
-    table_.getSolAccumInterval = [](KivIpmi*, uint8_t* v) { ++g_v.calls; *v = g_v.accum; return readRc(); };
+    table_.getSolAccumInterval = [](KivIpmi*, uint8_t* v) {
+      ++g_v.calls;
+      *v = g_v.accum;
+      return readRc();
+    };
     table_.setSolSendThld = [](KivIpmi*, uint32_t v) {
       ++g_v.calls;
       if (v) g_v.thld = uint8_t(v);
       return wrote(v, v != 0 && v <= 255);
     };
-    table_.getSolSendThld = [](KivIpmi*, uint8_t* v) { ++g_v.calls; *v = g_v.thld; return readRc(); };
+    table_.getSolSendThld = [](KivIpmi*, uint8_t* v) {
+      ++g_v.calls;
+      *v = g_v.thld;
+      return readRc();
+    };
     g_pKivIpmi = &table_;
   }
   void TearDown() override { g_pKivIpmi = saved_; }
@@ -155,8 +179,8 @@ TEST_F(SolAccessors, ValuesThatDoNotFitAndFailingReadsLeaveTheBuffer) {
   EXPECT_EQ(get(SolGetChannelPrivilegeLimit, 3), "15");
 
   g_v.failReads = true;
-  for (Getter g : {SolEnabled, SolGetBaudRate, SolGetChannelPrivilegeLimit, SolGetAccumulateInterval,
-                   SolGetSendThreshold}) {
+  for (Getter g :
+       {SolEnabled, SolGetBaudRate, SolGetChannelPrivilegeLimit, SolGetAccumulateInterval, SolGetSendThreshold}) {
     char b[16] = "untouched";
     EXPECT_EQ(g(b, sizeof b), ACCESSOR_INTERFACE_FAILED);
     EXPECT_STREQ(b, "untouched");

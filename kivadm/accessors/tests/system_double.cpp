@@ -56,15 +56,17 @@ KivIpmiStatus validateUser(KivIpmi*, uint8_t user, const char* name, const char*
   g->state.calls.push_back({41, user, 0, name});
   if (KivIpmiStatus rc = result(41)) return rc;
   return g->state.name[user] == name && g->state.password[user] == password ? KIV_IPMI_SUCCESS
-                                                                             : KIV_IPMI_COMMAND_FAILED;
+                                                                            : KIV_IPMI_COMMAND_FAILED;
 }
 
 template <int Slot, typename Rec>
 KivIpmiStatus readRecord(KivIpmi*, Rec* r) {
   g->state.calls.push_back({Slot, 0, 0, ""});
   if (KivIpmiStatus rc = result(Slot)) return rc;
-  const std::vector<uint8_t>& b = Slot == 0 ? g->state.sysInfo : Slot == 4 ? g->state.bmcInfo
-                                  : Slot == 5 ? g->state.watchdog : g->state.chassis;
+  const std::vector<uint8_t>& b = Slot == 0   ? g->state.sysInfo
+                                  : Slot == 4 ? g->state.bmcInfo
+                                  : Slot == 5 ? g->state.watchdog
+                                              : g->state.chassis;
   std::memcpy(static_cast<void*>(r), b.data(), b.size());
   return KIV_IPMI_SUCCESS;
 }
@@ -173,8 +175,7 @@ KivIpmiStatus selGet(KivIpmi*, uint16_t index, SELEntry* e, uint16_t* next) {
   return KIV_IPMI_SUCCESS;
 }
 // The description names the entry's first byte; the date needs 32 bytes.
-KivIpmiStatus selText(KivIpmi*, SELEntry* e, char* desc, uint16_t descLen, char* date, uint16_t dateLen,
-                      uint8_t* sev) {
+KivIpmiStatus selText(KivIpmi*, SELEntry* e, char* desc, uint16_t descLen, char* date, uint16_t dateLen, uint8_t* sev) {
   g->state.calls.push_back({13, 0, 0, ""});
   if (KivIpmiStatus rc = result(13)) return rc;
   if (dateLen < 32 || descLen < 16) return KIV_IPMI_SEL_TEXT_FAILED;
@@ -250,8 +251,10 @@ template <int Slot, typename Rec>
 KivIpmiStatus readBytes(KivIpmi*, Rec* r) {
   g->state.calls.push_back({Slot, 0, 0, ""});
   if (KivIpmiStatus rc = result(Slot)) return rc;
-  const std::vector<uint8_t>& b = Slot == 152 ? g->state.kivInfo : Slot == 155 ? g->state.fwUpdate
-                                  : Slot == 143 ? g->state.crCfg : g->state.timeZone;
+  const std::vector<uint8_t>& b = Slot == 152   ? g->state.kivInfo
+                                  : Slot == 155 ? g->state.fwUpdate
+                                  : Slot == 143 ? g->state.crCfg
+                                                : g->state.timeZone;
   std::memcpy(static_cast<void*>(r), b.data(), b.size());
   return KIV_IPMI_SUCCESS;
 }

@@ -17,15 +17,15 @@ namespace sysdouble {
 struct Call {
   int slot;
   uint8_t user;
-  uint32_t value;     // number written (write slots)
-  std::string text;   // name or password written
+  uint32_t value;    // number written (write slots)
+  std::string text;  // name or password written
 };
 
 struct State {
   std::map<int, uint32_t> value[256];  // by user, by read slot number
   std::string name[256];               // what slot 39 fills (the first 16 bytes)
   std::string password[256];
-  std::map<int, bool> fail;            // slot number -> answer 11
+  std::map<int, bool> fail;  // slot number -> answer 11
   // The system slots: records as bytes (slot 0, 4, 5, 15), the encoded texts
   // of slots 1 to 3, the numbers of slots 18, 46, 47.
   std::vector<uint8_t> sysInfo = std::vector<uint8_t>(329);

@@ -57,7 +57,11 @@ TEST_F(SystemEndToEnd, ControllerSettingsLandInTheirTokensAndAreReadBack) {
   // The firmware update payload: the TFTP flag, the unused word, the path
   // and (after the last-update text) the server address.
   std::string fw = sim("get tok.10.00");
-  EXPECT_NE(fw.find("0100000000" "0E" + hex("/images/kiv.d7")), std::string::npos) << fw;
+  EXPECT_NE(fw.find("0100000000"
+                    "0E" +
+                    hex("/images/kiv.d7")),
+            std::string::npos)
+      << fw;
   EXPECT_EQ(fw.substr(fw.size() - 22), "0A" + hex("192.0.2.69")) << fw;
 
   restart();
@@ -159,19 +163,39 @@ TEST_F(SystemEndToEnd, Ipv6AndPolicySettingsLandInTheirTokens) {
   ASSERT_EQ(IPv6URLSet("https://[2001:db8::7]:443"), ACCESSOR_SUCCESS);
   EXPECT_EQ(sim("get tok.23.00"), "19" + hex("https://[2001:db8::7]:443"));
   std::string v6 = sim("get tok.20.00");
-  EXPECT_EQ(v6.rfind("01" "0B" + hex("2001:db8::7") + "00" "30", 0), 0u) << v6;
+  EXPECT_EQ(v6.rfind("01"
+                     "0B" +
+                         hex("2001:db8::7") +
+                         "00"
+                         "30",
+                     0),
+            0u)
+      << v6;
   EXPECT_NE(v6.find("0C" + hex("2001:db8::53")), std::string::npos) << v6;
 
   ASSERT_EQ(IPSecSetFrPlyName(3, "web"), ACCESSOR_SUCCESS);
   ASSERT_EQ(IPSecSetProtocolPort(3, "443"), ACCESSOR_SUCCESS);
   ASSERT_EQ(IPSecSetTunnelTrnfmGrpSet(3, "70000"), ACCESSOR_SUCCESS);
   std::string ipsec = sim("get tok.21.03");
-  EXPECT_EQ(ipsec.rfind("03" + hex("web") + "00" "00" "BB01", 0), 0u) << ipsec;
+  EXPECT_EQ(ipsec.rfind("03" + hex("web") +
+                            "00"
+                            "00"
+                            "BB01",
+                        0),
+            0u)
+      << ipsec;
   EXPECT_EQ(ipsec.substr(ipsec.size() - 8), "70110000") << ipsec;
   ASSERT_EQ(IkeSetSaLifetime(4, "3600"), ACCESSOR_SUCCESS);
   ASSERT_EQ(IkeSetHash(4, "1"), ACCESSOR_SUCCESS);
   std::string ike = sim("get tok.22.04");
-  EXPECT_EQ(ike.substr(ike.size() - 14), "100E" "00" "02" "00" "00" "01") << ike;
+  EXPECT_EQ(ike.substr(ike.size() - 14),
+            "100E"
+            "00"
+            "02"
+            "00"
+            "00"
+            "01")
+      << ike;
 
   restart();
   // The group is read from the controller once (a header read of token 20h), however many getters follow.

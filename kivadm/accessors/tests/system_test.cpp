@@ -50,8 +50,10 @@ TEST_F(System, RecordTextsAndTheirEncodings) {
   EXPECT_EQ(SystemGetResellerName(buffer, sizeof buffer), 0u);  // the encoding is the description's
 
   // Slots 1 to 3: an empty text is a text; encoding other than 0 gives 15.
-  struct { AccessorStatus (*get)(char*, uint16_t); int slot; } texts[] = {
-      {SystemGetBiosVersion, 1}, {SystemGetHostName, 2}, {SystemGetOsName, 3}};
+  struct {
+    AccessorStatus (*get)(char*, uint16_t);
+    int slot;
+  } texts[] = {{SystemGetBiosVersion, 1}, {SystemGetHostName, 2}, {SystemGetOsName, 3}};
   for (auto& t : texts) {
     EXPECT_EQ(t.get(buffer, 256), 2u);
     ASSERT_EQ(t.get(buffer, 257), 0u) << t.slot;
@@ -124,8 +126,8 @@ TEST_F(System, PowerStatusAndRevision) {
   state().fail[15] = true;
   EXPECT_EQ(SystemGetPowerStatus(buffer, 4), 11u);
 
-  const std::pair<uint8_t, const char*> revisions[] = {
-      {0, "I"}, {1, "II"}, {2, "III"}, {3, "UNKNOWN"}, {0x7F, "UNKNOWN"}, {0xFF, "[N/A]"}};
+  const std::pair<uint8_t, const char*> revisions[] = {{0, "I"},       {1, "II"},         {2, "III"},
+                                                       {3, "UNKNOWN"}, {0x7F, "UNKNOWN"}, {0xFF, "[N/A]"}};
   for (auto& r : revisions) {
     state().sysInfo[kRevision] = r.first;
     ASSERT_EQ(SystemGetSysRevision(buffer, sizeof buffer), 0u);
@@ -228,9 +230,11 @@ TEST(BmcVersions, Formats) {
     ASSERT_EQ(BmcIpmiVersionText(v.first, text), 0u);
     EXPECT_STREQ(text, v.second) << int(v.first);
   }
-  struct { uint8_t a, b; const char* text; } fw[] = {
-      {0x01, 0x05, "01.05"}, {0x02, 0x00, "02.0"}, {0x81, 0x05, "01.05"}, {0x80, 0x00, "0.0"},
-      {0x00, 0x12, "0.12"}, {0x7F, 0xFF, "715.1515"}};
+  struct {
+    uint8_t a, b;
+    const char* text;
+  } fw[] = {{0x01, 0x05, "01.05"}, {0x02, 0x00, "02.0"}, {0x81, 0x05, "01.05"},
+            {0x80, 0x00, "0.0"},   {0x00, 0x12, "0.12"}, {0x7F, 0xFF, "715.1515"}};
   for (auto& v : fw) {
     ASSERT_EQ(BmcFirmwareVersionText(v.a, v.b, text), 0u);
     EXPECT_STREQ(text, v.text);

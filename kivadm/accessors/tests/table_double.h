@@ -34,10 +34,10 @@ const GroupSlots* groupByReadSlot(size_t slot);
 
 // The SD card and disconnect slots.
 struct Sd {
-  KivIpmiStatus rc = 0;          // result of slots 254, 255, 257
-  uint32_t enabled = 0;          // flag of slot 254
-  uint32_t writeProtect = 0;     // flag of slot 257
-  uint32_t status = 0;           // status word of all three
+  KivIpmiStatus rc = 0;            // result of slots 254, 255, 257
+  uint32_t enabled = 0;            // flag of slot 254
+  uint32_t writeProtect = 0;       // flag of slot 257
+  uint32_t status = 0;             // status word of all three
   std::vector<uint32_t> requests;  // request values of slot 255
   KivIpmiStatus disconnectRc = 0;
   int disconnects = 0;

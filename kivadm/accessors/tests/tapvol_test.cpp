@@ -97,7 +97,8 @@ class Tapvol : public TableTest {
     table_.getTapvolPartitionFormatType = part<268>;
     table_.getTapvolPartitionAccessType = part<269>;
     table_.getTapvolPartitionAttachState = part<271>;
-    table_.setTapvolPartitionAccessType = [](KivIpmi*, uint32_t access, uint16_t* mask, uint32_t* status) -> KivIpmiStatus {
+    table_.setTapvolPartitionAccessType = [](KivIpmi*, uint32_t access, uint16_t* mask,
+                                             uint32_t* status) -> KivIpmiStatus {
       g_calls.push_back("access " + std::to_string(access) + " " + std::to_string(*mask));
       *status = 0;
       return 0;
@@ -124,7 +125,8 @@ class Tapvol : public TableTest {
       *status = 0;
       return 0;
     };
-    table_.getKivTapvolPartitionStatusIndex = [](KivIpmi*, TapvolStatusEntry* e, uint8_t p, uint32_t* status) -> KivIpmiStatus {
+    table_.getKivTapvolPartitionStatusIndex = [](KivIpmi*, TapvolStatusEntry* e, uint8_t p,
+                                                 uint32_t* status) -> KivIpmiStatus {
       if (p < 1 || p > 16) return KIV_IPMI_INVALID_INPUT;
       *e = g_entries[p - 1];
       *status = 0;
@@ -214,9 +216,9 @@ TEST_F(Tapvol, CardSizesHealthAndFlags) {
     EXPECT_EQ(card(TapvolSDGetWriteProtect), f.text);
   }
   for (CardGetter g : {TapvolSDEnabled, TapvolSDGetWriteProtect, TapvolSDSize,
-                       +[](char* b, uint16_t n, uint32_t* s) { return TapvolSDCheckCard(b, n, s); },
-                       +[](char* b, uint16_t n, uint32_t* s) { return TapvolPartitionCheckCard(b, n, s); },
-                       +[](char* b, uint16_t n, uint32_t* s) { return TapvolPartitionCheckStatus(b, n, s); }}) {
+                       +[](char*b, uint16_t n, uint32_t*s) { return TapvolSDCheckCard(b, n, s); },
+                       +[](char*b, uint16_t n, uint32_t*s) { return TapvolPartitionCheckCard(b, n, s); },
+                       +[](char*b, uint16_t n, uint32_t*s) { return TapvolPartitionCheckStatus(b, n, s); }}) {
     EXPECT_EQ(card(g, nullptr, 1), "status 2");
     std::vector<char> b(4);
     EXPECT_EQ(g(b.data(), 4, nullptr), 2u);
@@ -294,7 +296,7 @@ TEST_F(Tapvol, PartitionTexts) {
     Answer size;
     const char* text;
   } emulation[] = {
-      {{1, 0}, {}, "HDD"},     {{2, 0}, {}, "Floppy"},      {{0, 0}, {5, 0}, "CD-DVD"},
+      {{1, 0}, {}, "HDD"},         {{2, 0}, {}, "Floppy"},  {{0, 0}, {5, 0}, "CD-DVD"},
       {{0, 0}, {5, 0x80000}, " "}, {{1, 0x80000}, {}, " "}, {{3, 0}, {}, kNoText.c_str()},
   };
   for (const auto& e : emulation) {
@@ -336,7 +338,8 @@ TEST_F(Tapvol, PartitionSetters) {
   ASSERT_EQ(TapvolPartitionSetEmulationType(2, "hdd", &status), 0u);
   ASSERT_EQ(Commands::sent.size(), 1u);
   EXPECT_EQ(Commands::sent[0], "kivadm config -g cfgTapvolPartition -i 2 -o cfgTapvolPartitionEmulationType hdd");
-  for (const char* bad : {"usb", "hdd extra", "HDD;", "", "Hdd"}) EXPECT_EQ(TapvolPartitionSetEmulationType(2, bad, &status), 2u) << bad;
+  for (const char* bad : {"usb", "hdd extra", "HDD;", "", "Hdd"})
+    EXPECT_EQ(TapvolPartitionSetEmulationType(2, bad, &status), 2u) << bad;
   EXPECT_EQ(Commands::sent.size(), 1u);
   g_part[{264, 2}] = {1, 0x40000};
   EXPECT_EQ(TapvolPartitionSetEmulationType(2, "CD-DVD", &status), 0u);

@@ -71,9 +71,9 @@ TEST_F(Teaming, SettersSendTheirFieldAlone) {
       EXPECT_TRUE(Team::writes.empty());
     }
   }
-  for (Setter s : {NicSetTeamingMode, NicSetTeamingPollMode, NicSetTeamingArpInterval, NicSetTeamingArpIpTarget,
-                   NicSetTeamingLacpRate, NicSetTeamingDownDelay, NicSetTeamingUpDelay, NicSetTeamingMiiMon,
-                   NicSetTeamingPrimary})
+  for (Setter s :
+       {NicSetTeamingMode, NicSetTeamingPollMode, NicSetTeamingArpInterval, NicSetTeamingArpIpTarget,
+        NicSetTeamingLacpRate, NicSetTeamingDownDelay, NicSetTeamingUpDelay, NicSetTeamingMiiMon, NicSetTeamingPrimary})
     EXPECT_EQ(s(nullptr), ACCESSOR_BAD_ARGUMENT);
 }
 

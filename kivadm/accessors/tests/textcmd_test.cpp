@@ -159,11 +159,11 @@ TEST_F(TextCommand, KmsAddressNeedsFourDottedGroupsOrIPv6) {
     const char* value;
     bool ok;
   } cases[] = {
-      {"10.0.0.1", true},    {"255.255.255.255", true}, {"0.0.0.0", true},    {"::1", true},
-      {"fe80::1:2", true},   {"1.2.3", false},          {"1.22.333", false},  {"1.2.3.4.5", false},
-      {"1.2.3.256", false},  {"1.2.3.0004", false},     {"1..3.4", false},    {".1.2.3", false},
-      {"1.2.3.4.", false},   {"kms.example", false},    {"1.2.3.4 ", false},  {"", false},
-      {"-1.2.3.4", false},   {"1.2.3.4\"", false},
+      {"10.0.0.1", true},   {"255.255.255.255", true}, {"0.0.0.0", true},   {"::1", true},
+      {"fe80::1:2", true},  {"1.2.3", false},          {"1.22.333", false}, {"1.2.3.4.5", false},
+      {"1.2.3.256", false}, {"1.2.3.0004", false},     {"1..3.4", false},   {".1.2.3", false},
+      {"1.2.3.4.", false},  {"kms.example", false},    {"1.2.3.4 ", false}, {"", false},
+      {"-1.2.3.4", false},  {"1.2.3.4\"", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);

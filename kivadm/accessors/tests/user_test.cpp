@@ -98,12 +98,28 @@ struct PrivilegeCase {
 // other text 2 and nothing is sent.
 TEST_F(Users, PrivilegeTexts) {
   const PrivilegeCase cases[] = {
-      {"15", 0, 15}, {"0", 0, 0}, {"4", 0, 4}, {"1", 0, 1}, {" 3 ", 0, 3},
-      {"511", 0, 511}, {"0x000001ff", 0, 0x1ff}, {"0X1FF", 0, 0x1ff}, {"0x00000000", 0, 0},
-      {"4294967295", 0, 0xFFFFFFFFu}, {"0xffffffff", 0, 0xFFFFFFFFu},
-      {"", 14, 0}, {"   ", 14, 0},
-      {"abc", 2, 0}, {"0x", 2, 0}, {"12ab", 2, 0}, {"-1", 2, 0}, {"+4", 2, 0}, {"4294967296", 2, 0},
-      {"0x100000000", 2, 0}, {"0x1g", 2, 0}, {"3 4", 2, 0},
+      {"15", 0, 15},
+      {"0", 0, 0},
+      {"4", 0, 4},
+      {"1", 0, 1},
+      {" 3 ", 0, 3},
+      {"511", 0, 511},
+      {"0x000001ff", 0, 0x1ff},
+      {"0X1FF", 0, 0x1ff},
+      {"0x00000000", 0, 0},
+      {"4294967295", 0, 0xFFFFFFFFu},
+      {"0xffffffff", 0, 0xFFFFFFFFu},
+      {"", 14, 0},
+      {"   ", 14, 0},
+      {"abc", 2, 0},
+      {"0x", 2, 0},
+      {"12ab", 2, 0},
+      {"-1", 2, 0},
+      {"+4", 2, 0},
+      {"4294967296", 2, 0},
+      {"0x100000000", 2, 0},
+      {"0x1g", 2, 0},
+      {"3 4", 2, 0},
   };
   for (Setter set : {UserSetLanPrivilege, UserSetSerialPrivilege, UserSetKivPrivilege}) {
     for (const auto& c : cases) {

@@ -86,7 +86,9 @@ TEST(TokenizeString, Cases) {
 }
 
 TEST(FwcoreInitStatusMap, Table) {
-  const struct { KivIpmiStatus in; AccessorStatus out; } cases[] = {
-      {0, 0}, {2, 12}, {3, 23}, {4, 2}, {11, 11}, {1, 1}, {5, 1}, {6, 1}, {7, 1}, {15, 1}};
+  const struct {
+    KivIpmiStatus in;
+    AccessorStatus out;
+  } cases[] = {{0, 0}, {2, 12}, {3, 23}, {4, 2}, {11, 11}, {1, 1}, {5, 1}, {6, 1}, {7, 1}, {15, 1}};
   for (const auto& c : cases) EXPECT_EQ(FwcoreInitStatusMap(c.in), c.out) << c.in;
 }

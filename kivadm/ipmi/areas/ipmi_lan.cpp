@@ -149,7 +149,9 @@ KivIpmiStatus getNicGateway(KivIpmi* t, uint8_t* a) { return readParam(t, "getNi
 KivIpmiStatus setNicIpAddr(KivIpmi* t, const uint8_t* a) { return writeParam(t, "setNicIpAddr", LAN_IP, 4, a); }
 KivIpmiStatus getNicIpAddr(KivIpmi* t, uint8_t* a) { return readParam(t, "getNicIpAddr", LAN_IP, 4, a); }
 KivIpmiStatus getNicMacAddr(KivIpmi* t, uint8_t* m) { return readParam(t, "getNicMacAddr", LAN_MAC, 6, m); }
-KivIpmiStatus setNicSubnetMask(KivIpmi* t, const uint8_t* m) { return writeParam(t, "setNicSubnetMask", LAN_MASK, 4, m); }
+KivIpmiStatus setNicSubnetMask(KivIpmi* t, const uint8_t* m) {
+  return writeParam(t, "setNicSubnetMask", LAN_MASK, 4, m);
+}
 KivIpmiStatus getNicSubnetMask(KivIpmi* t, uint8_t* m) { return readParam(t, "getNicSubnetMask", LAN_MASK, 4, m); }
 
 KivIpmiStatus setNicUseDhcpState(KivIpmi* t, uint32_t state) {
@@ -164,9 +166,15 @@ KivIpmiStatus getNicUseDhcpState(KivIpmi* t, uint32_t* state) {
   KivIpmiStatus rc = getLanCfgParam(t->pPrivateData, LAN_IP_SOURCE, 0, 0, 1, &source);
   if (rc == KIV_IPMI_SUCCESS) {
     switch (source & 0x0F) {
-      case 1: *state = 0; break;
-      case 2: *state = 1; break;
-      default: rc = KIV_IPMI_UNKNOWN_VALUE; break;
+      case 1:
+        *state = 0;
+        break;
+      case 2:
+        *state = 1;
+        break;
+      default:
+        rc = KIV_IPMI_UNKNOWN_VALUE;
+        break;
     }
   }
   return KIV_IPMI_DONE("getNicUseDhcpState", rc);
@@ -175,9 +183,8 @@ KivIpmiStatus getNicUseDhcpState(KivIpmi* t, uint32_t* state) {
 // ---------------------------------------------------------------- VLAN
 
 KivIpmiStatus setNicVlanState(KivIpmi* t, uint32_t state) {
-  return modifyVlan(t, "setNicVlanState", [&](uint16_t w) {
-    return uint16_t(state == 1 ? (w | 0x8000) : (w & 0x7FFF));
-  });
+  return modifyVlan(t, "setNicVlanState",
+                    [&](uint16_t w) { return uint16_t(state == 1 ? (w | 0x8000) : (w & 0x7FFF)); });
 }
 
 KivIpmiStatus getNicVlanState(KivIpmi* t, uint32_t* state) {

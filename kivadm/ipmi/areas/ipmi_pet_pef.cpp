@@ -25,7 +25,9 @@ KivIpmiStatus readPef(KordiEntryTable* k, uint8_t parameter, uint8_t set, uint32
   return kordiRead(
       KORDI_SITE, "QZHIPMGetPEFConfiguration", block, length,
       [&](uint32_t* st) { return k->QZHIPMGetPEFConfiguration(0, parameter, set, 0, st, length, KORDI_TYPED_FLAG); },
-      [&] { TRACE_DEBUG("QZHIPMGetPEFConfiguration(0, parameter %u, set %u, 0, length %u)\n", parameter, set, length); });
+      [&] {
+        TRACE_DEBUG("QZHIPMGetPEFConfiguration(0, parameter %u, set %u, 0, length %u)\n", parameter, set, length);
+      });
 }
 
 KivIpmiStatus writePef(KordiEntryTable* k, uint8_t parameter, uint8_t* data, uint32_t length) {
@@ -216,7 +218,8 @@ KivIpmiStatus getLanPetCommunityName(KivIpmi* t, char* community19) {
   uint8_t channel = 0;
   KivIpmiStatus rc = lanChannel(t, &channel);
   if (rc == KIV_IPMI_SUCCESS)
-    rc = getLanCfgParam(t->pPrivateData, LAN_COMMUNITY, 0, 0, kCommunityLength, reinterpret_cast<uint8_t*>(community19));
+    rc =
+        getLanCfgParam(t->pPrivateData, LAN_COMMUNITY, 0, 0, kCommunityLength, reinterpret_cast<uint8_t*>(community19));
   if (rc == KIV_IPMI_SUCCESS) community19[kCommunityLength] = 0;
   return KIV_IPMI_DONE("getLanPetCommunityName", rc);
 }
@@ -263,12 +266,24 @@ const char* CPDCGetPEFName(const PefFilterRecord* record) {
   const char* word = type == 0x03 ? "System Power" : CSSGetSensorTypeStr(type, trigger);
   size_t level = 0;
   switch (severity) {
-    case 0x02: level = 1; break;
-    case 0x04: level = 2; break;
-    case 0x08: level = 3; break;
-    case 0x10: level = 4; break;
-    case 0x20: level = 5; break;
-    default: level = 0; break;
+    case 0x02:
+      level = 1;
+      break;
+    case 0x04:
+      level = 2;
+      break;
+    case 0x08:
+      level = 3;
+      break;
+    case 0x10:
+      level = 4;
+      break;
+    case 0x20:
+      level = 5;
+      break;
+    default:
+      level = 0;
+      break;
   }
   const char* status = g_StatusTable[level];
   if ((trigger == 0x01 || trigger == 0x6F || trigger == 0x70) && (b[9] & 0x80)) {

@@ -106,9 +106,9 @@ KivIpmiStatus itemByIndex(KivIpmi* t, const char* op, uint16_t index, uint8_t* o
 KivIpmiStatus getSel(KivIpmi* t, uint16_t index, SELEntry* entry, uint16_t* next) {
   if (!kordiOf(t) || !entry || !next) return KIV_IPMI_DONE("getSel", KIV_IPMI_INVALID_INPUT);
   uint32_t count = 0;
-  KivIpmiStatus rc = itemByIndex(t, "getSel", index, entry->bytes, sizeof entry->bytes, attachSelCache,
-                                 &KordiEntryTable::QZHIPMGetNumSELEntries, &KordiEntryTable::QZHIPMGetSELEntryByIndex,
-                                 &count);
+  KivIpmiStatus rc =
+      itemByIndex(t, "getSel", index, entry->bytes, sizeof entry->bytes, attachSelCache,
+                  &KordiEntryTable::QZHIPMGetNumSELEntries, &KordiEntryTable::QZHIPMGetSELEntryByIndex, &count);
   if (rc == KIV_IPMI_SUCCESS) *next = index == count ? 0xFFFF : uint16_t(index + 1);
   return rc;
 }
@@ -116,9 +116,9 @@ KivIpmiStatus getSel(KivIpmi* t, uint16_t index, SELEntry* entry, uint16_t* next
 KivIpmiStatus getSdr(KivIpmi* t, uint16_t index, SDRRecord* record, uint16_t* next) {
   if (!kordiOf(t) || !record || !next) return KIV_IPMI_DONE("getSdr", KIV_IPMI_INVALID_INPUT);
   uint32_t count = 0;
-  KivIpmiStatus rc = itemByIndex(t, "getSdr", index, record->bytes, sizeof record->bytes, attachSdrCache,
-                                 &KordiEntryTable::QZHIPMGetNumSDREntries, &KordiEntryTable::QZHIPMGetSDRByIndex,
-                                 &count);
+  KivIpmiStatus rc =
+      itemByIndex(t, "getSdr", index, record->bytes, sizeof record->bytes, attachSdrCache,
+                  &KordiEntryTable::QZHIPMGetNumSDREntries, &KordiEntryTable::QZHIPMGetSDRByIndex, &count);
   if (rc == KIV_IPMI_SUCCESS) *next = uint16_t(index + 1);
   return rc;
 }

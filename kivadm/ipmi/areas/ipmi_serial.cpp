@@ -96,8 +96,8 @@ KivIpmiStatus getTermBit(KivIpmi* t, const char* op, uint8_t mask, uint32_t* out
 
 }  // namespace
 
-KivIpmiStatus getSerialCfgParam(KivIpmiPrivateData* priv, uint8_t parameter, uint8_t set, uint8_t block,
-                                uint8_t length, uint8_t* out) {
+KivIpmiStatus getSerialCfgParam(KivIpmiPrivateData* priv, uint8_t parameter, uint8_t set, uint8_t block, uint8_t length,
+                                uint8_t* out) {
   return kordiGetParam(kKordiSerialParams, priv, parameter, set, block, length, out);
 }
 
@@ -131,7 +131,9 @@ KivIpmiStatus getSerialChanPrivLimit(KivIpmi* t, uint32_t* privilege) {
 KivIpmiStatus setSerialEchoCtrlState(KivIpmi* t, uint32_t s) {
   return setTermSwitch(t, "setSerialEchoCtrlState", 0x02, 0x02, s);
 }
-KivIpmiStatus getSerialEchoCtrlState(KivIpmi* t, uint32_t* s) { return getTermBit(t, "getSerialEchoCtrlState", 0x02, s); }
+KivIpmiStatus getSerialEchoCtrlState(KivIpmi* t, uint32_t* s) {
+  return getTermBit(t, "getSerialEchoCtrlState", 0x02, s);
+}
 KivIpmiStatus setSerialHandshakeState(KivIpmi* t, uint32_t s) {
   return setTermSwitch(t, "setSerialHandshakeState", 0x01, 0x01, s);
 }
@@ -162,8 +164,12 @@ KivIpmiStatus setSerialInputNewLineSeq(KivIpmi* t, uint32_t code) {
 KivIpmiStatus getSerialInputNewLineSeq(KivIpmi* t, uint32_t* code) {
   return getBits(t, "getSerialInputNewLineSeq", kInputNewLine, code);
 }
-KivIpmiStatus setSerialNewLineSeq(KivIpmi* t, uint32_t code) { return setBits(t, "setSerialNewLineSeq", kNewLine, code); }
-KivIpmiStatus getSerialNewLineSeq(KivIpmi* t, uint32_t* code) { return getBits(t, "getSerialNewLineSeq", kNewLine, code); }
+KivIpmiStatus setSerialNewLineSeq(KivIpmi* t, uint32_t code) {
+  return setBits(t, "setSerialNewLineSeq", kNewLine, code);
+}
+KivIpmiStatus getSerialNewLineSeq(KivIpmi* t, uint32_t* code) {
+  return getBits(t, "getSerialNewLineSeq", kNewLine, code);
+}
 
 KivIpmiStatus setSerialFlowCtrl(KivIpmi* t, uint32_t flow) { return setBits(t, "setSerialFlowCtrl", kFlow, flow); }
 KivIpmiStatus getSerialFlowCtrl(KivIpmi* t, uint32_t* flow) { return getBits(t, "getSerialFlowCtrl", kFlow, flow); }

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-KivIpmiStatus getSerialCfgParam(KivIpmiPrivateData* priv, uint8_t parameter, uint8_t set, uint8_t block,
-                                uint8_t length, uint8_t* out);
+KivIpmiStatus getSerialCfgParam(KivIpmiPrivateData* priv, uint8_t parameter, uint8_t set, uint8_t block, uint8_t length,
+                                uint8_t* out);
 KivIpmiStatus setSerialCfgParam(KivIpmiPrivateData* priv, uint8_t parameter, uint8_t length, const uint8_t* data);
 
 KivIpmiStatus setSerialChanPrivLimit(KivIpmi* table, uint8_t privilege);

@@ -47,8 +47,7 @@ KivIpmiStatus readRecord(KivIpmi* t, const char* op, const char* entry, void* re
   if (!k || !record) return kivIpmiDone(op, KIV_IPMI_INVALID_INPUT, KORDI_SITE);
   KordiBlock data(k);
   KivIpmiStatus rc = kordiRead(
-      KORDI_SITE, entry, data, size, [&](uint32_t* st) { return call(k, st); },
-      [&] { TRACE_DEBUG("%s(0)\n", entry); });
+      KORDI_SITE, entry, data, size, [&](uint32_t* st) { return call(k, st); }, [&] { TRACE_DEBUG("%s(0)\n", entry); });
   if (rc == KIV_IPMI_SUCCESS) std::memcpy(record, data.get(), size);
   return kivIpmiDone(op, rc, KORDI_SITE);
 }
@@ -59,8 +58,8 @@ KivIpmiStatus readText(KivIpmi* t, const char* op, uint8_t parameter, uint32_t* 
   if (!kordiOf(t) || !text256 || !encoding) return kivIpmiDone(op, KIV_IPMI_INVALID_INPUT, KORDI_SITE);
   uint8_t* work = static_cast<uint8_t*>(std::calloc(1, SYSINFO_TEXT_SIZE));
   if (!work) return kivIpmiDone(op, KIV_IPMI_NO_MEMORY, KORDI_SITE);
-  KivIpmiStatus rc = getSysInfoParamType1(t->pPrivateData, parameter, work) ? KIV_IPMI_COMMAND_FAILED
-                                                                             : KIV_IPMI_SUCCESS;
+  KivIpmiStatus rc =
+      getSysInfoParamType1(t->pPrivateData, parameter, work) ? KIV_IPMI_COMMAND_FAILED : KIV_IPMI_SUCCESS;
   if (rc == KIV_IPMI_SUCCESS) {
     *encoding = work[0] & 0x0F;
     copyString(text256, uint8_t(work[0] & 0x0F), work + 1);
@@ -72,10 +71,14 @@ KivIpmiStatus readText(KivIpmi* t, const char* op, uint8_t parameter, uint32_t* 
 char bcdPlusChar(uint8_t nibble) {
   if (nibble <= 9) return char('0' + nibble);
   switch (nibble) {
-    case 0xA: return ' ';
-    case 0xB: return '-';
-    case 0xC: return '.';
-    default: return '?';  // reserved values
+    case 0xA:
+      return ' ';
+    case 0xB:
+      return '-';
+    case 0xC:
+      return '.';
+    default:
+      return '?';  // reserved values
   }
 }
 
@@ -96,8 +99,10 @@ KivIpmiStatus getSysInfoParamType1(KivIpmiPrivateData* priv, uint8_t parameter, 
   uint8_t lastSet = 0;
   if (parameter == SI_OS_NAME_PRIMARY || parameter == SI_OS_NAME) {
     TRACE_DEBUG("String Len = 0x%02X\n\n", n);
-    if (n > OS_NAME_CHARS) lastSet = OS_NAME_BLOCKS;
-    else if (n > 14) lastSet = uint8_t((n - 14 + 15) / 16);
+    if (n > OS_NAME_CHARS)
+      lastSet = OS_NAME_BLOCKS;
+    else if (n > 14)
+      lastSet = uint8_t((n - 14 + 15) / 16);
   } else if (n > 14) {
     uint32_t sets = (n - 14 + 15) / 16;
     lastSet = uint8_t(sets > LAST_STRING_SET ? LAST_STRING_SET : sets);
@@ -243,15 +248,17 @@ KivIpmiStatus getBmcInfo(KivIpmi* t, BmcInfoRecord* rec) {
 }
 
 KivIpmiStatus getWatchdogTimer(KivIpmi* t, WatchdogTimerRecord* rec) {
-  return readRecord(t, "getWatchdogTimer", "QZHIPMGetWatchdogTimer", rec, sizeof *rec,
-                    [](KordiEntryTable* k, uint32_t* st) { return k->QZHIPMGetWatchdogTimer(0, st, KORDI_TYPED_FLAG); });
+  return readRecord(
+      t, "getWatchdogTimer", "QZHIPMGetWatchdogTimer", rec, sizeof *rec,
+      [](KordiEntryTable* k, uint32_t* st) { return k->QZHIPMGetWatchdogTimer(0, st, KORDI_TYPED_FLAG); });
 }
 
 // ---------------------------------------------------------------- chassis
 
 KivIpmiStatus getChassisStatus(KivIpmi* t, ChassisStatusRecord* rec) {
-  return readRecord(t, "getChassisStatus", "QZHIPMGetChassisStatus", rec, sizeof *rec,
-                    [](KordiEntryTable* k, uint32_t* st) { return k->QZHIPMGetChassisStatus(0, st, KORDI_TYPED_FLAG); });
+  return readRecord(
+      t, "getChassisStatus", "QZHIPMGetChassisStatus", rec, sizeof *rec,
+      [](KordiEntryTable* k, uint32_t* st) { return k->QZHIPMGetChassisStatus(0, st, KORDI_TYPED_FLAG); });
 }
 
 KivIpmiStatus executeChassisCtrl(KivIpmi* t, uint8_t control) {

@@ -35,9 +35,7 @@ KivIpmiStatus writeAccess(KivIpmiPrivateData* priv, uint8_t request1, uint8_t us
   return kordiWrite(
       KORDI_SITE, "QZHIPMSetUserAccessInfo",
       [&] { return k->QZHIPMSetUserAccessInfo(0, request1, user, limits, KORDI_TYPED_FLAG); },
-      [&] {
-        TRACE_DEBUG("QZHIPMSetUserAccessInfo(0, 0x%02X, user %u, limits 0x%02X)\n", request1, user, limits);
-      });
+      [&] { TRACE_DEBUG("QZHIPMSetUserAccessInfo(0, 0x%02X, user %u, limits 0x%02X)\n", request1, user, limits); });
 }
 
 // One password operation; only the lengths are traced.
@@ -130,8 +128,7 @@ KivIpmiStatus setUserIpmiSerialPriv(KivIpmi* t, uint8_t user, uint32_t privilege
   return privSetter(t, "setUserIpmiSerialPriv", true, user, privilege);
 }
 KivIpmiStatus getUserIpmiSerialPriv(KivIpmi* t, uint8_t user, uint32_t* privilege) {
-  return accessGetter(t, "getUserIpmiSerialPriv", true, user, privilege,
-                      [](const uint8_t* a) { return a[3] & 0x0Fu; });
+  return accessGetter(t, "getUserIpmiSerialPriv", true, user, privilege, [](const uint8_t* a) { return a[3] & 0x0Fu; });
 }
 
 // ---------------------------------------------------------------- name
@@ -180,8 +177,8 @@ KivIpmiStatus setPassword(KivIpmi* t, uint8_t user, const char* password) {
   uint8_t buffer[20] = {};
   copyAtMost(buffer, password, sizeof buffer);
   bool long20 = std::strlen(password) > 16;
-  KivIpmiStatus rc = passwordOp(t->pPrivateData, long20 ? uint8_t(user | PW_FORM20) : user, PW_SET,
-                                long20 ? 20 : 16, buffer);
+  KivIpmiStatus rc =
+      passwordOp(t->pPrivateData, long20 ? uint8_t(user | PW_FORM20) : user, PW_SET, long20 ? 20 : 16, buffer);
   std::memset(buffer, 0, sizeof buffer);
   return KIV_IPMI_DONE("setPassword", rc);
 }

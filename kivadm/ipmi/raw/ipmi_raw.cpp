@@ -31,8 +31,8 @@ KivIpmiStatus kivRawStart(KivIpmi* t, bool argsOk) {
   return KIV_IPMI_SUCCESS;
 }
 
-KivIpmiStatus kivRawSend(KivIpmi* t, KivRawExchange& x, uint8_t netfn, uint8_t cmd, const uint8_t* data,
-                         uint32_t count, uint32_t rspLen, uint32_t flags) {
+KivIpmiStatus kivRawSend(KivIpmi* t, KivRawExchange& x, uint8_t netfn, uint8_t cmd, const uint8_t* data, uint32_t count,
+                         uint32_t rspLen, uint32_t flags) {
   kordiPrepare(x.req, x.rsp, netfn, cmd, count, rspLen);
   x.ret = 0;
   x.received = 0;

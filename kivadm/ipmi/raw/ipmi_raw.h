@@ -24,9 +24,7 @@ struct KivRawExchange {
 
   // The call returned 1, both status words are 0 and at least the completion
   // code came back.
-  bool delivered() const {
-    return uint16_t(ret) == 1 && rsp.Status == 0 && rsp.IoctlDataStatus == 0 && received >= 3;
-  }
+  bool delivered() const { return uint16_t(ret) == 1 && rsp.Status == 0 && rsp.IoctlDataStatus == 0 && received >= 3; }
   // The completion code, 0 when none came back.
   uint8_t cc() const { return received >= 3 ? rsp.ReqRspBuffer[2] : 0; }
   // Response data (byte 0 follows the completion code).
@@ -49,8 +47,8 @@ enum KivRawFlags : uint32_t {
 // A request of more data bytes than the record holds (38) is refused whole:
 // nothing is sent, the exchange stays undelivered and the answer is 10
 // (KIV_IPMI_INVALID_LENGTH), traced.
-KivIpmiStatus kivRawSend(KivIpmi* t, KivRawExchange& x, uint8_t netfn, uint8_t cmd, const uint8_t* data,
-                         uint32_t count, uint32_t rspLen, uint32_t flags);
+KivIpmiStatus kivRawSend(KivIpmi* t, KivRawExchange& x, uint8_t netfn, uint8_t cmd, const uint8_t* data, uint32_t count,
+                         uint32_t rspLen, uint32_t flags);
 
 // Write requests sent to the controller in this process: each call of a
 // typed write entry point of a loaded library record, each raw request sent

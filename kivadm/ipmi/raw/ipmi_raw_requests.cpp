@@ -43,7 +43,8 @@ bool answered(const KivRawExchange& x, uint32_t lastByte) {
 }
 
 void traceResponseBytes(const KivRawExchange& x, uint32_t count) {
-  for (uint32_t i = 0; i < count && i < x.received; ++i) TRACE_DEBUG("Response byte %u: 0x%02X\n", i, x.rsp.ReqRspBuffer[i]);
+  for (uint32_t i = 0; i < count && i < x.received; ++i)
+    TRACE_DEBUG("Response byte %u: 0x%02X\n", i, x.rsp.ReqRspBuffer[i]);
 }
 
 }  // namespace
@@ -174,8 +175,10 @@ KivIpmiStatus readRedundancyParam(KivIpmi* table, const char* op, uint8_t* out, 
     return KIV_IPMI_DONE(op, KIV_IPMI_COMMAND_FAILED);
   }
   traceResponseBytes(x, 9);
-  if (x.cc() == 0) *out = x.byte(byte) & 0x0F;
-  else if (x.cc() == 0x80) *out = 0x80;  // parameter not supported
+  if (x.cc() == 0)
+    *out = x.byte(byte) & 0x0F;
+  else if (x.cc() == 0x80)
+    *out = 0x80;  // parameter not supported
   return KIV_IPMI_SUCCESS;
 }
 

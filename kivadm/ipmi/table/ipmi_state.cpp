@@ -125,11 +125,21 @@ uint32_t getKivType(void) {
 uint32_t getSpecificKivType(void) {
   uint32_t kind;
   switch (g_kivTypeCode) {
-    case KIV_TYPE_CODE_MODULAR: kind = 1; break;
-    case KIV_TYPE_CODE_MODULAR_PREVIOUS: kind = 2; break;
-    case KIV_TYPE_CODE_MONOLITHIC_OLDER: kind = 3; break;
-    case KIV_TYPE_CODE_MONOLITHIC: kind = 4; break;
-    default: kind = 0; break;
+    case KIV_TYPE_CODE_MODULAR:
+      kind = 1;
+      break;
+    case KIV_TYPE_CODE_MODULAR_PREVIOUS:
+      kind = 2;
+      break;
+    case KIV_TYPE_CODE_MONOLITHIC_OLDER:
+      kind = 3;
+      break;
+    case KIV_TYPE_CODE_MONOLITHIC:
+      kind = 4;
+      break;
+    default:
+      kind = 0;
+      break;
   }
   TRACE_DEBUG("getSpecificKivType: type code 0x%02X, kind %u\n\n", g_kivTypeCode, kind);
   return kind;
@@ -166,8 +176,10 @@ KivIpmiStatus loadChanNumbers(KivIpmiPrivateData* priv) {
       return KIV_IPMI_COMMAND_FAILED;
     }
     TraceHexDump(TRACE_LEVEL_DEBUG, "Returned data:\n", data, 9);
-    if (data[1] == 4) priv->lanChannel = data[0];
-    else if (data[1] == 5) priv->serialChannel = data[0];
+    if (data[1] == 4)
+      priv->lanChannel = data[0];
+    else if (data[1] == 5)
+      priv->serialChannel = data[0];
     k->QZHIPMIFreeGeneric(data);
   }
   priv->chanNumbersLoaded = 1;
@@ -176,7 +188,8 @@ KivIpmiStatus loadChanNumbers(KivIpmiPrivateData* priv) {
 
 namespace {
 
-KivIpmiStatus channelGetter(const char* op, KivIpmiPrivateData* priv, uint8_t* out, uint8_t KivIpmiPrivateData::*field) {
+KivIpmiStatus channelGetter(const char* op, KivIpmiPrivateData* priv, uint8_t* out,
+                            uint8_t KivIpmiPrivateData::*field) {
   KivIpmiStatus rc = (!priv || !out) ? KIV_IPMI_INVALID_INPUT : loadChanNumbers(priv);
   if (rc == KIV_IPMI_SUCCESS) {
     *out = priv->*field;

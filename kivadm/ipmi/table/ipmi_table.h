@@ -126,52 +126,52 @@ struct KivLogCache {
 // words of the power and SSH key operations), kept behind the fields of this
 // layer; further fields come with those operations.
 struct KivIpmiExtData {
-  KivExtGroupCache<49> ipv6;                  // token 01h
-  KivExtGroupCache<812> ipv6Ext;              // 20h
-  KivExtGroupCache<123> ipsec[16];            // 21h, index 1-16
-  KivExtGroupCache<70> ike[4];                // 22h, index 1-4
-  KivExtGroupCache<257> userDomain[40];       // 24h, index 1-40
-  KivExtGroupCache<82> ipv6Url;               // 23h
-  KivExtGroupCache<6> nicLink;                // 02h
-  KivExtGroupCache<277> nicTeaming;           // 18h
-  KivExtGroupCache<36> lanTune;               // 03h
-  KivExtGroupCache<67> snmp;                  // 05h
-  KivExtGroupCache<333> dnsDdns;              // 06h
-  KivExtGroupCache<2324> ad;                  // 07h
-  KivExtGroupCache<3344> ldap;                // 29h
-  KivExtGroupCache<2> smartCard;              // 25h
-  KivExtGroupCache<518> ssad[5];              // 1Bh, index 1-5
-  KivExtGroupCache<1031> ldapRoleGroup[5];    // 2Ah, index 1-5
-  KivExtGroupCache<99> emailAlert[4];         // 08h, index 1-4
-  KivExtGroupCache<1551> ssl;                 // 09h
-  KivExtGroupCache<4109> pkSsh[15];           // 2Bh, one per user index 2-16
-  KivExtGroupCache<9> ssh;                    // 0Ah
-  KivExtGroupCache<10> telnet;                // 0Bh
-  KivExtGroupCache<11> webServer;             // 0Ch
-  KivExtGroupCache<12> cr;                    // 0Dh
-  KivExtGroupCache<526> vm;                   // 0Eh
-  KivExtGroupCache<377> kivInfo;              // 0Fh
-  KivExtGroupCache<387> fwUpdate;             // 10h
-  KivExtGroupCache<179> serialShell;          // 11h
-  KivExtGroupCache<525> misc;                 // 12h
-  KivExtGroupCache<5> timeZone;               // 19h
-  KivExtGroupCache<19> oobSecurity;           // 13h
+  KivExtGroupCache<49> ipv6;                // token 01h
+  KivExtGroupCache<812> ipv6Ext;            // 20h
+  KivExtGroupCache<123> ipsec[16];          // 21h, index 1-16
+  KivExtGroupCache<70> ike[4];              // 22h, index 1-4
+  KivExtGroupCache<257> userDomain[40];     // 24h, index 1-40
+  KivExtGroupCache<82> ipv6Url;             // 23h
+  KivExtGroupCache<6> nicLink;              // 02h
+  KivExtGroupCache<277> nicTeaming;         // 18h
+  KivExtGroupCache<36> lanTune;             // 03h
+  KivExtGroupCache<67> snmp;                // 05h
+  KivExtGroupCache<333> dnsDdns;            // 06h
+  KivExtGroupCache<2324> ad;                // 07h
+  KivExtGroupCache<3344> ldap;              // 29h
+  KivExtGroupCache<2> smartCard;            // 25h
+  KivExtGroupCache<518> ssad[5];            // 1Bh, index 1-5
+  KivExtGroupCache<1031> ldapRoleGroup[5];  // 2Ah, index 1-5
+  KivExtGroupCache<99> emailAlert[4];       // 08h, index 1-4
+  KivExtGroupCache<1551> ssl;               // 09h
+  KivExtGroupCache<4109> pkSsh[15];         // 2Bh, one per user index 2-16
+  KivExtGroupCache<9> ssh;                  // 0Ah
+  KivExtGroupCache<10> telnet;              // 0Bh
+  KivExtGroupCache<11> webServer;           // 0Ch
+  KivExtGroupCache<12> cr;                  // 0Dh
+  KivExtGroupCache<526> vm;                 // 0Eh
+  KivExtGroupCache<377> kivInfo;            // 0Fh
+  KivExtGroupCache<387> fwUpdate;           // 10h
+  KivExtGroupCache<179> serialShell;        // 11h
+  KivExtGroupCache<525> misc;               // 12h
+  KivExtGroupCache<5> timeZone;             // 19h
+  KivExtGroupCache<19> oobSecurity;         // 13h
   // (the trace log and controller log caches of token 15h come here)
-  KivLogCache traceLog;                       // 15h, index 3
-  KivLogCache kivLog;                         // 15h, index 1
-  KivExtGroupCache<1028> vmediaSharing;       // 27h
-  KivExtGroupCache<1545> remoteSysLog;        // 28h
-  KivExtGroupCache<2> configDisable;          // 1Dh
-  KivExtGroupCache<2> consredDisable;         // 1Eh
-  KivExtGroupCache<517> adSrvLookUp;          // 2Dh
+  KivLogCache traceLog;                  // 15h, index 3
+  KivLogCache kivLog;                    // 15h, index 1
+  KivExtGroupCache<1028> vmediaSharing;  // 27h
+  KivExtGroupCache<1545> remoteSysLog;   // 28h
+  KivExtGroupCache<2> configDisable;     // 1Dh
+  KivExtGroupCache<2> consredDisable;    // 1Eh
+  KivExtGroupCache<517> adSrvLookUp;     // 2Dh
   // Completion code of the last failed public-key SSH or session-close request.
   uint32_t pkSshAuthErrorCode;
 };
 
 // KivIpmiPrivateData: the private block behind slot 289.
 struct KivIpmiPrivateData {
-  uint8_t* initBlock;        // owned copy of the caller's 80-byte block
-  KordiEntryTable* kordi;    // the host IPMI library binding
+  uint8_t* initBlock;      // owned copy of the caller's 80-byte block
+  KordiEntryTable* kordi;  // the host IPMI library binding
   uint32_t selCacheAttached;
   uint32_t sdrCacheAttached;
   uint32_t chanNumbersLoaded;

@@ -53,9 +53,8 @@ const std::set<size_t> kBuiltSlots = {
     150, 292, 293, 294, 295, 297, 298,
     // the standard IPMI areas: system interface, LAN, serial, SOL, users
     0, 1, 2, 3, 4, 5, 15, 16, 283, 284, 17, 18, 19, 20, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68,
-    30, 31, 70, 71, 72, 73, 74, 75, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89,
-    76, 77, 90, 91, 92, 93, 94, 95, 96, 97,
-    32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47,
+    30, 31, 70, 71, 72, 73, 74, 75, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 76, 77, 90, 91, 92, 93, 94, 95, 96,
+    97, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47,
     // platform event filters and traps
     21, 22, 23, 24, 25, 26, 27, 28, 29, 48, 49, 50, 51, 52,
     // SEL and SDR access
@@ -66,11 +65,11 @@ const std::set<size_t> kBuiltSlots = {
     144, 145, 146, 147, 148, 149, 152, 154, 155, 158, 159, 160, 161, 162, 163, 164, 165, 279, 280, 281, 282, 285, 286,
     287, 288, 290, 291,
     // power statistics, cap, headroom, readings, power supplies, PCIe allocation
-    204, 205, 206, 207, 208, 209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225,
-    226, 227, 228, 229, 230, 231, 232, 233, 234, 235, 236, 237, 238, 239, 240, 241, 242, 243, 244, 245, 246, 247, 248,
+    204, 205, 206, 207, 208, 209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225, 226,
+    227, 228, 229, 230, 231, 232, 233, 234, 235, 236, 237, 238, 239, 240, 241, 242, 243, 244, 245, 246, 247, 248,
     // SD card and partitions
-    249, 251, 252, 253, 254, 255, 257, 258, 259, 260, 261, 262, 263, 264, 265, 268, 269, 270, 271, 272, 273, 274,
-    275, 276, 277, 278,
+    249, 251, 252, 253, 254, 255, 257, 258, 259, 260, 261, 262, 263, 264, 265, 268, 269, 270, 271, 272, 273, 274, 275,
+    276, 277, 278,
     // controller actions, firmware update status and rollback, POST result
     153, 156, 157, 174, 191, 192, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203,
     // controller and trace log caches
@@ -135,8 +134,9 @@ TEST_F(Controller, RegisteredFillersRunOnceBeforeTheReadinessTest) {
 }
 
 TEST_F(Controller, ControllerKindForEachTypeCode) {
-  const struct { uint32_t code, kind, specific; } cases[] = {
-      {0x81, 1, 1}, {0x8F, 0, 2}, {0x07, 0, 3}, {0x01, 0, 4}, {0x42, 0, 0}};
+  const struct {
+    uint32_t code, kind, specific;
+  } cases[] = {{0x81, 1, 1}, {0x8F, 0, 2}, {0x07, 0, 3}, {0x01, 0, 4}, {0x42, 0, 0}};
   for (const auto& c : cases) {
     edit([&](kivsim::State& s) { s.setU("id.type_code", c.code); });
     start();
@@ -226,7 +226,8 @@ TEST_F(Controller, RawRequestBytesInTheJournal) {
   EXPECT_EQ(getMacAddress(t, &count, list), 0u);
   // Six 8-byte entries (flags, port, address), read in three blocks.
   EXPECT_EQ(count, 48);
-  EXPECT_EQ(std::vector<uint8_t>(list, list + 8), (std::vector<uint8_t>{0x00, 0x00, 0x00, 0x1E, 0xC9, 0x4A, 0x10, 0x20}));
+  EXPECT_EQ(std::vector<uint8_t>(list, list + 8),
+            (std::vector<uint8_t>{0x00, 0x00, 0x00, 0x1E, 0xC9, 0x4A, 0x10, 0x20}));
   EXPECT_EQ(list[9], 0x01);
   EXPECT_EQ(list[32], 0x10) << "an iSCSI entry";
   EXPECT_EQ(list[47], 0x23);
@@ -282,12 +283,9 @@ TEST_F(Controller, RawErrorRoadsAreNeverRetried) {
     const char* plan;
     const char* match;
   } cases[] = {
-      {"raw 30 C9 - transport 0 1", "cmd=C9"},
-      {"raw 30 C9 - cc C3 1", "cmd=C9"},
-      {"raw 30 C9 - status 1 1", "cmd=C9"},
-      {"raw 30 C9 - ioctl 1 1", "cmd=C9"},
-      {"raw 30 C9 - length 6 1", "cmd=C9"},
-      {"raw 30 C9 - timeout 0 1", "cmd=C9"},
+      {"raw 30 C9 - transport 0 1", "cmd=C9"}, {"raw 30 C9 - cc C3 1", "cmd=C9"},
+      {"raw 30 C9 - status 1 1", "cmd=C9"},    {"raw 30 C9 - ioctl 1 1", "cmd=C9"},
+      {"raw 30 C9 - length 6 1", "cmd=C9"},    {"raw 30 C9 - timeout 0 1", "cmd=C9"},
   };
   for (const auto& c : cases) {
     clearJournal();

@@ -18,8 +18,8 @@ struct RawReply {
   int16_t ret = 1;
   uint32_t status = 0;
   uint32_t ioctl = 0;
-  uint32_t length = 0;            // response length field
-  std::vector<uint8_t> bytes;     // netfn byte, command, completion code, data (at most 40)
+  uint32_t length = 0;         // response length field
+  std::vector<uint8_t> bytes;  // netfn byte, command, completion code, data (at most 40)
 };
 
 struct TypedReply {
@@ -29,13 +29,13 @@ struct TypedReply {
 };
 
 struct Script {
-  std::deque<RawReply> raw;             // one per QZHIPMCommand call
-  std::vector<KordiCmdBuffer> requests; // what QZHIPMCommand was given
-  std::deque<TypedReply> sensor;        // QZHIPMGetSensorReading
-  std::deque<TypedReply> channel;       // QZHIPMGetChannelInfo
+  std::deque<RawReply> raw;              // one per QZHIPMCommand call
+  std::vector<KordiCmdBuffer> requests;  // what QZHIPMCommand was given
+  std::deque<TypedReply> sensor;         // QZHIPMGetSensorReading
+  std::deque<TypedReply> channel;        // QZHIPMGetChannelInfo
   int sensorCalls = 0;
   int channelCalls = 0;
-  int blocksOut = 0;                    // handed out and not freed
+  int blocksOut = 0;  // handed out and not freed
   int selAttach = 0, selDetach = 0, sdrAttach = 0, sdrDetach = 0;
 };
 

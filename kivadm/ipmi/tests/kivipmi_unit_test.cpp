@@ -9,16 +9,27 @@
 #include <string>
 
 TEST(KivIpmiTexts, StatusTextsAndUnknownCodes) {
-  const struct { uint32_t code; const char* text; } cases[] = {
-      {0, "Command successful"}, {2, "Memory Allocation failed"}, {3, "Loading of shared library failed"},
-      {11, "Command failed"},    {15, "Function failed"},         {17, "SD absent and/or SD write protected"},
-      {18, "Object Absent"},     {16, "Unknown status code"},     {19, "Unknown status code"},
-      {0xFFFFFFFF, "Unknown status code"}};
+  const struct {
+    uint32_t code;
+    const char* text;
+  } cases[] = {{0, "Command successful"},
+               {2, "Memory Allocation failed"},
+               {3, "Loading of shared library failed"},
+               {11, "Command failed"},
+               {15, "Function failed"},
+               {17, "SD absent and/or SD write protected"},
+               {18, "Object Absent"},
+               {16, "Unknown status code"},
+               {19, "Unknown status code"},
+               {0xFFFFFFFF, "Unknown status code"}};
   for (const auto& c : cases) EXPECT_STREQ(KivIpmiGetStatusStr(c.code), c.text) << c.code;
 }
 
 TEST(KivIpmiTexts, CompletionCodeRanges) {
-  const struct { uint8_t code; const char* text; } cases[] = {
+  const struct {
+    uint8_t code;
+    const char* text;
+  } cases[] = {
       {0x00, "Command Completed Normally"},
       {0x01, "Device specific (OEM) completion code"},
       {0x7E, "Device specific (OEM) completion code"},
@@ -39,8 +50,10 @@ TEST(KivIpmiTexts, CompletionCodeRanges) {
 }
 
 TEST(KivIpmiKind, TypeCodeTable) {
-  const struct { uint16_t code; uint32_t kind, specific; } cases[] = {
-      {0x81, 1, 1}, {0x8F, 0, 2}, {0x07, 0, 3}, {0x01, 0, 4}, {0x00, 0, 0}, {0x80, 0, 0}, {0xFF, 0, 0}};
+  const struct {
+    uint16_t code;
+    uint32_t kind, specific;
+  } cases[] = {{0x81, 1, 1}, {0x8F, 0, 2}, {0x07, 0, 3}, {0x01, 0, 4}, {0x00, 0, 0}, {0x80, 0, 0}, {0xFF, 0, 0}};
   for (const auto& c : cases) {
     g_kivTypeCode = c.code;
     EXPECT_EQ(getKivType(), c.kind) << c.code;
@@ -63,10 +76,12 @@ TEST(KivIpmiReadiness, AnswerSetsTypeCodeAddressAndWord) {
 }
 
 TEST(KivIpmiReadiness, FailuresGiveElevenAndStillSetTheWord) {
-  const struct { fake::TypedReply reply; } cases[] = {
-      {{0x10C1, false, {}}},  // completion code
+  const struct {
+    fake::TypedReply reply;
+  } cases[] = {
+      {{0x10C1, false, {}}},           // completion code
       {{0x10CB, true, {1, 2, 3, 4}}},  // a block beside a failure is released
-      {{0, false, {}}},       // success without data
+      {{0, false, {}}},                // success without data
   };
   for (const auto& c : cases) {
     fake::reset();

@@ -16,12 +16,24 @@ using Strs = std::vector<std::string>;
 TEST_F(Areas, LanChannelAccessReadModifyWrite) {
   std::vector<RmwCase> cases = {
       // Disabling keeps the alerting and authentication bits and the limit.
-      {"disable", {{"chanacc.1.nv", {0x3A, 0x04}}}, [](KivIpmi* t) { return t->setLanChanState(t, 0); }, 0,
-       {"017804", "01B804"}, 1},
-      {"enable from shared", {{"chanacc.1.nv", {0x1B, 0x03}}}, [](KivIpmi* t) { return t->setLanChanState(t, 5); },
-       0, {"015A03", "019A03"}, 1},
-      {"privilege 3", {{"chanacc.1.nv", {0x3A, 0x04}}}, [](KivIpmi* t) { return t->setLanChanPrivLimit(t, 3); }, 0,
-       {"013A43", "013A83"}, 1},
+      {"disable",
+       {{"chanacc.1.nv", {0x3A, 0x04}}},
+       [](KivIpmi* t) { return t->setLanChanState(t, 0); },
+       0,
+       {"017804", "01B804"},
+       1},
+      {"enable from shared",
+       {{"chanacc.1.nv", {0x1B, 0x03}}},
+       [](KivIpmi* t) { return t->setLanChanState(t, 5); },
+       0,
+       {"015A03", "019A03"},
+       1},
+      {"privilege 3",
+       {{"chanacc.1.nv", {0x3A, 0x04}}},
+       [](KivIpmi* t) { return t->setLanChanPrivLimit(t, 3); },
+       0,
+       {"013A43", "013A83"},
+       1},
       {"privilege 0", {}, [](KivIpmi* t) { return t->setLanChanPrivLimit(t, 0); }, 4, {}, 0},
   };
   runCases(cases, "QZHIPMSetChannelAccessInfo", "QZHIPMGetChannelAccessInfo");
@@ -46,30 +58,61 @@ TEST_F(Areas, LanChannelAccessReadModifyWrite) {
 
 TEST_F(Areas, LanParametersReadModifyWrite) {
   std::vector<RmwCase> cases = {
-      {"VLAN on keeps the id and bits 14-12", {{"lan.20.0", {0x05, 0x70}}},
-       [](KivIpmi* t) { return t->setNicVlanState(t, 1); }, 0, {"011405F0"}, 1},
-      {"VLAN 2 switches off", {{"lan.20.0", {0x05, 0xF0}}}, [](KivIpmi* t) { return t->setNicVlanState(t, 2); }, 0,
-       {"01140570"}, 1},
-      {"VLAN id above 0FFFh: low 12 bits", {{"lan.20.0", {0x05, 0xF0}}},
-       [](KivIpmi* t) { return t->setNicVlanID(t, 0x1ABC); }, 0, {"0114BCFA"}, 1},
-      {"VLAN id keeps a clear enable bit", {{"lan.20.0", {0x05, 0x30}}},
-       [](KivIpmi* t) { return t->setNicVlanID(t, 7); }, 0, {"01140730"}, 1},
+      {"VLAN on keeps the id and bits 14-12",
+       {{"lan.20.0", {0x05, 0x70}}},
+       [](KivIpmi* t) { return t->setNicVlanState(t, 1); },
+       0,
+       {"011405F0"},
+       1},
+      {"VLAN 2 switches off",
+       {{"lan.20.0", {0x05, 0xF0}}},
+       [](KivIpmi* t) { return t->setNicVlanState(t, 2); },
+       0,
+       {"01140570"},
+       1},
+      {"VLAN id above 0FFFh: low 12 bits",
+       {{"lan.20.0", {0x05, 0xF0}}},
+       [](KivIpmi* t) { return t->setNicVlanID(t, 0x1ABC); },
+       0,
+       {"0114BCFA"},
+       1},
+      {"VLAN id keeps a clear enable bit",
+       {{"lan.20.0", {0x05, 0x30}}},
+       [](KivIpmi* t) { return t->setNicVlanID(t, 7); },
+       0,
+       {"01140730"},
+       1},
       {"DHCP", {}, [](KivIpmi* t) { return t->setNicUseDhcpState(t, 1); }, 0, {"010402"}, 0},
       {"static for 0", {}, [](KivIpmi* t) { return t->setNicUseDhcpState(t, 0); }, 0, {"010401"}, 0},
       {"static for 2", {}, [](KivIpmi* t) { return t->setNicUseDhcpState(t, 2); }, 0, {"010401"}, 0},
       {"priority: the low byte", {}, [](KivIpmi* t) { return t->setNicVlanPriority(t, 0x105); }, 0, {"011505"}, 0},
-      {"gateway", {}, [](KivIpmi* t) {
+      {"gateway",
+       {},
+       [](KivIpmi* t) {
          const uint8_t a[4] = {10, 0, 0, 1};
          return t->setNicGateway(t, a);
-       }, 0, {"010C0A000001"}, 0},
-      {"address", {}, [](KivIpmi* t) {
+       },
+       0,
+       {"010C0A000001"},
+       0},
+      {"address",
+       {},
+       [](KivIpmi* t) {
          const uint8_t a[4] = {172, 16, 1, 2};
          return t->setNicIpAddr(t, a);
-       }, 0, {"0103AC100102"}, 0},
-      {"mask", {}, [](KivIpmi* t) {
+       },
+       0,
+       {"0103AC100102"},
+       0},
+      {"mask",
+       {},
+       [](KivIpmi* t) {
          const uint8_t a[4] = {255, 255, 0, 0};
          return t->setNicSubnetMask(t, a);
-       }, 0, {"0106FFFF0000"}, 0},
+       },
+       0,
+       {"0106FFFF0000"},
+       0},
       {"null address", {}, [](KivIpmi* t) { return t->setNicIpAddr(t, nullptr); }, 4, {}, 0},
   };
   runCases(cases, kSet, kGet);

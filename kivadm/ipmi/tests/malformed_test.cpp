@@ -91,7 +91,8 @@ std::string bcd63() {
 }
 
 TEST(MalformedReplies, Table) {
-  std::vector<Reply> full255 = {stringBlock(0, {0x00, 0xFF, 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a'})};
+  std::vector<Reply> full255 = {
+      stringBlock(0, {0x00, 0xFF, 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a'})};
   for (uint8_t s = 1; s <= 15; ++s) full255.push_back(stringBlock(s, Bytes(16, 'a')));
   const Case cases[] = {
       {"string length 0", {stringBlock(0, {0x00, 0x00, 'x'})}, bios, 0, "", 1},
@@ -104,11 +105,14 @@ TEST(MalformedReplies, Table) {
       {"F0h length 1", {ipv6Block(0, {0x00, 0x01, 0, 0, 0, 'a'})}, ipv6, 0, "", 1},
       {"F0h length 2", {ipv6Block(0, {0x00, 0x02, 0, 0, 0, 'a'})}, ipv6, 0, "", 1},
       {"F0h length 4", {ipv6Block(0, {0x00, 0x04, 0, 0, 0, 'a', 'b'})}, ipv6, 0, "a", 1},
-      {"F0h length 255 cut to 39", [] {
-         std::vector<Reply> r = {ipv6Block(0, {0x00, 0xFF, 0, 0, 0, 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a'})};
+      {"F0h length 255 cut to 39",
+       [] {
+         std::vector<Reply> r = {
+             ipv6Block(0, {0x00, 0xFF, 0, 0, 0, 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a'})};
          for (uint8_t s = 1; s <= 16; ++s) r.push_back(ipv6Block(s, Bytes(16, 'b')));
          return r;
-       }(), ipv6, 0, nOf(11, 'a') + nOf(28, 'b'), 17},
+       }(),
+       ipv6, 0, nOf(11, 'a') + nOf(28, 'b'), 17},
       {"F0h second block fails", {ipv6Block(0, {0x00, 0x20}), Reply{0x10C9, true, {}}}, ipv6, 11, "", 2},
       {"tag length 9", withFru(fruArea(0xC1, {'M'}), {0x09, 'A', 'B', 'C', 'D', 'E', 'F', 'G'}), sysInfo, 0,
        "M|ABCDEFG", 4},
@@ -119,11 +123,13 @@ TEST(MalformedReplies, Table) {
       {"FRU 6-bit length 63", withFru(fruArea(0xBF, Bytes(63, 0x00))), sysInfo, 0, nOf(63, ' ') + "|T", 4},
       {"FRU 6-bit length 1", withFru(fruArea(0x81, {0x21})), sysInfo, 0, "A|T", 4},
       {"FRU 6-bit length 2", withFru(fruArea(0x82, {0xA1, 0x08})), sysInfo, 0, "AB|T", 4},
-      {"FRU without a block", [] {
+      {"FRU without a block",
+       [] {
          std::vector<Reply> r = {Reply{0, false, {}}};
          for (const auto& x : sysInfoTail({0x01, 'T'})) r.push_back(x);
          return r;
-       }(), sysInfo, 0, "|T", 4},
+       }(),
+       sysInfo, 0, "|T", 4},
       {"FRU fails", {Reply{0x10CB, true, {}}}, sysInfo, 11, "|", 1},
   };
   for (const auto& c : cases) {

@@ -65,8 +65,8 @@ Bytes binary(size_t n) {
 void forgetMiddleware(kivsim::State& s) {
   for (auto it = s.kv.begin(); it != s.kv.end();) {
     const std::string& k = it->first;
-    bool drop = k.rfind("mw.canned.", 0) == 0 || k.rfind("mw.file.", 0) == 0 || k.rfind("mw.log.", 0) == 0 ||
-                k == "mw.reply";
+    bool drop =
+        k.rfind("mw.canned.", 0) == 0 || k.rfind("mw.file.", 0) == 0 || k.rfind("mw.log.", 0) == 0 || k == "mw.reply";
     it = drop ? s.kv.erase(it) : std::next(it);
   }
 }
@@ -243,11 +243,11 @@ TEST_F(PassThrough, BusyControllerOnTheOpeningRequest) {
     uint32_t result;
     size_t headers, secondSleeps;
   } cases[] = {
-      {0xC0, 3, 192, 3, 3},           // busy three times: 192 after three 1-second pauses
-      {0xFF, 3, 255, 3, 3},           // failed three times: 255
-      {0xC0, 2, 0, 3, 2},             // busy twice, then an id: the command runs
+      {0xC0, 3, 192, 3, 3},             // busy three times: 192 after three 1-second pauses
+      {0xFF, 3, 255, 3, 3},             // failed three times: 255
+      {0xC0, 2, 0, 3, 2},               // busy twice, then an id: the command runs
       {0x80, 0xFFFFFFFFu, 0x80, 3, 0},  // another status: asked again at once, three times, then returned
-      {0x00, 0xFFFFFFFFu, 11, 3, 0},  // status 0 without an id: never success
+      {0x00, 0xFFFFFFFFu, 11, 3, 0},    // status 0 without an id: never success
   };
   canned("kivadm getversion", "version 1\r\n");
   for (const auto& c : cases) {
@@ -361,11 +361,12 @@ TEST_F(PassThrough, FailuresMidStreamAndOversizedAnnouncements) {
   mwFault("oversize", 0);
 
   // A transport failure on any step is 11 at once.
-  for (const char* plan : {"raw 30 D2 00 transport 0 1", "raw 30 D2 00 ioctl 1 1", "raw 30 D2 02 status 1 1",
-                           "raw 30 D2 02 length 4 1"}) {
+  for (const char* plan :
+       {"raw 30 D2 00 transport 0 1", "raw 30 D2 00 ioctl 1 1", "raw 30 D2 02 status 1 1", "raw 30 D2 02 length 4 1"}) {
     SCOPED_TRACE(plan);
     fault(plan);
-    uint32_t rc = std::strstr(plan, " 02 ") ? KcsPtSendFile(back.data(), 0, 10, nullptr) : process("kivadm long", reply);
+    uint32_t rc =
+        std::strstr(plan, " 02 ") ? KcsPtSendFile(back.data(), 0, 10, nullptr) : process("kivadm long", reply);
     EXPECT_EQ(rc, 11u);
     edit([](kivsim::State& s) { s.faults.clear(); });
   }

@@ -57,9 +57,9 @@ TEST(RawRequests, FailedExchangesGiveElevenAndWriteNothing) {
       transportFailure(),
       withStatus(1, 0),
       withStatus(0, 1),
-      reply({0x1C, 0x25}),                    // no completion code
-      reply({0x1C, 0x25, 0x00}),              // no data byte 1
-      reply({0x1C, 0x25, 0xC1, 0x02, 0x00}),  // completion code
+      reply({0x1C, 0x25}),                       // no completion code
+      reply({0x1C, 0x25, 0x00}),                 // no data byte 1
+      reply({0x1C, 0x25, 0xC1, 0x02, 0x00}),     // completion code
       reply({0x1C, 0x25, 0x00, 0x02, 0x00}, 3),  // length says less than sent
   };
   for (const auto& c : cases) {
@@ -103,10 +103,9 @@ TEST(RawRequests, RedundancyStatusDecisions) {
     uint8_t out;
   } cases[] = {
       {{0x14, 0x2D, 0x00, 0xCB, 0xC0, 0x05, 0, 0}, 0x80},  // reading CBh wins over completion code 0
-      {{0x14, 0x2D, 0xCB, 0xCB, 0x00, 0x00, 0, 0}, 0x80},
-      {{0x14, 0x2D, 0xC1}, 0x00},                          // completion code: 0
-      {{0x14, 0x2D, 0x00, 0x00, 0xE0, 0x05, 0, 0}, 0xE0},  // reading unavailable
-      {{0x14, 0x2D, 0x00, 0x00, 0xC0, 0xF5, 0, 0}, 0xF5},  // state bits unmasked
+      {{0x14, 0x2D, 0xCB, 0xCB, 0x00, 0x00, 0, 0}, 0x80}, {{0x14, 0x2D, 0xC1}, 0x00},  // completion code: 0
+      {{0x14, 0x2D, 0x00, 0x00, 0xE0, 0x05, 0, 0}, 0xE0},                              // reading unavailable
+      {{0x14, 0x2D, 0x00, 0x00, 0xC0, 0xF5, 0, 0}, 0xF5},                              // state bits unmasked
   };
   for (const auto& c : cases) {
     fake::reset();
@@ -148,7 +147,10 @@ TEST(RawRequests, RedundancyCapsPolicyAndSet) {
     EXPECT_EQ(policy, c.policy);
   }
   // Setting: only completion code 0 is success (80h and any other code fail).
-  const struct { uint8_t cc; uint32_t rc; } sets[] = {{0x00, 0}, {0x80, 11}, {0xC1, 11}, {0xCC, 11}};
+  const struct {
+    uint8_t cc;
+    uint32_t rc;
+  } sets[] = {{0x00, 0}, {0x80, 11}, {0xC1, 11}, {0xCC, 11}};
   for (const auto& s : sets) {
     fake::reset();
     fake::Table t;
@@ -237,8 +239,8 @@ TEST(RawRequests, OverlongRequestsAreRefusedWholeNeverCut) {
     uint32_t count;
     KivIpmiStatus rc;
     bool sent;
-  } cases[] = {{38, KIV_IPMI_SUCCESS, true}, {39, KIV_IPMI_INVALID_LENGTH, false},
-               {64, KIV_IPMI_INVALID_LENGTH, false}};
+  } cases[] = {
+      {38, KIV_IPMI_SUCCESS, true}, {39, KIV_IPMI_INVALID_LENGTH, false}, {64, KIV_IPMI_INVALID_LENGTH, false}};
   uint8_t data[64];
   for (uint32_t i = 0; i < sizeof data; ++i) data[i] = uint8_t(i + 1);
   for (const auto& c : cases) {

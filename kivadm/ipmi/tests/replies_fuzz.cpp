@@ -27,16 +27,26 @@ namespace {
 
 using Op = std::function<void(KivIpmi*, const uint8_t*)>;
 
-uint32_t u32(const uint8_t* a) { return uint32_t(a[0]) | uint32_t(a[1]) << 8 | uint32_t(a[2]) << 16 | uint32_t(a[3]) << 24; }
+uint32_t u32(const uint8_t* a) {
+  return uint32_t(a[0]) | uint32_t(a[1]) << 8 | uint32_t(a[2]) << 16 | uint32_t(a[3]) << 24;
+}
 std::string text(const uint8_t* a, size_t n) {
   std::string s(reinterpret_cast<const char*>(a), n);
   return s.c_str();
 }
 
 // A getter into a value of type T, a setter of a 32-bit value.
-#define GET(fn, T) [](KivIpmi* t, const uint8_t*) { T v{}; (void)fn(t, &v); }
+#define GET(fn, T)                 \
+  [](KivIpmi* t, const uint8_t*) { \
+    T v{};                         \
+    (void)fn(t, &v);               \
+  }
 #define SET(fn) [](KivIpmi* t, const uint8_t* a) { (void)fn(t, u32(a)); }
-#define UGET(fn, T) [](KivIpmi* t, const uint8_t* a) { T v{}; (void)fn(t, a[0], &v); }
+#define UGET(fn, T)                  \
+  [](KivIpmi* t, const uint8_t* a) { \
+    T v{};                           \
+    (void)fn(t, a[0], &v);           \
+  }
 #define USET(fn) [](KivIpmi* t, const uint8_t* a) { (void)fn(t, a[0], u32(a + 1)); }
 
 const std::vector<Op>& ops() {
@@ -53,31 +63,62 @@ const std::vector<Op>& ops() {
       },
       [](KivIpmi* t, const uint8_t* a) { (void)setChanAccess(t->pPrivateData, a[0], a[1], a[2]); },
       [](KivIpmi* t, const uint8_t* a) { (void)setChanPrivLimitBoth(t->pPrivateData, a[0], a[1]); },
-      SET(setLanChanState), GET(getLanChanState, uint32_t), SET(setLanChanPrivLimit), GET(getLanChanPrivLimit, uint32_t),
+      SET(setLanChanState),
+      GET(getLanChanState, uint32_t),
+      SET(setLanChanPrivLimit),
+      GET(getLanChanPrivLimit, uint32_t),
       [](KivIpmi* t, const uint8_t* a) { (void)setNicGateway(t, a); },
-      [](KivIpmi* t, const uint8_t*) { uint8_t v[4]; (void)getNicGateway(t, v); },
+      [](KivIpmi* t, const uint8_t*) {
+        uint8_t v[4];
+        (void)getNicGateway(t, v);
+      },
       [](KivIpmi* t, const uint8_t* a) { (void)setNicIpAddr(t, a); },
-      [](KivIpmi* t, const uint8_t*) { uint8_t v[4]; (void)getNicIpAddr(t, v); },
-      [](KivIpmi* t, const uint8_t*) { uint8_t v[6]; (void)getNicMacAddr(t, v); },
+      [](KivIpmi* t, const uint8_t*) {
+        uint8_t v[4];
+        (void)getNicIpAddr(t, v);
+      },
+      [](KivIpmi* t, const uint8_t*) {
+        uint8_t v[6];
+        (void)getNicMacAddr(t, v);
+      },
       [](KivIpmi* t, const uint8_t* a) { (void)setNicSubnetMask(t, a); },
-      [](KivIpmi* t, const uint8_t*) { uint8_t v[4]; (void)getNicSubnetMask(t, v); },
-      SET(setNicUseDhcpState), GET(getNicUseDhcpState, uint32_t), SET(setNicVlanState), GET(getNicVlanState, uint32_t),
-      [](KivIpmi* t, const uint8_t* a) { (void)setNicVlanID(t, uint16_t(u32(a))); }, GET(getNicVlanID, uint16_t),
-      SET(setNicVlanPriority), GET(getNicVlanPriority, uint8_t),
+      [](KivIpmi* t, const uint8_t*) {
+        uint8_t v[4];
+        (void)getNicSubnetMask(t, v);
+      },
+      SET(setNicUseDhcpState),
+      GET(getNicUseDhcpState, uint32_t),
+      SET(setNicVlanState),
+      GET(getNicVlanState, uint32_t),
+      [](KivIpmi* t, const uint8_t* a) { (void)setNicVlanID(t, uint16_t(u32(a))); },
+      GET(getNicVlanID, uint16_t),
+      SET(setNicVlanPriority),
+      GET(getNicVlanPriority, uint8_t),
       [](KivIpmi* t, const uint8_t* a) {
         uint8_t key[20] = {};
         std::memcpy(key, a + 1, 7);
         (void)setChanSecurityKey(t, a[0], key);
       },
       // users
-      USET(setUserIpmiLanState), UGET(getUserIpmiLanState, uint32_t), USET(setUserIpmiLanPriv),
-      UGET(getUserIpmiLanPriv, uint32_t), USET(setUserIpmiSerialPriv), UGET(getUserIpmiSerialPriv, uint32_t),
+      USET(setUserIpmiLanState),
+      UGET(getUserIpmiLanState, uint32_t),
+      USET(setUserIpmiLanPriv),
+      UGET(getUserIpmiLanPriv, uint32_t),
+      USET(setUserIpmiSerialPriv),
+      UGET(getUserIpmiSerialPriv, uint32_t),
       [](KivIpmi* t, const uint8_t* a) { (void)setUsername(t, a[0], text(a + 1, 7).c_str()); },
-      [](KivIpmi* t, const uint8_t* a) { char name[17] = {}; (void)getUsername(t, a[0], name); },
+      [](KivIpmi* t, const uint8_t* a) {
+        char name[17] = {};
+        (void)getUsername(t, a[0], name);
+      },
       [](KivIpmi* t, const uint8_t* a) { (void)setPassword(t, a[0], text(a + 1, 7).c_str()); },
       [](KivIpmi* t, const uint8_t* a) { (void)validateUser(t, a[0], text(a + 1, 3).c_str(), text(a + 4, 4).c_str()); },
-      USET(setUserState), UGET(getUserState, uint32_t), USET(setUserIpmiSolState), UGET(getUserIpmiSolState, uint32_t),
-      GET(getMaxActiveSessions, uint32_t), GET(getNumbActiveSessions, uint32_t),
+      USET(setUserState),
+      UGET(getUserState, uint32_t),
+      USET(setUserIpmiSolState),
+      UGET(getUserIpmiSolState, uint32_t),
+      GET(getMaxActiveSessions, uint32_t),
+      GET(getNumbActiveSessions, uint32_t),
       // serial channel
       [](KivIpmi* t, const uint8_t* a) {
         uint8_t out[64];
@@ -85,12 +126,24 @@ const std::vector<Op>& ops() {
       },
       [](KivIpmi* t, const uint8_t* a) { (void)setSerialCfgParam(t->pPrivateData, a[0], uint8_t(a[1] % 8), a + 2); },
       [](KivIpmi* t, const uint8_t* a) { (void)setSerialChanPrivLimit(t, a[0]); },
-      GET(getSerialChanPrivLimit, uint32_t), SET(setSerialEchoCtrlState), GET(getSerialEchoCtrlState, uint32_t),
-      SET(setSerialHandshakeState), GET(getSerialHandshakeState, uint32_t), SET(setSerialLineEditState),
-      GET(getSerialLineEditState, uint32_t), SET(setSerialBaudRate), GET(getSerialBaudRate, uint32_t),
-      SET(setSerialConnectMode), GET(getSerialConnectMode, uint32_t), SET(setSerialDelBkspState),
-      GET(getSerialDelBkspState, uint32_t), SET(setSerialFlowCtrl), GET(getSerialFlowCtrl, uint32_t),
-      SET(setSerialInputNewLineSeq), GET(getSerialInputNewLineSeq, uint32_t), SET(setSerialNewLineSeq),
+      GET(getSerialChanPrivLimit, uint32_t),
+      SET(setSerialEchoCtrlState),
+      GET(getSerialEchoCtrlState, uint32_t),
+      SET(setSerialHandshakeState),
+      GET(getSerialHandshakeState, uint32_t),
+      SET(setSerialLineEditState),
+      GET(getSerialLineEditState, uint32_t),
+      SET(setSerialBaudRate),
+      GET(getSerialBaudRate, uint32_t),
+      SET(setSerialConnectMode),
+      GET(getSerialConnectMode, uint32_t),
+      SET(setSerialDelBkspState),
+      GET(getSerialDelBkspState, uint32_t),
+      SET(setSerialFlowCtrl),
+      GET(getSerialFlowCtrl, uint32_t),
+      SET(setSerialInputNewLineSeq),
+      GET(getSerialInputNewLineSeq, uint32_t),
+      SET(setSerialNewLineSeq),
       GET(getSerialNewLineSeq, uint32_t),
       // serial over LAN
       [](KivIpmi* t, const uint8_t* a) {
@@ -98,20 +151,40 @@ const std::vector<Op>& ops() {
         (void)getSolCfgParam(t->pPrivateData, a[0], a[1], a[2], uint8_t(a[3] % 60), out);
       },
       [](KivIpmi* t, const uint8_t* a) { (void)setSolCfgParam(t->pPrivateData, a[0], uint8_t(a[1] % 8), a + 2); },
-      SET(setSolState), GET(getSolState, uint32_t), SET(setSolAccumInterval), GET(getSolAccumInterval, uint8_t),
-      SET(setSolBaudRate), GET(getSolBaudRate, uint32_t), SET(setSolMinReqPriv), GET(getSolMinReqPriv, uint32_t),
-      SET(setSolSendThld), GET(getSolSendThld, uint8_t),
+      SET(setSolState),
+      GET(getSolState, uint32_t),
+      SET(setSolAccumInterval),
+      GET(getSolAccumInterval, uint8_t),
+      SET(setSolBaudRate),
+      GET(getSolBaudRate, uint32_t),
+      SET(setSolMinReqPriv),
+      GET(getSolMinReqPriv, uint32_t),
+      SET(setSolSendThld),
+      GET(getSolSendThld, uint8_t),
       // event filters and alerts
-      SET(setPetState), GET(getPetState, uint32_t),
-      [](KivIpmi* t, const uint8_t* a) { uint8_t e[20]; (void)getPefTblEntry(t, a[0], e); },
+      SET(setPetState),
+      GET(getPetState, uint32_t),
+      [](KivIpmi* t, const uint8_t* a) {
+        uint8_t e[20];
+        (void)getPefTblEntry(t, a[0], e);
+      },
       [](KivIpmi* t, const uint8_t* a) { (void)setPefTblEntryAction(t, a[0], a[1]); },
-      UGET(getPefTblEntryAction, uint32_t), USET(setPefTblEntryState), UGET(getPefTblEntryState, uint32_t),
-      USET(setPefAlertPolicyTblEntryState), UGET(getPefAlertPolicyTblEntryState, uint32_t),
+      UGET(getPefTblEntryAction, uint32_t),
+      USET(setPefTblEntryState),
+      UGET(getPefTblEntryState, uint32_t),
+      USET(setPefAlertPolicyTblEntryState),
+      UGET(getPefAlertPolicyTblEntryState, uint32_t),
       [](KivIpmi* t, const uint8_t* a) { (void)initiatePetAlertImmed(t, a[0], a[1]); },
       [](KivIpmi* t, const uint8_t* a) { (void)setLanPetCommunityName(t, text(a, 8).c_str()); },
-      [](KivIpmi* t, const uint8_t*) { char c[19] = {}; (void)getLanPetCommunityName(t, c); },
+      [](KivIpmi* t, const uint8_t*) {
+        char c[19] = {};
+        (void)getLanPetCommunityName(t, c);
+      },
       [](KivIpmi* t, const uint8_t* a) { (void)setPetAlertDest(t, a[0], a + 1); },
-      [](KivIpmi* t, const uint8_t* a) { uint8_t v[4]; (void)getPetAlertDest(t, a[0], v); },
+      [](KivIpmi* t, const uint8_t* a) {
+        uint8_t v[4];
+        (void)getPetAlertDest(t, a[0], v);
+      },
       [](KivIpmi* t, const uint8_t* a) {
         uint8_t e[20];
         PefFilterRecord r{};
@@ -121,14 +194,17 @@ const std::vector<Op>& ops() {
         }
       },
       // SEL and SDR
-      GET(getNumbOfSdrEntries, uint16_t), GET(getFirstSdrRecordNum, uint16_t),
+      GET(getNumbOfSdrEntries, uint16_t),
+      GET(getFirstSdrRecordNum, uint16_t),
       [](KivIpmi* t, const uint8_t* a) {
         SDRRecord r;
         uint16_t next = uint16_t(u32(a));
         for (int i = 0; i < 4 && getSdr(t, next, &r, &next) == KIV_IPMI_SUCCESS; ++i) {
         }
       },
-      GET(getSelTime, uint32_t), GET(getNumbOfSelEntries, uint16_t), GET(getFirstSelRecordID, uint16_t),
+      GET(getSelTime, uint32_t),
+      GET(getNumbOfSelEntries, uint16_t),
+      GET(getFirstSelRecordID, uint16_t),
       [](KivIpmi* t, const uint8_t* a) {
         SELEntry e;
         uint16_t next = uint16_t(u32(a));

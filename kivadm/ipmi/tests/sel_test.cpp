@@ -125,7 +125,8 @@ TEST_F(Areas, SelEntriesAsText) {
     const char* description;
     uint8_t severity;
   } cases[] = {
-      {0, "20240103175720.000000", "The system board Inlet temperature is greater than the upper warning threshold.", 3},
+      {0, "20240103175720.000000", "The system board Inlet temperature is greater than the upper warning threshold.",
+       3},
       {1, "20240103180136.000000", "Fan 1 RPM is operating less than the lower critical threshold.", 4},
       {2, "System Boot", "Power supply 1 failed.", 4},
   };

@@ -44,8 +44,10 @@ TEST(SelCatalogue, CountsAndRows) {
   EXPECT_EQ(g_GeneralTable[9].eventType, 0x0B);
   EXPECT_EQ(g_GeneralTable[9].flags, 0x01);
   EXPECT_EQ(g_GeneralTable[0].entries, g_SpecificTable[6].entries) << "one threshold fan array";
-  EXPECT_STREQ(g_SpecificTable[0].entries[9].assertText, "The %s temperature is greater than the upper critical threshold.");
-  EXPECT_STREQ(g_SpecificTable[6].entries[0].assertText, "Fan %s RPM is operating less than the lower warning threshold.");
+  EXPECT_STREQ(g_SpecificTable[0].entries[9].assertText,
+               "The %s temperature is greater than the upper critical threshold.");
+  EXPECT_STREQ(g_SpecificTable[6].entries[0].assertText,
+               "Fan %s RPM is operating less than the lower warning threshold.");
 }
 
 TEST(SelCatalogue, BytesThatMatter) {
@@ -78,7 +80,8 @@ TEST(SelCatalogue, BytesThatMatter) {
   bool occured = false;
   for (size_t i = 0; i < g_SpecificTableSize; ++i)
     for (uint8_t o = 0; o < g_SpecificTable[i].count; ++o)
-      if (std::strstr(g_SpecificTable[i].entries[o].assertText, "A critical stop occured during OS load.")) occured = true;
+      if (std::strstr(g_SpecificTable[i].entries[o].assertText, "A critical stop occured during OS load."))
+        occured = true;
   EXPECT_TRUE(occured);
 }
 

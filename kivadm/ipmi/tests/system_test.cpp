@@ -33,17 +33,31 @@ TEST_F(Areas, StringReaderBlockCounts) {
        [](KivIpmi* t, uint32_t* e, char* x) { return t->getBiosVersion(t, e, x); }, 2, chars(15)},
       {"254 characters", 1, kivsim::sysInfoString(0, chars(254)),
        [](KivIpmi* t, uint32_t* e, char* x) { return t->getBiosVersion(t, e, x); }, 16, chars(254)},
-      {"length byte 255, 254 characters", 1, [] {
+      {"length byte 255, 254 characters", 1,
+       [] {
          Bytes v = kivsim::sysInfoString(0, chars(254));
          v[1] = 255;
          return v;
-       }(), [](KivIpmi* t, uint32_t* e, char* x) { return t->getBiosVersion(t, e, x); }, 16, chars(254)},
-      {"length byte 0", 1, {0x00, 0x00, 'x', 'y'},
-       [](KivIpmi* t, uint32_t* e, char* x) { return t->getBiosVersion(t, e, x); }, 1, ""},
-      {"length byte 1", 2, {0x00, 0x01, 'x', 'y'},
-       [](KivIpmi* t, uint32_t* e, char* x) { return t->getHostname(t, e, x); }, 1, "x"},
-      {"length byte 2 with a zero inside", 2, {0x00, 0x02, 'x', 0x00, 'z'},
-       [](KivIpmi* t, uint32_t* e, char* x) { return t->getHostname(t, e, x); }, 1, "x"},
+       }(),
+       [](KivIpmi* t, uint32_t* e, char* x) { return t->getBiosVersion(t, e, x); }, 16, chars(254)},
+      {"length byte 0",
+       1,
+       {0x00, 0x00, 'x', 'y'},
+       [](KivIpmi* t, uint32_t* e, char* x) { return t->getBiosVersion(t, e, x); },
+       1,
+       ""},
+      {"length byte 1",
+       2,
+       {0x00, 0x01, 'x', 'y'},
+       [](KivIpmi* t, uint32_t* e, char* x) { return t->getHostname(t, e, x); },
+       1,
+       "x"},
+      {"length byte 2 with a zero inside",
+       2,
+       {0x00, 0x02, 'x', 0x00, 'z'},
+       [](KivIpmi* t, uint32_t* e, char* x) { return t->getHostname(t, e, x); },
+       1,
+       "x"},
       {"host name of 100", 2, kivsim::sysInfoString(0, chars(100)),
        [](KivIpmi* t, uint32_t* e, char* x) { return t->getHostname(t, e, x); }, 7, chars(100)},
       {"OS name whose length says 100", 4, kivsim::sysInfoString(0, chars(100)),
@@ -117,7 +131,8 @@ TEST_F(Areas, FruFieldDecoding) {
       {"6-bit of 4 bytes", 0x84, {0xA1, 0x38, 0x92, 0x25}, "ABCDE"},
       {"binary", 0x02, {0x30, 0x31}, "01"},
       {"length 0", 0xC0, {}, ""},
-      {"BCD plus of 63 bytes: 63 characters, not 126", 0x7F, Bytes(63, 0x21), [] {
+      {"BCD plus of 63 bytes: 63 characters, not 126", 0x7F, Bytes(63, 0x21),
+       [] {
          std::string s;
          while (s.size() < 63) s += "12";
          return s.substr(0, 63);
@@ -202,7 +217,8 @@ TEST_F(Areas, Ipv6AlertDestinationLayouts) {
       {0, {"F000020003000000"}, 1},
       {11, {"F00002000E000000" + hex(Bytes(11, '1'))}, 1},
       {12, {"F00002000F000000" + hex(Bytes(11, '1')), "F00102" + hex(Bytes(1, '1'))}, 2},
-      {39, {"F00002002A000000" + hex(Bytes(11, '1')), "F00102" + hex(Bytes(16, '1')), "F00202" + hex(Bytes(12, '1'))},
+      {39,
+       {"F00002002A000000" + hex(Bytes(11, '1')), "F00102" + hex(Bytes(16, '1')), "F00202" + hex(Bytes(12, '1'))},
        3},
   };
   for (const auto& c : cases) {

@@ -79,7 +79,8 @@ TEST_F(Areas, NoPasswordByteInTheTrace) {
   std::string trace = testing::internal::GetCapturedStdout();
   TraceLogSetLevel(0);
   EXPECT_NE(trace.find("QZHIPMSetUserPassword(0, user 0x82, operation 2, length 20)"), std::string::npos) << trace;
-  for (const char* part : {"Zq7", "Secret", "5A 71 37", "5A7137"}) EXPECT_EQ(trace.find(part), std::string::npos) << part;
+  for (const char* part : {"Zq7", "Secret", "5A 71 37", "5A7137"})
+    EXPECT_EQ(trace.find(part), std::string::npos) << part;
   EXPECT_EQ(journal().find("5A7137"), std::string::npos);
 }
 
@@ -141,16 +142,36 @@ TEST_F(Areas, UserStateDecisionTable) {
 
 TEST_F(Areas, UserAccessReadModifyWrite) {
   std::vector<RmwCase> cases = {
-      {"LAN messaging on keeps the limit", {{"user.5.access.1", {0x23}}},
-       [](KivIpmi* t) { return t->setUserIpmiLanState(t, 5, 1); }, 0, {"910503"}, 1},
-      {"LAN messaging 2 switches off", {{"user.5.access.1", {0x14}}},
-       [](KivIpmi* t) { return t->setUserIpmiLanState(t, 5, 2); }, 0, {"810504"}, 1},
-      {"LAN privilege also switches messaging on", {{"user.5.access.1", {0x02}}},
-       [](KivIpmi* t) { return t->setUserIpmiLanPriv(t, 5, 4); }, 0, {"910504"}, 0},
-      {"LAN privilege 0 (user removed)", {}, [](KivIpmi* t) { return t->setUserIpmiLanPriv(t, 5, 0x100); }, 0,
-       {"910500"}, 0},
-      {"serial privilege leaves messaging alone", {{"user.5.access.3", {0x34}}},
-       [](KivIpmi* t) { return t->setUserIpmiSerialPriv(t, 5, 3); }, 0, {"030503"}, 0},
+      {"LAN messaging on keeps the limit",
+       {{"user.5.access.1", {0x23}}},
+       [](KivIpmi* t) { return t->setUserIpmiLanState(t, 5, 1); },
+       0,
+       {"910503"},
+       1},
+      {"LAN messaging 2 switches off",
+       {{"user.5.access.1", {0x14}}},
+       [](KivIpmi* t) { return t->setUserIpmiLanState(t, 5, 2); },
+       0,
+       {"810504"},
+       1},
+      {"LAN privilege also switches messaging on",
+       {{"user.5.access.1", {0x02}}},
+       [](KivIpmi* t) { return t->setUserIpmiLanPriv(t, 5, 4); },
+       0,
+       {"910504"},
+       0},
+      {"LAN privilege 0 (user removed)",
+       {},
+       [](KivIpmi* t) { return t->setUserIpmiLanPriv(t, 5, 0x100); },
+       0,
+       {"910500"},
+       0},
+      {"serial privilege leaves messaging alone",
+       {{"user.5.access.3", {0x34}}},
+       [](KivIpmi* t) { return t->setUserIpmiSerialPriv(t, 5, 3); },
+       0,
+       {"030503"},
+       0},
   };
   runCases(cases, kAccessSet, kAccessGet);
   EXPECT_EQ(stored("user.5.access.1"), Bytes{0x10});

@@ -68,15 +68,24 @@ const char* CSSGetSensorTypeStr(uint8_t s, uint8_t e) {
     return g_SensorTypesTable[s];
   }
   switch (s) {
-    case 0xC0: return "Performance status";
-    case 0xC1: return e >= 0x70 ? "OEM" : "Link Tuning";
-    case 0xC2: return "Non Fatal IO Group";
-    case 0xC3: return "Fatal IO Group";
-    case 0xC4: return "Upgrade";
-    case 0xC5: return "Key Management";
-    case 0xC6: return "Chassis Group";
-    case 0xC7: return "Memory Riser";
-    default: return e >= 0x70 ? "OEM" : g_SensorTypesTable[0];
+    case 0xC0:
+      return "Performance status";
+    case 0xC1:
+      return e >= 0x70 ? "OEM" : "Link Tuning";
+    case 0xC2:
+      return "Non Fatal IO Group";
+    case 0xC3:
+      return "Fatal IO Group";
+    case 0xC4:
+      return "Upgrade";
+    case 0xC5:
+      return "Key Management";
+    case 0xC6:
+      return "Chassis Group";
+    case 0xC7:
+      return "Memory Riser";
+    default:
+      return e >= 0x70 ? "OEM" : g_SensorTypesTable[0];
   }
 }
 
@@ -92,26 +101,46 @@ uint8_t CSSSDRGetAttribute(const uint8_t* record, uint8_t selector, CSSConvertFn
   uint8_t type = byteOf(r, 3);
   bool sensor = type == 0x01 || type == 0x02;
   switch (selector) {
-    case 0: return type;
-    case 1: return byteOf(r, 25);
-    case 2: return byteOf(r, 27);
-    case 3: return byteOf(r, 26);
-    case 4: return byteOf(r, 24);
-    case 5: return byteOf(r, 29);
-    case 6: return sensor ? byteOf(r, 8) : type == 0x08 ? byteOf(r, 5) : type == 0x11 ? byteOf(r, 12) : 0;
-    case 7: return sensor ? byteOf(r, 9) : type == 0x08 ? byteOf(r, 6) : type == 0x11 ? byteOf(r, 13) : 0;
-    case 8: return sensor ? byteOf(r, 13) : 0;
-    case 9: return sensor ? byteOf(r, 12) : 0;
-    case 10: return type == 0x02 ? byteOf(r, 23) & 0x0F : 1;
-    case 11: return sensor ? byteOf(r, 5) : 0;
-    case 12: return sensor ? byteOf(r, 18) : 0;
-    case 13: return sensor ? byteOf(r, 19) : 0;
-    case 14: return type == 0x01 ? byteOf(r, 46) : type == 0x02 ? byteOf(r, 30) : 0;
-    case 15: return sensor ? byteOf(r, 7) : 0;
-    case 16: return sensor ? byteOf(r, 20) : 0;
-    case 17: return sensor ? byteOf(r, 21) : 0;
-    case 18: return sensor ? byteOf(r, 22) : 0;
-    default: return 0;
+    case 0:
+      return type;
+    case 1:
+      return byteOf(r, 25);
+    case 2:
+      return byteOf(r, 27);
+    case 3:
+      return byteOf(r, 26);
+    case 4:
+      return byteOf(r, 24);
+    case 5:
+      return byteOf(r, 29);
+    case 6:
+      return sensor ? byteOf(r, 8) : type == 0x08 ? byteOf(r, 5) : type == 0x11 ? byteOf(r, 12) : 0;
+    case 7:
+      return sensor ? byteOf(r, 9) : type == 0x08 ? byteOf(r, 6) : type == 0x11 ? byteOf(r, 13) : 0;
+    case 8:
+      return sensor ? byteOf(r, 13) : 0;
+    case 9:
+      return sensor ? byteOf(r, 12) : 0;
+    case 10:
+      return type == 0x02 ? byteOf(r, 23) & 0x0F : 1;
+    case 11:
+      return sensor ? byteOf(r, 5) : 0;
+    case 12:
+      return sensor ? byteOf(r, 18) : 0;
+    case 13:
+      return sensor ? byteOf(r, 19) : 0;
+    case 14:
+      return type == 0x01 ? byteOf(r, 46) : type == 0x02 ? byteOf(r, 30) : 0;
+    case 15:
+      return sensor ? byteOf(r, 7) : 0;
+    case 16:
+      return sensor ? byteOf(r, 20) : 0;
+    case 17:
+      return sensor ? byteOf(r, 21) : 0;
+    case 18:
+      return sensor ? byteOf(r, 22) : 0;
+    default:
+      return 0;
   }
 }
 
@@ -157,10 +186,19 @@ int CSSGetProbeName(const uint8_t* record, void*, char* out, uint16_t outLength,
   }
   size_t length = 0, from = 0;
   switch (r[3]) {
-    case 0x01: length = byteOf(r, 47) & 0x1F; from = 48; break;
-    case 0x02: length = byteOf(r, 31) & 0x1F; from = 32; break;
+    case 0x01:
+      length = byteOf(r, 47) & 0x1F;
+      from = 48;
+      break;
+    case 0x02:
+      length = byteOf(r, 31) & 0x1F;
+      from = 32;
+      break;
     case 0x11:
-    case 0x12: length = byteOf(r, 15) & 0x1F; from = 16; break;
+    case 0x12:
+      length = byteOf(r, 15) & 0x1F;
+      from = 16;
+      break;
     case 0xC0:
       // The text runs from byte 10 to the record's end, at most byte 4 - 3
       // characters: the record's own length bounds it.
@@ -169,7 +207,8 @@ int CSSGetProbeName(const uint8_t* record, void*, char* out, uint16_t outLength,
       from = 10;
       if (from + length > recordLength(r)) length = recordLength(r) > from ? recordLength(r) - from : 0;
       break;
-    default: return 1;
+    default:
+      return 1;
   }
   if (from + length > recordLength(r)) return 1;
   if (length >= outLength) return 2;
@@ -202,12 +241,18 @@ uint16_t CSSFormatString(char* out, uint16_t length, const char* t, const char* 
   bool cut = false;
   for (size_t i = 0; t && t[i] && !cut; ++i) {
     if (t[i] != '%') {
-      if (!take()) { cut = true; break; }
+      if (!take()) {
+        cut = true;
+        break;
+      }
       out[w++] = t[i];
       continue;
     }
     if (!t[i + 1]) break;  // a lone "%" at the end
-    if (!take()) { cut = true; break; }
+    if (!take()) {
+      cut = true;
+      break;
+    }
     if (t[i + 1] != 's') {
       out[w++] = t[++i];
       continue;
@@ -218,7 +263,10 @@ uint16_t CSSFormatString(char* out, uint16_t length, const char* t, const char* 
       continue;
     }
     for (size_t a = 0; arg && arg[a]; ++a) {
-      if (!take()) { cut = true; break; }
+      if (!take()) {
+        cut = true;
+        break;
+      }
       out[w++] = arg[a];
     }
     if (!cut && t[i + 1]) out[w++] = t[++i];
@@ -292,9 +340,12 @@ int pickEventTemplate(const SELEntry* entry, const uint8_t* record, Template& ou
     if (record) CSSGetProbeName(record, nullptr, id, sizeof id, nullptr);
     std::string name = id;
     bool d = o == 0 && (d1 & 0x80);
-    if ((d && (d2 & 0x04)) || contains(name, "Spared")) e = 0xF1;
-    else if ((d && (d2 & 0x02)) || contains(name, "RAID")) e = 0xF3;
-    else if ((d && (d2 & 0x01)) || contains(name, "Mirrored")) e = 0xF2;
+    if ((d && (d2 & 0x04)) || contains(name, "Spared"))
+      e = 0xF1;
+    else if ((d && (d2 & 0x02)) || contains(name, "RAID"))
+      e = 0xF3;
+    else if ((d && (d2 & 0x01)) || contains(name, "Mirrored"))
+      e = 0xF2;
   } else if (s == 0x08 && e == 0x6F) {
     if ((d1 >> 4) == 0x8 && o == 1) {
       e = 0xF1;
@@ -331,8 +382,10 @@ int pickEventTemplate(const SELEntry* entry, const uint8_t* record, Template& ou
   out.flags = row->flags;
   uint8_t index = o;
   if (deassert && e == 0x01) {
-    if (o == 9) index = (mask & 0x08) ? 9 : 0;
-    else if (o == 2) index = (mask & 0x01) ? 2 : 0;
+    if (o == 9)
+      index = (mask & 0x08) ? 9 : 0;
+    else if (o == 2)
+      index = (mask & 0x01) ? 2 : 0;
   }
   const SelTemplateEntry& te = row->entries[index];
   const char* text = deassert ? te.deassertText : te.assertText;
@@ -385,12 +438,18 @@ std::string party(uint8_t v, bool first) {
   unsigned who = v >> 5, k = v & 0x1F;
   bool none = k == 0x1F;
   switch (who) {
-    case 0: return std::string(first ? "between system BIOS " : "system BIOS ") + (none ? "" : "in slot " + dec(k));
-    case 1: return std::string(first ? "between BMC " : "BMC") + (none ? "" : dec(k));
-    case 2: return std::string(first ? "between Nokiv " : "Nokiv ") + (none ? "" : "in slot " + dec(k));
-    case 3: return std::string(first ? "between Zuq " : "Zuq") + (none ? "" : dec(k));
-    case 4: return std::string(first ? "between NIC " : "NIC ") + (none ? "" : dec(k));
-    default: return "\x01";  // parties 5-7: no name
+    case 0:
+      return std::string(first ? "between system BIOS " : "system BIOS ") + (none ? "" : "in slot " + dec(k));
+    case 1:
+      return std::string(first ? "between BMC " : "BMC") + (none ? "" : dec(k));
+    case 2:
+      return std::string(first ? "between Nokiv " : "Nokiv ") + (none ? "" : "in slot " + dec(k));
+    case 3:
+      return std::string(first ? "between Zuq " : "Zuq") + (none ? "" : dec(k));
+    case 4:
+      return std::string(first ? "between NIC " : "NIC ") + (none ? "" : dec(k));
+    default:
+      return "\x01";  // parties 5-7: no name
   }
 }
 
@@ -428,8 +487,10 @@ std::string makerName(const SELEntry* entry, const std::string& sensorName, unsi
       if (o == 6 && ((d1 >> 4) & 3) == 2) return (d3 & 0x80) ? "device slot " + dec(d3 & 0x7F) : "";
       if ((d1 >> 4) == 0xA && (d2 & 0x0F) == 2) {
         std::string t = "between BMC Firmware ";
-        if ((d3 & 0x0F) == 0) t += "and other hardware mismatch";
-        else if ((d3 & 0x0F) == 1) t += "and CPU mismatch";
+        if ((d3 & 0x0F) == 0)
+          t += "and other hardware mismatch";
+        else if ((d3 & 0x0F) == 1)
+          t += "and CPU mismatch";
         return t;
       }
       return "";
@@ -467,12 +528,16 @@ std::string buildSensorName(const SELEntry* entry, const std::string& sensorName
   if (flags & 0x01) name = entityName;
   if ((flags & 0x04) && instance) name += ((flags & 0x01) && !name.empty() ? " " : "") + dec(instance);
   if ((flags & 0x02) && !sensorName.empty()) {
-    if ((flags & 0x05) && !name.empty()) name += " " + sensorName;
-    else name = sensorName;
+    if ((flags & 0x05) && !name.empty())
+      name += " " + sensorName;
+    else
+      name = sensorName;
   }
   if ((flags & 0x08) && offset != 0xFF) {
-    if ((flags & 0x07) && !name.empty()) name += " " + dec(offset);
-    else name = dec(offset);
+    if ((flags & 0x07) && !name.empty())
+      name += " " + dec(offset);
+    else
+      name = dec(offset);
   }
   return name.substr(0, kSensorNameSize - 1);
 }
@@ -513,8 +578,10 @@ int entityName(uint8_t id, uint8_t instance, void* context, char* out) {
 int describe(const SELEntry* entry, char* out, uint16_t length, SelSeverity& severity, void* context) {
   const uint8_t* b = entry->bytes;
   const char* fixed = nullptr;
-  if (b[2] != 0x02) fixed = "This is an OEM record.";
-  else if ((b[12] & 0x7F) == 0x7E) fixed = "An OEM diagnostic event has occurred.";
+  if (b[2] != 0x02)
+    fixed = "This is an OEM record.";
+  else if ((b[12] & 0x7F) == 0x7E)
+    fixed = "An OEM diagnostic event has occurred.";
   if (fixed) {
     if (std::strlen(fixed) + 1 >= length) return 2;
     std::memcpy(out, fixed, std::strlen(fixed) + 1);
@@ -565,9 +632,12 @@ int CSLFSELEntryToStr(const SELEntry* entry, void*, char* date, uint16_t* dateLe
   if (date && dateLength) {
     if (*dateLength < 32) return 2;
     uint32_t t = uint32_t(b[3] | (b[4] << 8) | (b[5] << 16) | (uint32_t(b[6]) << 24));
-    if (b[2] >= 0xE0) std::snprintf(date, *dateLength, "Not Applicable");
-    else if (t >= 0x20000001u && t <= 0x7FFFFFFFu) dateText(t, date, *dateLength);
-    else std::snprintf(date, *dateLength, "System Boot");
+    if (b[2] >= 0xE0)
+      std::snprintf(date, *dateLength, "Not Applicable");
+    else if (t >= 0x20000001u && t <= 0x7FFFFFFFu)
+      dateText(t, date, *dateLength);
+    else
+      std::snprintf(date, *dateLength, "System Boot");
   }
   if (description && descriptionLength) {
     int rc = describe(entry, description, *descriptionLength, sev, context);

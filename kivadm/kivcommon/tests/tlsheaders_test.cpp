@@ -18,15 +18,25 @@ struct Case {
   std::string kept;     // bytes kept for the body
 };
 
-std::string keptText(const kivtls::KeptBytes& kept) { return std::string(kept.area + kept.start, kept.end - kept.start); }
+std::string keptText(const kivtls::KeptBytes& kept) {
+  return std::string(kept.area + kept.start, kept.end - kept.start);
+}
 
 TEST(TlsHeaders, SplitsHeadersFromTheBodyAcrossRecords) {
   using kivtls::HeaderRead;
   const Case cases[] = {
-      {"one record with the body", {"HTTP/1.1 200 OK\r\nA: b\r\n\r\nbody"}, 256, HeaderRead::Complete,
-       "HTTP/1.1 200 OK\r\nA: b\r\n\r\n", "body"},
-      {"blank line split over records", {"HTTP/1.1 200 OK\r\n\r", "\nrest"}, 256, HeaderRead::Complete,
-       "HTTP/1.1 200 OK\r\n\r\n", "rest"},
+      {"one record with the body",
+       {"HTTP/1.1 200 OK\r\nA: b\r\n\r\nbody"},
+       256,
+       HeaderRead::Complete,
+       "HTTP/1.1 200 OK\r\nA: b\r\n\r\n",
+       "body"},
+      {"blank line split over records",
+       {"HTTP/1.1 200 OK\r\n\r", "\nrest"},
+       256,
+       HeaderRead::Complete,
+       "HTTP/1.1 200 OK\r\n\r\n",
+       "rest"},
       {"headers only", {"H: 1\r\n", "\r\n"}, 256, HeaderRead::Complete, "H: 1\r\n\r\n", ""},
       {"peer ends before the blank line", {"H: 1\r\n"}, 256, HeaderRead::NoBytes, "H: 1\r\n", ""},
       {"headers longer than the buffer", {"H: 123456789\r\n\r\n"}, 8, HeaderRead::Overflow, "H: 1234", ""},

@@ -101,8 +101,8 @@ std::string httpReplies(const std::vector<std::string>& list) {
   for (const std::string& p : list) {
     std::string body = p;
     body += char(OSCommonGetChecksum(p.data(), int(p.size())));
-    s += "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-         std::to_string(body.size()) + "\r\n\r\n" + body;
+    s += "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + body;
   }
   return s;
 }

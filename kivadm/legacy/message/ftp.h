@@ -23,10 +23,10 @@ struct FtpTransfer {
   char serverAddress[16];
   char user[256];
   char password[256];
-  int localFile;    // -1 when closed
-  int control;      // control connection, -1 when closed
-  int listening;    // listening data socket
-  int data;         // accepted data connection
+  int localFile;  // -1 when closed
+  int control;    // control connection, -1 when closed
+  int listening;  // listening data socket
+  int data;       // accepted data connection
 };
 
 int okivOsTcpGetFile(int family, const char* host, const char* user, const char* password, const char* localPath,

@@ -131,9 +131,9 @@ int ftpServerAddress(const char* inband, char out[16]) {
 
 int ftpPortCommand(const uint8_t address[4], uint16_t port, char* out, int size) {
   if (!address || !out || size <= 0) return -1;
-  const int n = std::snprintf(out, static_cast<size_t>(size), "PORT %u,%u,%u,%u,%u,%u", address[0], address[1],
-                              address[2], address[3], static_cast<unsigned>(port >> 8),
-                              static_cast<unsigned>(port & 0xFF));
+  const int n =
+      std::snprintf(out, static_cast<size_t>(size), "PORT %u,%u,%u,%u,%u,%u", address[0], address[1], address[2],
+                    address[3], static_cast<unsigned>(port >> 8), static_cast<unsigned>(port & 0xFF));
   return n < 0 || n >= size ? -1 : n;
 }
 

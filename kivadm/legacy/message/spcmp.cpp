@@ -34,8 +34,8 @@ std::unique_ptr<uint8_t[]> spcmpAllocBytes(int n) {
   return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[static_cast<size_t>(n)]);
 }
 
-int spcmpBuildFrame(uint8_t type, uint8_t id, bool getevents, const uint8_t* payload, int payloadLength,
-                    uint8_t* out, int outSize) {
+int spcmpBuildFrame(uint8_t type, uint8_t id, bool getevents, const uint8_t* payload, int payloadLength, uint8_t* out,
+                    int outSize) {
   if (!payload || payloadLength <= 0 || !out) return LIBKIV_INVALID_PARAMETER;
   const int total = payloadLength + SPCMP_FRAME_OVERHEAD;
   if (total > 0xFFFF || outSize < total) return LIBKIV_INVALID_PARAMETER;
@@ -48,8 +48,8 @@ int spcmpBuildFrame(uint8_t type, uint8_t id, bool getevents, const uint8_t* pay
   return w.ok() ? 0 : LIBKIV_INVALID_PARAMETER;
 }
 
-int spcmpParseReply(SpcmpReplyKind kind, const uint8_t* reply, int received, int capacity, uint8_t type,
-                    uint8_t id, char* answer, int answerSize, int* fwStatus) {
+int spcmpParseReply(SpcmpReplyKind kind, const uint8_t* reply, int received, int capacity, uint8_t type, uint8_t id,
+                    char* answer, int answerSize, int* fwStatus) {
   if (!reply || received < 4) return LIBKIV_INVALID_RESPONSE;
   wire::Reader r(reply, static_cast<size_t>(received));
   const uint8_t typeByte = r.u8();
@@ -112,10 +112,10 @@ int spcmpBuildWritePayload(int group, int object, int index, const char* value, 
 }
 
 int spcmpBuildSetoidCommand(int group, int object, int index, const char* value, char* out, int outSize) {
-  int n = index != 0 ? std::snprintf(out, static_cast<size_t>(outSize), "setoid -G %d -O %d -i %d \"%s\"", group,
-                                     object, index, value)
-                     : std::snprintf(out, static_cast<size_t>(outSize), "setoid -G %d -O %d \"%s\"", group, object,
-                                     value);
+  int n = index != 0
+              ? std::snprintf(out, static_cast<size_t>(outSize), "setoid -G %d -O %d -i %d \"%s\"", group, object,
+                              index, value)
+              : std::snprintf(out, static_cast<size_t>(outSize), "setoid -G %d -O %d \"%s\"", group, object, value);
   if (n < 0 || n >= outSize) return LIBKIV_INVALID_PARAMETER;
   return 0;
 }
@@ -149,8 +149,7 @@ int chapResponseValue(uint8_t identifier, const char* password, const uint8_t* c
 
 int spcmpTcpAuthenticate(CSocket* sock, const char* userName, const char* password) {
   if (!sock || !userName || !password) return LIBKIV_INVALID_PARAMETER;
-  if (sock->Write(kChapOption, sizeof kChapOption) != static_cast<int>(sizeof kChapOption))
-    return LIBKIV_WRITE_FAILED;
+  if (sock->Write(kChapOption, sizeof kChapOption) != static_cast<int>(sizeof kChapOption)) return LIBKIV_WRITE_FAILED;
 
   uint8_t header[4];
   if (sock->ReadAll(header, 4, kChapWaitMs) != 4) return LIBKIV_READ_FAILED;
@@ -173,8 +172,12 @@ int spcmpTcpAuthenticate(CSocket* sock, const char* userName, const char* passwo
   uint8_t value[16];
   if (chapResponseValue(identifier, password, challenge, valueSize, value) != 0) return LIBKIV_AUTH_FAILED;
   wire::Writer w(chapBuffer, sizeof chapBuffer);
-  w.u8(2).u8(identifier).be16(static_cast<uint16_t>(userLength + 21)).u8(16).bytes(value, 16).bytes(userName,
-                                                                                                      userLength);
+  w.u8(2)
+      .u8(identifier)
+      .be16(static_cast<uint16_t>(userLength + 21))
+      .u8(16)
+      .bytes(value, 16)
+      .bytes(userName, userLength);
   const int responseLength = static_cast<int>(w.pos());
   int wr = sock->Write(chapBuffer, static_cast<uint32_t>(responseLength));
   std::memset(chapBuffer, 0, sizeof chapBuffer);
@@ -211,8 +214,7 @@ int readTcpReply(CSocket& sock, uint8_t* reply, int room, int waitMs) {
 
 int tcpSendOnce(uint8_t type, const uint8_t* frame, int frameLength, uint8_t id, char* answer, int answerSize,
                 int* fwStatus) {
-  const int room =
-      (answer ? (answerSize > 0 ? answerSize : 0) : SPCMP_STATUS_ONLY_ANSWER_SIZE) + SPCMP_FRAME_OVERHEAD;
+  const int room = (answer ? (answerSize > 0 ? answerSize : 0) : SPCMP_STATUS_ONLY_ANSWER_SIZE) + SPCMP_FRAME_OVERHEAD;
   auto reply = spcmpAllocBytes(room);
   if (!reply) return LIBKIV_NO_MEMORY;
   CSocket sock;
@@ -286,8 +288,7 @@ int spcmpTcpGetSupportedTransport(const char* host, uint32_t* kind) {
   CSocket sock;
   if (sock.Connect(name, SPCMP_TCP_PORT, SPCMP_CONNECT_WAIT_MS) != 0) return LIBKIV_CONNECT_FAILED;
   std::memset(chapBuffer, 0, sizeof chapBuffer);
-  if (sock.Write(kChapOption, sizeof kChapOption) != static_cast<int>(sizeof kChapOption))
-    return LIBKIV_WRITE_FAILED;
+  if (sock.Write(kChapOption, sizeof kChapOption) != static_cast<int>(sizeof kChapOption)) return LIBKIV_WRITE_FAILED;
   const uint64_t deadline = OSCommonMonotonicMs() + static_cast<uint64_t>(kProbeWaitMs);
   int got = sock.Read(chapBuffer, sizeof chapBuffer, kProbeWaitMs);
   if (got > 0 && chapBuffer[0] == 1) {
@@ -301,8 +302,7 @@ int spcmpTcpGetSupportedTransport(const char* host, uint32_t* kind) {
   }
   if (got <= 4) return LIBKIV_READ_FAILED;
   const int markLength = static_cast<int>(sizeof kXmlGenerationMark) - 1;
-  if (got >= markLength && std::memcmp(chapBuffer + got - markLength, kXmlGenerationMark, markLength) == 0)
-    *kind = 4;
+  if (got >= markLength && std::memcmp(chapBuffer + got - markLength, kXmlGenerationMark, markLength) == 0) *kind = 4;
   return 0;
 }
 

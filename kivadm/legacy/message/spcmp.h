@@ -31,8 +31,8 @@ constexpr int SPCMP_STATUS_ONLY_ANSWER_SIZE = 1024;
 std::unique_ptr<uint8_t[]> spcmpAllocBytes(int n);
 // Builds the request frame into out (payload length + 5 bytes): 0, or 514.
 // getevents sets bit 3 of byte 0 (a local "getevents" text command).
-int spcmpBuildFrame(uint8_t type, uint8_t id, bool getevents, const uint8_t* payload, int payloadLength,
-                    uint8_t* out, int outSize);
+int spcmpBuildFrame(uint8_t type, uint8_t id, bool getevents, const uint8_t* payload, int payloadLength, uint8_t* out,
+                    int outSize);
 
 // Which transport a reply came over: the local reply must carry at least
 // one data byte; a TCP reply is taken up to its own length field.
@@ -43,8 +43,8 @@ enum class SpcmpReplyKind { Service, Tcp };
 // sets *fwStatus to the controller's status byte. `capacity` is the most a
 // reply may have had (TCP: a length field above it means the data did not
 // fit). Returns 0 or 523, 524, 525, 526.
-int spcmpParseReply(SpcmpReplyKind kind, const uint8_t* reply, int received, int capacity, uint8_t type,
-                    uint8_t id, char* answer, int answerSize, int* fwStatus);
+int spcmpParseReply(SpcmpReplyKind kind, const uint8_t* reply, int received, int capacity, uint8_t type, uint8_t id,
+                    char* answer, int answerSize, int* fwStatus);
 
 // Object payloads.
 int spcmpBuildReadPayload(int group, int object, int index, uint8_t out[4]);

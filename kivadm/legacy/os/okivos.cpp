@@ -112,9 +112,7 @@ int okivGetOsName(char* out255) {
   return LIBKIV_UNKNOWN_FAILURE;
 }
 
-int okivOsTypeOfMachine(const char* machine) {
-  return (machine && std::strcmp(machine, "x86_64") == 0) ? 3 : 2;
-}
+int okivOsTypeOfMachine(const char* machine) { return (machine && std::strcmp(machine, "x86_64") == 0) ? 3 : 2; }
 
 bool okivOsIs64Bit() {
   struct utsname u;

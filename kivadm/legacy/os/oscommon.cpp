@@ -58,11 +58,16 @@ OSCommonTrace::~OSCommonTrace() { delete cs_; }
 
 const char* OSCommonTraceComponentName(uint32_t component) {
   switch (component) {
-    case TRACE_COMP_OSCOMMON: return "LinuxOSCommonSvc";
-    case TRACE_COMP_KIVACCESS: return "KivAccessApi";
-    case TRACE_COMP_LIBKIV: return "Libkiv";
-    case TRACE_COMP_XMLTCP: return "LibkivXmlTcpXport";
-    default: return "Unknown";
+    case TRACE_COMP_OSCOMMON:
+      return "LinuxOSCommonSvc";
+    case TRACE_COMP_KIVACCESS:
+      return "KivAccessApi";
+    case TRACE_COMP_LIBKIV:
+      return "Libkiv";
+    case TRACE_COMP_XMLTCP:
+      return "LibkivXmlTcpXport";
+    default:
+      return "Unknown";
   }
 }
 
@@ -112,8 +117,7 @@ void OSCommonSleep(int ms) {
   req.tv_sec = ms / 1000;
   req.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
   struct timespec rem;
-  for (int resumes = 0; nanosleep(&req, &rem) != 0 && errno == EINTR && resumes < 10; ++resumes)
-    req = rem;
+  for (int resumes = 0; nanosleep(&req, &rem) != 0 && errno == EINTR && resumes < 10; ++resumes) req = rem;
 }
 
 uint8_t OSCommonGetChecksum(const void* data, int length) {
@@ -158,9 +162,7 @@ int OSCommonWaitFd(int fd, short events, uint64_t deadline) {
   }
 }
 
-void OSCommonPipeSetSocketFolder(const char* folder) {
-  g_socketFolder = folder ? folder : KIV_SERVICE_FOLDER;
-}
+void OSCommonPipeSetSocketFolder(const char* folder) { g_socketFolder = folder ? folder : KIV_SERVICE_FOLDER; }
 
 const char* OSCommonPipeSocketFolder() { return g_socketFolder.c_str(); }
 

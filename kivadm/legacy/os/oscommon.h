@@ -48,8 +48,7 @@ class OSCommonTrace {
   uint32_t TraceLevel() const { return level_; }
   uint32_t Component() const { return component_; }
   uint32_t LogTarget() const { return target_; }
-  int LogMessage(uint32_t component, uint32_t level, const char* format, ...)
-      __attribute__((format(printf, 4, 5)));
+  int LogMessage(uint32_t component, uint32_t level, const char* format, ...) __attribute__((format(printf, 4, 5)));
 
  private:
   OSCommonCriticalSection* cs_ = nullptr;
@@ -67,14 +66,12 @@ const char* OSCommonTraceComponentName(uint32_t component);
 // Base name of a source path (trace lines name the file, not the path).
 const char* OSCommonBaseName(const char* path);
 
-#define LIBKIV_TRACE_ERROR(comp, fmt, ...)                                           \
-  ::kivlegacy::tracelog.LogMessage((comp), ::kivlegacy::TRACE_LEVEL_ERROR,           \
-                                   "ERROR: [%15.15s] File: %s, Line %d - " fmt,      \
-                                   ::kivlegacy::OSCommonTraceComponentName(comp),    \
-                                   ::kivlegacy::OSCommonBaseName(__FILE__), __LINE__, \
-                                   ##__VA_ARGS__)
-#define LIBKIV_TRACE_WARN(comp, fmt, ...)                                                   \
-  ::kivlegacy::tracelog.LogMessage((comp), ::kivlegacy::TRACE_LEVEL_WARN, "WARN:  [%15.15s] " fmt,              \
+#define LIBKIV_TRACE_ERROR(comp, fmt, ...)                                                 \
+  ::kivlegacy::tracelog.LogMessage(                                                        \
+      (comp), ::kivlegacy::TRACE_LEVEL_ERROR, "ERROR: [%15.15s] File: %s, Line %d - " fmt, \
+      ::kivlegacy::OSCommonTraceComponentName(comp), ::kivlegacy::OSCommonBaseName(__FILE__), __LINE__, ##__VA_ARGS__)
+#define LIBKIV_TRACE_WARN(comp, fmt, ...)                                                          \
+  ::kivlegacy::tracelog.LogMessage((comp), ::kivlegacy::TRACE_LEVEL_WARN, "WARN:  [%15.15s] " fmt, \
                                    ::kivlegacy::OSCommonTraceComponentName(comp), ##__VA_ARGS__)
 
 // ---- time and checksum ----

@@ -41,8 +41,8 @@ struct IdStep {
 uint8_t okivSpcmpGetFileId() { return g_getId; }
 uint8_t okivSpcmpPutFileId() { return g_putId; }
 
-int tftpSpcmpSerialTransaction(KivClientConnection* conn, const uint8_t* packet, uint32_t packetLength,
-                               uint8_t* reply, uint32_t* replySize, uint8_t id, int retries) {
+int tftpSpcmpSerialTransaction(KivClientConnection* conn, const uint8_t* packet, uint32_t packetLength, uint8_t* reply,
+                               uint32_t* replySize, uint8_t id, int retries) {
   if (!conn || !packet || !reply || !replySize || packetLength == 0) return LIBKIV_INVALID_PARAMETER;
   if (packetLength > static_cast<uint32_t>(TFTP_MAX_PACKET)) {
     LIBKIV_TRACE_ERROR(TRACE_COMP_LIBKIV, "TFTP buffer length [%d] too large, max = %d bytes\n",
@@ -107,8 +107,8 @@ int requestTransaction(KivClientConnection* conn, uint16_t opcode, const char* n
   const int length = tftpBuildRequest(opcode, name, request, sizeof request);
   if (length < 0) return LIBKIV_INVALID_PARAMETER;
   uint32_t size = TFTP_MAX_PACKET;
-  int st = tftpSpcmpSerialTransaction(conn, request, static_cast<uint32_t>(length), reply, &size, id,
-                                      TFTP_SERVICE_RETRIES);
+  int st =
+      tftpSpcmpSerialTransaction(conn, request, static_cast<uint32_t>(length), reply, &size, id, TFTP_SERVICE_RETRIES);
   if (st != 0) return st;
   if (tftpParsePacket(reply, static_cast<int>(size), p) != 0) *p = TftpPacket();
   return 0;
@@ -239,11 +239,11 @@ int tftpWriteTransfer(KivClientConnection* conn, std::FILE* file, int* count, ui
       }
       OSCommonSleep(TFTP_RESEND_PAUSE_MS);
     }
-    const int length = tftpBuildData(static_cast<uint16_t>(a), e.data, static_cast<int>(e.length), packet,
-                                     sizeof packet);
+    const int length =
+        tftpBuildData(static_cast<uint16_t>(a), e.data, static_cast<int>(e.length), packet, sizeof packet);
     uint32_t size = sizeof reply;
-    int st = tftpSpcmpSerialTransaction(conn, packet, static_cast<uint32_t>(length), reply, &size, id,
-                                        TFTP_SERVICE_RETRIES);
+    int st =
+        tftpSpcmpSerialTransaction(conn, packet, static_cast<uint32_t>(length), reply, &size, id, TFTP_SERVICE_RETRIES);
     if (st != 0) return st;
     TftpPacket p;
     if (tftpParsePacket(reply, static_cast<int>(size), &p) != 0 || p.opcode != TFTP_ACK) {
@@ -266,8 +266,7 @@ int tftpWriteTransfer(KivClientConnection* conn, std::FILE* file, int* count, ui
       a = c + 1;
       continue;
     }
-    LIBKIV_TRACE_ERROR(TRACE_COMP_LIBKIV, "TFTP write block error, opcode = %d, rspNumber = %d\n", p.opcode,
-                       p.number);
+    LIBKIV_TRACE_ERROR(TRACE_COMP_LIBKIV, "TFTP write block error, opcode = %d, rspNumber = %d\n", p.opcode, p.number);
     return LIBKIV_TFTP_WRITE_ERROR;
   }
 }

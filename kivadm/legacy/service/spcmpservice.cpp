@@ -35,8 +35,7 @@ int spcmpSerialSendMessage(int /*family*/, uint8_t type, const uint8_t* payload,
                            int answerSize, int* fwStatus) {
   if (!payload || payloadLength <= 0 || !fwStatus) return LIBKIV_INVALID_PARAMETER;
   if (payloadLength > 0xFFFF - SPCMP_FRAME_OVERHEAD) return LIBKIV_INVALID_PARAMETER;
-  const int room =
-      (answer ? (answerSize > 0 ? answerSize : 0) : SPCMP_STATUS_ONLY_ANSWER_SIZE) + SPCMP_FRAME_OVERHEAD;
+  const int room = (answer ? (answerSize > 0 ? answerSize : 0) : SPCMP_STATUS_ONLY_ANSWER_SIZE) + SPCMP_FRAME_OVERHEAD;
   const int frameLength = payloadLength + SPCMP_FRAME_OVERHEAD;
   auto frame = spcmpAllocBytes(frameLength);
   auto reply = spcmpAllocBytes(room);
@@ -84,8 +83,7 @@ int spcmpSerialObjectIdSet(int family, int group, int object, int index, const c
   std::unique_ptr<char[]> answer(new (std::nothrow) char[kSetoidAnswerSize]);
   if (!answer) return LIBKIV_NO_MEMORY;
   return spcmpSerialSendMessage(family, SPCMP_TYPE_COMMAND, reinterpret_cast<const uint8_t*>(command),
-                                static_cast<int>(std::strlen(command)) + 1, answer.get(), kSetoidAnswerSize,
-                                fwStatus);
+                                static_cast<int>(std::strlen(command)) + 1, answer.get(), kSetoidAnswerSize, fwStatus);
 }
 
 int spcmpSerialObjectName(int family, const char* command, char* out, int outSize, int* fwStatus) {

@@ -12,14 +12,14 @@ enum : uint32_t { KIVADMXT_SIGNATURE = 0x32176584u };
 enum : uint32_t { KIVADMXT_KIND_NOT_LEGACY = 2 };
 
 struct KIVADMXT_INTERFACE {
-    uint32_t version;   // 4
-    uint32_t reserved;  // 0
-    uint32_t size;      // 20
-    int (*kivadmxtGetTransportType)(int argc, char *argv[], uint32_t *kind);
-    int (*kivadmxtExecute)(int argc, char *argv[]);
+  uint32_t version;   // 4
+  uint32_t reserved;  // 0
+  uint32_t size;      // 20
+  int (*kivadmxtGetTransportType)(int argc, char* argv[], uint32_t* kind);
+  int (*kivadmxtExecute)(int argc, char* argv[]);
 };
 
 // The shell's table when signature is KIVADMXT_SIGNATURE, else null.
-KIVADMXT_INTERFACE *kivadmxtGetInterface(uint32_t signature);
+KIVADMXT_INTERFACE* kivadmxtGetInterface(uint32_t signature);
 
 #endif

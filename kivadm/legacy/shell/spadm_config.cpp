@@ -189,8 +189,7 @@ int configSetObjectValue(const char* groupName, const char* objectName, int inde
     if (index == 0)
       std::snprintf(command, sizeof command, "setoid -g %s -o %s \"%s\"", groupName, objectName, escaped);
     else
-      std::snprintf(command, sizeof command, "setoid -g %s -i %d -o %s \"%s\"", groupName, index, objectName,
-                    escaped);
+      std::snprintf(command, sizeof command, "setoid -g %s -i %d -o %s \"%s\"", groupName, index, objectName, escaped);
     std::memset(g_spadmOutput, 0, sizeof g_spadmOutput);
     st = send_rec_cmd(command, g_spadmOutput, &fw);
   } else {
@@ -234,8 +233,7 @@ int cardVerify(const char* groupName, int index, const char* objectName, const c
   if (index == 0)
     std::snprintf(command, sizeof command, "setoid -c -g %s -o %s \"%s\"", groupName, objectName, escaped);
   else
-    std::snprintf(command, sizeof command, "setoid -c -g %s -i %d -o %s \"%s\"", groupName, index, objectName,
-                  escaped);
+    std::snprintf(command, sizeof command, "setoid -c -g %s -i %d -o %s \"%s\"", groupName, index, objectName, escaped);
   int fw = 0;
   std::memset(g_spadmOutput, 0, sizeof g_spadmOutput);
   int ls = send_rec_cmd(command, g_spadmOutput, &fw);
@@ -340,8 +338,8 @@ int configGetIndexValue(IniSection* section, int* newEntry) {
     SpcmpObjectEntry* list = nullptr;
     int count = 0;
     if (getconfigGetGroupObjects(name, index, &list, kListCapacity, &count) != 0) {
-      std::snprintf(cfgMsg, sizeof cfgMsg, "ERROR: The entries for section [%s] at line %d could not be read.",
-                    name, inifileGetSectionLineNumber(section));
+      std::snprintf(cfgMsg, sizeof cfgMsg, "ERROR: The entries for section [%s] at line %d could not be read.", name,
+                    inifileGetSectionLineNumber(section));
       return -1;
     }
     const SpcmpObjectEntry* key = nullptr;
@@ -496,11 +494,15 @@ int readIniFile(const char* path, IniFile** ini) {
   int st = inifileOpenDetailed(path, ini, &line, &fault);
   if (st == 0 && *ini) return 0;
   if (st == INIFILE_ERR_TOO_LONG && line > 0) {
-    std::snprintf(cfgMsg, sizeof cfgMsg, "Unable to open specified file: %s: line %d is too long (%s); nothing was "
-                  "applied", path, line, fault);
+    std::snprintf(cfgMsg, sizeof cfgMsg,
+                  "Unable to open specified file: %s: line %d is too long (%s); nothing was "
+                  "applied",
+                  path, line, fault);
   } else if (st == INIFILE_ERR_BAD_LINE) {
-    std::snprintf(cfgMsg, sizeof cfgMsg, "Unable to open specified file: %s: line %d cannot be read: %s; nothing "
-                  "was applied", path, line, fault);
+    std::snprintf(cfgMsg, sizeof cfgMsg,
+                  "Unable to open specified file: %s: line %d cannot be read: %s; nothing "
+                  "was applied",
+                  path, line, fault);
   } else if (fault[0] != '\0') {
     setMsg("Unable to open specified file: %s: %s", path, fault);
   } else {

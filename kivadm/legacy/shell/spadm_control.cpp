@@ -141,12 +141,23 @@ int spadm_cmd_setkiv(int argc, char* argv[]) {
   o3getoptReset();
   for (int c; (c = o3getopt(argc, argv, "thoTd")) != -1;) {
     switch (c) {
-      case 't': t = true; break;
-      case 'h': h = true; break;
-      case 'o': o = true; break;
-      case 'T': T = true; break;
-      case 'd': displayOnly = true; break;
-      default: return SPADM_ERROR;
+      case 't':
+        t = true;
+        break;
+      case 'h':
+        h = true;
+        break;
+      case 'o':
+        o = true;
+        break;
+      case 'T':
+        T = true;
+        break;
+      case 'd':
+        displayOnly = true;
+        break;
+      default:
+        return SPADM_ERROR;
     }
   }
   const bool xml = card_type == CARD_OKIV4;
@@ -203,16 +214,15 @@ int spadm_cmd_setkiv(int argc, char* argv[]) {
     const int st = textFact({pLibkiv->okivGetOsHostname, pLibkiv->okivSetHostnameOnKiv,
                              "%s ERROR: GetOsHostname function invalid for current OS\n",
                              "%s ERROR: SetHostnameOnOkiv function invalid for current OS\n",
-                             "%s ERROR: getting hostname from OS RC=%d\n", "Host Name=",
-                             "%s ERROR: setting hostname to KIV RC=%d\n"});
+                             "%s ERROR: getting hostname from OS RC=%d\n",
+                             "Host Name=", "%s ERROR: setting hostname to KIV RC=%d\n"});
     if (st != 0) return st;
   }
   if (o) {
-    const int st = textFact({pLibkiv->okivGetOsName, pLibkiv->okivSetOsNameOnKiv,
-                             "%s ERROR: GetOsName function invalid for current OS\n",
-                             "%s ERROR: SetOsNameOnOkiv function invalid for current OS\n",
-                             "%s ERROR: getting OS name from OS RC=%d\n", "OS Name=",
-                             "%s ERROR: setting OS name to KIV RC=%d\n"});
+    const int st = textFact(
+        {pLibkiv->okivGetOsName, pLibkiv->okivSetOsNameOnKiv, "%s ERROR: GetOsName function invalid for current OS\n",
+         "%s ERROR: SetOsNameOnOkiv function invalid for current OS\n", "%s ERROR: getting OS name from OS RC=%d\n",
+         "OS Name=", "%s ERROR: setting OS name to KIV RC=%d\n"});
     if (st != 0) return st;
   }
   if (T) {
@@ -256,8 +266,8 @@ int spadm_cmd_setkivtime(int argc, char* argv[]) {
       return SPADM_ERROR;
     }
     char line[128];
-    std::snprintf(line, sizeof line, type == 4 ? "setgmt -u %d -o %d" : "setgmt -R -u %d -o %d",
-                  static_cast<int>(utc), offset);
+    std::snprintf(line, sizeof line, type == 4 ? "setgmt -u %d -o %d" : "setgmt -R -u %d -o %d", static_cast<int>(utc),
+                  offset);
     text = line;
   } else if (user && !host) {
     std::vector<char*> words(argv, argv + argc);

@@ -401,8 +401,8 @@ int spadm_cmd_fwupdate(int argc, char* argv[]) {
         return SPADM_ERROR;
     }
   }
-  const unsigned given = (g ? kFwGet : 0u) | (p ? kFwPut : 0u) | (f ? kFwFile : 0u) | (d ? kFwDirectory : 0u) |
-                         (a ? kFwAddress : 0u);
+  const unsigned given =
+      (g ? kFwGet : 0u) | (p ? kFwPut : 0u) | (f ? kFwFile : 0u) | (d ? kFwDirectory : 0u) | (a ? kFwAddress : 0u);
   if (const SpadmRefusal* refused = spadmFirstRefusal(kFwupdateRefusals, given)) {
     spadm_msgf(SPADM_MSG_ERR, "%s ERROR: %s\n", g_hdr, refused->message);
     return SPADM_ERROR;

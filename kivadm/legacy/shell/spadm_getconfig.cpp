@@ -162,8 +162,8 @@ int getconfigGenerateIniFile(const char* path) {
           key = inifileUnsavedLine(o.name, reason);
           value.clear();
           unsaved += std::string(g_hdr) + " The value of object " + o.name + " in group " + g.name +
-                     (index != 0 ? " at index " + std::to_string(index) : std::string()) + " was not saved: " +
-                     reason + ".\n";
+                     (index != 0 ? " at index " + std::to_string(index) : std::string()) + " was not saved: " + reason +
+                     ".\n";
           ++unsavedCount;
         }
         int ks = inifileSetKeyValueByHandle(section, key.c_str(), value.c_str());
@@ -301,8 +301,8 @@ int spadm_cmd_getconfig(int argc, char* argv[]) {
         for (uint32_t n = 1; n <= max && result == -1; ++n) {
           char name[256] = {0};
           int fw = 0;
-          int ls = pLibkiv->spcmpObjectIdGet(static_cast<int>(g_qelType), 8, 3, static_cast<int>(n), name,
-                                             sizeof name, &fw);
+          int ls =
+              pLibkiv->spcmpObjectIdGet(static_cast<int>(g_qelType), 8, 3, static_cast<int>(n), name, sizeof name, &fw);
           if (ls != 0) {
             spadm_tp_err_msg(ls);
             result = 14;

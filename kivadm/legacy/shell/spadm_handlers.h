@@ -34,8 +34,8 @@ std::string spadmClientIdentity(const char* extension);
 
 // A request of one text command into a fresh reply buffer.
 struct SpadmExchange {
-  int library = 0;  // library status (0: it reached the firmware)
-  int firmware = 0; // the firmware's status word
+  int library = 0;   // library status (0: it reached the firmware)
+  int firmware = 0;  // the firmware's status word
   char reply[4096];
 };
 void spadmExchange(const char* command, SpadmExchange* out);

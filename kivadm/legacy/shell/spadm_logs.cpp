@@ -93,14 +93,21 @@ int listingOption(int c, const char* value, ListingOptions* o) {
       if (!userNumber(value, &o->count)) return invalidNumber(value);
       o->haveCount = true;
       return 0;
-    case 'v': o->verbosity = 1; return 0;
-    case 'V': o->verbosity = 2; return 0;
+    case 'v':
+      o->verbosity = 1;
+      return 0;
+    case 'V':
+      o->verbosity = 2;
+      return 0;
     case 'i':
       o->prefix += " -i ";
       o->countOnly = true;
       return 0;
-    case 'm': o->paging = true; return 0;
-    default: return kNotShared;
+    case 'm':
+      o->paging = true;
+      return 0;
+    default:
+      return kNotShared;
   }
 }
 
@@ -131,7 +138,8 @@ int spadm_cmd_getkivlog(int argc, char* argv[]) {
         o.prefix += optarg;
         o.prefix += ' ';
         break;
-      default: return SPADM_ERROR;
+      default:
+        return SPADM_ERROR;
     }
   }
   int st = 0;
@@ -215,12 +223,17 @@ int spadm_cmd_getsel(int argc, char* argv[]) {
         o.prefix += " -E ";
         expanded = true;
         break;
-      case 'R': o.prefix += " -R "; break;
-      case 'd': obsolete = true; break;
+      case 'R':
+        o.prefix += " -R ";
+        break;
+      case 'd':
+        obsolete = true;
+        break;
       case 's':
         if (!userNumber(optarg, &skip) || skip < 0) return invalidNumber(optarg);
         break;
-      default: return SPADM_ERROR;
+      default:
+        return SPADM_ERROR;
     }
   }
   if (obsolete) spadm_msg(SPADM_MSG_OUT, "NOTE: -d option is no longer valid\n");

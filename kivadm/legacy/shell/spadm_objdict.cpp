@@ -21,153 +21,189 @@ namespace {
 constexpr uint8_t V = OBJ_KIND_VALUE, Ac = OBJ_KIND_ACTION, F = OBJ_KIND_FIXED, I = OBJ_KIND_INDEX;
 constexpr uint8_t ro = 0x02, rw = 0x03;
 
-#define OBJ(id, name, kind, access, attr) {id, kind, access, attr, name, ""}
-#define END {0, 0, 0, 0, nullptr, nullptr}
+#define OBJ(id, name, kind, access, attr) \
+  { id, kind, access, attr, name, "" }
+#define END \
+  { 0, 0, 0, 0, nullptr, nullptr }
 
-const SpcmpObjectEntry kIdKivInfo[] = {
-    OBJ(1, "idKivCapabilities", F, ro, 0x00), OBJ(2, "idKivType", F, ro, 0x01),
-    OBJ(3, "idKivProductInfo", V, ro, 0x01), OBJ(4, "idKivDescriptionInfo", V, ro, 0x01),
-    OBJ(5, "idKivVersionInfo", V, ro, 0x01), OBJ(6, "idKivName", V, rw, 0x61),
-    OBJ(7, "idPcmciaInfo", V, ro, 0x01), OBJ(8, "", F, ro, 0x00), OBJ(9, "", F, ro, 0x00),
-    OBJ(10, "", F, ro, 0x00), OBJ(11, "", F, ro, 0x00), OBJ(12, "", F, ro, 0x00), OBJ(13, "", F, ro, 0x00),
-    OBJ(14, "idKivMisc", V, rw, 0x91), END};
-const SpcmpObjectEntry kMngKivControl[] = {
-    OBJ(1, "", F, ro, 0x00), OBJ(2, "", Ac, rw, 0x00), OBJ(3, "", Ac, rw, 0x00), OBJ(4, "", Ac, rw, 0x00),
-    OBJ(5, "", Ac, rw, 0x00), OBJ(6, "", Ac, rw, 0x00), OBJ(7, "", Ac, rw, 0x00), OBJ(8, "", Ac, rw, 0x00), END};
+const SpcmpObjectEntry kIdKivInfo[] = {OBJ(1, "idKivCapabilities", F, ro, 0x00),
+                                       OBJ(2, "idKivType", F, ro, 0x01),
+                                       OBJ(3, "idKivProductInfo", V, ro, 0x01),
+                                       OBJ(4, "idKivDescriptionInfo", V, ro, 0x01),
+                                       OBJ(5, "idKivVersionInfo", V, ro, 0x01),
+                                       OBJ(6, "idKivName", V, rw, 0x61),
+                                       OBJ(7, "idPcmciaInfo", V, ro, 0x01),
+                                       OBJ(8, "", F, ro, 0x00),
+                                       OBJ(9, "", F, ro, 0x00),
+                                       OBJ(10, "", F, ro, 0x00),
+                                       OBJ(11, "", F, ro, 0x00),
+                                       OBJ(12, "", F, ro, 0x00),
+                                       OBJ(13, "", F, ro, 0x00),
+                                       OBJ(14, "idKivMisc", V, rw, 0x91),
+                                       END};
+const SpcmpObjectEntry kMngKivControl[] = {OBJ(1, "", F, ro, 0x00),  OBJ(2, "", Ac, rw, 0x00), OBJ(3, "", Ac, rw, 0x00),
+                                           OBJ(4, "", Ac, rw, 0x00), OBJ(5, "", Ac, rw, 0x00), OBJ(6, "", Ac, rw, 0x00),
+                                           OBJ(7, "", Ac, rw, 0x00), OBJ(8, "", Ac, rw, 0x00), END};
 const SpcmpObjectEntry kCfgMonitor[] = {OBJ(1, "cfgMonitorCapabilities", F, ro, 0x00),
                                         OBJ(2, "cfgMonitorExtPwrScrRule", V, rw, 0x31),
                                         OBJ(3, "cfgMonitorBatteryRule", V, rw, 0x31), END};
-const SpcmpObjectEntry kCfgLanNetworking[] = {
-    OBJ(1, "cfgNicCapabilities", F, ro, 0x00), OBJ(2, "cfgNicEnable", V, rw, 0x21),
-    OBJ(3, "cfgNicIpAddress", V, rw, 0x11),    OBJ(4, "cfgNicNetmask", V, rw, 0x11),
-    OBJ(5, "cfgNicGateway", V, rw, 0x11),      OBJ(6, "cfgNicUseDhcp", V, rw, 0x21), END};
+const SpcmpObjectEntry kCfgLanNetworking[] = {OBJ(1, "cfgNicCapabilities", F, ro, 0x00),
+                                              OBJ(2, "cfgNicEnable", V, rw, 0x21),
+                                              OBJ(3, "cfgNicIpAddress", V, rw, 0x11),
+                                              OBJ(4, "cfgNicNetmask", V, rw, 0x11),
+                                              OBJ(5, "cfgNicGateway", V, rw, 0x11),
+                                              OBJ(6, "cfgNicUseDhcp", V, rw, 0x21),
+                                              END};
 const SpcmpObjectEntry kCfgCurrentLanNetworking[] = {
     OBJ(1, "cfgNicCurrentCapabilities", F, ro, 0x00), OBJ(2, "cfgNicCurrentIpAddress", V, ro, 0x01),
     OBJ(3, "cfgNicCurrentNetmask", V, ro, 0x01),      OBJ(4, "cfgNicCurremtGateway", V, ro, 0x01),
     OBJ(5, "cfgNicCurrentDhcpWasUsed", V, ro, 0x01),  END};
-const SpcmpObjectEntry kCfgDialupNetworking[] = {
-    OBJ(1, "cfgDialupCapabilities", F, ro, 0x00),
-    OBJ(2, "cfgDialupDialInEnable", V, rw, 0x21),
-    OBJ(3, "cfgDialupDialOutEnable", V, rw, 0x21),
-    OBJ(4, "cfgDialupDialInDhcpEnable", V, rw, 0x21),
-    OBJ(5, "cfgDialupDialInBaseIpAddr", V, rw, 0x11),
-    OBJ(6, "cfgDialupDialInDfltIpAddr", V, rw, 0x11),
-    OBJ(7, "cfgDialupDiIdleTimeout", V, rw, 0x41),
-    OBJ(8, "cfgDialupDiMaxConnectTime", V, rw, 0x41),
-    OBJ(9, "cfgDialupDialType", V, rw, 0x31),
-    OBJ(10, "cfgDialupModemInitString", V, rw, 0x91),
-    OBJ(11, "cfgDialupModemBaudRate", V, rw, 0x41),
-    OBJ(12, "cfgDialupModemPort", V, rw, 0x41),
-    OBJ(13, "cfgDialupDialInAuthType", V, rw, 0x31),
-    OBJ(14, "cfgDialupDialOutModemConnectTimeout", V, rw, 0x41),
-    END};
+const SpcmpObjectEntry kCfgDialupNetworking[] = {OBJ(1, "cfgDialupCapabilities", F, ro, 0x00),
+                                                 OBJ(2, "cfgDialupDialInEnable", V, rw, 0x21),
+                                                 OBJ(3, "cfgDialupDialOutEnable", V, rw, 0x21),
+                                                 OBJ(4, "cfgDialupDialInDhcpEnable", V, rw, 0x21),
+                                                 OBJ(5, "cfgDialupDialInBaseIpAddr", V, rw, 0x11),
+                                                 OBJ(6, "cfgDialupDialInDfltIpAddr", V, rw, 0x11),
+                                                 OBJ(7, "cfgDialupDiIdleTimeout", V, rw, 0x41),
+                                                 OBJ(8, "cfgDialupDiMaxConnectTime", V, rw, 0x41),
+                                                 OBJ(9, "cfgDialupDialType", V, rw, 0x31),
+                                                 OBJ(10, "cfgDialupModemInitString", V, rw, 0x91),
+                                                 OBJ(11, "cfgDialupModemBaudRate", V, rw, 0x41),
+                                                 OBJ(12, "cfgDialupModemPort", V, rw, 0x41),
+                                                 OBJ(13, "cfgDialupDialInAuthType", V, rw, 0x31),
+                                                 OBJ(14, "cfgDialupDialOutModemConnectTimeout", V, rw, 0x41),
+                                                 END};
 const SpcmpObjectEntry kCfgRemoteHosts[] = {
-    OBJ(1, "cfgRhostsCapabilities", F, ro, 0x00),       OBJ(2, "cfgRhostsSmtpEmailEnable", V, rw, 0x21),
-    OBJ(3, "cfgRhostsFloppyTftpEnable", V, rw, 0x21),   OBJ(4, "cfgRhostsFwUpdateTftpEnable", V, rw, 0x21),
-    OBJ(5, "cfgRhostsSmtpServerIpAddr", V, rw, 0x11),   OBJ(6, "cfgRhostsFloppyTftpIpAddr", V, rw, 0x11),
-    OBJ(7, "cfgRhostsFloppyTftpPath", V, rw, 0xb1),     OBJ(8, "cfgRhostsFwUpdateIpAddr", V, rw, 0x11),
-    OBJ(9, "cfgRhostsFwUpdatePath", V, rw, 0xb1),       END};
-const SpcmpObjectEntry kCfgUserAdmin[] = {
-    OBJ(1, "cfgUserAdminIndex", I, ro, 0x01),
-    OBJ(2, "cfgUserAdminCapabilities", F, ro, 0x00),
-    OBJ(3, "cfgUserAdminUserName", V, rw, 0x71),
-    OBJ(4, "cfgUserAdminPassword", V, rw, 0xbd),
-    OBJ(5, "cfgUserAdminPrivilege", V, rw, 0x81),
-    OBJ(6, "cfgUserAdminPrivilegeCapabilities", F, ro, 0x00),
-    OBJ(7, "cfgUserAdminAlertFilterKivEventMask", V, rw, 0x41),
-    OBJ(8, "cfgUserAdminAlertFilterSysEventMask", V, rw, 0x41),
-    OBJ(9, "cfgUserAdminAlertFilterKivCapabilities", F, ro, 0x00),
-    OBJ(10, "cfgUserAdminAlertFilterSysCapabilities", F, ro, 0x00),
-    OBJ(11, "cfgUserAdminPageNumericEnable", V, rw, 0x21),
-    OBJ(12, "cfgUserAdminPageNumericNumber", V, rw, 0xa1),
-    OBJ(13, "cfgUserAdminPageNumericMessage", V, rw, 0x81),
-    OBJ(14, "cfgUserAdminPageNumericHangupDelay", V, rw, 0x41),
-    OBJ(15, "cfgUserAdminPageAlphaEnable", V, rw, 0x21),
-    OBJ(16, "cfgUserAdminPageAlphaNumber", V, rw, 0xa1),
-    OBJ(17, "cfgUserAdminPageAlphaProtocol", V, rw, 0x51),
-    OBJ(18, "cfgUserAdminPageAlphaBaudRate", V, rw, 0x41),
-    OBJ(19, "cfgUserAdminPageAlphaCustomMsg", V, rw, 0x81),
-    OBJ(20, "cfgUserAdminPageAlphaModemConnectTimeout", V, rw, 0x41),
-    OBJ(21, "cfgUserAdminPageAlphaPagerId", V, rw, 0x81),
-    OBJ(22, "cfgUserAdminPageAlphaPassword", V, rw, 0x83),
-    OBJ(23, "cfgUserAdminEmailEnable", V, rw, 0x21),
-    OBJ(24, "cfgUserAdminEmailAddress", V, rw, 0x91),
-    OBJ(25, "cfgUserAdminEmailCustomMsg", V, rw, 0x81),
-    OBJ(26, "cfgUserAdminPageModemInitString", V, rw, 0x81),
-    OBJ(27, "cfgUserAdminPageModemPort", V, rw, 0x41),
-    OBJ(28, "", Ac, rw, 0x00),
-    OBJ(29, "", Ac, rw, 0x00),
-    OBJ(30, "", Ac, rw, 0x00),
-    OBJ(31, "cfgUserAdminType", V, rw, 0x31),
-    END};
-const SpcmpObjectEntry kCfgTraps[] = {
-    OBJ(1, "cfgTrapsIndex", I, ro, 0x01),          OBJ(2, "cfgTrapsCapabilities", F, ro, 0x00),
-    OBJ(3, "cfgTrapsDestIpAddr", V, rw, 0x11),     OBJ(4, "cfgTrapsEnable", V, rw, 0x21),
-    OBJ(5, "cfgTrapsSnmpCommunity", V, rw, 0x81),  OBJ(6, "cfgTrapsFilterKivEventMask", V, rw, 0x41),
-    OBJ(7, "cfgTrapsFilterSysEventMask", V, rw, 0x41), OBJ(8, "cfgTrapsFilterKivCapabilities", F, ro, 0x00),
-    OBJ(9, "cfgTrapsFilterSysCapabilities", F, ro, 0x00), OBJ(10, "", Ac, rw, 0x00), END};
-const SpcmpObjectEntry kCfgDemandDial[] = {
-    OBJ(1, "cfgDemainDialIndex", I, ro, 0x01),       OBJ(2, "cfgDemandDialCapabilities", F, ro, 0x00),
-    OBJ(3, "cfgDemandDialIpAddr", V, rw, 0x11),      OBJ(4, "cfgDemandDialPhoneNumber", V, rw, 0xa1),
-    OBJ(5, "cfgDemandDialPppUserName", V, rw, 0x81), OBJ(6, "cfgDemandDialPppPassword", V, rw, 0x83),
-    OBJ(7, "cfgAuthType", V, rw, 0x31),              END};
-const SpcmpObjectEntry kCfgDialinUsers[] = {
-    OBJ(1, "cfgDialinUsrIndex", I, ro, 0x01),          OBJ(2, "cfgDialinUsrCapabilities", F, ro, 0x00),
-    OBJ(3, "cfgDialinUsrPppUserName", V, rw, 0x61),    OBJ(4, "cfgDialinUsrPppUserPassword", V, rw, 0x63),
-    OBJ(5, "cfgDialinUsrCallbackType", V, rw, 0x31),   OBJ(6, "cfgDialinUsrCallbackNumber", V, rw, 0xa1), END};
+    OBJ(1, "cfgRhostsCapabilities", F, ro, 0x00),     OBJ(2, "cfgRhostsSmtpEmailEnable", V, rw, 0x21),
+    OBJ(3, "cfgRhostsFloppyTftpEnable", V, rw, 0x21), OBJ(4, "cfgRhostsFwUpdateTftpEnable", V, rw, 0x21),
+    OBJ(5, "cfgRhostsSmtpServerIpAddr", V, rw, 0x11), OBJ(6, "cfgRhostsFloppyTftpIpAddr", V, rw, 0x11),
+    OBJ(7, "cfgRhostsFloppyTftpPath", V, rw, 0xb1),   OBJ(8, "cfgRhostsFwUpdateIpAddr", V, rw, 0x11),
+    OBJ(9, "cfgRhostsFwUpdatePath", V, rw, 0xb1),     END};
+const SpcmpObjectEntry kCfgUserAdmin[] = {OBJ(1, "cfgUserAdminIndex", I, ro, 0x01),
+                                          OBJ(2, "cfgUserAdminCapabilities", F, ro, 0x00),
+                                          OBJ(3, "cfgUserAdminUserName", V, rw, 0x71),
+                                          OBJ(4, "cfgUserAdminPassword", V, rw, 0xbd),
+                                          OBJ(5, "cfgUserAdminPrivilege", V, rw, 0x81),
+                                          OBJ(6, "cfgUserAdminPrivilegeCapabilities", F, ro, 0x00),
+                                          OBJ(7, "cfgUserAdminAlertFilterKivEventMask", V, rw, 0x41),
+                                          OBJ(8, "cfgUserAdminAlertFilterSysEventMask", V, rw, 0x41),
+                                          OBJ(9, "cfgUserAdminAlertFilterKivCapabilities", F, ro, 0x00),
+                                          OBJ(10, "cfgUserAdminAlertFilterSysCapabilities", F, ro, 0x00),
+                                          OBJ(11, "cfgUserAdminPageNumericEnable", V, rw, 0x21),
+                                          OBJ(12, "cfgUserAdminPageNumericNumber", V, rw, 0xa1),
+                                          OBJ(13, "cfgUserAdminPageNumericMessage", V, rw, 0x81),
+                                          OBJ(14, "cfgUserAdminPageNumericHangupDelay", V, rw, 0x41),
+                                          OBJ(15, "cfgUserAdminPageAlphaEnable", V, rw, 0x21),
+                                          OBJ(16, "cfgUserAdminPageAlphaNumber", V, rw, 0xa1),
+                                          OBJ(17, "cfgUserAdminPageAlphaProtocol", V, rw, 0x51),
+                                          OBJ(18, "cfgUserAdminPageAlphaBaudRate", V, rw, 0x41),
+                                          OBJ(19, "cfgUserAdminPageAlphaCustomMsg", V, rw, 0x81),
+                                          OBJ(20, "cfgUserAdminPageAlphaModemConnectTimeout", V, rw, 0x41),
+                                          OBJ(21, "cfgUserAdminPageAlphaPagerId", V, rw, 0x81),
+                                          OBJ(22, "cfgUserAdminPageAlphaPassword", V, rw, 0x83),
+                                          OBJ(23, "cfgUserAdminEmailEnable", V, rw, 0x21),
+                                          OBJ(24, "cfgUserAdminEmailAddress", V, rw, 0x91),
+                                          OBJ(25, "cfgUserAdminEmailCustomMsg", V, rw, 0x81),
+                                          OBJ(26, "cfgUserAdminPageModemInitString", V, rw, 0x81),
+                                          OBJ(27, "cfgUserAdminPageModemPort", V, rw, 0x41),
+                                          OBJ(28, "", Ac, rw, 0x00),
+                                          OBJ(29, "", Ac, rw, 0x00),
+                                          OBJ(30, "", Ac, rw, 0x00),
+                                          OBJ(31, "cfgUserAdminType", V, rw, 0x31),
+                                          END};
+const SpcmpObjectEntry kCfgTraps[] = {OBJ(1, "cfgTrapsIndex", I, ro, 0x01),
+                                      OBJ(2, "cfgTrapsCapabilities", F, ro, 0x00),
+                                      OBJ(3, "cfgTrapsDestIpAddr", V, rw, 0x11),
+                                      OBJ(4, "cfgTrapsEnable", V, rw, 0x21),
+                                      OBJ(5, "cfgTrapsSnmpCommunity", V, rw, 0x81),
+                                      OBJ(6, "cfgTrapsFilterKivEventMask", V, rw, 0x41),
+                                      OBJ(7, "cfgTrapsFilterSysEventMask", V, rw, 0x41),
+                                      OBJ(8, "cfgTrapsFilterKivCapabilities", F, ro, 0x00),
+                                      OBJ(9, "cfgTrapsFilterSysCapabilities", F, ro, 0x00),
+                                      OBJ(10, "", Ac, rw, 0x00),
+                                      END};
+const SpcmpObjectEntry kCfgDemandDial[] = {OBJ(1, "cfgDemainDialIndex", I, ro, 0x01),
+                                           OBJ(2, "cfgDemandDialCapabilities", F, ro, 0x00),
+                                           OBJ(3, "cfgDemandDialIpAddr", V, rw, 0x11),
+                                           OBJ(4, "cfgDemandDialPhoneNumber", V, rw, 0xa1),
+                                           OBJ(5, "cfgDemandDialPppUserName", V, rw, 0x81),
+                                           OBJ(6, "cfgDemandDialPppPassword", V, rw, 0x83),
+                                           OBJ(7, "cfgAuthType", V, rw, 0x31),
+                                           END};
+const SpcmpObjectEntry kCfgDialinUsers[] = {OBJ(1, "cfgDialinUsrIndex", I, ro, 0x01),
+                                            OBJ(2, "cfgDialinUsrCapabilities", F, ro, 0x00),
+                                            OBJ(3, "cfgDialinUsrPppUserName", V, rw, 0x61),
+                                            OBJ(4, "cfgDialinUsrPppUserPassword", V, rw, 0x63),
+                                            OBJ(5, "cfgDialinUsrCallbackType", V, rw, 0x31),
+                                            OBJ(6, "cfgDialinUsrCallbackNumber", V, rw, 0xa1),
+                                            END};
 const SpcmpObjectEntry kCfgSessionManagement[] = {
     OBJ(1, "cfgSsnMgtCapabilities", F, ro, 0x00), OBJ(2, "cfgSsnMgtMaxConRedirSessions", V, rw, 0x41),
     OBJ(3, "cfgSsnMgtMaxSessions", V, rw, 0x41), OBJ(4, "cfgSsnMgtMaxSessionsPerUser", V, rw, 0x41), END};
-const SpcmpObjectEntry kCfgSerial[] = {
-    OBJ(1, "cfgSerialCapabilities", F, ro, 0x00),     OBJ(2, "cfgSerialBaudRate", V, rw, 0x61),
-    OBJ(3, "cfgSerialConsoleEnable", V, rw, 0x21),    OBJ(4, "cfgSerialConsoleQuitKey", V, rw, 0x91),
-    OBJ(5, "cfgSerialConsoleIdleTimeout", V, rw, 0x41), OBJ(6, "cfgSerialConsoleShellType", V, rw, 0x31),
-    OBJ(7, "cfgSerialConsoleNoAuth", V, rw, 0x21),    OBJ(8, "cfgSerialConsoleCommand", V, rw, 0xa1),
-    OBJ(9, "cfgSerialTelnetEnable", V, rw, 0x21),     OBJ(10, "cfgSerialConsoleColor", V, rw, 0x21),
-    OBJ(11, "cfgSerialConsoleAnsi", V, rw, 0x21),     OBJ(12, "cfgSerialTelnetColor", V, rw, 0x21),
-    OBJ(13, "cfgSerialTelnetAnsi", V, rw, 0x21),      OBJ(14, "cfgSerialCom2RedirEnable", V, rw, 0x21), END};
-const SpcmpObjectEntry kCfgNetTuning[] = {
-    OBJ(1, "cfgNetTuningCapabilities", F, ro, 0x00),    OBJ(2, "cfgNetTuningNicMtu", V, rw, 0x41),
-    OBJ(3, "cfgNetTuningIpTtl", V, rw, 0x41),           OBJ(4, "cfgNetTuningTcpSrttBase", V, rw, 0x41),
-    OBJ(5, "cfgNetTuningTcpSrttDflt", V, rw, 0x41),     OBJ(6, "cfgNetTuningTcpReXmtMin", V, rw, 0x41),
-    OBJ(7, "cfgNetTuningTcpReXmtMax", V, rw, 0x41),     OBJ(8, "cfgNetTuningIpSubnetsAreLocal", V, rw, 0x41),
-    OBJ(9, "cfgNetTuningIpReassTtl", V, rw, 0x41),      OBJ(10, "cfgNetTuningTcpMsl", V, rw, 0x41), END};
+const SpcmpObjectEntry kCfgSerial[] = {OBJ(1, "cfgSerialCapabilities", F, ro, 0x00),
+                                       OBJ(2, "cfgSerialBaudRate", V, rw, 0x61),
+                                       OBJ(3, "cfgSerialConsoleEnable", V, rw, 0x21),
+                                       OBJ(4, "cfgSerialConsoleQuitKey", V, rw, 0x91),
+                                       OBJ(5, "cfgSerialConsoleIdleTimeout", V, rw, 0x41),
+                                       OBJ(6, "cfgSerialConsoleShellType", V, rw, 0x31),
+                                       OBJ(7, "cfgSerialConsoleNoAuth", V, rw, 0x21),
+                                       OBJ(8, "cfgSerialConsoleCommand", V, rw, 0xa1),
+                                       OBJ(9, "cfgSerialTelnetEnable", V, rw, 0x21),
+                                       OBJ(10, "cfgSerialConsoleColor", V, rw, 0x21),
+                                       OBJ(11, "cfgSerialConsoleAnsi", V, rw, 0x21),
+                                       OBJ(12, "cfgSerialTelnetColor", V, rw, 0x21),
+                                       OBJ(13, "cfgSerialTelnetAnsi", V, rw, 0x21),
+                                       OBJ(14, "cfgSerialCom2RedirEnable", V, rw, 0x21),
+                                       END};
+const SpcmpObjectEntry kCfgNetTuning[] = {OBJ(1, "cfgNetTuningCapabilities", F, ro, 0x00),
+                                          OBJ(2, "cfgNetTuningNicMtu", V, rw, 0x41),
+                                          OBJ(3, "cfgNetTuningIpTtl", V, rw, 0x41),
+                                          OBJ(4, "cfgNetTuningTcpSrttBase", V, rw, 0x41),
+                                          OBJ(5, "cfgNetTuningTcpSrttDflt", V, rw, 0x41),
+                                          OBJ(6, "cfgNetTuningTcpReXmtMin", V, rw, 0x41),
+                                          OBJ(7, "cfgNetTuningTcpReXmtMax", V, rw, 0x41),
+                                          OBJ(8, "cfgNetTuningIpSubnetsAreLocal", V, rw, 0x41),
+                                          OBJ(9, "cfgNetTuningIpReassTtl", V, rw, 0x41),
+                                          OBJ(10, "cfgNetTuningTcpMsl", V, rw, 0x41),
+                                          END};
 const SpcmpObjectEntry kCfgOobSnmp[] = {OBJ(1, "cfgOobSnmpCapabilities", F, ro, 0x00),
                                         OBJ(2, "cfgOobSnmpTrapsEnable", V, rw, 0x21),
                                         OBJ(3, "cfgOobSnmpAgentEnable", V, rw, 0x21), END};
-const SpcmpObjectEntry kCfgKivTuning[] = {
-    OBJ(1, "cfgKivTuneCapabilities", F, ro, 0x00),
-    OBJ(2, "cfgKivTuneMnNwIpAddrBase", V, rw, 0x11),
-    OBJ(3, "cfgKivTuneHostVncPasswdType", V, rw, 0x00),
-    OBJ(4, "cfgKivTuneHostVncPasswd", V, rw, 0x00),
-    OBJ(5, "cfgKivTuneHostVncPort", V, rw, 0x41),
-    OBJ(6, "cfgKivTuneGenericFtpUser", V, rw, 0x61),
-    OBJ(7, "cfgKivTuneGenericFtpPasswdType", V, rw, 0xb1),
-    OBJ(8, "cfgKivTuneGenericFtpPasswd", V, rw, 0x63),
-    OBJ(9, "cfgKivTuneRemoteCrsPort", V, rw, 0x41),
-    OBJ(10, "cfgKivTuneFwUpdateResetDelay", V, rw, 0x41),
-    OBJ(11, "cfgKivTuneDialOutIdleTime", V, rw, 0x41),
-    OBJ(12, "cfgKivTuneDialOutMaxConnectTime", V, rw, 0x41),
-    OBJ(13, "cfgKivTuneO3debugEnable", V, rw, 0x21),
-    OBJ(14, "cfgKivTuneRemoteKivadmEnable", V, rw, 0x21),
-    OBJ(15, "cfgKivTuneMnConsoleDisableAllowed", V, rw, 0x21),
-    OBJ(16, "cfgKivTuneMnConsoleNoDisableKeys", V, rw, 0xb1),
-    OBJ(17, "cfgKivTuneHostCom2BaudRate", V, rw, 0x61),
-    OBJ(18, "cfgKivTuneFtpSettings", V, rw, 0x41),
-    END};
-const SpcmpObjectEntry kIfcKivManagedNodeOs[] = {
-    OBJ(1, "ifcKivMnOsCapabilities", F, ro, 0x00), OBJ(2, "ifcKivMnOsHostname", V, rw, 0xb1),
-    OBJ(3, "ifcKivMnOsOsName", V, rw, 0xb1),       OBJ(4, "ifcKivMnOsOsType", V, rw, 0x01),
-    OBJ(5, "", Ac, rw, 0x00),                      OBJ(6, "", Ac, rw, 0x00),
-    OBJ(7, "", V, rw, 0x00),                       END};
+const SpcmpObjectEntry kCfgKivTuning[] = {OBJ(1, "cfgKivTuneCapabilities", F, ro, 0x00),
+                                          OBJ(2, "cfgKivTuneMnNwIpAddrBase", V, rw, 0x11),
+                                          OBJ(3, "cfgKivTuneHostVncPasswdType", V, rw, 0x00),
+                                          OBJ(4, "cfgKivTuneHostVncPasswd", V, rw, 0x00),
+                                          OBJ(5, "cfgKivTuneHostVncPort", V, rw, 0x41),
+                                          OBJ(6, "cfgKivTuneGenericFtpUser", V, rw, 0x61),
+                                          OBJ(7, "cfgKivTuneGenericFtpPasswdType", V, rw, 0xb1),
+                                          OBJ(8, "cfgKivTuneGenericFtpPasswd", V, rw, 0x63),
+                                          OBJ(9, "cfgKivTuneRemoteCrsPort", V, rw, 0x41),
+                                          OBJ(10, "cfgKivTuneFwUpdateResetDelay", V, rw, 0x41),
+                                          OBJ(11, "cfgKivTuneDialOutIdleTime", V, rw, 0x41),
+                                          OBJ(12, "cfgKivTuneDialOutMaxConnectTime", V, rw, 0x41),
+                                          OBJ(13, "cfgKivTuneO3debugEnable", V, rw, 0x21),
+                                          OBJ(14, "cfgKivTuneRemoteKivadmEnable", V, rw, 0x21),
+                                          OBJ(15, "cfgKivTuneMnConsoleDisableAllowed", V, rw, 0x21),
+                                          OBJ(16, "cfgKivTuneMnConsoleNoDisableKeys", V, rw, 0xb1),
+                                          OBJ(17, "cfgKivTuneHostCom2BaudRate", V, rw, 0x61),
+                                          OBJ(18, "cfgKivTuneFtpSettings", V, rw, 0x41),
+                                          END};
+const SpcmpObjectEntry kIfcKivManagedNodeOs[] = {OBJ(1, "ifcKivMnOsCapabilities", F, ro, 0x00),
+                                                 OBJ(2, "ifcKivMnOsHostname", V, rw, 0xb1),
+                                                 OBJ(3, "ifcKivMnOsOsName", V, rw, 0xb1),
+                                                 OBJ(4, "ifcKivMnOsOsType", V, rw, 0x01),
+                                                 OBJ(5, "", Ac, rw, 0x00),
+                                                 OBJ(6, "", Ac, rw, 0x00),
+                                                 OBJ(7, "", V, rw, 0x00),
+                                                 END};
 const SpcmpObjectEntry kCfgKivSecurity[] = {
-    OBJ(1, "cfgKivSecCapabilities", F, ro, 0x00),         OBJ(2, "cfgKivSecCsrKeySize", V, rw, 0x41),
-    OBJ(3, "cfgKivSecCsrCommonName", V, rw, 0xb1),        OBJ(4, "cfgKivSecCsrOrganizationName", V, rw, 0xb1),
-    OBJ(5, "cfgKivSecCsrOrganizationUnit", V, rw, 0xb1),  OBJ(6, "cfgKivSecCsrLocalityName", V, rw, 0xb1),
-    OBJ(7, "cfgKivSecCsrStateName", V, rw, 0xb1),         OBJ(8, "cfgKivSecCsrCountryCode", V, rw, 0x51),
-    OBJ(9, "cfgKivSecCsrEmailAddr", V, rw, 0xb1),         OBJ(10, "cfgKivSecSslEnable", V, rw, 0x21),
-    OBJ(11, "cfgKivSecVncInEncryptEnable", V, rw, 0x21),  OBJ(12, "cfgKivSecAuthLocalKivEnable", F, ro, 0x21),
-    OBJ(13, "cfgKivSecAuthLocalOsEnable", V, rw, 0x21),   END};
+    OBJ(1, "cfgKivSecCapabilities", F, ro, 0x00),        OBJ(2, "cfgKivSecCsrKeySize", V, rw, 0x41),
+    OBJ(3, "cfgKivSecCsrCommonName", V, rw, 0xb1),       OBJ(4, "cfgKivSecCsrOrganizationName", V, rw, 0xb1),
+    OBJ(5, "cfgKivSecCsrOrganizationUnit", V, rw, 0xb1), OBJ(6, "cfgKivSecCsrLocalityName", V, rw, 0xb1),
+    OBJ(7, "cfgKivSecCsrStateName", V, rw, 0xb1),        OBJ(8, "cfgKivSecCsrCountryCode", V, rw, 0x51),
+    OBJ(9, "cfgKivSecCsrEmailAddr", V, rw, 0xb1),        OBJ(10, "cfgKivSecSslEnable", V, rw, 0x21),
+    OBJ(11, "cfgKivSecVncInEncryptEnable", V, rw, 0x21), OBJ(12, "cfgKivSecAuthLocalKivEnable", F, ro, 0x21),
+    OBJ(13, "cfgKivSecAuthLocalOsEnable", V, rw, 0x21),  END};
 
 #undef OBJ
 #undef END
@@ -242,9 +278,10 @@ bool hexField(const char*& p, const char* end, uint32_t* out) {
   const char* start = p;
   uint64_t v = 0;
   while (p < end && std::isxdigit(static_cast<unsigned char>(*p))) {
-    if (v <= 0xffffffffULL) v = v * 16 + static_cast<uint64_t>(std::isdigit(static_cast<unsigned char>(*p))
-                                                                    ? *p - '0'
-                                                                    : (std::tolower(static_cast<unsigned char>(*p)) - 'a' + 10));
+    if (v <= 0xffffffffULL)
+      v = v * 16 + static_cast<uint64_t>(std::isdigit(static_cast<unsigned char>(*p))
+                                             ? *p - '0'
+                                             : (std::tolower(static_cast<unsigned char>(*p)) - 'a' + 10));
     ++p;
   }
   if (p == start || v > 0xffffffffULL) return false;

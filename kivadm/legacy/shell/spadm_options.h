@@ -30,9 +30,7 @@ const SpadmValueOption* spadmValueOption(const SpadmValueOption (&rows)[N], int 
 }
 
 // True when the value fits the row.
-inline bool spadmValueFits(const SpadmValueOption& row, const char* value) {
-  return std::strlen(value) <= row.longest;
-}
+inline bool spadmValueFits(const SpadmValueOption& row, const char* value) { return std::strlen(value) <= row.longest; }
 
 // Reads an option of a command that keeps reading after an error (a later
 // option's error replaces an earlier one's): true when `letter` is a value

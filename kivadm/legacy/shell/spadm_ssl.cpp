@@ -223,8 +223,12 @@ int spadm_cmd_sslcsrgen(int argc, char* argv[]) {
         if (x.library != 0) return spadm_tp_err_msg(x.library);
         return spadm_cmd_exit_msg(x.firmware, x.firmware != 0 && x.reply[0] == '\0' ? "ERROR" : x.reply);
       }
-      case 'g': g = true; break;
-      case 'u': u = true; break;
+      case 'g':
+        g = true;
+        break;
+      case 'u':
+        u = true;
+        break;
       case 'f':
         if (std::strlen(optarg) >= kLocalNameLimit) {
           spadm_msgf(SPADM_MSG_ERR, "%s ERROR: filename too long\n", g_hdr);
@@ -233,7 +237,8 @@ int spadm_cmd_sslcsrgen(int argc, char* argv[]) {
         f = true;
         file = optarg;
         break;
-      default: return SPADM_ERROR;
+      default:
+        return SPADM_ERROR;
     }
   }
   if (!g && !u) g = u = true;
@@ -249,9 +254,9 @@ int spadm_cmd_sslcsrgen(int argc, char* argv[]) {
     spadmShowClearLine(49);
     if (st != 0) return spadm_tp_err_msg(st);
   }
-  spadm_msg(SPADM_MSG_OUT, g && u   ? "SSL CSR successfully generated and downloaded from KIV\n"
-                           : g ? "SSL CSR successfully generated\n"
-                               : "SSL CSR successfully downloaded from KIV\n");
+  spadm_msg(SPADM_MSG_OUT, g && u ? "SSL CSR successfully generated and downloaded from KIV\n"
+                           : g    ? "SSL CSR successfully generated\n"
+                                  : "SSL CSR successfully downloaded from KIV\n");
   return 0;
 }
 

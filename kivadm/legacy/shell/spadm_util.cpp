@@ -339,8 +339,7 @@ int verifyKivFwVer(const char* minimum) {
     char version[128];
     spadmFirmwareVersionOfReply(reply, version, sizeof version);
     if (spadmCompareVersions(version, minimum) >= 0) return 0;
-    spadm_msgf(SPADM_MSG_ERR, "ERROR: This command is only supported on KIV firmware version %s or later.\n",
-               minimum);
+    spadm_msgf(SPADM_MSG_ERR, "ERROR: This command is only supported on KIV firmware version %s or later.\n", minimum);
     return SPADM_ERROR;
   }
   return spadm_cmd_exit_msg(fw, "ERROR: Could not return target firmware version.");

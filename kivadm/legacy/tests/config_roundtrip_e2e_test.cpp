@@ -64,12 +64,10 @@ class RoundTrip : public ::testing::TestWithParam<Road> {
     std::vector<std::string> argv = {"/bin/sh", "-c", shell + " \"$0\" \"$@\""};
     return run(words, false, argv);
   }
-  ProgramResult run(const std::vector<std::string>& words, bool onTerminal,
-                    std::vector<std::string> argv = {}) {
+  ProgramResult run(const std::vector<std::string>& words, bool onTerminal, std::vector<std::string> argv = {}) {
     argv.insert(argv.end(), {kKivadm, "-r", host_, "-u", "root", "-p", "pw"});
     argv.insert(argv.end(), words.begin(), words.end());
-    std::map<std::string, std::string> env = {{"LD_PRELOAD", kSleeprec},
-                                              {"KIV_SIM_STATE", files_.path() + "/sleeps"}};
+    std::map<std::string, std::string> env = {{"LD_PRELOAD", kSleeprec}, {"KIV_SIM_STATE", files_.path() + "/sleeps"}};
     if (xml_) {
       env["SSL_CERT_FILE"] = tls_.path() + "/ca.pem";
       env["SSL_CERT_DIR"] = tls_.path();
@@ -96,9 +94,9 @@ class RoundTrip : public ::testing::TestWithParam<Road> {
 
 // The objects whose write makes the firmware act (and the constants): none
 // of them may be written by a restore.
-const std::set<std::string> kUnnamed = {"2.1",  "2.2",  "2.3",  "2.4",  "2.5",  "2.6",  "2.7",  "2.8",
-                                        "1.8",  "1.9",  "1.10", "1.11", "1.12", "1.13", "8.28", "8.29",
-                                        "8.30", "9.10", "17.5", "17.6", "17.7"};
+const std::set<std::string> kUnnamed = {"2.1",  "2.2",  "2.3",  "2.4",  "2.5",  "2.6",  "2.7",
+                                        "2.8",  "1.8",  "1.9",  "1.10", "1.11", "1.12", "1.13",
+                                        "8.28", "8.29", "8.30", "9.10", "17.5", "17.6", "17.7"};
 
 TEST_P(RoundTrip, SaveRestoreSaveLeavesTheControllerAsItWas) {
   const std::string fresh = dump();
@@ -199,7 +197,8 @@ TEST_P(RoundTrip, AnEmptyObjectNameWritesNothing) {
   } cases[] = {
       // Refused in the validation pass, with the text of the single-object form.
       {{"config", "-f", cfg}, 14, "ERROR: specified object name \"\" is not valid\n"},
-      {{"config", "-g", "cfgUserAdmin", "-i", "1", "-o", "", "1"}, 14,
+      {{"config", "-g", "cfgUserAdmin", "-i", "1", "-o", "", "1"},
+       14,
        "ERROR: specified object name \"\" is not valid\n"},
   };
   for (const auto& c : cases) {
@@ -230,21 +229,55 @@ TEST_P(RoundTrip, ProgressOnATerminalOnly) {
     int status;
     bool failRead;  // the firmware fails the serial group's read
   } steps[] = {
-      {"save into a pipe", {"getconfig", "-f", "@"}, false, {"Configuration file created successfully\n"},
-       {"\r", "Generating configuration file", login}, "", 0, false},
-      {"restore into a pipe", {"config", "-f", "@"}, false, {"Configuration completed\n"},
-       {"\r", "Validating", "Configuring", login}, "TRUE", 0, false},
-      {"check into a pipe", {"config", "-f", "@", "-c"}, false, {"Configuration file validated successfully"},
-       {"\r", "Validating", login}, "", 0, false},
-      {"a firmware error into a pipe", {"getconfig", "-g", "cfgSerial"}, false, {"ERROR - Firmware: [0x00000035]"},
-       {"\r", login}, "", 53, true},
-      {"save on a terminal", {"getconfig", "-f", "@"}, true,
+      {"save into a pipe",
+       {"getconfig", "-f", "@"},
+       false,
+       {"Configuration file created successfully\n"},
+       {"\r", "Generating configuration file", login},
+       "",
+       0,
+       false},
+      {"restore into a pipe",
+       {"config", "-f", "@"},
+       false,
+       {"Configuration completed\n"},
+       {"\r", "Validating", "Configuring", login},
+       "TRUE",
+       0,
+       false},
+      {"check into a pipe",
+       {"config", "-f", "@", "-c"},
+       false,
+       {"Configuration file validated successfully"},
+       {"\r", "Validating", login},
+       "",
+       0,
+       false},
+      {"a firmware error into a pipe",
+       {"getconfig", "-g", "cfgSerial"},
+       false,
+       {"ERROR - Firmware: [0x00000035]"},
+       {"\r", login},
+       "",
+       53,
+       true},
+      {"save on a terminal",
+       {"getconfig", "-f", "@"},
+       true,
        {"Generating configuration file, please wait...\n", kClear + "\r[cfgSerial]",
         kClear + "Configuration file created successfully\n"},
-       {}, "", 0, false},
-      {"restore on a terminal", {"config", "-f", "@"}, true,
-       {kClear + "Validating: [cfgSerial] ", kClear + "Configuring: [cfgSerial] ", "Configuration completed\n"}, {},
-       "TRUE", 0, false},
+       {},
+       "",
+       0,
+       false},
+      {"restore on a terminal",
+       {"config", "-f", "@"},
+       true,
+       {kClear + "Validating: [cfgSerial] ", kClear + "Configuring: [cfgSerial] ", "Configuration completed\n"},
+       {},
+       "TRUE",
+       0,
+       false},
   };
   const std::string saved = file("progress.cfg");
   for (const auto& s : steps) {
@@ -339,11 +372,18 @@ TEST_P(RoundTrip, TheCardRefusesValuesLongerThanTheirClass) {
 // A configuration message quoting a value given to it (with an escape
 // sequence) reaches a terminal in caret notation; a pipe gets the bytes.
 TEST_P(RoundTrip, QuotedValuesInMessagesShowVisiblyOnATerminal) {
-  const std::vector<std::string> words = {"config", "-g", "cfgSerial", "-o", "cfgSerialConsoleIdleTimeout",
-                                          "9\x1b]0;owned\x07" "6"};
+  const std::vector<std::string> words = {"config",
+                                          "-g",
+                                          "cfgSerial",
+                                          "-o",
+                                          "cfgSerialConsoleIdleTimeout",
+                                          "9\x1b]0;owned\x07"
+                                          "6"};
   ProgramResult piped = kivadm(words);
   EXPECT_NE(0, piped.status) << piped.out;
-  EXPECT_NE(std::string::npos, piped.out.find("9\x1b]0;owned\x07" "6")) << piped.out;
+  EXPECT_NE(std::string::npos, piped.out.find("9\x1b]0;owned\x07"
+                                              "6"))
+      << piped.out;
   ProgramResult shown = kivadmOnTerminal(words);
   EXPECT_NE(0, shown.status) << shown.out;
   EXPECT_NE(std::string::npos, shown.out.find("9^[]0;owned^G6")) << shown.out;
@@ -361,8 +401,8 @@ struct Obj {
 
 // Where the line of an object starts in a DUMP (npos when it has none).
 size_t lineOf(const std::string& dump, const Obj& o) {
-  const std::string key = std::to_string(o.group) + " " + std::to_string(o.object) + " " + std::to_string(o.index) +
-                          " ";
+  const std::string key =
+      std::to_string(o.group) + " " + std::to_string(o.object) + " " + std::to_string(o.index) + " ";
   if (dump.compare(0, key.size(), key) == 0) return 0;
   const size_t at = dump.find("\n" + key);
   return at == std::string::npos ? at : at + 1;
@@ -384,9 +424,9 @@ std::string withObjects(std::string dump, const std::vector<Obj>& objects) {
       ADD_FAILURE() << "no object " << o.group << " " << o.object << " " << o.index;
       continue;
     }
-    dump.replace(start, dump.find('\n', start) - start,
-                 std::to_string(o.group) + " " + std::to_string(o.object) + " " + std::to_string(o.index) + " " +
-                     o.value);
+    dump.replace(
+        start, dump.find('\n', start) - start,
+        std::to_string(o.group) + " " + std::to_string(o.object) + " " + std::to_string(o.index) + " " + o.value);
   }
   return dump;
 }
@@ -402,7 +442,9 @@ TEST_P(RoundTrip, RestoresApplyWholeFilesOrNothing) {
   const std::string serialEdit = "[cfgSerial]\ncfgSerialConsoleEnable=TRUE\n";
   const Obj serialApplied = {14, 3, 0, "TRUE"};
   const std::string longComment = ";" + std::string(300, 'x') + "\n";
-  static const char kNulValue[] = "cfgSerialConsoleIdleTimeout=576\0" "00\n";
+  static const char kNulValue[] =
+      "cfgSerialConsoleIdleTimeout=576\0"
+      "00\n";
   const struct {
     const char* what;
     std::string text;  // the file's bytes
@@ -419,57 +461,193 @@ TEST_P(RoundTrip, RestoresApplyWholeFilesOrNothing) {
       // Files without bounds.
       {"the zero device", "", "/dev/zero", {}, 232, {"/dev/zero: line 1 is too long"}, {}, "", -1, {}, ""},
       {"a FIFO without a writer", "", fifo, {}, 232, {"a FIFO that no process writes"}, {}, "", -1, {}, ""},
-      {"a line too long", serialEdit + "[cfgSerial]\ncfgSerialConsoleIdleTimeout=" + std::string(2100, '3') + "\n", "",
-       {}, 232, {"line 4 is too long"}, {}, "", -1, {}, ""},
-      {"a file over 4 MiB", serialEdit + std::string(5u << 20, '\n'), "", {}, 232,
-       {"the file is larger than 4 MiB"}, {}, "", -1, {}, ""},
+      {"a line too long",
+       serialEdit + "[cfgSerial]\ncfgSerialConsoleIdleTimeout=" + std::string(2100, '3') + "\n",
+       "",
+       {},
+       232,
+       {"line 4 is too long"},
+       {},
+       "",
+       -1,
+       {},
+       ""},
+      {"a file over 4 MiB",
+       serialEdit + std::string(5u << 20, '\n'),
+       "",
+       {},
+       232,
+       {"the file is larger than 4 MiB"},
+       {},
+       "",
+       -1,
+       {},
+       ""},
       // Lines the reader cannot take.
-      {"CR-only line ends", "[cfgSerial]\rcfgSerialConsoleEnable=TRUE\r", "", {}, 232,
-       {"line 1 cannot be read: a carriage return stands inside it; nothing was applied"}, {}, "", -1, {}, ""},
-      {"a NUL inside a value", serialEdit + std::string(kNulValue, sizeof kNulValue - 1), "", {}, 232,
-       {"line 3 cannot be read: it holds a NUL character"}, {}, "", -1, {}, ""},
-      {"a key before the first section", "cfgSerialConsoleEnable=TRUE\n" + serialEdit, "", {}, 232,
-       {"line 1 cannot be read: a key stands before the first section"}, {}, "", -1, {}, ""},
-      {"a line without '='", serialEdit + "cfgSerialConsoleIdleTimeout 600\n", "", {}, 232,
-       {"line 3 cannot be read: it is no section line"}, {}, "", -1, {}, ""},
-      {"a byte-order mark", "\xEF\xBB\xBF" + serialEdit, "", {}, 232,
-       {"line 1 cannot be read: it begins with a byte-order mark"}, {}, "", -1, {}, ""},
-      {"a key on a section's line", serialEdit + "[cfgSerial] cfgSerialBaudRate=57600\n", "", {}, 232,
-       {"line 3 cannot be read: a key stands on the section's line"}, {}, "", -1, {}, ""},
+      {"CR-only line ends",
+       "[cfgSerial]\rcfgSerialConsoleEnable=TRUE\r",
+       "",
+       {},
+       232,
+       {"line 1 cannot be read: a carriage return stands inside it; nothing was applied"},
+       {},
+       "",
+       -1,
+       {},
+       ""},
+      {"a NUL inside a value",
+       serialEdit + std::string(kNulValue, sizeof kNulValue - 1),
+       "",
+       {},
+       232,
+       {"line 3 cannot be read: it holds a NUL character"},
+       {},
+       "",
+       -1,
+       {},
+       ""},
+      {"a key before the first section",
+       "cfgSerialConsoleEnable=TRUE\n" + serialEdit,
+       "",
+       {},
+       232,
+       {"line 1 cannot be read: a key stands before the first section"},
+       {},
+       "",
+       -1,
+       {},
+       ""},
+      {"a line without '='",
+       serialEdit + "cfgSerialConsoleIdleTimeout 600\n",
+       "",
+       {},
+       232,
+       {"line 3 cannot be read: it is no section line"},
+       {},
+       "",
+       -1,
+       {},
+       ""},
+      {"a byte-order mark",
+       "\xEF\xBB\xBF" + serialEdit,
+       "",
+       {},
+       232,
+       {"line 1 cannot be read: it begins with a byte-order mark"},
+       {},
+       "",
+       -1,
+       {},
+       ""},
+      {"a key on a section's line",
+       serialEdit + "[cfgSerial] cfgSerialBaudRate=57600\n",
+       "",
+       {},
+       232,
+       {"line 3 cannot be read: a key stands on the section's line"},
+       {},
+       "",
+       -1,
+       {},
+       ""},
       // What the reader takes: '#' lines are skipped, text after ']' ignored.
-      {"comment lines and text after ']'", "[cfgSerial] saved\n#cfgSerialCapabilities=9\ncfgSerialConsoleEnable=TRUE\n",
-       "", {}, 0, {"Configuration completed"}, {serialApplied}, "", -1, {serialApplied}, ""},
+      {"comment lines and text after ']'",
+       "[cfgSerial] saved\n#cfgSerialCapabilities=9\ncfgSerialConsoleEnable=TRUE\n",
+       "",
+       {},
+       0,
+       {"Configuration completed"},
+       {serialApplied},
+       "",
+       -1,
+       {serialApplied},
+       ""},
       // Every check before the first write.
-      {"an empty section of an unknown group", serialEdit + "\n[cfgBogus]\n", "", {}, 40,
-       {"Problem exists on line 4 of config file", "Invalid group name specified \"cfgBogus\""}, {}, "", -1, {}, ""},
+      {"an empty section of an unknown group",
+       serialEdit + "\n[cfgBogus]\n",
+       "",
+       {},
+       40,
+       {"Problem exists on line 4 of config file", "Invalid group name specified \"cfgBogus\""},
+       {},
+       "",
+       -1,
+       {},
+       ""},
       {"a read-only object of a user entry",
-       serialEdit + "[cfgUserAdmin]\ncfgUserAdminUserName=root\ncfgUserAdminIndex=1\n", "", {}, 36,
+       serialEdit + "[cfgUserAdmin]\ncfgUserAdminUserName=root\ncfgUserAdminIndex=1\n",
+       "",
+       {},
+       36,
        {"Problem exists on line 5 of config file: [cfgUserAdmin] entry 1, object cfgUserAdminIndex",
         "ERROR: cannot write to a read only object"},
-       {}, "", -1, {}, ""},
+       {},
+       "",
+       -1,
+       {},
+       ""},
       {"a value longer than its class in a user entry",
        "[cfgLanNetworking]\ncfgNicGateway=192.168.0.254\n[cfgUserAdmin]\ncfgUserAdminUserName=operator\n"
-       "cfgUserAdminEmailCustomMsg=" + std::string(32, 'm') + "\n", "", {}, 33,
-       {"Problem exists on line 5 of config file: [cfgUserAdmin] entry 2, object cfgUserAdminEmailCustomMsg",
+       "cfgUserAdminEmailCustomMsg=" +
+           std::string(32, 'm') + "\n",
+       "",
+       {},
+       33,
+       {
+           "Problem exists on line 5 of config file: [cfgUserAdmin] entry 2, object cfgUserAdminEmailCustomMsg",
        },
-       {}, "invalid string length of 32, expected up to 31 characters", 12, {}, ""},
-      {"a read-only object of a plain group", serialEdit + "[idKivInfo]\nidKivVersionInfo=9\n", "", {}, 236,
-       {"Problem exists on line 4 of config file", "Cannot set read-only object \"idKivVersionInfo\""}, {}, "", -1, {},
+       {},
+       "invalid string length of 32, expected up to 31 characters",
+       12,
+       {},
+       ""},
+      {"a read-only object of a plain group",
+       serialEdit + "[idKivInfo]\nidKivVersionInfo=9\n",
+       "",
+       {},
+       236,
+       {"Problem exists on line 4 of config file", "Cannot set read-only object \"idKivVersionInfo\""},
+       {},
+       "",
+       -1,
+       {},
        ""},
       // Only the card knows some values: the XML generation's card is asked
       // before the first write; the message-protocol card refuses the write,
       // and the refusal names what was not set.
       {"a line speed the card does not take",
-       "[cfgLanNetworking]\ncfgNicGateway=192.168.0.254\n[cfgSerial]\ncfgSerialBaudRate=12345\n", "", {}, 12,
-       {"INVALID ARGUMENT"}, {{4, 5, 0, "192.168.0.254"}},
-       "object cfgSerialBaudRate of section [cfgSerial] (index 0) at line 4 of config file was not set", 12, {}, ""},
+       "[cfgLanNetworking]\ncfgNicGateway=192.168.0.254\n[cfgSerial]\ncfgSerialBaudRate=12345\n",
+       "",
+       {},
+       12,
+       {"INVALID ARGUMENT"},
+       {{4, 5, 0, "192.168.0.254"}},
+       "object cfgSerialBaudRate of section [cfgSerial] (index 0) at line 4 of config file was not set",
+       12,
+       {},
+       ""},
       // -p removes the password lines only, lines counted as the reader counts them.
-      {"-p after a long line", longComment + "[cfgUserAdmin]\ncfgUserAdminUserName=root\ncfgUserAdminPassword=newpw1\n",
-       "", {"-p"}, 0, {"Configuration completed"}, {{8, 4, 1, digestOf("newpw1")}}, "", -1, {{8, 4, 1, digestOf("newpw1")}},
+      {"-p after a long line",
+       longComment + "[cfgUserAdmin]\ncfgUserAdminUserName=root\ncfgUserAdminPassword=newpw1\n",
+       "",
+       {"-p"},
+       0,
+       {"Configuration completed"},
+       {{8, 4, 1, digestOf("newpw1")}},
+       "",
+       -1,
+       {{8, 4, 1, digestOf("newpw1")}},
        longComment + "[cfgUserAdmin]\ncfgUserAdminUserName=root\n"},
       {"-p in a CR LF file",
-       "; saved\r\n[cfgUserAdmin]\r\ncfgUserAdminUserName=root\r\ncfgUserAdminPassword=newpw2\r\n# kept\r\n", "",
-       {"-p"}, 0, {"Configuration completed"}, {{8, 4, 1, digestOf("newpw2")}}, "", -1, {{8, 4, 1, digestOf("newpw2")}},
+       "; saved\r\n[cfgUserAdmin]\r\ncfgUserAdminUserName=root\r\ncfgUserAdminPassword=newpw2\r\n# kept\r\n",
+       "",
+       {"-p"},
+       0,
+       {"Configuration completed"},
+       {{8, 4, 1, digestOf("newpw2")}},
+       "",
+       -1,
+       {{8, 4, 1, digestOf("newpw2")}},
        "; saved\r\n[cfgUserAdmin]\r\ncfgUserAdminUserName=root\r\n# kept\r\n"},
   };
   const std::string fresh = dump();
@@ -512,28 +690,68 @@ TEST_P(RoundTrip, SavesKeepTheOldFileOrWriteAllOfIt) {
     std::string shell;       // the shell's words before kivadm ("" for none)
     int status;
     std::vector<std::string> outHas, errHas, fileHas;  // in standard output, in the error lines, in the file
-    std::string outLacks;  // nowhere in the output
-    bool keepsOld;         // the old file stays as it was
-    std::string errEnd;    // the output's last line ("" for no check)
-    std::string target;    // the save's target ("" for the old file's path)
+    std::string outLacks;                              // nowhere in the output
+    bool keepsOld;                                     // the old file stays as it was
+    std::string errEnd;                                // the output's last line ("" for no check)
+    std::string target;                                // the save's target ("" for the old file's path)
   } cases[] = {
-      {"a file system that takes 4 KiB", {}, "trap '' XFSZ; exec prlimit --fsize=4096", 11,
-       {"ERROR saving INI file!, status = 11"}, {}, {}, "created successfully", true, "", ""},
-      {"a value with a leading blank", {{1, 6, 0, " kiv"}}, "exec", 101, {},
+      {"a file system that takes 4 KiB",
+       {},
+       "trap '' XFSZ; exec prlimit --fsize=4096",
+       11,
+       {"ERROR saving INI file!, status = 11"},
+       {},
+       {},
+       "created successfully",
+       true,
+       "",
+       ""},
+      {"a value with a leading blank",
+       {{1, 6, 0, " kiv"}},
+       "exec",
+       101,
+       {},
        {"The value of object idKivName in group idKivInfo was not saved: the value begins with a blank.\n"},
-       {"\n; idKivName was not saved: the value begins with a blank\n"}, "created successfully", false,
-       "Configuration file created; 1 values were not saved.\n", ""},
-      {"a read-only value of 300 characters", {{1, 5, 0, longReadOnly}}, "exec", 0,
-       {"Configuration file created successfully\n"}, {}, {"\n#idKivVersionInfo=" + longReadOnly + "\n"}, "", false,
-       "", ""},
-      {"a value holding ';'", {{14, 4, 0, "a;b"}}, "exec", 101, {},
+       {"\n; idKivName was not saved: the value begins with a blank\n"},
+       "created successfully",
+       false,
+       "Configuration file created; 1 values were not saved.\n",
+       ""},
+      {"a read-only value of 300 characters",
+       {{1, 5, 0, longReadOnly}},
+       "exec",
+       0,
+       {"Configuration file created successfully\n"},
+       {},
+       {"\n#idKivVersionInfo=" + longReadOnly + "\n"},
+       "",
+       false,
+       "",
+       ""},
+      {"a value holding ';'",
+       {{14, 4, 0, "a;b"}},
+       "exec",
+       101,
+       {},
        {"The value of object cfgSerialConsoleQuitKey in group cfgSerial was not saved: the value holds ';'.\n"},
-       {"\n; cfgSerialConsoleQuitKey was not saved: the value holds ';'\n"}, "created successfully", false,
-       "Configuration file created; 1 values were not saved.\n", ""},
+       {"\n; cfgSerialConsoleQuitKey was not saved: the value holds ';'\n"},
+       "created successfully",
+       false,
+       "Configuration file created; 1 values were not saved.\n",
+       ""},
       // Standard output as the target: the file holds the configuration
       // only, the status line goes to standard error.
-      {"standard output redirected to a file", {}, "exec >" + file("out.cfg") + "; exec", 0, {},
-       {"Configuration file created successfully\n"}, {}, "", false, "", "/dev/stdout"},
+      {"standard output redirected to a file",
+       {},
+       "exec >" + file("out.cfg") + "; exec",
+       0,
+       {},
+       {"Configuration file created successfully\n"},
+       {},
+       "",
+       false,
+       "",
+       "/dev/stdout"},
   };
   const std::string fresh = dump();
   for (const auto& c : cases) {

@@ -72,8 +72,9 @@ class ConfigSim : public ::testing::TestWithParam<const char*> {
   std::vector<std::string> written() {
     std::vector<std::string> w;
     for (const auto& line : sim_->journal({"\"event\": \"frame\""})) {
-      if (field(line, "op") == "\"write\"") w.push_back(field(line, "group") + "." + field(line, "object") + "." +
-                                                        field(line, "index") + "=" + field(line, "value"));
+      if (field(line, "op") == "\"write\"")
+        w.push_back(field(line, "group") + "." + field(line, "object") + "." + field(line, "index") + "=" +
+                    field(line, "value"));
       std::string cmd = field(line, "command");
       if (cmd.rfind("\"setoid", 0) == 0) w.push_back(cmd + (field(line, "check") == "true" ? " check" : ""));
     }
@@ -95,7 +96,8 @@ TEST_P(ConfigSim, FileRoundTrip) {
   // Objects after unnamed ones of their group are saved as well.
   EXPECT_NE(std::string::npos, original.find("#idPcmciaInfo=\nidKivMisc=\n"));
   EXPECT_NE(std::string::npos, original.find("cfgUserAdminPageModemPort=0\ncfgUserAdminType=0\n"));
-  EXPECT_NE(std::string::npos, original.find("[cfgOobSnmp]\ncfgOobSnmpTrapsEnable=FALSE\ncfgOobSnmpAgentEnable=FALSE\n"));
+  EXPECT_NE(std::string::npos,
+            original.find("[cfgOobSnmp]\ncfgOobSnmpTrapsEnable=FALSE\ncfgOobSnmpAgentEnable=FALSE\n"));
   EXPECT_EQ(std::string::npos, original.find("Capabilities="));
 
   // An edit, and a password for the second user.
@@ -111,8 +113,10 @@ TEST_P(ConfigSim, FileRoundTrip) {
   // The XML generation judges each key on the controller (setoid -c); the
   // message protocol judges them here and sends nothing.
   const auto checked = written();
-  if (xml) EXPECT_LT(50u, checked.size());
-  else EXPECT_EQ(std::vector<std::string>{}, checked);
+  if (xml)
+    EXPECT_LT(50u, checked.size());
+  else
+    EXPECT_EQ(std::vector<std::string>{}, checked);
   for (const auto& w : checked) EXPECT_NE(std::string::npos, w.find(" check")) << w;  // judged only
 
   sim_->clear();
@@ -125,8 +129,8 @@ TEST_P(ConfigSim, FileRoundTrip) {
     EXPECT_EQ(std::string::npos, w.find("secret1")) << w;
     if (w.find(xml ? "cfgUserAdminPassword" : "8.4.2=") != std::string::npos) {
       sawPassword = true;
-      EXPECT_TRUE(std::regex_search(w, std::regex(xml ? "-i 2 -o cfgUserAdminPassword \\*{8}\"( check)?$"
-                                                      : "^8\\.4\\.2=\"\\*{8}\"$")))
+      EXPECT_TRUE(std::regex_search(
+          w, std::regex(xml ? "-i 2 -o cfgUserAdminPassword \\*{8}\"( check)?$" : "^8\\.4\\.2=\"\\*{8}\"$")))
           << w;
     }
   }

@@ -160,19 +160,27 @@ TEST_F(Config, ObjectModeResults) {
     int rc;
     std::string out;
   } cases[] = {
-      {{"config", "-g", "cfgSerial", "-o", "cfgSerialConsoleEnable", "TRUE"}, 0, "Object value successfully modified\n"},
-      {{"config", "-g", "cfgSerial", "-o", "cfgSerialConsoleEnable", "yes"}, 33,
+      {{"config", "-g", "cfgSerial", "-o", "cfgSerialConsoleEnable", "TRUE"},
+       0,
+       "Object value successfully modified\n"},
+      {{"config", "-g", "cfgSerial", "-o", "cfgSerialConsoleEnable", "yes"},
+       33,
        "kivadm config: ERROR: invalid entry, expecting <0 | 1 | TRUE | FALSE>\n\n"},
-      {{"config", "-g", "cfgSerial", "-o", "cfgSerialConsoleEnable", "TRUE\r"}, 33,
+      {{"config", "-g", "cfgSerial", "-o", "cfgSerialConsoleEnable", "TRUE\r"},
+       33,
        "kivadm config: ERROR: invalid value, a line break is not allowed\n\n"},
-      {{"config", "-g", "cfgSerial", "-o", "cfgSerialCapabilities", "1"}, 36,
+      {{"config", "-g", "cfgSerial", "-o", "cfgSerialCapabilities", "1"},
+       36,
        "ERROR: cannot write to a read only object\n"},
-      {{"config", "-g", "cfgSerial", "-o", "cfgSerialNope", "1"}, 14,
+      {{"config", "-g", "cfgSerial", "-o", "cfgSerialNope", "1"},
+       14,
        "ERROR: specified object name \"cfgSerialNope\" is not valid\n"},
       {{"config", "-g", "cfgNope", "-o", "x", "1"}, 11, "ERROR: group \"cfgNope\" is not found\n"},
-      {{"config", "-g", "cfgUserAdmin", "-o", "cfgUserAdminPassword", "x"}, 13,
+      {{"config", "-g", "cfgUserAdmin", "-o", "cfgUserAdminPassword", "x"},
+       13,
        "ERROR: -i <index> required for indexed group set\n"},
-      {{"config", "-g", "cfgUserAdmin", "-i", "2", "-o", "cfgUserAdminPassword", std::string(21, 'p')}, 6,
+      {{"config", "-g", "cfgUserAdmin", "-i", "2", "-o", "cfgUserAdminPassword", std::string(21, 'p')},
+       6,
        "ERROR: password length exceeds max length allowed [20]\n"},
       {{"config", "-g", "cfgUserAdmin", "-i", "17", "-o", "x", "v"}, 7, "ERROR: index must be between 1-16\n"},
       {{"config", "-g", "cfgSerial", "-o", "cfgSerialConsoleEnable"}, 9, "\nUsage:..."},
@@ -182,7 +190,8 @@ TEST_F(Config, ObjectModeResults) {
       {{"config", "-i", "2", "v"}, 9, "\nUsage:..."},
       {{"config", "-q", "v"}, 8, "config: illegal option -- q\nERROR: unknown option, or argument\n"},
       {{"config", "-f", std::string(161, 'f')}, 2, "ERROR: filename too long\n"},
-      {{"config", "-f", "/nonexistent/x.ini"}, 1000,
+      {{"config", "-f", "/nonexistent/x.ini"},
+       1000,
        "Unable to open specified file: /nonexistent/x.ini: No such file or directory\n"},
   };
   for (const auto& c : cases) {
@@ -227,7 +236,8 @@ TEST_F(Config, GetconfigOptions) {
     std::string out;
   } cases[] = {
       {{"getconfig", "-g", "cfgSerial"}, 0, "cfgSerialBaudRate=57600\ncfgSerialConsoleEnable=TRUE\n"},
-      {{"getconfig", "-g", "cfgKivSecurity"}, 0,
+      {{"getconfig", "-g", "cfgKivSecurity"},
+       0,
        "cfgKivSecCsrKeySize=1024\ncfgKivSecCsrCommonName=name\ncfgKivSecCsrOrganizationName=\n"
        "cfgKivSecCsrOrganizationUnit=\ncfgKivSecCsrLocalityName=\ncfgKivSecCsrStateName=\ncfgKivSecCsrCountryCode=\n"
        "cfgKivSecCsrEmailAddr=\ncfgKivSecSslEnable=TRUE\ncfgKivSecVncInEncryptEnable=TRUE\n"

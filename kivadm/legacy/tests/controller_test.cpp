@@ -149,7 +149,7 @@ TEST(Probe, ChallengeInPiecesIsAnOlderController) {
 
 TEST(Probe, FailuresHaveTheirStatus) {
   uint32_t kind = 7;
-  EXPECT_EQ(514, spcmpTcpGetSupportedTransport("1.2.3.", &kind));  // 6 characters
+  EXPECT_EQ(514, spcmpTcpGetSupportedTransport("1.2.3.", &kind));                  // 6 characters
   EXPECT_EQ(514, spcmpTcpGetSupportedTransport("127.0.39.100:5869xxxxx", &kind));  // 22 characters
   EXPECT_EQ(514, spcmpTcpGetSupportedTransport("127.0.39.1", nullptr));
   EXPECT_EQ(514, spcmpTcpGetSupportedTransport(nullptr, &kind));
@@ -200,8 +200,8 @@ TEST_F(OverTcp, ObjectReadWriteAndCommandRoundTrip) {
   EXPECT_EQ(5u, sim_->journal({"\"event\": \"chap\"", "\"ok\": true", "\"user\": \"admin\""}).size());
   // Message ids go up by one per request.
   int id0 = std::atoi(field(frames[0], "id").c_str());
-  for (size_t i = 1; i < frames.size(); ++i) EXPECT_EQ((id0 + static_cast<int>(i)) & 0xFF,
-                                                       std::atoi(field(frames[i], "id").c_str()));
+  for (size_t i = 1; i < frames.size(); ++i)
+    EXPECT_EQ((id0 + static_cast<int>(i)) & 0xFF, std::atoi(field(frames[i], "id").c_str()));
 }
 
 TEST_F(OverTcp, FirmwareStatusReachesTheCaller) {
@@ -275,17 +275,18 @@ TEST_F(OverTcp, ChapFailureFailsTheRequestWith527) {
 }
 
 TEST_F(OverTcp, ReplyFaults) {
-  runReplyFaults(*sim_, spcmpTcpObjectName, {
-      {"wrong_id", "echo hi", 64, 523, nullptr},
-      {"wrong_type", "echo hi", 64, 524, nullptr},
-      {"short_reply", "echo hi", 64, 0, ""},
-      {"tiny_reply", "echo hi", 64, 525, nullptr},
-      {"cut_reply", "echo a longer reply text", 64, 525, nullptr},
-      {"split_reply", "echo a reply in two writes", 64, 0, "a reply in two writes"},
-      {"", "bigreply 59", 64, 0, nullptr},    // 59 characters and the terminator
-      {"", "bigreply 60", 64, 526, nullptr},  // more than the reply room of 64 + 5 bytes
-      {"", "bigreply 2000", 64, 526, nullptr},
-  });
+  runReplyFaults(*sim_, spcmpTcpObjectName,
+                 {
+                     {"wrong_id", "echo hi", 64, 523, nullptr},
+                     {"wrong_type", "echo hi", 64, 524, nullptr},
+                     {"short_reply", "echo hi", 64, 0, ""},
+                     {"tiny_reply", "echo hi", 64, 525, nullptr},
+                     {"cut_reply", "echo a longer reply text", 64, 525, nullptr},
+                     {"split_reply", "echo a reply in two writes", 64, 0, "a reply in two writes"},
+                     {"", "bigreply 59", 64, 0, nullptr},    // 59 characters and the terminator
+                     {"", "bigreply 60", 64, 526, nullptr},  // more than the reply room of 64 + 5 bytes
+                     {"", "bigreply 2000", 64, 526, nullptr},
+                 });
 }
 
 TEST_F(OverTcp, LostRepliesAndTheRetryPolicy) {
@@ -404,18 +405,19 @@ TEST_F(OverService, GeteventsWaitIsSticky) {
 }
 
 TEST_F(OverService, ReplyFaults) {
-  runReplyFaults(*sim_, spcmpSerialObjectName, {
-      {"wrong_id", "echo hi", 64, 523, nullptr},
-      {"wrong_type", "echo hi", 64, 524, nullptr},
-      {"short_reply", "echo hi", 64, 525, nullptr},
-      {"tiny_reply", "echo hi", 64, 525, nullptr},
-      {"cut_reply", "echo a longer reply text", 64, 521, nullptr},
-      {"split_reply", "echo a reply in two writes", 64, 0, "a reply in two writes"},
-      {"status_resetting", "echo hi", 64, 569, nullptr},
-      {"drop_after_request", "echo hi", 64, 521, nullptr},
-      {"", "bigreply 59", 64, 0, nullptr},
-      {"", "bigreply 60", 64, 521, nullptr},  // longer than the room the service client gives
-  });
+  runReplyFaults(*sim_, spcmpSerialObjectName,
+                 {
+                     {"wrong_id", "echo hi", 64, 523, nullptr},
+                     {"wrong_type", "echo hi", 64, 524, nullptr},
+                     {"short_reply", "echo hi", 64, 525, nullptr},
+                     {"tiny_reply", "echo hi", 64, 525, nullptr},
+                     {"cut_reply", "echo a longer reply text", 64, 521, nullptr},
+                     {"split_reply", "echo a reply in two writes", 64, 0, "a reply in two writes"},
+                     {"status_resetting", "echo hi", 64, 569, nullptr},
+                     {"drop_after_request", "echo hi", 64, 521, nullptr},
+                     {"", "bigreply 59", 64, 0, nullptr},
+                     {"", "bigreply 60", 64, 521, nullptr},  // longer than the room the service client gives
+                 });
   // The service's close message instead of a reply is no reply.
   sim_->fault("service_close");
   char out[64];

@@ -61,8 +61,8 @@ inline int objectIdGet(int, int group, int object, int index, char* out, int out
 
 inline int objectIdSet(int, int group, int object, int index, const char* value, int* fw) {
   State& s = state();
-  s.calls.push_back("set " + std::to_string(group) + "." + std::to_string(object) + "." + std::to_string(index) +
-                    " " + value);
+  s.calls.push_back("set " + std::to_string(group) + "." + std::to_string(object) + "." + std::to_string(index) + " " +
+                    value);
   if (s.lib) return s.lib;
   *fw = 0;
   return 0;

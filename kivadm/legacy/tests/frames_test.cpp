@@ -160,8 +160,8 @@ TEST(SpcmpReply, ValidationTable) {
     int fw = -7;
     int received = c.received < 0 ? static_cast<int>(c.bytes.size()) : c.received;
     uint8_t type = (c.bytes[0] >> 4) == 4 ? 3 : 5;
-    int st = spcmpParseReply(c.kind, c.bytes.data(), received, c.capacity, type, 9,
-                             c.answerSize ? answer : nullptr, c.answerSize, &fw);
+    int st = spcmpParseReply(c.kind, c.bytes.data(), received, c.capacity, type, 9, c.answerSize ? answer : nullptr,
+                             c.answerSize, &fw);
     EXPECT_EQ(c.want, st);
     EXPECT_EQ(c.fw, fw);
     if (st == 0 && c.answerSize) {
@@ -239,7 +239,10 @@ TEST(Chap, ResponseUsesDigestOfPasswordAsSecret) {
 TEST(ServiceHeader, LittleEndianFields) {
   uint8_t b[12];
   KivServiceHeaderEncode({KIV_SERVICE_SIGNATURE, KIV_SERVICE_MSG_DATA, 0x0102}, b);
-  EXPECT_EQ("a6150899020000000201" "0000", hex(b, 12));
+  EXPECT_EQ(
+      "a6150899020000000201"
+      "0000",
+      hex(b, 12));
   auto h = KivServiceHeaderDecode(b);
   EXPECT_EQ(KIV_SERVICE_SIGNATURE, h.signature);
   EXPECT_EQ(2u, h.type);

@@ -196,9 +196,9 @@ TEST(FtpAddresses, ServerAddressAndPortCommand) {
     const char* inband;
     const char* server;  // null: refused
   } cases[] = {
-      {"10.1.2.3", "10.1.2.4"},   {"10.1.2.253", "10.1.2.254"}, {"10.1.2.99", "10.1.2.100"},
-      {"10.1.2.254", nullptr},    {"10.1.2.0", nullptr},        {"localhost", nullptr},
-      {"10.1.2.x", nullptr},      {"10.1.2.", nullptr},         {"10.1.2.-1", nullptr},
+      {"10.1.2.3", "10.1.2.4"}, {"10.1.2.253", "10.1.2.254"}, {"10.1.2.99", "10.1.2.100"},
+      {"10.1.2.254", nullptr},  {"10.1.2.0", nullptr},        {"localhost", nullptr},
+      {"10.1.2.x", nullptr},    {"10.1.2.", nullptr},         {"10.1.2.-1", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.inband);

@@ -39,11 +39,11 @@ class CommandsProgram : public ::testing::Test {
   ProgramResult kivadm(const std::vector<std::string>& words, const std::string& input = "") {
     const std::string in = (work_ / "stdin").string();
     std::ofstream(in, std::ios::trunc) << input;
-    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" < \"$KL43_STDIN\"", kKivadm, "-r",
-                                     sim_.addr(), "-u", "root", "-p", "pw"};
+    std::vector<std::string> argv = {
+        "/bin/sh", "-c", "exec \"$0\" \"$@\" < \"$KL43_STDIN\"", kKivadm, "-r", sim_.addr(), "-u", "root", "-p", "pw"};
     argv.insert(argv.end(), words.begin(), words.end());
-    return RunProgram(argv, {{"KL43_STDIN", in}, {"LD_PRELOAD", kSleeprec},
-                             {"KIV_SIM_STATE", (work_ / "sleep.state").string()}});
+    return RunProgram(
+        argv, {{"KL43_STDIN", in}, {"LD_PRELOAD", kSleeprec}, {"KIV_SIM_STATE", (work_ / "sleep.state").string()}});
   }
   std::vector<std::string> sleeps() {
     std::ifstream in((work_ / "sleep.state.journal").string());

@@ -30,10 +30,10 @@ struct Answer {
 
 struct State {
   std::map<std::string, std::deque<Answer>> script;
-  Answer fallback;  // the answer of a command without a script
+  Answer fallback;       // the answer of a command without a script
   size_t callLimit = 0;  // when not 0: text commands past this many calls fail with 521
   std::map<std::pair<int, int>, Answer> objects;
-  std::vector<std::string> calls;       // "cmd <text>", "get g.o.i", "set g.o.i v", "put l k", "fetch k l"
+  std::vector<std::string> calls;  // "cmd <text>", "get g.o.i", "set g.o.i v", "put l k", "fetch k l"
   std::map<std::string, std::string> kivFiles;
   std::deque<int> putStatus, getStatus;  // statuses of the next transfers (then 0)
   int setFw = 0;
@@ -78,8 +78,8 @@ inline int objectIdGet(int, int group, int object, int index, char* out, int out
 
 inline int objectIdSet(int, int group, int object, int index, const char* value, int* fw) {
   State& s = state();
-  s.calls.push_back("set " + std::to_string(group) + "." + std::to_string(object) + "." + std::to_string(index) +
-                    " " + value);
+  s.calls.push_back("set " + std::to_string(group) + "." + std::to_string(object) + "." + std::to_string(index) + " " +
+                    value);
   *fw = s.setFw;
   return 0;
 }

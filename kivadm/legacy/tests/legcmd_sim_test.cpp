@@ -128,7 +128,8 @@ TEST_F(Road, TftpUpdateOverTcp) {
   EXPECT_TRUE(endsWith(r.out, "Firmware update completed successfully\n")) << r.out;
   auto sent = commands();
   ASSERT_FALSE(sent.empty());
-  EXPECT_NE(sent.end(), std::find(sent.begin(), sent.end(), "d_fwupdate  -g  -u  -a 10.0.0.9 -i kivadm_LINUX -d a\\\\b"));
+  EXPECT_NE(sent.end(),
+            std::find(sent.begin(), sent.end(), "d_fwupdate  -g  -u  -a 10.0.0.9 -i kivadm_LINUX -d a\\\\b"));
   EXPECT_EQ(4u, count(sent, "d_fwupdate -s"));
   EXPECT_EQ((std::vector<long>{5, 5, 5, 5}), sleeps());
   // A controller that keeps loading: the poll limit, then 255.
@@ -320,7 +321,8 @@ TEST_F(Road, ControllerLogAndClearing) {
   sim_->control("KIVLOG 150");
   Outcome r = remote({"getkivlog", "-v"});
   EXPECT_EQ(0, r.status) << r.out;
-  EXPECT_TRUE(endsWith(r.out, "NEXTRECORD=0x00000000\r\n150 records returned.\r\n")) << r.out.substr(r.out.size() - 100);
+  EXPECT_TRUE(endsWith(r.out, "NEXTRECORD=0x00000000\r\n150 records returned.\r\n"))
+      << r.out.substr(r.out.size() - 100);
   EXPECT_NE(std::string::npos, r.out.find("0149 Dec 28"));
   EXPECT_EQ(r.out.find("NEXTRECORD="), r.out.rfind("NEXTRECORD="));  // the trailers are cut off
   EXPECT_EQ(1u, count(commands(), "getokivlog  -R -s 0x0 -c 0 -v"));

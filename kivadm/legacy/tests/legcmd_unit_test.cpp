@@ -97,7 +97,11 @@ TEST_F(Commands, CommandTextOfEveryHandler) {
       {spadm_cmd_getkivtime, {"getkivtime", "-u"}, "0x3", "", {"getgmt -u "}},
       // The prefix counts against the budget: 7 + 248 + 1 passes 255.
       {spadm_cmd_getkivtime, {"getkivtime", std::string(248, 'd')}, "0x3", "", {"!?"}},
-      {spadm_cmd_getkivtime, {"getkivtime", std::string(247, 'd')}, "0x3", "", {"getgmt " + std::string(247, 'd') + " "}},
+      {spadm_cmd_getkivtime,
+       {"getkivtime", std::string(247, 'd')},
+       "0x3",
+       "",
+       {"getgmt " + std::string(247, 'd') + " "}},
       {spadm_cmd_qelcresetcfg, {"kivresetcfg"}, "0x3", "", {"qelcresetcfg "}},
       {spadm_cmd_qelcreset, {"kivreset"}, "0x3", "", {"oki3reset "}},
       {spadm_cmd_qelcreset, {"kivreset", "soft", "30"}, "0x3", "", {"oki3reset 1 30"}},
@@ -106,14 +110,23 @@ TEST_F(Commands, CommandTextOfEveryHandler) {
       {spadm_cmd_qelcreset, {"kivreset", "hard", "5"}, "0x3", "yes", {"oki3reset 0 5"}},
       {spadm_cmd_setkivtime, {"setkivtime", "-u", "123", "-o", "60"}, "0x3", "", {"setgmt -u 123 -o 60  -R"}},
       {spadm_cmd_setkivtime, {"setkivtime", "-u", "5"}, "0x4", "", {"setgmt -u 5 "}},
-      {spadm_cmd_setkivtime, {"setkivtime", "-d", "20261228100000.000000-060"}, "0x4", "",
+      {spadm_cmd_setkivtime,
+       {"setkivtime", "-d", "20261228100000.000000-060"},
+       "0x4",
+       "",
        {"setgmt -d 20261228100000.000000-060 "}},
       {spadm_cmd_setkivtime, {"setkivtime", "-s"}, "0x3", "", {"setgmt -R -u 305419896 -o -60"}},
       {spadm_cmd_setkivtime, {"setkivtime", "-s"}, "0x4", "", {"setgmt -u 305419896 -o -60"}},
       {spadm_cmd_clearasrscreen, {"clearasrscreen"}, "0x3", "", {"clearasr  -i kivadm_LINUX"}},
-      {spadm_cmd_clearasrscreen, {"clearasrscreen", "-i", "abcdefghijklmn"}, "0x3", "",
+      {spadm_cmd_clearasrscreen,
+       {"clearasrscreen", "-i", "abcdefghijklmn"},
+       "0x3",
+       "",
        {"clearasr  -i kivadm_LINUX_abcdefghi"}},
-      {spadm_cmd_serveraction, {"serveraction", "-d", "5", "powerup"}, "0x3", "",
+      {spadm_cmd_serveraction,
+       {"serveraction", "-d", "5", "powerup"},
+       "0x3",
+       "",
        {"o3debug propget FIRMWARE_REVISION", "serveraction -d 5 powerup "}},
       {spadm_cmd_clrkivlog, {"clrkivlog"}, "0x3", "", {"clearokivlog  -R "}},
       {spadm_cmd_clrkivlog, {"clrkivlog"}, "0x4", "", {"clearokivlog "}},
@@ -147,9 +160,9 @@ TEST_F(Commands, TestTrapReadsTheTrapFirst) {
     const char* destination;
     bool sent;
   } cases[] = {
-      {"TRUE", "10.0.0.1", true},  {"true", "10.0.0.1", true},  {"1", "10.0.0.1", true},
-      {"FALSE", "10.0.0.1", false}, {"0", "10.0.0.1", false},   {"", "10.0.0.1", false},
-      {"10", "10.0.0.1", false},   {"True", "10.0.0.1", false}, {"TRUE", "", false},
+      {"TRUE", "10.0.0.1", true},   {"true", "10.0.0.1", true},  {"1", "10.0.0.1", true},
+      {"FALSE", "10.0.0.1", false}, {"0", "10.0.0.1", false},    {"", "10.0.0.1", false},
+      {"10", "10.0.0.1", false},    {"True", "10.0.0.1", false}, {"TRUE", "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.enable) + " / " + c.destination);
@@ -162,9 +175,10 @@ TEST_F(Commands, TestTrapReadsTheTrapFirst) {
       EXPECT_EQ(std::vector<std::string>{"testalert -t -i 2 "}, legfake::commands());
     } else {
       EXPECT_EQ(255, r.status);
-      EXPECT_EQ("ERROR: trap with index 2 is not configured properly.\nPlease make sure the specified trap is "
-                "configured and enabled\n",
-                r.out);
+      EXPECT_EQ(
+          "ERROR: trap with index 2 is not configured properly.\nPlease make sure the specified trap is "
+          "configured and enabled\n",
+          r.out);
       EXPECT_TRUE(legfake::commands().empty());
     }
   }
@@ -186,67 +200,219 @@ TEST_F(Commands, RefusalsBeforeAnythingIsSent) {
     int status;
     std::string out;
   } cases[] = {
-      {spadm_cmd_fwupdate, {"fwupdate"}, CARD_OKIV3, 0, "", 255,
+      {spadm_cmd_fwupdate,
+       {"fwupdate"},
+       CARD_OKIV3,
+       0,
+       "",
+       255,
        "kivadm fwupdate: ERROR: invalid command line, no options/arguments entered.\n"},
-      {spadm_cmd_fwupdate, {"fwupdate", "-g", "-p"}, CARD_OKIV3, 0, "", 255,
+      {spadm_cmd_fwupdate,
+       {"fwupdate", "-g", "-p"},
+       CARD_OKIV3,
+       0,
+       "",
+       255,
        "kivadm fwupdate: ERROR: only one of the three is allowed, -g | -M | -p\n"},
-      {spadm_cmd_fwupdate, {"fwupdate", "-f", "x", "-d", "y"}, CARD_OKIV3, 0, "", 255,
+      {spadm_cmd_fwupdate,
+       {"fwupdate", "-f", "x", "-d", "y"},
+       CARD_OKIV3,
+       0,
+       "",
+       255,
        "kivadm fwupdate: ERROR: only one of the two is allowed, -f | -d\n"},
-      {spadm_cmd_fwupdate, {"fwupdate", "-a", "10.0.0.1", "-p"}, CARD_OKIV3, 0, "", 255,
+      {spadm_cmd_fwupdate,
+       {"fwupdate", "-a", "10.0.0.1", "-p"},
+       CARD_OKIV3,
+       0,
+       "",
+       255,
        "kivadm fwupdate: ERROR: cannot specify \"-a <IP>\" along with the -p option.\n"},
-      {spadm_cmd_fwupdate, {"fwupdate", "-p", "-u", "-f", "firmimg.bin"}, CARD_OKIV3, 1, "", 255,
+      {spadm_cmd_fwupdate,
+       {"fwupdate", "-p", "-u", "-f", "firmimg.bin"},
+       CARD_OKIV3,
+       1,
+       "",
+       255,
        "ERROR: The -p option is not supported remotely with the target \nKIV configuration\n"},
-      {spadm_cmd_fwupdate, {"fwupdate", "-g", "-f", "x"}, CARD_OKIV3, 0, "", 255,
+      {spadm_cmd_fwupdate,
+       {"fwupdate", "-g", "-f", "x"},
+       CARD_OKIV3,
+       0,
+       "",
+       255,
        "kivadm fwupdate: ERROR: please replace the \"-f <filename>\" with the \"-d /path/from/tftp/root/\" option.\n"},
-      {spadm_cmd_fwupdate, {"fwupdate", "-M"}, CARD_OKIV3, 0, "", 255,
+      {spadm_cmd_fwupdate,
+       {"fwupdate", "-M"},
+       CARD_OKIV3,
+       0,
+       "",
+       255,
        "kivadm fwupdate: ERROR: -M option not supported for this OS.\n"},
-      {spadm_cmd_fwupdate, {"fwupdate", "-S"}, CARD_OKIV3, 0, "", 255,
+      {spadm_cmd_fwupdate,
+       {"fwupdate", "-S"},
+       CARD_OKIV3,
+       0,
+       "",
+       255,
        "kivadm fwupdate:  fwupdStatusPoll is not implimited for this OS\n"},
-      {spadm_cmd_fwupdate, {"fwupdate", "-t", "zz"}, CARD_OKIV3, 0, "", 255, "kivadm fwupdate: ERROR: -t opt argument.\n"},
+      {spadm_cmd_fwupdate,
+       {"fwupdate", "-t", "zz"},
+       CARD_OKIV3,
+       0,
+       "",
+       255,
+       "kivadm fwupdate: ERROR: -t opt argument.\n"},
       {spadm_cmd_fwupdate, {"fwupdate", "-x"}, CARD_OKIV3, 0, "", 255, "fwupdate: illegal option -- x\n"},
-      {spadm_cmd_fwupdate, {"fwupdate", "-f", std::string(236, 'f')}, CARD_OKIV3, 0, "", 255,
+      {spadm_cmd_fwupdate,
+       {"fwupdate", "-f", std::string(236, 'f')},
+       CARD_OKIV3,
+       0,
+       "",
+       255,
        "kivadm fwupdate: ERROR: filename too long\n"},
-      {spadm_cmd_fwupdate, {"fwupdate", "-d", std::string(236, 'd')}, CARD_OKIV3, 0, "", 255,
+      {spadm_cmd_fwupdate,
+       {"fwupdate", "-d", std::string(236, 'd')},
+       CARD_OKIV3,
+       0,
+       "",
+       255,
        "kivadm fwupdate: ERROR: dirname too long\n"},
       // A text past 255 characters is refused whole, never cut.
-      {spadm_cmd_fwupdate, {"fwupdate", "-g", "-u", "-d", std::string(120, '\\')}, CARD_OKIV3, 0, "", 255,
+      {spadm_cmd_fwupdate,
+       {"fwupdate", "-g", "-u", "-d", std::string(120, '\\')},
+       CARD_OKIV3,
+       0,
+       "",
+       255,
        "kivadm fwupdate: ERROR: the update command would be longer than 255 characters\n"},
-      {spadm_cmd_fwupdate, {"fwupdate", "-g", "-a", std::string(240, '1')}, CARD_OKIV3, 0, "", 255,
+      {spadm_cmd_fwupdate,
+       {"fwupdate", "-g", "-a", std::string(240, '1')},
+       CARD_OKIV3,
+       0,
+       "",
+       255,
        "kivadm fwupdate: ERROR: the update command would be longer than 255 characters\n"},
-      {spadm_cmd_qelcreset, {"kivreset", "Hard"}, CARD_OKIV3, 0, "", 255,
+      {spadm_cmd_qelcreset,
+       {"kivreset", "Hard"},
+       CARD_OKIV3,
+       0,
+       "",
+       255,
        "kivadm kivreset: ERROR: invalid reset type, \"Hard\".\n"},
-      {spadm_cmd_testtrap, {"testtrap", "-i", "17"}, CARD_OKIV3, 0, "", 255,
+      {spadm_cmd_testtrap,
+       {"testtrap", "-i", "17"},
+       CARD_OKIV3,
+       0,
+       "",
+       255,
        "ERROR: invalid index specified. Index must be 1-16\n"},
-      {spadm_cmd_testtrap, {"testtrap"}, CARD_OKIV3, 0, "", 255,
+      {spadm_cmd_testtrap,
+       {"testtrap"},
+       CARD_OKIV3,
+       0,
+       "",
+       255,
        "ERROR: testrap requires an index parameter: testtrap -i <1-16>\n"},
       {spadm_cmd_localauthenable, {"localauthenable", "maybe"}, CARD_OKIV3, 0, "", 255, ""},
-      {spadm_cmd_setkiv, {"setkiv"}, CARD_OKIV3, 1, "", 255,
+      {spadm_cmd_setkiv,
+       {"setkiv"},
+       CARD_OKIV3,
+       1,
+       "",
+       255,
        "kivadm:ERROR: The setkiv command is not available for remote KIV administration.\n"},
-      {spadm_cmd_setkiv, {"setkiv", "-t"}, CARD_OKIV4, 0, "", 255,
+      {spadm_cmd_setkiv,
+       {"setkiv", "-t"},
+       CARD_OKIV4,
+       0,
+       "",
+       255,
        "kivadm setkiv: ERROR: -t is not a valid option for the target KIV\n"},
-      {spadm_cmd_setkivtime, {"setkivtime", "-s", "-u", "5"}, CARD_OKIV3, 0, "", 255,
+      {spadm_cmd_setkivtime,
+       {"setkivtime", "-s", "-u", "5"},
+       CARD_OKIV3,
+       0,
+       "",
+       255,
        "kivadm setkivtime: ERROR: only one option allowed to set -s | -u | -d\n"},
-      {spadm_cmd_setkivtime, {"setkivtime"}, CARD_OKIV3, 0, "", 255,
+      {spadm_cmd_setkivtime,
+       {"setkivtime"},
+       CARD_OKIV3,
+       0,
+       "",
+       255,
        "kivadm setkivtime: ERROR: only one option allowed to set -s | -u | -d\n"},
-      {spadm_cmd_serveraction, {"serveraction", "gracepowerdown"}, CARD_OKIV4, 0, "", 255,
+      {spadm_cmd_serveraction,
+       {"serveraction", "gracepowerdown"},
+       CARD_OKIV4,
+       0,
+       "",
+       255,
        "ERROR: 'gracepowerdown' is not valid on the target KIV configuration.\n"},
-      {spadm_cmd_sslcertupload, {"sslcertupload", "-t", "3"}, CARD_OKIV3, 0, "", 255,
+      {spadm_cmd_sslcertupload,
+       {"sslcertupload", "-t", "3"},
+       CARD_OKIV3,
+       0,
+       "",
+       255,
        "kivadm sslcertupload: ERROR: invalid certificate type\n"},
-      {spadm_cmd_sslcertupload, {"sslcertupload", "-t", "1"}, CARD_OKIV3, 1, "", 255,
+      {spadm_cmd_sslcertupload,
+       {"sslcertupload", "-t", "1"},
+       CARD_OKIV3,
+       1,
+       "",
+       255,
        "ERROR: Specified command is not supported remotely with target \nKIV configuration\n"},
-      {spadm_cmd_sslcertdownload, {"sslcertdownload", "-f", std::string(160, 'n')}, CARD_OKIV3, 0, "", 255,
+      {spadm_cmd_sslcertdownload,
+       {"sslcertdownload", "-f", std::string(160, 'n')},
+       CARD_OKIV3,
+       0,
+       "",
+       255,
        "kivadm sslcertdownload: ERROR: filename too long\n"},
-      {spadm_cmd_sslcsrgen, {"sslcsrgen", "-g", "-f", "x"}, CARD_OKIV3, 0, "", 255,
+      {spadm_cmd_sslcsrgen,
+       {"sslcsrgen", "-g", "-f", "x"},
+       CARD_OKIV3,
+       0,
+       "",
+       255,
        "sslcsrgen ERROR: -f opts without -u opts\n"},
-      {spadm_cmd_getkivlog, {"getkivlog", "-c", "0"}, CARD_OKIV3, 0, "", 255,
+      {spadm_cmd_getkivlog,
+       {"getkivlog", "-c", "0"},
+       CARD_OKIV3,
+       0,
+       "",
+       255,
        "kivadm getkivlog: ERROR: Invalid record count [-c], must be >= 1\n"},
-      {spadm_cmd_getkivlog, {"getkivlog", "-i", "-A"}, CARD_OKIV3, 0, "", 255, "kivadm getkivlog: ERROR: INVALID ARGUMENT\n"},
-      {spadm_cmd_getsel, {"getsel", "-c", "0"}, CARD_OKIV3, 0, "", 255,
+      {spadm_cmd_getkivlog,
+       {"getkivlog", "-i", "-A"},
+       CARD_OKIV3,
+       0,
+       "",
+       255,
+       "kivadm getkivlog: ERROR: INVALID ARGUMENT\n"},
+      {spadm_cmd_getsel,
+       {"getsel", "-c", "0"},
+       CARD_OKIV3,
+       0,
+       "",
+       255,
        "kivadm getsel: ERROR: Invalid record count [-c], must be >= 1\n"},
       {spadm_cmd_getsel, {"getsel", "-A", "-i"}, CARD_OKIV3, 0, "", 255, "kivadm getsel: ERROR: INVALID ARGUMENT\n"},
-      {spadm_cmd_gettracelog, {"gettracelog", "-i", "-m"}, CARD_OKIV3, 0, "", 255,
+      {spadm_cmd_gettracelog,
+       {"gettracelog", "-i", "-m"},
+       CARD_OKIV3,
+       0,
+       "",
+       255,
        "kivadm gettracelog: ERROR: INVALID ARGUMENT\n"},
-      {spadm_cmd_en_dis_rem, {"allowEnDisRem", "TRUE"}, CARD_OKIV3, 0, "", 255,
+      {spadm_cmd_en_dis_rem,
+       {"allowEnDisRem", "TRUE"},
+       CARD_OKIV3,
+       0,
+       "",
+       255,
        "kivadm allowEnDisRem: ERROR: allowEnDisRem is NOT supported on this OS."},
   };
   for (auto& c : cases) {
@@ -258,8 +424,7 @@ TEST_F(Commands, RefusalsBeforeAnythingIsSent) {
     if (!c.out.empty()) {
       EXPECT_EQ(c.out, r.out) << c.words[0];
     }
-    for (const auto& sent : legfake::commands())
-      EXPECT_EQ("o3debug propget FIRMWARE_REVISION", sent) << c.words[0];
+    for (const auto& sent : legfake::commands()) EXPECT_EQ("o3debug propget FIRMWARE_REVISION", sent) << c.words[0];
     for (const auto& call : legfake::state().calls) EXPECT_NE(0u, call.rfind("put ", 0)) << c.words[0];
   }
 }
@@ -287,8 +452,8 @@ TEST_F(Commands, LocalAuthenableRevisionGateIsNumeric) {
   struct Case {
     std::string revision;
     bool allowed;
-  } cases[] = {{"3.20", false}, {"3.21", false}, {"4.0", false}, {"3.10", true}, {"3.9", true}, {"3.2", true},
-               {"3.100", false}};
+  } cases[] = {{"3.20", false}, {"3.21", false}, {"4.0", false},  {"3.10", true},
+               {"3.9", true},   {"3.2", true},   {"3.100", false}};
   for (const auto& c : cases) {
     legfake::reset();
     say("o3debug propget FIRMWARE_REVISION", {{0, 0, "FIRMWARE_REVISION=" + c.revision + "\n"}});
@@ -308,7 +473,8 @@ TEST_F(Commands, LocalAuthenableRevisionGateIsNumeric) {
     legfake::reset();
     say("o3debug propget FIRMWARE_REVISION", {{0, 0, "FIRMWARE_REVISION=3.10\n"}});
     legfake::state().objects[{18, 13}] = Answer{0, 0, v.first};
-    EXPECT_EQ("localauthenable setting is " + v.second + "\n", call(spadm_cmd_localauthenable, {"localauthenable"}).out);
+    EXPECT_EQ("localauthenable setting is " + v.second + "\n",
+              call(spadm_cmd_localauthenable, {"localauthenable"}).out);
   }
   legfake::reset();
   say("o3debug propget FIRMWARE_REVISION", {{0, 0, "FIRMWARE_REVISION=3.10\n"}});
@@ -329,16 +495,16 @@ TEST_F(Commands, LocalAuthenableRevisionGateIsNumeric) {
 TEST_F(Commands, SetKivCopiesHostFacts) {
   Outcome r = call(spadm_cmd_setkiv, {"setkiv", "-d"});
   EXPECT_EQ(0, r.status);
-  EXPECT_EQ("\nReading Host parameters only:\nOS utc time=0x12345678 offset=0xFFFFFFC4\nHost Name=host1\nOS "
-            "Name=Linux test\nOS Type=0x3\n",
-            r.out);
+  EXPECT_EQ(
+      "\nReading Host parameters only:\nOS utc time=0x12345678 offset=0xFFFFFFC4\nHost Name=host1\nOS "
+      "Name=Linux test\nOS Type=0x3\n",
+      r.out);
   EXPECT_TRUE(legfake::state().calls.empty());
   // The XML generation leaves the time out.
   card_type = CARD_OKIV4;
   r = call(spadm_cmd_setkiv, {"setkiv"});
   EXPECT_EQ("\nHost parameters written to KIV:\nHost Name=host1\nOS Name=Linux test\nOS Type=0x3\n", r.out);
-  EXPECT_EQ((std::vector<std::string>{"sethost host1", "setosname Linux test", "setostype 3"}),
-            legfake::state().calls);
+  EXPECT_EQ((std::vector<std::string>{"sethost host1", "setosname Linux test", "setostype 3"}), legfake::state().calls);
   card_type = CARD_OKIV3;
   legfake::reset();
   r = call(spadm_cmd_setkiv, {"setkiv", "-h", "-t"});
@@ -364,9 +530,10 @@ TEST_F(Commands, ServerActionNeedsVersionTwo) {
   say("o3debug propget FIRMWARE_REVISION", {{0, 0, "FIRMWARE_REVISION=1.5\n"}});
   Outcome r = call(spadm_cmd_serveraction, {"serveraction", "powerup"});
   EXPECT_EQ(255, r.status);
-  EXPECT_EQ("ERROR: This command is only supported on KIV firmware version 2.0 or later.\nkivadm serveraction: ERROR: "
-            "This command requires firmware version >= 2.0\n",
-            r.out);
+  EXPECT_EQ(
+      "ERROR: This command is only supported on KIV firmware version 2.0 or later.\nkivadm serveraction: ERROR: "
+      "This command requires firmware version >= 2.0\n",
+      r.out);
   // A YEB/MC card (type 4) and the XML generation skip the version check.
   for (uint32_t card : {CARD_YEB_MC, CARD_OKIV4}) {
     legfake::reset();
@@ -410,38 +577,111 @@ TEST_F(Commands, PollingStateMachines) {
     size_t pollCount;
     std::vector<long> waits;
   } cases[] = {
-      {"tftp only", {"fwupdate", "-g"}, 0, {{0, 0, "2 a"}, {0, 0, "2 a"}, {0, 0, "3 b"}}, 0,
-       "File transferred successfully\n", 3, {5, 5, 5}},
+      {"tftp only",
+       {"fwupdate", "-g"},
+       0,
+       {{0, 0, "2 a"}, {0, 0, "2 a"}, {0, 0, "3 b"}},
+       0,
+       "File transferred successfully\n",
+       3,
+       {5, 5, 5}},
       {"tftp unknown code", {"fwupdate", "-g", "-u"}, 0, {{0, 0, "2 a"}, {0, 0, "5 odd"}}, 255, "5 odd", 2, {5, 5}},
       {"tftp word not hex", {"fwupdate", "-g", "-u"}, 0, {{0, 0, "ERROR: failed"}}, 255, "ERROR: failed", 1, {5}},
       {"tftp known code out of phase", {"fwupdate", "-g"}, 0, {{0, 0, "0 done"}}, 0, "0 done", 1, {5}},
-      {"tftp updating then 3", {"fwupdate", "-g", "-u"}, 0, {{0, 0, "3 a"}, {0, 0, "3 again"}}, 0, "3 again", 2, {5, 5}},
-      {"tftp status -1 after 4", {"fwupdate", "-g", "-u"}, 0, {{0, 0, "4 a"}, {0, -1, ""}}, 0,
-       "Firmware was updated successfully\n", 2, {5, 5}},
+      {"tftp updating then 3",
+       {"fwupdate", "-g", "-u"},
+       0,
+       {{0, 0, "3 a"}, {0, 0, "3 again"}},
+       0,
+       "3 again",
+       2,
+       {5, 5}},
+      {"tftp status -1 after 4",
+       {"fwupdate", "-g", "-u"},
+       0,
+       {{0, 0, "4 a"}, {0, -1, ""}},
+       0,
+       "Firmware was updated successfully\n",
+       2,
+       {5, 5}},
       {"tftp status -1 before 4", {"fwupdate", "-g", "-u"}, 0, {{0, 0, "2 a"}, {0, -1, "gone"}}, -1, "gone", 2, {5, 5}},
-      {"tftp firmware status", {"fwupdate", "-g"}, 0, {{0, 53, "busy"}}, 53,
-       "kivadm fwupdate: Firmware: busy", 1, {5}},
-      {"tftp replies without blank are counted", {"fwupdate", "-g"}, 0, {{0, 0, "x"}}, 255, "x", 60,
+      {"tftp firmware status", {"fwupdate", "-g"}, 0, {{0, 53, "busy"}}, 53, "kivadm fwupdate: Firmware: busy", 1, {5}},
+      {"tftp replies without blank are counted",
+       {"fwupdate", "-g"},
+       0,
+       {{0, 0, "x"}},
+       255,
+       "x",
+       60,
        std::vector<long>(60, 5)},
-      {"tftp lost polls", {"fwupdate", "-g"}, 0, {lost, lost, {0, 0, "3 b"}}, 0, "File transferred successfully\n", 3,
+      {"tftp lost polls",
+       {"fwupdate", "-g"},
+       0,
+       {lost, lost, {0, 0, "3 b"}},
+       0,
+       "File transferred successfully\n",
+       3,
        {5, 5, 5}},
-      {"tftp poll limit keeps a library status", {"fwupdate", "-g"}, 0, {lost}, 530,
-       "kivadm fwupdate: ERROR - Timeout occurred\n", 60, std::vector<long>(60, 5)},
-      {"tftp poll limit after loading", {"fwupdate", "-g"}, 0, {{0, 0, "2 loading"}}, 255, "2 loading", 60,
+      {"tftp poll limit keeps a library status",
+       {"fwupdate", "-g"},
+       0,
+       {lost},
+       530,
+       "kivadm fwupdate: ERROR - Timeout occurred\n",
+       60,
        std::vector<long>(60, 5)},
-      {"local", {"fwupdate", "-u"}, 0, {{0, 0, "4 updating"}, {0, 0, "0 completed"}}, 0,
-       "Firmware was updated successfully\n", 2, {5, 90, 5}},
-      {"local status -1 after 4", {"fwupdate", "-u"}, 0, {{0, 0, "4 updating"}, {0, -1, ""}}, 0,
-       "Firmware was updated successfully\n", 2, {5, 90, 5}},
-      {"local remote reset", {"fwupdate", "-u"}, 1, {{0, 0, "4 updating"}}, 0,
-       "offline temporarily and will then be available for use.\n", 1, {5}},
+      {"tftp poll limit after loading",
+       {"fwupdate", "-g"},
+       0,
+       {{0, 0, "2 loading"}},
+       255,
+       "2 loading",
+       60,
+       std::vector<long>(60, 5)},
+      {"local",
+       {"fwupdate", "-u"},
+       0,
+       {{0, 0, "4 updating"}, {0, 0, "0 completed"}},
+       0,
+       "Firmware was updated successfully\n",
+       2,
+       {5, 90, 5}},
+      {"local status -1 after 4",
+       {"fwupdate", "-u"},
+       0,
+       {{0, 0, "4 updating"}, {0, -1, ""}},
+       0,
+       "Firmware was updated successfully\n",
+       2,
+       {5, 90, 5}},
+      {"local remote reset",
+       {"fwupdate", "-u"},
+       1,
+       {{0, 0, "4 updating"}},
+       0,
+       "offline temporarily and will then be available for use.\n",
+       1,
+       {5}},
       {"local reply without blank", {"fwupdate", "-u"}, 0, {{0, 0, "done"}}, 255, "done", 1, {5}},
       {"local unknown code", {"fwupdate", "-u"}, 0, {{0, 0, "7 what"}}, 255, "7 what", 1, {5}},
       {"local known code out of phase", {"fwupdate", "-u"}, 0, {{0, 0, "3 received"}}, 0, "3 received", 1, {5}},
       // Each code 4 counts as 18 more polls: the fourth passes 60.
-      {"local poll limit", {"fwupdate", "-u"}, 0, {{0, 0, "4 updating"}}, 255, "4 updating", 4, {5, 90, 5, 90, 5, 90, 5, 90}},
-      {"local lost polls", {"fwupdate", "-u"}, 0, {lost, lost, {0, 0, "0 done"}}, 0,
-       "Firmware was updated successfully\n", 3, {5, 5, 5}},
+      {"local poll limit",
+       {"fwupdate", "-u"},
+       0,
+       {{0, 0, "4 updating"}},
+       255,
+       "4 updating",
+       4,
+       {5, 90, 5, 90, 5, 90, 5, 90}},
+      {"local lost polls",
+       {"fwupdate", "-u"},
+       0,
+       {lost, lost, {0, 0, "0 done"}},
+       0,
+       "Firmware was updated successfully\n",
+       3,
+       {5, 5, 5}},
   };
   for (auto& c : cases) {
     legfake::reset();
@@ -451,7 +691,8 @@ TEST_F(Commands, PollingStateMachines) {
     say("d_fwupdate -s", c.polls);
     Outcome r = call(spadm_cmd_fwupdate, c.words);
     EXPECT_EQ(c.status, r.status) << c.name;
-    EXPECT_TRUE(r.out.size() >= c.outEnd.size() && r.out.compare(r.out.size() - c.outEnd.size(), c.outEnd.size(), c.outEnd) == 0)
+    EXPECT_TRUE(r.out.size() >= c.outEnd.size() &&
+                r.out.compare(r.out.size() - c.outEnd.size(), c.outEnd.size(), c.outEnd) == 0)
         << c.name << ": " << r.out;
     EXPECT_EQ(c.pollCount, count(legfake::commands(), "d_fwupdate -s")) << c.name;
     EXPECT_EQ(c.waits, sleeps()) << c.name;
@@ -467,7 +708,8 @@ TEST_F(Commands, UpdateCommandFailures) {
   say("d_fwupdate  -g  -d \"\"", {{0, 12, "bad path\n"}});
   r = call(spadm_cmd_fwupdate, {"fwupdate", "-g"});
   EXPECT_EQ(12, r.status);
-  EXPECT_EQ("Loading file from TFTP server. Please wait..." + clearLine(75) + "kivadm fwupdate: Firmware: bad path\n", r.out);
+  EXPECT_EQ("Loading file from TFTP server. Please wait..." + clearLine(75) + "kivadm fwupdate: Firmware: bad path\n",
+            r.out);
 }
 
 TEST_F(Commands, PutImageThenUpdate) {
@@ -519,7 +761,10 @@ TEST_F(Commands, ImageFileNameCheck) {
       {{0, 53, ""}, {0, 0, "3"}, good, 0, ""},
       {{0, 53, ""}, {0, 0, "0x3"}, good, 255, "kivadm fwupdate: ERROR: idstring platform type check. RC = 0\n"},
       {{520, 0, ""}, {0, 12, ""}, good, 255, "kivadm fwupdate: ERROR: objectIdGet platform type check. RC = 12\n"},
-      {{0, 0, "1"}, {}, (dir_ / "missing" / "firmimg.bin").string(), 255,
+      {{0, 0, "1"},
+       {},
+       (dir_ / "missing" / "firmimg.bin").string(),
+       255,
        "kivadm fwupdate: ERROR: cannot open FW update image file \"" + (dir_ / "missing" / "firmimg.bin").string() +
            "\"\n"},
   };
@@ -565,8 +810,9 @@ TEST_F(Commands, ControllerLogPiecesAndTotals) {
   legfake::reset();
   say("getokivlog  -R  -A  -Z x -s 0x5 -c 2 -v", {{0, 0, "r5\r\nr6\r\n" + trailer(7, "02")}});
   r = call(spadm_cmd_getkivlog, {"getkivlog", "-A", "-Z", "x", "-s", "5", "-c", "2", "-V"});
-  EXPECT_EQ("nRecs=0, startrec=5, noHeaders=1, bufSz=4096 \r\nr5\r\nr6\r\nNEXTRECORD=0x00000007\r\n2 records returned.\r\n",
-            r.out);
+  EXPECT_EQ(
+      "nRecs=0, startrec=5, noHeaders=1, bufSz=4096 \r\nr5\r\nr6\r\nNEXTRECORD=0x00000007\r\n2 records returned.\r\n",
+      r.out);
   EXPECT_EQ(1u, legfake::commands().size());
 }
 
@@ -590,8 +836,10 @@ TEST_F(Commands, ControllerLogPagingAndBrokenReplies) {
   } cases[] = {
       {"not advancing", "x\r\n" + trailer(0, "1"), 255,
        "x\r\nkivadm getkivlog: ERROR: the KIV log did not advance past 0x0\n"},
-      {"shorter than the trailer", std::string(54, 'n'), 255, "kivadm getkivlog: ERROR: malformed reply from the KIV\n"},
-      {"count not a number", "x\r\n" + trailer(0, "many"), 255, "kivadm getkivlog: ERROR: malformed reply from the KIV\n"},
+      {"shorter than the trailer", std::string(54, 'n'), 255,
+       "kivadm getkivlog: ERROR: malformed reply from the KIV\n"},
+      {"count not a number", "x\r\n" + trailer(0, "many"), 255,
+       "kivadm getkivlog: ERROR: malformed reply from the KIV\n"},
       {"start not a number", "x\r\nNEXTRECORD=0xZZZZZZZZ    1                           \r\n", 255,
        "kivadm getkivlog: ERROR: malformed reply from the KIV\n"},
       {"more records than a reply holds", "x\r\n" + trailer(0, "4097"), 255,
@@ -647,8 +895,9 @@ TEST_F(Commands, FirmwareTextsOnATerminal) {
       legfake::reset();
       say("getokivlog  -R -s 0x0 -c 0 -v", {{0, c.fw, c.reply}});
       std::snprintf(g_hdr, sizeof g_hdr, "kivadm %s:", "getkivlog");
-      Outcome r = terminal ? legtest::runWordsOnTerminal(spadm_cmd_getkivlog, {"getkivlog"}, (dir_ / "stdin").string(), "")
-                           : call(spadm_cmd_getkivlog, {"getkivlog"});
+      Outcome r = terminal
+                      ? legtest::runWordsOnTerminal(spadm_cmd_getkivlog, {"getkivlog"}, (dir_ / "stdin").string(), "")
+                      : call(spadm_cmd_getkivlog, {"getkivlog"});
       EXPECT_EQ(r.status, c.fw) << c.name;
       EXPECT_EQ(r.out, terminal ? c.shown : c.piped) << c.name << (terminal ? " on a terminal" : " piped");
     }
@@ -707,15 +956,21 @@ TEST_F(Commands, SystemEventLog) {
 
 TEST_F(Commands, TraceLogWholeLines) {
   // The first piece ends inside a line: it is read again from its start.
-  say("readsyslog -R 0x0 4000", {{0, 0, "l1\nl2\npar" "NEXTRECORD=0x9\n"}});
-  say("readsyslog -R 0x6 4000", {{0, 0, "partial\nl4\n" "NEXTRECORD=0x0\n"}});
+  say("readsyslog -R 0x0 4000", {{0, 0,
+                                  "l1\nl2\npar"
+                                  "NEXTRECORD=0x9\n"}});
+  say("readsyslog -R 0x6 4000", {{0, 0,
+                                  "partial\nl4\n"
+                                  "NEXTRECORD=0x0\n"}});
   Outcome r = call(spadm_cmd_gettracelog, {"gettracelog"});
   EXPECT_EQ(0, r.status);
   EXPECT_EQ("l1\nl2\npartial\nl4\n", r.out);
   // -i shows only the total.
   legfake::reset();
   legfake::state().objects[{1, 2}] = Answer{0, 0, "0x4"};
-  say("readsyslog 0x0 4000", {{0, 0, "a\nb\nc\n" "NEXTRECORD=0x0\n"}});
+  say("readsyslog 0x0 4000", {{0, 0,
+                               "a\nb\nc\n"
+                               "NEXTRECORD=0x0\n"}});
   r = call(spadm_cmd_gettracelog, {"gettracelog", "-i"});
   EXPECT_EQ("\r\nTotal Records: 3\r\n", r.out);
   // Paging cuts after 24 lines and goes on where the cut lies.
@@ -740,14 +995,22 @@ TEST_F(Commands, TraceLogWholeLines) {
 }
 
 TEST_F(Commands, CoreDumpPieces) {
-  say("coredump  0x0 ", {{0, 0, "AAAA" "NEXTRECORD=0x4\n"}});
-  say("coredump  0x4 ", {{0, 0, "BB" "NEXTRECORD=0x0\n"}});
+  say("coredump  0x0 ", {{0, 0,
+                          "AAAA"
+                          "NEXTRECORD=0x4\n"}});
+  say("coredump  0x4 ", {{0, 0,
+                          "BB"
+                          "NEXTRECORD=0x0\n"}});
   Outcome r = call(spadm_cmd_coredump, {"coredump"});
   EXPECT_EQ(0, r.status);
   EXPECT_EQ("AAAABB", r.out);
   legfake::reset();
-  say("coredump  0x0 ", {{0, 0, "AAAA" "NEXTRECORD=0x4\n"}});
-  say("coredump  0x4 ", {{0, 0, "again" "NEXTRECORD=0x4\n"}});
+  say("coredump  0x0 ", {{0, 0,
+                          "AAAA"
+                          "NEXTRECORD=0x4\n"}});
+  say("coredump  0x4 ", {{0, 0,
+                          "again"
+                          "NEXTRECORD=0x4\n"}});
   r = call(spadm_cmd_coredump, {"coredump"});
   EXPECT_EQ(255, r.status);
   EXPECT_EQ("AAAAagainkivadm coredump: ERROR: the core dump did not advance past 0x4\n", r.out);
@@ -882,18 +1145,33 @@ TEST_F(Commands, CsrPollsAndStatusReplies) {
     std::string outEnd;
     size_t pollCount;
   } cases[] = {
-      {"done after two", {{0, 0, inProgress}, {0, 0, inProgress}, {0, 0, "0\n"}}, 0,
-       "SSL CSR successfully generated and downloaded from KIV\n", 3},
-      {"still running", {{0, 0, inProgress}}, 255,
-       "kivadm sslcsrgen: ERROR: SSL CSR generation failed, status = 40040006\n", 12},
+      {"done after two",
+       {{0, 0, inProgress}, {0, 0, inProgress}, {0, 0, "0\n"}},
+       0,
+       "SSL CSR successfully generated and downloaded from KIV\n",
+       3},
+      {"still running",
+       {{0, 0, inProgress}},
+       255,
+       "kivadm sslcsrgen: ERROR: SSL CSR generation failed, status = 40040006\n",
+       12},
       {"empty reply", {{0, 0, ""}}, 255, "kivadm sslcsrgen: ERROR: malformed CSR status \"\"\n", 1},
-      {"not a number", {{0, 0, inProgress}, {0, 0, "busy\n"}}, 255,
-       "kivadm sslcsrgen: ERROR: malformed CSR status \"busy\n\"\n", 2},
+      {"not a number",
+       {{0, 0, inProgress}, {0, 0, "busy\n"}},
+       255,
+       "kivadm sslcsrgen: ERROR: malformed CSR status \"busy\n\"\n",
+       2},
       // Polls that never reach the firmware: never "generated".
-      {"firmware refuses every poll", {{0, 9, ""}}, 255,
-       "kivadm sslcsrgen: ERROR: SSL CSR generation failed, status = 40040006\n", 12},
+      {"firmware refuses every poll",
+       {{0, 9, ""}},
+       255,
+       "kivadm sslcsrgen: ERROR: SSL CSR generation failed, status = 40040006\n",
+       12},
       {"last poll lost", {{530, 0, ""}}, 530, "kivadm sslcsrgen: ERROR - Timeout occurred\n", 12},
-      {"other status", {{0, 0, "0x40040009\n"}}, 255, "kivadm sslcsrgen: ERROR: SSL CSR generation failed, status = 40040009\n",
+      {"other status",
+       {{0, 0, "0x40040009\n"}},
+       255,
+       "kivadm sslcsrgen: ERROR: SSL CSR generation failed, status = 40040009\n",
        12},
   };
   for (auto& c : cases) {
@@ -903,7 +1181,8 @@ TEST_F(Commands, CsrPollsAndStatusReplies) {
     say("sslcsrgen -s", c.polls);
     Outcome r = call(spadm_cmd_sslcsrgen, {"sslcsrgen", "-f", (dir_ / "my.csr").string()});
     EXPECT_EQ(c.status, r.status) << c.name;
-    EXPECT_TRUE(r.out.size() >= c.outEnd.size() && r.out.compare(r.out.size() - c.outEnd.size(), c.outEnd.size(), c.outEnd) == 0)
+    EXPECT_TRUE(r.out.size() >= c.outEnd.size() &&
+                r.out.compare(r.out.size() - c.outEnd.size(), c.outEnd.size(), c.outEnd) == 0)
         << c.name << ": " << r.out;
     EXPECT_EQ(c.pollCount, count(legfake::commands(), "sslcsrgen -s")) << c.name;
     EXPECT_EQ(std::vector<long>(c.pollCount == 12 ? 11 : c.pollCount - 1, 20), sleeps()) << c.name;
@@ -926,8 +1205,10 @@ TEST_F(Commands, CsrDownloadAndStatus) {
     int result;
     std::string out;
   } cases[] = {
-      {{0, 0, "0\n"}, 0, "Downloading CSR from KIV, please wait..." + std::string("\r") + std::string(49, ' ') +
-                           "\rSSL CSR successfully downloaded from KIV\n"},
+      {{0, 0, "0\n"},
+       0,
+       "Downloading CSR from KIV, please wait..." + std::string("\r") + std::string(49, ' ') +
+           "\rSSL CSR successfully downloaded from KIV\n"},
       {{0, 0, "0x40040006\n"}, 255, "kivadm sslcsrgen: ERROR: ssl CSR generation in progress, rc = 40040006\n"},
       {{0, 0, "0x40040001\n"}, 255, "kivadm sslcsrgen: ERROR: ssl CSR download failed, rc = 40040001\n"},
       {{0, 4, ""}, 4, "kivadm sslcsrgen: Firmware: ERROR"},

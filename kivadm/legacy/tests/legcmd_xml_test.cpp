@@ -32,8 +32,8 @@ class XmlRoad : public ::testing::Test {
   static void SetUpTestSuite() {
     files_ = new simpeer::TempFolder();
     tls_ = new simpeer::TempFolder();
-    sim_ = new SimController("xml", "",
-                             {"--user", "root", "--password", "pw", "--files", files_->path(), "--tls-dir", tls_->path()});
+    sim_ = new SimController(
+        "xml", "", {"--user", "root", "--password", "pw", "--files", files_->path(), "--tls-dir", tls_->path()});
   }
   static void TearDownTestSuite() {
     delete sim_;

@@ -93,7 +93,8 @@ struct TtyRun {
 };
 
 // Runs a program on a new terminal, typing each answer once its prompt showed.
-TtyRun runOnTerminal(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& talk) {
+TtyRun runOnTerminal(const std::vector<std::string>& argv,
+                     const std::vector<std::pair<std::string, std::string>>& talk) {
   TtyRun result;
   int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return result;
@@ -163,11 +164,13 @@ TEST_F(ShellProgram, InteractiveLogin) {
 // ---------------------------------------------------------------- the local shell
 
 TEST(ShellLocalProgram, RefusedForOtherUsers) {
-  ProgramResult r = RunProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", kRunner, "getniccfg"});
+  ProgramResult r =
+      RunProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", kRunner, "getniccfg"});
   EXPECT_EQ(255, r.status) << r.err;
-  EXPECT_EQ("ERROR: Insufficient privilege level - You do not have\nthe required privileges to run this application "
-            "locally\n",
-            r.out);
+  EXPECT_EQ(
+      "ERROR: Insufficient privilege level - You do not have\nthe required privileges to run this application "
+      "locally\n",
+      r.out);
   // version needs nothing.
   r = RunProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", kRunner, "version"});
   EXPECT_EQ(0, r.status);

@@ -35,9 +35,7 @@ struct Result {
 
 class ShellSim : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    sim_ = new SimController("spcmp", "", {"--user", "root", "--password", "pw"});
-  }
+  static void SetUpTestSuite() { sim_ = new SimController("spcmp", "", {"--user", "root", "--password", "pw"}); }
   static void TearDownTestSuite() {
     delete sim_;
     sim_ = nullptr;
@@ -92,7 +90,8 @@ TEST_F(ShellSim, GlobalOptionsAndLogins) {
     std::string out;  // exact, or the start of it when it ends in "..."
   } cases[] = {
       {{"kivadm", "-r", "@", "-u", "root"}, 255, "ERROR: -r option requires -u and either -p or -i to be specified\n"},
-      {{"kivadm", "-r", "@", "-p", "pw", "getniccfg"}, 255,
+      {{"kivadm", "-r", "@", "-p", "pw", "getniccfg"},
+       255,
        "ERROR: -r option requires -u and either -p or -i to be specified\n"},
       {{"kivadm", "-r", "@", "-u", "root", "-i"}, 255, "ERROR: -u requires either -p or -i to be specified\n"},
       {{"kivadm", "-r", "@", "-p", "pw", "-i"}, 255, "ERROR: only one of the two is allowed, -p | -i\n"},
@@ -115,7 +114,8 @@ TEST_F(ShellSim, GlobalOptionsAndLogins) {
       {{"kivadm", "-r", "@", "-u", "admin", "-p", "pw", "getniccfg"}, 255, "ERROR: User authentication failed\n"},
       // -S is a flag, also as the last word; no command: the full list.
       {{"kivadm", "-r", "@", "-u", "root", "-p", "pw", "-S"}, 0, "\nKIVADM version 7.1.0 \n..."},
-      {{"kivadm", "-d", "-t", "1f", "-r", "@", "-u", "root", "-p", "pw", "-S", "version"}, 0,
+      {{"kivadm", "-d", "-t", "1f", "-r", "@", "-u", "root", "-p", "pw", "-S", "version"},
+       0,
        "\nKIVADM version 7.1.0 \n..."},
       // version first: nothing else is read.
       {{"kivadm", "VERSION", "-q"}, 0, "\nKIVADM version 7.1.0 \n..."},
@@ -160,14 +160,14 @@ TEST_F(ShellSim, Probe) {
       {{"kivadm", "-r", a, "getniccfg"}, 0, 0},
       {{"kivadm", "-r", x, "-u", "u", "-p", "p", "getniccfg"}, 0, 1},
       {{"kivadm", "-r", a + ":443", "x"}, 0, 0},
-      {{"kivadm", "-xr", a, "x"}, 0, 0},                // r inside another option word
+      {{"kivadm", "-xr", a, "x"}, 0, 0},  // r inside another option word
       {{"kivadm", "-r" + a, "x"}, 0, 0},
       {{"kivadm", "-r", "bad", "-r", a, "x"}, 0, 0},   // the last -r counts
       {{"kivadm", "-u", "root", "-r", a, "x"}, 2, 2},  // the scan ends at "root"
       {{"kivadm", "getniccfg"}, 2, 2},
       {{"kivadm", "-r", "127.0.39.1000000000000", "x"}, 2, 2},
       {{"kivadm", "-r", "127.0.39.1000000000000", "-r", a, "x"}, 2, 2},
-      {{"kivadm", "-r", "127.1"}, 0, 2},  // the probe refuses it: not a legacy target
+      {{"kivadm", "-r", "127.1"}, 0, 2},      // the probe refuses it: not a legacy target
       {{"kivadm", "-r", "127.0.0.1"}, 0, 2},  // nothing listens
   };
   for (auto& c : cases) {
@@ -237,16 +237,25 @@ TEST_F(ShellSim, DispatchRules) {
     std::vector<std::string> sent;  // the text commands after the firmware's help
   } cases[] = {
       // The table's letter case replaces the word typed.
-      {"okiv3", {"GetNicCfg"}, 0, "NIC Enabled=1\nIP Address=192.168.0.120\nSubnet Mask=255.255.255.0\n",
+      {"okiv3",
+       {"GetNicCfg"},
+       0,
+       "NIC Enabled=1\nIP Address=192.168.0.120\nSubnet Mask=255.255.255.0\n",
        {"\"getniccfg \""}},
-      {"okiv3", {"getsysinfo", "-d"}, 0, "KIV Information:\nFirmware Version = 3.20\nHost Name = \n",
+      {"okiv3",
+       {"getsysinfo", "-d"},
+       0,
+       "KIV Information:\nFirmware Version = 3.20\nHost Name = \n",
        {"\"getsysinfo -d \""}},
       // Listed for other cards only: refused, even though the firmware knows it.
       {"okiv3", {"getled", "-m", "1"}, 255, "ERROR: command is not supported on the target KIV\n", {}},
       {"okiv4", {"allowEnDisRem", "TRUE"}, 255, "ERROR: command is not supported on the target KIV\n", {}},
       // Only the firmware knows it: passed through as it was typed.
       {"okiv3", {"getpowerstate", "-A"}, 0, "Power state = ON\n", {"\"o3debug gethelp\"", "\"getpowerstate -A \""}},
-      {"okiv3", {"getniccfg", "-x"}, 255, "kivadm getniccfg: ERROR: The specified subcommand does not accept options\n",
+      {"okiv3",
+       {"getniccfg", "-x"},
+       255,
+       "kivadm getniccfg: ERROR: The specified subcommand does not accept options\n",
        {}},
       {"okiv3", {"fwupdate", "-s"}, 0, "0 no firmware update in progress\n", {"\"d_fwupdate -s\""}},
       {"okiv3", {"kivreset"}, 0, "KIV reset initiated\n", {"\"oki3reset \""}},
@@ -271,9 +280,10 @@ TEST_F(ShellSim, CardDetectionFailures) {
   sim_->fault("drop_after_request", 3);
   Result r = run(remote({"getniccfg"}));
   EXPECT_EQ(255, r.status);
-  EXPECT_EQ("ERROR: Unable to communicate with KIV controller. Please make sure that a KIV\ncontroller is present in "
-            "the server and appropriate software is installed.\n",
-            r.out);
+  EXPECT_EQ(
+      "ERROR: Unable to communicate with KIV controller. Please make sure that a KIV\ncontroller is present in "
+      "the server and appropriate software is installed.\n",
+      r.out);
   // A type 4 card whose name cannot be read is a YEB/MC.
   sim_->clear();
   sim_->card("yeb");
@@ -335,7 +345,8 @@ TEST_F(ShellSim, HelpPerCard) {
                        "(YEB/MC only)\n\nkivadm help: ERROR: invalid subcommand \"setled\"\n"));
   r = run(remote({"help", "getled"}));
   EXPECT_EQ(0, r.status);
-  EXPECT_NE(std::string::npos, r.out.find("getled -- display the LED settings on a module\n\nUsage:\n\n getled -m <module>\n"));
+  EXPECT_NE(std::string::npos,
+            r.out.find("getled -- display the LED settings on a module\n\nUsage:\n\n getled -m <module>\n"));
   // help about help on every card; a hidden row from the firmware's help.
   for (const char* card : {"okiv3", "yebmc", "okiv4"}) {
     sim_->card(card);
@@ -346,7 +357,8 @@ TEST_F(ShellSim, HelpPerCard) {
   }
   r = run(remote({"help", "o3debug"}));
   EXPECT_EQ(0, r.status);
-  EXPECT_NE(std::string::npos, r.out.find("o3debug -- execute a debug subcommand\n\nUsage:\n\n o3debug <subcommand>\n"));
+  EXPECT_NE(std::string::npos,
+            r.out.find("o3debug -- execute a debug subcommand\n\nUsage:\n\n o3debug <subcommand>\n"));
   r = run(remote({"help", "config"}));
   EXPECT_NE(std::string::npos, r.out.find("kivadm config [-f<filename>] [-g<group>] [-o<object>] [-i<index>] \n"
                                           "              [-p] [-c] \n\n"));
@@ -365,7 +377,8 @@ TEST_F(ShellSim, MessageMasksAndLogs) {
   std::stringstream s;
   s << f.rdbuf();
   const std::string text = s.str();
-  EXPECT_EQ(0u, text.find("\n\n*******************************************************\n* kivadm log file opened at  "));
+  EXPECT_EQ(0u,
+            text.find("\n\n*******************************************************\n* kivadm log file opened at  "));
   EXPECT_NE(std::string::npos, text.find("*\nNIC Enabled=1\nIP Address=192.168.0.120\n"));
   EXPECT_NE(std::string::npos, text.find("* kivadm log file closed at  "));
   // Errors only: a success shows nothing, a failure its error.

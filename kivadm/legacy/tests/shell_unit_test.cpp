@@ -68,7 +68,7 @@ TEST_F(Shell, OptionReaderStopsAtTheFirstWordAndReadsArguments) {
       {{"p", "y", "-a"}, "ab:", "|1"},  // never permuted
       {{"p", "-a", "--", "-b"}, "ab:", "a |3"},
       {{"p", "-z", "-a"}, "ab:", "? a |3"},
-      {{"p", "-b"}, "ab:", "? |2"},        // argument missing
+      {{"p", "-b"}, "ab:", "? |2"},                    // argument missing
       {{"p", "-u", "root", "-r", "h"}, "r:", "? |2"},  // the probe's scan ends at "root"
       {{"p", "-xr", "h", "w"}, "r:", "? r=h |3"},
       {{"p", "-r"}, "r:", "? |2"},
@@ -167,9 +167,17 @@ TEST_F(Shell, MessageLevelsAndExitStatus) {
 
 TEST_F(Shell, MessageMasks) {
   g_verbo = 0;
-  EXPECT_EQ("", out([] { spadm_msg(1, "a"); spadm_msg(2, "b"); spadm_msg(4, "c"); }));
+  EXPECT_EQ("", out([] {
+              spadm_msg(1, "a");
+              spadm_msg(2, "b");
+              spadm_msg(4, "c");
+            }));
   g_verbo = 2;
-  EXPECT_EQ("b", out([] { spadm_msg(1, "a"); spadm_msg(2, "b"); spadm_msg(4, "c"); }));
+  EXPECT_EQ("b", out([] {
+              spadm_msg(1, "a");
+              spadm_msg(2, "b");
+              spadm_msg(4, "c");
+            }));
   g_verbo = 3;
   // A text is never a format.
   EXPECT_EQ("100%s %d", out([] { spadm_msg(1, "100%s %d"); }));
@@ -217,19 +225,17 @@ TEST_F(Shell, FirmwareVersionCheckComparesNumbers) {
     int rc;
   } cases[] = {
       {"FIRMWARE_REVISION=3.10\n", "3.9", 0},  // as text "3.10" < "3.9"
-      {"FIRMWARE_REVISION=3.9\n", "3.10", 255},
-      {"FIRMWARE_REVISION=3.20\r\n", "3.20", 0},
-      {"FIRMWARE_REVISION=3.2=x", "3.2.0", 0},
-      {"4.01", "3.99", 0},  // no '=': the whole reply
+      {"FIRMWARE_REVISION=3.9\n", "3.10", 255}, {"FIRMWARE_REVISION=3.20\r\n", "3.20", 0},
+      {"FIRMWARE_REVISION=3.2=x", "3.2.0", 0},  {"4.01", "3.99", 0},  // no '=': the whole reply
       {"FIRMWARE_REVISION=", "1.0", 255},
   };
   for (const auto& c : cases) {
     fakelib::state().replies["o3debug propget FIRMWARE_REVISION"] = c.reply;
     std::string text = out([&] { EXPECT_EQ(c.rc, verifyKivFwVer(c.minimum)) << c.reply; });
     if (c.rc == 255) {
-      EXPECT_EQ(std::string("ERROR: This command is only supported on KIV firmware version ") + c.minimum +
-                    " or later.\n",
-                text);
+      EXPECT_EQ(
+          std::string("ERROR: This command is only supported on KIV firmware version ") + c.minimum + " or later.\n",
+          text);
     }
   }
   fakelib::state().replies["o3debug propget FIRMWARE_REVISION"] = "";
@@ -250,8 +256,8 @@ TEST_F(Shell, CommandTableShape) {
   EXPECT_STREQ("help", spadm_cmdtable[0].name);
   EXPECT_STREQ("vmdisconnect", spadm_cmdtable[46].name);
   for (int r = 0; r < rows; ++r) {
-    const bool hidden = std::strcmp(spadm_cmdtable[r].name, "o3debug") == 0 ||
-                        std::strcmp(spadm_cmdtable[r].name, "setsystag") == 0;
+    const bool hidden =
+        std::strcmp(spadm_cmdtable[r].name, "o3debug") == 0 || std::strcmp(spadm_cmdtable[r].name, "setsystag") == 0;
     EXPECT_EQ(hidden ? 2u : 3u, spadm_cmdtable[r].level) << spadm_cmdtable[r].name;
     EXPECT_NE(nullptr, spadm_cmdtable[r].handler);
   }
@@ -267,16 +273,15 @@ TEST_F(Shell, CardNotes) {
     int rc;
     const char* note;
   } cases[] = {
-      {0, 1, 0, ""},                                                    // help: every card
-      {1, 0, 1, "                     (not valid on OKIV 4)\n"},        // 0xffbf, also in single mode
-      {12, 1, 1, "                     (YEB/MC only)\n"},               // 0x0004
+      {0, 1, 0, ""},                                              // help: every card
+      {1, 0, 1, "                     (not valid on OKIV 4)\n"},  // 0xffbf, also in single mode
+      {12, 1, 1, "                     (YEB/MC only)\n"},         // 0x0004
       {12, 0, 1, "(YEB/MC only)\n"},
-      {19, 0, 1, "(OKIV 3 only)\n"},                                    // 0x0008
-      {46, 0, 1, "(OKIV 4 only)\n"},                                    // 0x0040
+      {19, 0, 1, "(OKIV 3 only)\n"},  // 0x0008
+      {46, 0, 1, "(OKIV 4 only)\n"},  // 0x0040
   };
   for (const auto& c : cases)
-    EXPECT_EQ(c.note, out([&] { EXPECT_EQ(c.rc, DisplayOkivCommandLimitations(c.row, c.listMode)); }))
-        << c.row;
+    EXPECT_EQ(c.note, out([&] { EXPECT_EQ(c.rc, DisplayOkivCommandLimitations(c.row, c.listMode)); })) << c.row;
 }
 
 TEST_F(Shell, UsageWrapsAbove69) {
@@ -340,8 +345,11 @@ TEST_F(LogFile, ClassesReachTheLogByItsMask) {
   spadm_msg(2, "error\n");
   spadm_stop_log();
   std::string text = read(path);
-  EXPECT_EQ(0u, text.find("\n\n*******************************************************\n* kivadm log file opened at  "));
-  EXPECT_NE(std::string::npos, text.find("error\n\n*******************************************************\n* kivadm log file closed at  "));
+  EXPECT_EQ(0u,
+            text.find("\n\n*******************************************************\n* kivadm log file opened at  "));
+  EXPECT_NE(
+      std::string::npos,
+      text.find("error\n\n*******************************************************\n* kivadm log file closed at  "));
   EXPECT_EQ(std::string::npos, text.find("output"));
   struct stat st;
   ASSERT_EQ(0, stat(path.c_str(), &st));
@@ -388,7 +396,7 @@ TEST_F(Shell, CardDetection) {
       {"4", "Name=YEB/O card", "9", 0, CARD_YEB_O, ""},
       {"4", "YEB/MC", "9", 0, CARD_YEB_MC, ""},
       {"4", "a=YEB", "9", 0, CARD_YEB, ""},
-      {"4", nullptr, "9", 0, 4, ""},             // name unreadable: stays 4 (YEB/MC)
+      {"4", nullptr, "9", 0, 4, ""},               // name unreadable: stays 4 (YEB/MC)
       {"4", "YEB=other", "2", 0, CARD_YEB_O, ""},  // only after the '='; then the platform
       {"0x9", "x", "1", 0, CARD_OKIV3, ""},
       {"0", "x", "0x3", 0, CARD_YEB, ""},
@@ -401,8 +409,14 @@ TEST_F(Shell, CardDetection) {
     fakelib::reset();
     auto& s = fakelib::state();
     s.objects[{1, 2}] = c.type;
-    if (c.name) s.objects[{1, 6}] = c.name; else s.objectFw[{1, 6}] = 7;
-    if (c.platform) s.objects[{17, 7}] = c.platform; else s.objectFw[{17, 7}] = 7;
+    if (c.name)
+      s.objects[{1, 6}] = c.name;
+    else
+      s.objectFw[{1, 6}] = 7;
+    if (c.platform)
+      s.objects[{17, 7}] = c.platform;
+    else
+      s.objectFw[{17, 7}] = 7;
     card_type = 0;
     EXPECT_EQ(c.message, out([&] { EXPECT_EQ(c.rc, spadmDetectCardType()) << c.type; }));
     if (c.rc == 0) {
@@ -593,8 +607,9 @@ TEST_F(Shell, XmlGenerationLists) {
   ASSERT_EQ(0, getconfigGetGroupObjects("cfgSerial", 0, &list, 64, &n));
   EXPECT_EQ(0, n);
   s.fw = 254;
-  EXPECT_NE(std::string::npos,
-            out([&] { EXPECT_EQ(254, getconfigGetGroupObjects("cfgSerial", 0, &list, 64, &n)); }).find("invalid group"));
+  EXPECT_NE(std::string::npos, out([&] {
+                                 EXPECT_EQ(254, getconfigGetGroupObjects("cfgSerial", 0, &list, 64, &n));
+                               }).find("invalid group"));
 }
 
 TEST_F(Shell, MalformedReplyLines) {
@@ -603,8 +618,9 @@ TEST_F(Shell, MalformedReplyLines) {
     const char* line;
     int rc;
   } groups[] = {
-      {"1 0 0 idKivInfo", 0}, {"", -1}, {"1 0 0", -1}, {"1 0 0 ", -1}, {"g 0 0 x", -1}, {"1 0x 0 x", -1},
-      {"100 0 0 x", -1},      {"0 0 0 x", -1}, {"1 0 ffffffffff x", -1}, {"   ", -1}, {"1\t0 0 x", -1},
+      {"1 0 0 idKivInfo", 0},   {"", -1},         {"1 0 0", -1},     {"1 0 0 ", -1},
+      {"g 0 0 x", -1},          {"1 0x 0 x", -1}, {"100 0 0 x", -1}, {"0 0 0 x", -1},
+      {"1 0 ffffffffff x", -1}, {"   ", -1},      {"1\t0 0 x", -1},
   };
   for (const auto& c : groups) {
     SpcmpGroupEntry g;
@@ -621,9 +637,16 @@ TEST_F(Shell, MalformedReplyLines) {
     const char* line;
     int fields;
   } objects[] = {
-      {"8 1 3 1 71 3 name value", 8}, {"8 1 3 1 71 3 name ", 8}, {"8 1 3 1 71 3 name", 7}, {"8 1 3 1 71", 5},
-      {"", 0},                        {"x", 0},                  {"8 1 3 1 71 3 ", 6},     {"8 1 0 1 71 3 n v", 7},
-      {"8 1 3 1 171 3 n v", 7},       {"8 1 3 1 71 3q n v", 5},
+      {"8 1 3 1 71 3 name value", 8},
+      {"8 1 3 1 71 3 name ", 8},
+      {"8 1 3 1 71 3 name", 7},
+      {"8 1 3 1 71", 5},
+      {"", 0},
+      {"x", 0},
+      {"8 1 3 1 71 3 ", 6},
+      {"8 1 0 1 71 3 n v", 7},
+      {"8 1 3 1 171 3 n v", 7},
+      {"8 1 3 1 71 3q n v", 5},
   };
   for (const auto& c : objects) {
     uint32_t flag = 0;

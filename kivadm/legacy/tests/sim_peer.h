@@ -110,8 +110,9 @@ class SimController {
 
   void fault(const std::string& name, int count = 1) { control("FAULT " + name + " " + std::to_string(count)); }
   void clear() { control("CLEAR"); }
-  std::string object(int g, int o, int i) { return firstLine(control("GETOBJ " + std::to_string(g) + " " +
-                                                                     std::to_string(o) + " " + std::to_string(i))); }
+  std::string object(int g, int o, int i) {
+    return firstLine(control("GETOBJ " + std::to_string(g) + " " + std::to_string(o) + " " + std::to_string(i)));
+  }
   void setObject(int g, int o, int i, const std::string& v) {
     control("SETOBJ " + std::to_string(g) + " " + std::to_string(o) + " " + std::to_string(i) + " " + v);
   }

@@ -86,11 +86,11 @@ TEST_F(LocalTransfer, DownloadScenarios) {
     int count;
     int status;
   } cases[] = {
-      {"tftp_dup", 3, 0},                 // three duplicates are acknowledged again
-      {"tftp_dup", 4, 533},               // the fourth in a row gives up
-      {"tftp_error", 1, 533},             // an error packet instead of data
-      {"tftp_wrong_type", 1, 0},          // a type-8 reply frame is retried
-      {"tftp_wrong_type", 7, 524},        // ... within the attempts of one packet
+      {"tftp_dup", 3, 0},           // three duplicates are acknowledged again
+      {"tftp_dup", 4, 533},         // the fourth in a row gives up
+      {"tftp_error", 1, 533},       // an error packet instead of data
+      {"tftp_wrong_type", 1, 0},    // a type-8 reply frame is retried
+      {"tftp_wrong_type", 7, 524},  // ... within the attempts of one packet
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.fault) + " x" + std::to_string(c.count));

@@ -15,11 +15,7 @@ TEST(XmlText, EscapeAndDecodeTable) {
   struct Case {
     std::string in, escaped;
   } cases[] = {
-      {"getniccfg", "getniccfg"},
-      {"a\"b", "a&quot;b"},
-      {"<&>'", "&lt;&amp;&gt;&apos;"},
-      {"", ""},
-      {"100%", "100%"},
+      {"getniccfg", "getniccfg"}, {"a\"b", "a&quot;b"}, {"<&>'", "&lt;&amp;&gt;&apos;"}, {"", ""}, {"100%", "100%"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
@@ -40,7 +36,7 @@ TEST(XmlText, EscapeAndDecodeTable) {
     std::string in, out;
   } decodes[] = {
       {"a&lt;b&gt;", "a<b>"},
-      {"&amp;lt;", "&lt;"},  // decoded once
+      {"&amp;lt;", "&lt;"},    // decoded once
       {"&nbsp;&", "&nbsp;&"},  // other ampersands stay
       {"&quot&apos;", "&quot'"},
   };
@@ -73,9 +69,15 @@ TEST(XmlText, TagsAndHexWords) {
     bool ok;
     uint32_t value;
   } words[] = {
-      {"0x140008", true, 0x140008}, {"0", true, 0},          {"FFFFFFFF", true, 0xFFFFFFFF},
-      {"0X1a", true, 0x1A},         {"", false, 0},          {"0x", false, 0},
-      {"0xZZ", false, 0},           {" 0x1", false, 0},      {"100000000", false, 0},
+      {"0x140008", true, 0x140008},
+      {"0", true, 0},
+      {"FFFFFFFF", true, 0xFFFFFFFF},
+      {"0X1a", true, 0x1A},
+      {"", false, 0},
+      {"0x", false, 0},
+      {"0xZZ", false, 0},
+      {" 0x1", false, 0},
+      {"100000000", false, 0},
       {"-1", false, 0},
   };
   for (const Hex& h : words) {
@@ -132,7 +134,10 @@ TEST(XmlText, EnvelopeLimit) {
 TEST(TftpPackets, Layouts) {
   uint8_t p[64];
   ASSERT_EQ(15, tftpBuildRequest(TFTP_RRQ, "fw.bin", p, sizeof p));
-  EXPECT_EQ(std::string("\x01\x00" "fw.bin\0octet\0", 15), std::string(reinterpret_cast<char*>(p), 15));
+  EXPECT_EQ(std::string("\x01\x00"
+                        "fw.bin\0octet\0",
+                        15),
+            std::string(reinterpret_cast<char*>(p), 15));
   EXPECT_EQ(-1, tftpBuildRequest(TFTP_WRQ, "fw.bin", p, 14));
   const uint8_t data[3] = {9, 8, 7};
   ASSERT_EQ(7, tftpBuildData(0x1234, data, 3, p, sizeof p));

@@ -109,8 +109,7 @@ TEST_F(XmlShell, LoginPollsAreBounded) {
   ProgramResult r = kivadm({"getniccfg"});
   // The last state is the login's status: the firmware's text for it.
   EXPECT_EQ(255, r.status) << r.out << r.err;
-  EXPECT_NE(std::string::npos, r.out.find("Firmware: [0x00140008] Session has not yet been marked valid.\n"))
-      << r.out;
+  EXPECT_NE(std::string::npos, r.out.find("Firmware: [0x00140008] Session has not yet been marked valid.\n")) << r.out;
   EXPECT_EQ("", r.err);
   EXPECT_EQ(24u, http("/cgi/postlogin_rr").size());
   EXPECT_EQ(48u, sleeps().size());

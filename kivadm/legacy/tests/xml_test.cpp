@@ -200,8 +200,7 @@ TEST_F(OverXml, ReplyTable) {
       {"empty RC", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n<RC></RC>", 525, -1},
       {"no RC", "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\n<X></X>", 0, -1},
       {"short body", "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n<RC>0x0</RC>", 521, -1},
-      {"RC and output", "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n<RC>0x5</RC><CMDOUTPUT>x&lt;</CMDOUTPUT>", 0,
-       5},
+      {"RC and output", "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n<RC>0x5</RC><CMDOUTPUT>x&lt;</CMDOUTPUT>", 0, 5},
       {"RC without output", "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\n<RC>0x7</RC>", 7, 7},
       {"RC of no rights", "HTTP/1.1 200 OK\r\nContent-Length: 17\r\n\r\n<RC>0x14000C</RC>", 531, 0x14000C},
   };
@@ -358,12 +357,18 @@ TEST_F(OverXml, PutsAndGetsEverySize) {
   std::string last;
   for (const auto& p : posts) {
     std::string r = raw(p);
-    if (r.find(std::string("\x01\x00" "fw.bin", 8)) != std::string::npos) last = r;
+    if (r.find(std::string("\x01\x00"
+                           "fw.bin",
+                           8)) != std::string::npos)
+      last = r;
   }
   ASSERT_FALSE(last.empty());
   EXPECT_NE(std::string::npos, last.find("Content-Length: 16\r\nContent-Type: application/octet-stream\r\n"));
   const std::string body = last.substr(last.size() - 16);
-  EXPECT_EQ(std::string("\x01\x00" "fw.bin\0octet\0", 15), body.substr(0, 15));
+  EXPECT_EQ(std::string("\x01\x00"
+                        "fw.bin\0octet\0",
+                        15),
+            body.substr(0, 15));
   int sum = 0;
   for (unsigned char c : body) sum += c;
   EXPECT_EQ(0, sum & 0xFF);
@@ -378,7 +383,10 @@ TEST_F(OverXml, TransferScenarios) {
     int count;
     int status;
   } downloads[] = {
-      {"tftp_dup", 3, 0}, {"tftp_dup", 4, 533}, {"tftp_bad_checksum", 1, 533}, {"tftp_error", 1, 533},
+      {"tftp_dup", 3, 0},
+      {"tftp_dup", 4, 533},
+      {"tftp_bad_checksum", 1, 533},
+      {"tftp_error", 1, 533},
   };
   for (const Case& c : downloads) {
     SCOPED_TRACE(std::string("get ") + c.fault + " x" + std::to_string(c.count));

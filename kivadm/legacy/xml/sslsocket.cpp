@@ -22,7 +22,7 @@ void* pSSLLib = nullptr;
 // libssl.so.3 is the current generation's name; it comes before the
 // unversioned name, which only a development install provides.
 const char* const kSslLibraryNames[] = {
-    "libssl.so.4",     "libssl.so.0.9.7", "libssl.so.2", "libssl.so.0.9.8b", "libssl.so.0.9.8",
+    "libssl.so.4",      "libssl.so.0.9.7", "libssl.so.2", "libssl.so.0.9.8b", "libssl.so.0.9.8",
     "libssl.so.0.9.8e", "libssl.so.1.0.0", "libssl.so.3", "libssl.so",        nullptr,
 };
 
@@ -37,8 +37,7 @@ const char* const* g_libraryNames = kSslLibraryNames;
 int verifyCallback(int verdict, X509_STORE_CTX* store) {
   if (verdict == 0 && pSSL) {
     const long e = pSSL->storeCtxGetError(store);
-    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Certificate verification failed: %s\n",
-                       pSSL->verifyCertErrorString(e));
+    LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Certificate verification failed: %s\n", pSSL->verifyCertErrorString(e));
   }
   return verdict;
 }
@@ -117,8 +116,8 @@ int CSSLSocket::Connect(const char* host, uint32_t port, int waitMs) {
   kivtls::SetIoTimeouts(fd_, SSL_IO_TIMEOUT_MS);
   // Trust store: the CA file when one was set, else the library's default
   // locations (which honour SSL_CERT_FILE and SSL_CERT_DIR).
-  const int loaded = caFile_[0] ? pSSL->ctxLoadVerifyLocations(ctx_, caFile_, nullptr)
-                                : pSSL->ctxSetDefaultVerifyPaths(ctx_);
+  const int loaded =
+      caFile_[0] ? pSSL->ctxLoadVerifyLocations(ctx_, caFile_, nullptr) : pSSL->ctxSetDefaultVerifyPaths(ctx_);
   if (loaded != 1) LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to load the trust store\n");
   kivtls::Session session;
   const kivtls::SessionStep step = kivtls::StartSession(*pSSL, ctx_, fd_, name, verifyCallback, &session);
@@ -326,10 +325,9 @@ int CSSLSocket::ReadHttpHeaders(char* out, uint32_t size) {
   // The bytes already received, then whole records, go into out until it
   // holds the blank line; what came after the headers is kept for the body.
   uint32_t count = 0;
-  const kivtls::HeaderRead read =
-      kivtls::ReadHttpHeaders(kept_, out, size, &count, [this](char* to, uint32_t length, uint32_t) -> uint32_t {
-        return pSSL && ssl_ ? ReadRecord(to, length) : 0;
-      });
+  const kivtls::HeaderRead read = kivtls::ReadHttpHeaders(
+      kept_, out, size, &count,
+      [this](char* to, uint32_t length, uint32_t) -> uint32_t { return pSSL && ssl_ ? ReadRecord(to, length) : 0; });
   if (read == kivtls::HeaderRead::Complete) return 1;
   if (read == kivtls::HeaderRead::Overflow) LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Buffer overflow!\n");
   broken_ = true;

@@ -77,8 +77,8 @@ bool resendable(const char* method, const char* uri) {
 
 // A request whose reply is text (terminated at its length); reply holds
 // XML_REPLY_SIZE + 1 bytes.
-int textRequest(int family, const char* method, const char* uri, const char* sid, const char* body,
-                int bodyLength, char* reply, int* size) {
+int textRequest(int family, const char* method, const char* uri, const char* sid, const char* body, int bodyLength,
+                char* reply, int* size) {
   *size = XML_REPLY_SIZE;
   const int st = xmlTcpSendMessage(family, method, uri, sid, reinterpret_cast<const uint8_t*>(body), bodyLength,
                                    reinterpret_cast<uint8_t*>(reply), size);
@@ -105,8 +105,8 @@ struct ExchangeDeadline {
 };
 
 // One attempt; *wrote tells whether any byte of the request went out.
-int sendOnce(const char* method, const char* uri, const char* sid, const uint8_t* body, int bodyLength,
-             uint8_t* reply, int* replySize, char* headers, uint8_t* in, bool* wrote) {
+int sendOnce(const char* method, const char* uri, const char* sid, const uint8_t* body, int bodyLength, uint8_t* reply,
+             int* replySize, char* headers, uint8_t* in, bool* wrote) {
   *wrote = false;
   if (!sslSocket.SetRequestInfo(method, uri ? uri : "", "HTTP/1.1")) {
     LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP, "Failed to set HTTP Request Info\n");
@@ -131,8 +131,7 @@ int sendOnce(const char* method, const char* uri, const char* sid, const uint8_t
   const ExchangeDeadline deadline(sslSocket);
   uint32_t contentLength = 0;
   int status = 0;
-  const int headerLength =
-      xmlReadHttpHeaders(&sslSocket, headers, XML_REPLY_SIZE, &contentLength, 0, &status);
+  const int headerLength = xmlReadHttpHeaders(&sslSocket, headers, XML_REPLY_SIZE, &contentLength, 0, &status);
   // From here on, a reply whose body is not read leaves the connection
   // unusable: the next request connects again before its write.
   if (status == 403 || status == 407) {
@@ -145,8 +144,8 @@ int sendOnce(const char* method, const char* uri, const char* sid, const uint8_t
   }
   if (contentLength > static_cast<uint32_t>(XML_REPLY_SIZE)) {
     LIBKIV_TRACE_ERROR(TRACE_COMP_XMLTCP,
-                       "Buffer not big enough for content body, content-length = %u, respbuffer = %d\n",
-                       contentLength, XML_REPLY_SIZE);
+                       "Buffer not big enough for content body, content-length = %u, respbuffer = %d\n", contentLength,
+                       XML_REPLY_SIZE);
     sslSocket.Drop();
     return LIBKIV_SEND_FAILED;
   }
@@ -251,10 +250,14 @@ bool xmlParseHexWord(const char* text, uint32_t* value) {
   uint64_t v = 0;
   for (; *p; ++p) {
     int d;
-    if (*p >= '0' && *p <= '9') d = *p - '0';
-    else if (*p >= 'a' && *p <= 'f') d = *p - 'a' + 10;
-    else if (*p >= 'A' && *p <= 'F') d = *p - 'A' + 10;
-    else return false;
+    if (*p >= '0' && *p <= '9')
+      d = *p - '0';
+    else if (*p >= 'a' && *p <= 'f')
+      d = *p - 'a' + 10;
+    else if (*p >= 'A' && *p <= 'F')
+      d = *p - 'A' + 10;
+    else
+      return false;
     v = v * 16 + static_cast<uint64_t>(d);
     if (v > 0xFFFFFFFFull) return false;
   }
@@ -518,8 +521,8 @@ int xmlTcpInit() {
     return LIBKIV_CONNECT_FAILED;
   }
   if (!bSidValid) {
-    const int s = xmlTcpLogin(static_cast<int>(g_xmlInfo.qelType), g_xmlInfo.userName, g_xmlInfo.password,
-                              szLocalSid, sizeof szLocalSid);
+    const int s = xmlTcpLogin(static_cast<int>(g_xmlInfo.qelType), g_xmlInfo.userName, g_xmlInfo.password, szLocalSid,
+                              sizeof szLocalSid);
     if (s != 0) {
       LIBKIV_TRACE_WARN(TRACE_COMP_XMLTCP, "Login failed!, status = %d\n", s);
       sslSocket.Close();
@@ -603,9 +606,9 @@ int xmlTcpObjectIdSet(int family, int group, int object, int index, const char* 
   if (!value || !fwStatus) return LIBKIV_INVALID_PARAMETER;
   char command[256];
   char output[256];
-  const int n = index != 0 ? std::snprintf(command, sizeof command, "setoid -G%d -O%d -i%d \"%s\"", group, object,
-                                           index, value)
-                           : std::snprintf(command, sizeof command, "setoid -G%d -O%d \"%s\"", group, object, value);
+  const int n =
+      index != 0 ? std::snprintf(command, sizeof command, "setoid -G%d -O%d -i%d \"%s\"", group, object, index, value)
+                 : std::snprintf(command, sizeof command, "setoid -G%d -O%d \"%s\"", group, object, value);
   if (n < 0 || n >= static_cast<int>(sizeof command)) {
     std::memset(command, 0, sizeof command);
     return LIBKIV_INVALID_PARAMETER;

@@ -22,7 +22,7 @@ enum : int {
 
 constexpr int XML_REPLY_SIZE = 8192;
 constexpr int XML_ENVELOPE_SIZE = 1024;
-constexpr int XML_MAX_COMMAND = 512;   // commands of this length or longer are refused
+constexpr int XML_MAX_COMMAND = 512;  // commands of this length or longer are refused
 constexpr int XML_LOGIN_MAX_POLLS = 24;
 constexpr int XML_SID_SIZE = 64;
 constexpr uint32_t XML_STATE_PENDING = 0x140008;

@@ -133,8 +133,8 @@ int upload(const char* kivFile, std::FILE* file) {
         LIBKIV_TRACE_ERROR(TRACE_COMP_LIBKIV, "Read local file failure\n");
         return LIBKIV_TFTP_LOCAL_READ_ERROR;
       }
-      packetLength = seal(packet, tftpBuildData(static_cast<uint16_t>(block), data, dataLength, packet,
-                                                sizeof packet - 1));
+      packetLength =
+          seal(packet, tftpBuildData(static_cast<uint16_t>(block), data, dataLength, packet, sizeof packet - 1));
     }
     st = post(packet, packetLength, reply, &size);
     if (st != 0) return st;

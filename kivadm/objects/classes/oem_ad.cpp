@@ -74,7 +74,8 @@ const ClassPropertyEntry oemAdClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_ActiveDirectory", oemAdClassQualifierTable, oemAdClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {
+    "OEM_ORVO_ActiveDirectory", oemAdClassQualifierTable, oemAdClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
 
 }  // namespace
 

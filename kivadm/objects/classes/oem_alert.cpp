@@ -11,11 +11,8 @@ const QualifierEntry oemAlertClassQualifierTable[] = {
 };
 
 const QualifierEntry oemAlertClassPropertyTable_AlertID[] = {
-    {"Read", 10, "1", 0, 0},
-    {"Key", 10, "1", 0, 0},
-    {"Min", 7, "1", 0, 0},
-    {"Max", 7, "4", 0, 0},
-    {nullptr, 0, nullptr, 0, 0},
+    {"Read", 10, "1", 0, 0}, {"Key", 10, "1", 0, 0},      {"Min", 7, "1", 0, 0},
+    {"Max", 7, "4", 0, 0},   {nullptr, 0, nullptr, 0, 0},
 };
 const QualifierEntry oemAlertClassPropertyTable_EmailAddress[] = {
     {"MaxLen", 6, "64", 0, 0},
@@ -33,7 +30,8 @@ const ClassPropertyEntry oemAlertClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_Alert", oemAlertClassQualifierTable, oemAlertClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {
+    "OEM_ORVO_Alert", oemAlertClassQualifierTable, oemAlertClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
 
 }  // namespace
 

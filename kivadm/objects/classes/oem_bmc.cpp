@@ -41,7 +41,8 @@ const ClassPropertyEntry oemBmcClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_BMC", oemBmcClassQualifierTable, oemBmcClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_BMC", oemBmcClassQualifierTable, oemBmcClassPropertyTable,
+                                       nullptr,        OEM_VARIANT_NONE,          nullptr};
 
 }  // namespace
 

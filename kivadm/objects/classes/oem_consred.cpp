@@ -34,10 +34,8 @@ const QualifierEntry oemConsredClassPropertyTable_IEConsoleRedirectUsesJava[] = 
     {nullptr, 0, nullptr, 0, 0},
 };
 const QualifierEntry oemConsredClassPropertyTable_AccessPrivilege[] = {
-    {"Min", 7, "0", 0, 0},
-    {"Max", 7, "2", 0, 0},
-    {"ValueMap", 0, "0,1,2", 0, 0},
-    {"Values", 0, "Deny,Read Only,Full Access", 0, 0},
+    {"Min", 7, "0", 0, 0},          {"Max", 7, "2", 0, 0},
+    {"ValueMap", 0, "0,1,2", 0, 0}, {"Values", 0, "Deny,Read Only,Full Access", 0, 0},
     {nullptr, 0, nullptr, 0, 0},
 };
 const ClassPropertyEntry oemConsredClassPropertyTable[] = {
@@ -55,7 +53,12 @@ const ClassPropertyEntry oemConsredClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_ConsoleRedirection", oemConsredClassQualifierTable, oemConsredClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_ConsoleRedirection",
+                                       oemConsredClassQualifierTable,
+                                       oemConsredClassPropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

@@ -54,7 +54,8 @@ const ClassPropertyEntry oemCsrClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_CSR", oemCsrClassQualifierTable, oemCsrClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_CSR", oemCsrClassQualifierTable, oemCsrClassPropertyTable,
+                                       nullptr,        OEM_VARIANT_NONE,          nullptr};
 
 }  // namespace
 

@@ -60,7 +60,12 @@ const ClassPropertyEntry oemCsrDataClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_CSRData", oemCsrDataClassQualifierTable, oemCsrDataClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_CSRData",
+                                       oemCsrDataClassQualifierTable,
+                                       oemCsrDataClassPropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

@@ -29,7 +29,8 @@ const ClassPropertyEntry oemDnsClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_DNS", oemDnsClassQualifierTable, oemDnsClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_DNS", oemDnsClassQualifierTable, oemDnsClassPropertyTable,
+                                       nullptr,        OEM_VARIANT_NONE,          nullptr};
 
 }  // namespace
 

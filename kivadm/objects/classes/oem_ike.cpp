@@ -11,11 +11,8 @@ const QualifierEntry oemIkeClassQualifierTable[] = {
 };
 
 const QualifierEntry oemIkeClassPropertyTable_IKeyExchangeId[] = {
-    {"Read", 10, "1", 0, 0},
-    {"Key", 10, "1", 0, 0},
-    {"Min", 7, "1", 0, 0},
-    {"Max", 7, "4", 0, 0},
-    {nullptr, 0, nullptr, 0, 0},
+    {"Read", 10, "1", 0, 0}, {"Key", 10, "1", 0, 0},      {"Min", 7, "1", 0, 0},
+    {"Max", 7, "4", 0, 0},   {nullptr, 0, nullptr, 0, 0},
 };
 const QualifierEntry oemIkeClassPropertyTable_FilterPolicyName[] = {
     {"MaxLen", 6, "20", 0, 0},
@@ -68,7 +65,8 @@ const ClassPropertyEntry oemIkeClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_Ike", oemIkeClassQualifierTable, oemIkeClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_Ike", oemIkeClassQualifierTable, oemIkeClassPropertyTable,
+                                       nullptr,        OEM_VARIANT_NONE,          nullptr};
 
 }  // namespace
 

@@ -33,7 +33,12 @@ const ClassPropertyEntry oemIpmiLanClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_IPMILan", oemIpmiLanClassPropQualifierTable, oemIpmiLanClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_IPMILan",
+                                       oemIpmiLanClassPropQualifierTable,
+                                       oemIpmiLanClassPropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

@@ -58,7 +58,12 @@ const ClassPropertyEntry oemIpmiSerialClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_IPMISerial", oemIpmiSerialClassPropQualifierTable, oemIpmiSerialClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_IPMISerial",
+                                       oemIpmiSerialClassPropQualifierTable,
+                                       oemIpmiSerialClassPropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

@@ -11,11 +11,8 @@ const QualifierEntry oemIpSecClassQualifierTable[] = {
 };
 
 const QualifierEntry oemIpSecClassPropertyTable_IPSecurityId[] = {
-    {"Read", 10, "1", 0, 0},
-    {"Key", 10, "1", 0, 0},
-    {"Min", 7, "1", 0, 0},
-    {"Max", 7, "16", 0, 0},
-    {nullptr, 0, nullptr, 0, 0},
+    {"Read", 10, "1", 0, 0}, {"Key", 10, "1", 0, 0},      {"Min", 7, "1", 0, 0},
+    {"Max", 7, "16", 0, 0},  {nullptr, 0, nullptr, 0, 0},
 };
 const QualifierEntry oemIpSecClassPropertyTable_FilterPolicyName[] = {
     {"MaxLen", 6, "20", 0, 0},
@@ -87,7 +84,8 @@ const ClassPropertyEntry oemIpSecClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_IPSec", oemIpSecClassQualifierTable, oemIpSecClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {
+    "OEM_ORVO_IPSec", oemIpSecClassQualifierTable, oemIpSecClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
 
 }  // namespace
 

@@ -244,7 +244,12 @@ const ClassPropertyEntry oemIPv6ClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_IPv6LanNetworking", oemIPv6ClassQualifierTable, oemIPv6ClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_IPv6LanNetworking",
+                                       oemIPv6ClassQualifierTable,
+                                       oemIPv6ClassPropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

@@ -20,7 +20,12 @@ const ClassPropertyEntry oemIPv6URLClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_IPv6URL", oemIPv6URLClassQualifierTable, oemIPv6URLClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_IPv6URL",
+                                       oemIPv6URLClassQualifierTable,
+                                       oemIPv6URLClassPropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

@@ -82,7 +82,8 @@ const ClassPropertyEntry oemKivClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_KIV", oemKivClassPropQualifierTable, oemKivClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {
+    "OEM_ORVO_KIV", oemKivClassPropQualifierTable, oemKivClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
 
 }  // namespace
 

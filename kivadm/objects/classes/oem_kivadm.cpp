@@ -35,7 +35,12 @@ const ClassPropertyEntry oemKivadmClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_Kivadm", oemKivadmClassPropQualifierTable, oemKivadmClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_Kivadm",
+                                       oemKivadmClassPropQualifierTable,
+                                       oemKivadmClassPropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

@@ -42,14 +42,18 @@ const ClassPropertyEntry oemKmsProfileClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_KMS_Profile", oemKmsProfileClassQualifierTable, oemKmsProfileClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_KMS_Profile",
+                                       oemKmsProfileClassQualifierTable,
+                                       oemKmsProfileClassPropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 
-CIM_STATUS OemKmsProfileInit(void)
-{
-    TRACE_DEBUG("OemKmsProfileInit: defining %s\n", definition.className);
-    return OemDefineClass(&definition);
+CIM_STATUS OemKmsProfileInit(void) {
+  TRACE_DEBUG("OemKmsProfileInit: defining %s\n", definition.className);
+  return OemDefineClass(&definition);
 }
 
 CIM_STATUS OemKmsProfileUninit(void) { return OemRemoveClass(&definition); }

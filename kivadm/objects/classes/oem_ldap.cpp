@@ -59,7 +59,8 @@ const ClassPropertyEntry oemLDAPClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_LDAP", oemLDAPClassQualifierTable, oemLDAPClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_LDAP", oemLDAPClassQualifierTable, oemLDAPClassPropertyTable,
+                                       nullptr,         OEM_VARIANT_NONE,           nullptr};
 
 }  // namespace
 

@@ -11,11 +11,8 @@ const QualifierEntry oemLDAPRoleClassQualifierTable[] = {
 };
 
 const QualifierEntry oemLDAPRoleClassPropertyTable_LDAPRoleGroupId[] = {
-    {"Read", 10, "1", 0, 0},
-    {"Key", 10, "1", 0, 0},
-    {"Min", 7, "1", 0, 0},
-    {"Max", 7, "5", 0, 0},
-    {nullptr, 0, nullptr, 0, 0},
+    {"Read", 10, "1", 0, 0}, {"Key", 10, "1", 0, 0},      {"Min", 7, "1", 0, 0},
+    {"Max", 7, "5", 0, 0},   {nullptr, 0, nullptr, 0, 0},
 };
 const QualifierEntry oemLDAPRoleClassPropertyTable_LDAPRoleGroupDN[] = {
     {"MaxLen", 6, "1024", 0, 0},
@@ -33,7 +30,12 @@ const ClassPropertyEntry oemLDAPRoleClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_LDAP_ROLE", oemLDAPRoleClassQualifierTable, oemLDAPRoleClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_LDAP_ROLE",
+                                       oemLDAPRoleClassQualifierTable,
+                                       oemLDAPRoleClassPropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

@@ -16,7 +16,12 @@ const ClassPropertyEntry oemLocalConfigClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_LocalConfig", oemLocalConfigClassPropQualifierTable, oemLocalConfigClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_LocalConfig",
+                                       oemLocalConfigClassPropQualifierTable,
+                                       oemLocalConfigClassPropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

@@ -50,7 +50,12 @@ const ClassPropertyEntry oemLogRecordClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_LogRecord", oemLogRecordClassPropQualifierTable, oemLogRecordClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_LogRecord",
+                                       oemLogRecordClassPropQualifierTable,
+                                       oemLogRecordClassPropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

@@ -26,7 +26,12 @@ const ClassPropertyEntry oemMessageLogClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_MessageLog", oemMessageLogClassPropQualifierTable, oemMessageLogClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_MessageLog",
+                                       oemMessageLogClassPropQualifierTable,
+                                       oemMessageLogClassPropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

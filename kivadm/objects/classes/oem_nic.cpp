@@ -320,7 +320,9 @@ const ClassPropertyEntry oemNicClassNokivModPropertyTable[] = {
 };
 
 OemVariantChoice choice;
-const OemClassDefinition definition = {"OEM_ORVO_NIC", oemNicClassQualifierTable, oemNicClassPropertyTable, oemNicClassNokivModPropertyTable, OEM_VARIANT_MODULAR, &choice};
+const OemClassDefinition definition = {"OEM_ORVO_NIC",           oemNicClassQualifierTable,
+                                       oemNicClassPropertyTable, oemNicClassNokivModPropertyTable,
+                                       OEM_VARIANT_MODULAR,      &choice};
 
 }  // namespace
 

@@ -11,11 +11,8 @@ const QualifierEntry oemPefClassPropQualifierTable[] = {
 };
 
 const QualifierEntry oemPefClassPropertyTable_FilterIndex[] = {
-    {"Key", 10, "1", 0, 0},
-    {"Min", 7, "1", 0, 0},
-    {"Max", 7, "33", 0, 0},
-    {"Read", 10, "1", 0, 0},
-    {nullptr, 0, nullptr, 0, 0},
+    {"Key", 10, "1", 0, 0},  {"Min", 7, "1", 0, 0},       {"Max", 7, "33", 0, 0},
+    {"Read", 10, "1", 0, 0}, {nullptr, 0, nullptr, 0, 0},
 };
 const QualifierEntry oemPefClassPropertyTable_FilterAction[] = {
     {"ValueMap", 0, "0,1,2,3", 0, 0},
@@ -35,7 +32,8 @@ const ClassPropertyEntry oemPefClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_PEF", oemPefClassPropQualifierTable, oemPefClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {
+    "OEM_ORVO_PEF", oemPefClassPropQualifierTable, oemPefClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
 
 }  // namespace
 

@@ -11,11 +11,8 @@ const QualifierEntry oemPetClassPropQualifierTable[] = {
 };
 
 const QualifierEntry oemPetClassPropertyTable_EventIndex[] = {
-    {"Read", 10, "1", 0, 0},
-    {"Key", 10, "1", 0, 0},
-    {"Min", 7, "1", 0, 0},
-    {"Max", 7, "4", 0, 0},
-    {nullptr, 0, nullptr, 0, 0},
+    {"Read", 10, "1", 0, 0}, {"Key", 10, "1", 0, 0},      {"Min", 7, "1", 0, 0},
+    {"Max", 7, "4", 0, 0},   {nullptr, 0, nullptr, 0, 0},
 };
 const ClassPropertyEntry oemPetClassPropertyTable[] = {
     {"EventIndex", "", 6, oemPetClassPropertyTable_EventIndex},
@@ -24,7 +21,8 @@ const ClassPropertyEntry oemPetClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_PET", oemPetClassPropQualifierTable, oemPetClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {
+    "OEM_ORVO_PET", oemPetClassPropQualifierTable, oemPetClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
 
 }  // namespace
 

@@ -11,11 +11,8 @@ const QualifierEntry oemPetIpv6ClassPropQualifierTable[] = {
 };
 
 const QualifierEntry oemPetIpv6ClassPropertyTable_IPv6EventIndex[] = {
-    {"Read", 10, "1", 0, 0},
-    {"Key", 10, "1", 0, 0},
-    {"Min", 7, "1", 0, 0},
-    {"Max", 7, "4", 0, 0},
-    {nullptr, 0, nullptr, 0, 0},
+    {"Read", 10, "1", 0, 0}, {"Key", 10, "1", 0, 0},      {"Min", 7, "1", 0, 0},
+    {"Max", 7, "4", 0, 0},   {nullptr, 0, nullptr, 0, 0},
 };
 const QualifierEntry oemPetIpv6ClassPropertyTable_IPv6DestinationAddress[] = {
     {"MaxLen", 6, "40", 0, 0},
@@ -28,7 +25,12 @@ const ClassPropertyEntry oemPetIpv6ClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_PETIpv6", oemPetIpv6ClassPropQualifierTable, oemPetIpv6ClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_PETIpv6",
+                                       oemPetIpv6ClassPropQualifierTable,
+                                       oemPetIpv6ClassPropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

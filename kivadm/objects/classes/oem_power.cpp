@@ -448,7 +448,12 @@ const ClassPropertyEntry oemPowerClassPropertyNokivTable[] = {
 };
 
 OemVariantChoice choice;
-const OemClassDefinition definition = {"OEM_ORVO_POWER", oemPowerClassQualifierTable, oemPowerClassPropertyOKIV5Table, oemPowerClassPropertyNokivTable, OEM_VARIANT_MODULAR, &choice};
+const OemClassDefinition definition = {"OEM_ORVO_POWER",
+                                       oemPowerClassQualifierTable,
+                                       oemPowerClassPropertyOKIV5Table,
+                                       oemPowerClassPropertyNokivTable,
+                                       OEM_VARIANT_MODULAR,
+                                       &choice};
 
 }  // namespace
 

@@ -51,7 +51,12 @@ const ClassPropertyEntry oemPowerSupplyClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_PowerSupply", oemPowerSupplyClassPropQualifierTable, oemPowerSupplyClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_PowerSupply",
+                                       oemPowerSupplyClassPropQualifierTable,
+                                       oemPowerSupplyClassPropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

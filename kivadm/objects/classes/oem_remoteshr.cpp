@@ -34,7 +34,12 @@ const ClassPropertyEntry oemVMediaSharingClassPropertyOKIV5Table[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_RemoteImage", oemVMediaSharingClassQualifierTable, oemVMediaSharingClassPropertyOKIV5Table, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_RemoteImage",
+                                       oemVMediaSharingClassQualifierTable,
+                                       oemVMediaSharingClassPropertyOKIV5Table,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

@@ -40,7 +40,12 @@ const ClassPropertyEntry oemRemoteSysLogClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_RemoteSyslog", oemRemoteSysLogClassPropQualifierTable, oemRemoteSysLogClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_RemoteSyslog",
+                                       oemRemoteSysLogClassPropQualifierTable,
+                                       oemRemoteSysLogClassPropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

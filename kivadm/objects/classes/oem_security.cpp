@@ -36,7 +36,8 @@ const ClassPropertyEntry oemSecClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_Security", oemSecClassPropQualifierTable, oemSecClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {
+    "OEM_ORVO_Security", oemSecClassPropQualifierTable, oemSecClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
 
 }  // namespace
 

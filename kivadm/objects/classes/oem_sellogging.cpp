@@ -16,7 +16,12 @@ const ClassPropertyEntry oemSELLoggingClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_SELLogging", oemSELLoggingClassQualifierTable, oemSELLoggingClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_SELLogging",
+                                       oemSELLoggingClassQualifierTable,
+                                       oemSELLoggingClassPropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

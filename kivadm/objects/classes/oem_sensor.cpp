@@ -83,7 +83,12 @@ const ClassPropertyEntry oemSensorClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_Sensor", oemSensorClassPropQualifierTable, oemSensorClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_Sensor",
+                                       oemSensorClassPropQualifierTable,
+                                       oemSensorClassPropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

@@ -11,11 +11,8 @@ const QualifierEntry oemSensorRedundancyClassPropQualifierTable[] = {
 };
 
 const QualifierEntry oemSensorRedundancyClassPropertyTable_RedundancyIndex[] = {
-    {"Key", 10, "1", 0, 0},
-    {"Min", 7, "1", 0, 0},
-    {"Max", 7, "1", 0, 0},
-    {"Read", 10, "1", 0, 0},
-    {nullptr, 0, nullptr, 0, 0},
+    {"Key", 10, "1", 0, 0},  {"Min", 7, "1", 0, 0},       {"Max", 7, "1", 0, 0},
+    {"Read", 10, "1", 0, 0}, {nullptr, 0, nullptr, 0, 0},
 };
 const QualifierEntry oemSensorRedundancyClassPropertyTable_RedundancyPolicy[] = {
     {"Values", 0, "0,1,2,4,8,NonRedundant,1+1Redundant,2+1Redundant,2+2Redundant", 0, 0},
@@ -37,7 +34,12 @@ const ClassPropertyEntry oemSensorRedundancyClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_SensorRedundancy", oemSensorRedundancyClassPropQualifierTable, oemSensorRedundancyClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_SensorRedundancy",
+                                       oemSensorRedundancyClassPropQualifierTable,
+                                       oemSensorRedundancyClassPropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

@@ -57,7 +57,12 @@ const ClassPropertyEntry oemSerialClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_Serial", oemSerialClassPropQualifierTable, oemSerialClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_Serial",
+                                       oemSerialClassPropQualifierTable,
+                                       oemSerialClassPropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

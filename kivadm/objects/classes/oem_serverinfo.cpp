@@ -20,7 +20,12 @@ const ClassPropertyEntry oemServerInfoClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_ServerInfo", oemServerInfoClassPropQualifierTable, oemServerInfoClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_ServerInfo",
+                                       oemServerInfoClassPropQualifierTable,
+                                       oemServerInfoClassPropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

@@ -21,7 +21,12 @@ const ClassPropertyEntry oemSmartCardClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_SmartCard", oemSmartCardClassQualifierTable, oemSmartCardClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_SmartCard",
+                                       oemSmartCardClassQualifierTable,
+                                       oemSmartCardClassPropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

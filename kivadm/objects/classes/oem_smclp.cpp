@@ -26,7 +26,8 @@ const ClassPropertyEntry oemSmclpClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_SMCLP", oemSmclpClassPropQualifierTable, oemSmclpClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {
+    "OEM_ORVO_SMCLP", oemSmclpClassPropQualifierTable, oemSmclpClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
 
 }  // namespace
 

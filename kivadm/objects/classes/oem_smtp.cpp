@@ -19,7 +19,8 @@ const ClassPropertyEntry oemSmtpClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_SMTP", oemSmtpClassPropQualifierTable, oemSmtpClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {
+    "OEM_ORVO_SMTP", oemSmtpClassPropQualifierTable, oemSmtpClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
 
 }  // namespace
 

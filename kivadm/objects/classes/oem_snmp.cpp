@@ -20,7 +20,8 @@ const ClassPropertyEntry oemSnmpClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_SNMP", oemSnmpClassPropQualifierTable, oemSnmpClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {
+    "OEM_ORVO_SNMP", oemSnmpClassPropQualifierTable, oemSnmpClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
 
 }  // namespace
 

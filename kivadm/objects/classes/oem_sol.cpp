@@ -38,7 +38,8 @@ const ClassPropertyEntry oemSolClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_SOL", oemSolClassPropQualifierTable, oemSolClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {
+    "OEM_ORVO_SOL", oemSolClassPropQualifierTable, oemSolClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
 
 }  // namespace
 

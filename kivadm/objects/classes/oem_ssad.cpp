@@ -11,11 +11,8 @@ const QualifierEntry oemSsadClassQualifierTable[] = {
 };
 
 const QualifierEntry oemSsadClassPropertyTable_RoleGroupId[] = {
-    {"Read", 10, "1", 0, 0},
-    {"Key", 10, "1", 0, 0},
-    {"Min", 7, "1", 0, 0},
-    {"Max", 7, "5", 0, 0},
-    {nullptr, 0, nullptr, 0, 0},
+    {"Read", 10, "1", 0, 0}, {"Key", 10, "1", 0, 0},      {"Min", 7, "1", 0, 0},
+    {"Max", 7, "5", 0, 0},   {nullptr, 0, nullptr, 0, 0},
 };
 const QualifierEntry oemSsadClassPropertyTable_RoleGroupName[] = {
     {"MaxLen", 6, "254", 0, 0},
@@ -33,7 +30,8 @@ const ClassPropertyEntry oemSsadClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_SSAD", oemSsadClassQualifierTable, oemSsadClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_SSAD", oemSsadClassQualifierTable, oemSsadClassPropertyTable,
+                                       nullptr,         OEM_VARIANT_NONE,           nullptr};
 
 }  // namespace
 

@@ -41,7 +41,8 @@ const ClassPropertyEntry oemSshClassOKIV5PropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_SSH", oemSshClassPropQualifierTable, oemSshClassOKIV5PropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {
+    "OEM_ORVO_SSH", oemSshClassPropQualifierTable, oemSshClassOKIV5PropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
 
 }  // namespace
 

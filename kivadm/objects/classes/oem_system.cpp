@@ -109,7 +109,12 @@ const ClassPropertyEntry oemSystemClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_System", oemSystemClassPropQualifierTable, oemSystemClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_System",
+                                       oemSystemClassPropQualifierTable,
+                                       oemSystemClassPropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

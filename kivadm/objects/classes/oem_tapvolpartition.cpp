@@ -46,7 +46,8 @@ const ClassPropertyEntry oemTapvolPartitionClassPropertyTable_Emu_RW[] = {
     {"TapvolPartitionIndex", "", 0, oemTapvolPartitionClassPropertyTable_Emu_RW_TapvolPartitionIndex},
     {"TapvolPartitionSize", "", 0, oemTapvolPartitionClassPropertyTable_Emu_RW_TapvolPartitionSize},
     {"TapvolEmulationType", "", 0, oemTapvolPartitionClassPropertyTable_Emu_RW_TapvolEmulationType},
-    {"TapvolPartitionFlashOSVolLabel", "", 0, oemTapvolPartitionClassPropertyTable_Emu_RW_TapvolPartitionFlashOSVolLabel},
+    {"TapvolPartitionFlashOSVolLabel", "", 0,
+     oemTapvolPartitionClassPropertyTable_Emu_RW_TapvolPartitionFlashOSVolLabel},
     {"TapvolPartitionFormatType", "", 0, oemTapvolPartitionClassPropertyTable_Emu_RW_TapvolPartitionFormatType},
     {"TapvolPartitionAccessType", "", 0, oemTapvolPartitionClassPropertyTable_Emu_RW_TapvolPartitionAccessType},
     {"TapvolPartitionAttachState", "", 0, oemTapvolPartitionClassPropertyTable_Emu_RW_TapvolPartitionAttachState},
@@ -90,7 +91,8 @@ const ClassPropertyEntry oemTapvolPartitionClassPropertyTable_Emu_RO[] = {
     {"TapvolPartitionIndex", "", 0, oemTapvolPartitionClassPropertyTable_Emu_RO_TapvolPartitionIndex},
     {"TapvolPartitionSize", "", 0, oemTapvolPartitionClassPropertyTable_Emu_RO_TapvolPartitionSize},
     {"TapvolEmulationType", "", 0, oemTapvolPartitionClassPropertyTable_Emu_RO_TapvolEmulationType},
-    {"TapvolPartitionFlashOSVolLabel", "", 0, oemTapvolPartitionClassPropertyTable_Emu_RO_TapvolPartitionFlashOSVolLabel},
+    {"TapvolPartitionFlashOSVolLabel", "", 0,
+     oemTapvolPartitionClassPropertyTable_Emu_RO_TapvolPartitionFlashOSVolLabel},
     {"TapvolPartitionFormatType", "", 0, oemTapvolPartitionClassPropertyTable_Emu_RO_TapvolPartitionFormatType},
     {"TapvolPartitionAccessType", "", 0, oemTapvolPartitionClassPropertyTable_Emu_RO_TapvolPartitionAccessType},
     {"TapvolPartitionAttachState", "", 0, oemTapvolPartitionClassPropertyTable_Emu_RO_TapvolPartitionAttachState},
@@ -98,7 +100,12 @@ const ClassPropertyEntry oemTapvolPartitionClassPropertyTable_Emu_RO[] = {
 };
 
 OemVariantChoice choice;
-const OemClassDefinition definition = {"OEM_ORVO_TapvolPartition", oemTapvolPartitionClassQualifierTable, oemTapvolPartitionClassPropertyTable_Emu_RW, oemTapvolPartitionClassPropertyTable_Emu_RO, OEM_VARIANT_MIDDLEWARE, &choice};
+const OemClassDefinition definition = {"OEM_ORVO_TapvolPartition",
+                                       oemTapvolPartitionClassQualifierTable,
+                                       oemTapvolPartitionClassPropertyTable_Emu_RW,
+                                       oemTapvolPartitionClassPropertyTable_Emu_RO,
+                                       OEM_VARIANT_MIDDLEWARE,
+                                       &choice};
 
 }  // namespace
 

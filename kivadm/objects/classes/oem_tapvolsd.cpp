@@ -47,7 +47,12 @@ const ClassPropertyEntry oemTapvolSDClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_TapvolSD", oemTapvolSDClassQualifierTable, oemTapvolSDClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_TapvolSD",
+                                       oemTapvolSDClassQualifierTable,
+                                       oemTapvolSDClassPropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

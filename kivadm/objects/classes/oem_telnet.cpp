@@ -42,7 +42,12 @@ const ClassPropertyEntry oemTelnetClassOKIV5PropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_Telnet", oemTelnetClassPropQualifierTable, oemTelnetClassOKIV5PropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_Telnet",
+                                       oemTelnetClassPropQualifierTable,
+                                       oemTelnetClassOKIV5PropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

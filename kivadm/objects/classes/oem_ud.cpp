@@ -11,11 +11,8 @@ const QualifierEntry oemUdClassQualifierTable[] = {
 };
 
 const QualifierEntry oemUdClassPropertyTable_UserDomainId[] = {
-    {"Read", 10, "1", 0, 0},
-    {"Key", 10, "1", 0, 0},
-    {"Min", 7, "1", 0, 0},
-    {"Max", 7, "40", 0, 0},
-    {nullptr, 0, nullptr, 0, 0},
+    {"Read", 10, "1", 0, 0}, {"Key", 10, "1", 0, 0},      {"Min", 7, "1", 0, 0},
+    {"Max", 7, "40", 0, 0},  {nullptr, 0, nullptr, 0, 0},
 };
 const QualifierEntry oemUdClassPropertyTable_UserDomainName[] = {
     {"MaxLen", 6, "254", 0, 0},
@@ -27,7 +24,8 @@ const ClassPropertyEntry oemUdClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_UserDomain", oemUdClassQualifierTable, oemUdClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {
+    "OEM_ORVO_UserDomain", oemUdClassQualifierTable, oemUdClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
 
 }  // namespace
 

@@ -11,11 +11,8 @@ const QualifierEntry oemUserClassPropQualifierTable[] = {
 };
 
 const QualifierEntry oemUserClassPropertyTable_UserID[] = {
-    {"Read", 10, "1", 0, 0},
-    {"Key", 10, "1", 0, 0},
-    {"Min", 7, "1", 0, 0},
-    {"Max", 7, "16", 0, 0},
-    {nullptr, 0, nullptr, 0, 0},
+    {"Read", 10, "1", 0, 0}, {"Key", 10, "1", 0, 0},      {"Min", 7, "1", 0, 0},
+    {"Max", 7, "16", 0, 0},  {nullptr, 0, nullptr, 0, 0},
 };
 const QualifierEntry oemUserClassPropertyTable_UserName[] = {
     {"MaxLen", 6, "16", 0, 0},
@@ -48,7 +45,8 @@ const ClassPropertyEntry oemUserClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_User", oemUserClassPropQualifierTable, oemUserClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {
+    "OEM_ORVO_User", oemUserClassPropQualifierTable, oemUserClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
 
 }  // namespace
 

@@ -64,7 +64,8 @@ const ClassPropertyEntry oemVmClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_VirtualMedia", oemVmClassPropQualifierTable, oemVmClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {
+    "OEM_ORVO_VirtualMedia", oemVmClassPropQualifierTable, oemVmClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
 
 }  // namespace
 

@@ -29,7 +29,12 @@ const ClassPropertyEntry oemWatchdogClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_Watchdog", oemWatchdogClassPropQualifierTable, oemWatchdogClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_Watchdog",
+                                       oemWatchdogClassPropQualifierTable,
+                                       oemWatchdogClassPropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

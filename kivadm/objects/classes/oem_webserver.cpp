@@ -45,7 +45,12 @@ const ClassPropertyEntry oemWebserverClassPropertyTable[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-const OemClassDefinition definition = {"OEM_ORVO_Webserver", oemWebserverClassPropQualifierTable, oemWebserverClassPropertyTable, nullptr, OEM_VARIANT_NONE, nullptr};
+const OemClassDefinition definition = {"OEM_ORVO_Webserver",
+                                       oemWebserverClassPropQualifierTable,
+                                       oemWebserverClassPropertyTable,
+                                       nullptr,
+                                       OEM_VARIANT_NONE,
+                                       nullptr};
 
 }  // namespace
 

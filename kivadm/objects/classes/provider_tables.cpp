@@ -584,12 +584,9 @@ const ProviderPropertyRow oemSensorRedundancyPropertyTable[] = {
 // Names only: the SD card and partition providers call their accessors
 // through their own rows, which carry the card's status word.
 const ProviderPropertyRow oemTapvolSDPropertyTable[] = {
-    {"TapvolSDSize", nullptr, nullptr},
-    {"TapvolSDAvailableSize", nullptr, nullptr},
-    {"TapvolSDHealth", nullptr, nullptr},
-    {"TapvolSDWriteLatch", nullptr, nullptr},
-    {"TapvolSDEnable", nullptr, nullptr},
-    {nullptr, nullptr, nullptr},
+    {"TapvolSDSize", nullptr, nullptr},   {"TapvolSDAvailableSize", nullptr, nullptr},
+    {"TapvolSDHealth", nullptr, nullptr}, {"TapvolSDWriteLatch", nullptr, nullptr},
+    {"TapvolSDEnable", nullptr, nullptr}, {nullptr, nullptr, nullptr},
 };
 
 const IndexedPropertyRow oemKMSProfileTable[] = {
@@ -603,14 +600,10 @@ const IndexedPropertyRow oemKMSProfileTable[] = {
 
 // Names only, as the card's table above.
 const IndexedPropertyRow oemTapvolPartitionPropTable[] = {
-    {"TapvolPartitionIndex", nullptr, nullptr},
-    {"TapvolPartitionSize", nullptr, nullptr},
-    {"TapvolEmulationType", nullptr, nullptr},
-    {"TapvolPartitionFlashOSVolLabel", nullptr, nullptr},
-    {"TapvolPartitionFormatType", nullptr, nullptr},
-    {"TapvolPartitionAccessType", nullptr, nullptr},
-    {"TapvolPartitionAttachState", nullptr, nullptr},
-    {nullptr, nullptr, nullptr},
+    {"TapvolPartitionIndex", nullptr, nullptr},       {"TapvolPartitionSize", nullptr, nullptr},
+    {"TapvolEmulationType", nullptr, nullptr},        {"TapvolPartitionFlashOSVolLabel", nullptr, nullptr},
+    {"TapvolPartitionFormatType", nullptr, nullptr},  {"TapvolPartitionAccessType", nullptr, nullptr},
+    {"TapvolPartitionAttachState", nullptr, nullptr}, {nullptr, nullptr, nullptr},
 };
 
 const ProviderPropertyRow oemSELLoggingPropertyTable[] = {

@@ -6,9 +6,9 @@
 
 // A service port property and the getter of its current port.
 struct ServicePortEntry {
-    const char *className;
-    const char *property;
-    ProviderPropertyGetter portGetter;
+  const char* className;
+  const char* property;
+  ProviderPropertyGetter portGetter;
 };
 
 extern const ProviderPropertyRow oemSystemPropertyTable[];

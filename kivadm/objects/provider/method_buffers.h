@@ -15,18 +15,18 @@
 enum : uint32_t { ME_METHOD_BUFFERS_MAGIC = 0x4d424652u };
 
 struct MeMethodBuffers {
-    uint32_t magic;      // ME_METHOD_BUFFERS_MAGIC, set by MeMethodBuffersInit
-    char *reply;         // reply pairs, or null
-    uint32_t replySize;  // bytes at reply
-    void *data;          // rows or bytes, or null
-    uint32_t dataSize;   // bytes at data
+  uint32_t magic;      // ME_METHOD_BUFFERS_MAGIC, set by MeMethodBuffersInit
+  char* reply;         // reply pairs, or null
+  uint32_t replySize;  // bytes at reply
+  void* data;          // rows or bytes, or null
+  uint32_t dataSize;   // bytes at data
 };
 
 // Caller side: fills the record (either buffer may be null with size 0).
-void MeMethodBuffersInit(MeMethodBuffers *buffers, char *reply, uint32_t replySize, void *data, uint32_t dataSize);
+void MeMethodBuffersInit(MeMethodBuffers* buffers, char* reply, uint32_t replySize, void* data, uint32_t dataSize);
 
 // Provider side: the record passed in the output position, or null when the
 // output is not one (wrong size or magic).
-MeMethodBuffers *MeMethodBuffersFrom(char *output, uint32_t outputSize);
+MeMethodBuffers* MeMethodBuffersFrom(char* output, uint32_t outputSize);
 
 #endif

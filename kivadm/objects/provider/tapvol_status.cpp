@@ -6,8 +6,8 @@
 namespace {
 
 struct TapvolMessage {
-    uint32_t code;
-    const char *text;
+  uint32_t code;
+  const char* text;
 };
 
 // SD status (high 16 bits of the status word).
@@ -69,54 +69,48 @@ const TapvolMessage arrstTapvolTolvaError[] = {
     {0, nullptr},
 };
 
-const char *find(const TapvolMessage *table, uint32_t code)
-{
-    for (const TapvolMessage *row = table; row->text != nullptr; ++row) {
-        if (row->code == code) return row->text;
-    }
-    return nullptr;
+const char* find(const TapvolMessage* table, uint32_t code) {
+  for (const TapvolMessage* row = table; row->text != nullptr; ++row) {
+    if (row->code == code) return row->text;
+  }
+  return nullptr;
 }
 
 uint32_t g_fileModeRefusal = 0;
 
 }  // namespace
 
-const char *TapvolCardControllerText(uint32_t code)
-{
-    return code == 0 || code == 2 ? nullptr : find(arrstTapvolTolvaError, code);
+const char* TapvolCardControllerText(uint32_t code) {
+  return code == 0 || code == 2 ? nullptr : find(arrstTapvolTolvaError, code);
 }
 
-const char *TapvolSDStatusText(uint32_t code)
-{
-    return code == 0 || code == 26 ? nullptr : find(arrstTapvolError, code);
+const char* TapvolSDStatusText(uint32_t code) {
+  return code == 0 || code == 26 ? nullptr : find(arrstTapvolError, code);
 }
 
-uint32_t TapvolStatusJudge(uint32_t statusWord, uint32_t failure)
-{
-    const uint32_t low = statusWord & 0xffffu;
-    const uint32_t high = statusWord >> 16;
-    const char *text = nullptr;
-    if (low != 0 && low != 2) {
-        text = TapvolCardControllerText(low);
-    } else if (high != 0 && high != 26) {
-        text = TapvolSDStatusText(high);
-    } else {
-        return 0;
-    }
-    TRACE_ERROR("SD card status word 0x%08x refused\n", statusWord);
-    if (text != nullptr && file_flag == 0 && file_flag_getconfig == 0) KivadmError("%s", text);
-    return failure;
+uint32_t TapvolStatusJudge(uint32_t statusWord, uint32_t failure) {
+  const uint32_t low = statusWord & 0xffffu;
+  const uint32_t high = statusWord >> 16;
+  const char* text = nullptr;
+  if (low != 0 && low != 2) {
+    text = TapvolCardControllerText(low);
+  } else if (high != 0 && high != 26) {
+    text = TapvolSDStatusText(high);
+  } else {
+    return 0;
+  }
+  TRACE_ERROR("SD card status word 0x%08x refused\n", statusWord);
+  if (text != nullptr && file_flag == 0 && file_flag_getconfig == 0) KivadmError("%s", text);
+  return failure;
 }
 
-void MeTapvolNoteFileModeRefusal(uint32_t statusWord)
-{
-    TRACE_ERROR("configuration file write refused by the SD card, status word 0x%08x\n", statusWord);
-    g_fileModeRefusal = statusWord;
+void MeTapvolNoteFileModeRefusal(uint32_t statusWord) {
+  TRACE_ERROR("configuration file write refused by the SD card, status word 0x%08x\n", statusWord);
+  g_fileModeRefusal = statusWord;
 }
 
-uint32_t MeTapvolTakeFileModeRefusal(void)
-{
-    const uint32_t word = g_fileModeRefusal;
-    g_fileModeRefusal = 0;
-    return word;
+uint32_t MeTapvolTakeFileModeRefusal(void) {
+  const uint32_t word = g_fileModeRefusal;
+  g_fileModeRefusal = 0;
+  return word;
 }

@@ -6,9 +6,9 @@
 #include "objects/classes/provider_tables.h"
 #include "objects/omprovider.h"
 
-#define ME_VALIDATOR(fn)                                                                                    \
-    CIM_STATUS fn(ProviderRecord *record, const char *className, const char *property, const char *value, \
-                  const ProviderPropertyRow *table);
+#define ME_VALIDATOR(fn)                                                                                \
+  CIM_STATUS fn(ProviderRecord* record, const char* className, const char* property, const char* value, \
+                const ProviderPropertyRow* table);
 ME_VALIDATOR(MeCommonPropertyValidate)
 ME_VALIDATOR(MeSerialPropertyValidate)
 ME_VALIDATOR(MeDnsPropertyValidate)
@@ -23,15 +23,15 @@ ME_VALIDATOR(MeUserPropertyValidate)
 ME_VALIDATOR(MeSensorRedundancyPropertyValidate)
 #undef ME_VALIDATOR
 
-CIM_STATUS MeNicValidateSubnetMask(const char *value);
+CIM_STATUS MeNicValidateSubnetMask(const char* value);
 
 // A port as a write stores it: decimal (leading zeros allowed, never octal) or
 // hexadecimal after 0x, up to 65535.
-bool MePortValue(const char *text, uint32_t *port);
+bool MePortValue(const char* text, uint32_t* port);
 
 // The clash check of a service port write over a port table: 0, 11 when
 // another service has the port, 1 when a port cannot be read.
-CIM_STATUS MeCheckPortClash(const ServicePortEntry *ports, const char *className, const char *property,
-                            const char *value);
+CIM_STATUS MeCheckPortClash(const ServicePortEntry* ports, const char* className, const char* property,
+                            const char* value);
 
 #endif

@@ -3,14 +3,12 @@
 
 FwcoreDouble g_fwcore;
 
-uint32_t FwcoreInit(void)
-{
-    ++g_fwcore.initCalls;
-    return g_fwcore.initResult;
+uint32_t FwcoreInit(void) {
+  ++g_fwcore.initCalls;
+  return g_fwcore.initResult;
 }
 
-uint32_t FwcoreUninit(void)
-{
-    ++g_fwcore.uninitCalls;
-    return 0;
+uint32_t FwcoreUninit(void) {
+  ++g_fwcore.uninitCalls;
+  return 0;
 }

@@ -37,17 +37,23 @@ struct Slot {
   std::function<KivIpmiStatus(KivIpmi*, KivIpmi*, uint8_t*)> call;
   uint8_t token, index;  // user slots: the index for user 3
 };
-#define SLOT(name, tok, idx) {#name, [](KivIpmi* t, KivIpmi* a, uint8_t* b) { \
-  return t->name(a, reinterpret_cast<FileTransferBuffer*>(b)); }, tok, idx}
-#define USER(name, tok, idx) {#name, [](KivIpmi* t, KivIpmi* a, uint8_t* b) { return t->name(a, b); }, tok, idx}
+#define SLOT(name, tok, idx)                                                                          \
+  {                                                                                                   \
+#name, [](KivIpmi * t, KivIpmi * a,                                                               \
+              uint8_t * b) { return t->name(a, reinterpret_cast<FileTransferBuffer*>(b)); }, tok, idx \
+  }
+#define USER(name, tok, idx)                                                             \
+  {                                                                                      \
+#name, [](KivIpmi * t, KivIpmi * a, uint8_t * b) { return t->name(a, b); }, tok, idx \
+  }
 
 const Slot kReads[] = {
-    SLOT(getKivServerCert, 0x16, 1), SLOT(getKivCaCert, 0x16, 2),     SLOT(getKivCsr, 0x16, 3),
-    SLOT(getKivServerCertView, 0x16, 5), SLOT(getKivCaCertView, 0x16, 6), SLOT(getKivCoredump, 0x15, 2),
-    USER(getKivUserCertView, 0x1C, 3), USER(getKivUserCaCertView, 0x1C, 19),
+    SLOT(getKivServerCert, 0x16, 1),     SLOT(getKivCaCert, 0x16, 2),          SLOT(getKivCsr, 0x16, 3),
+    SLOT(getKivServerCertView, 0x16, 5), SLOT(getKivCaCertView, 0x16, 6),      SLOT(getKivCoredump, 0x15, 2),
+    USER(getKivUserCertView, 0x1C, 3),   USER(getKivUserCaCertView, 0x1C, 19),
 };
 const Slot kWrites[] = {
-    SLOT(setKivServerCert, 0x16, 1), SLOT(setKivCaCert, 0x16, 2), SLOT(setKivServerKey, 0x16, 7),
+    SLOT(setKivServerCert, 0x16, 1), SLOT(setKivCaCert, 0x16, 2),   SLOT(setKivServerKey, 0x16, 7),
     SLOT(setKrbKeytab, 0x16, 9),     USER(setKivUserCert, 0x1C, 3), USER(setKivUserCaCert, 0x1C, 19),
 };
 #undef SLOT

@@ -32,7 +32,9 @@ std::string hex(const Bytes& b) {
   return s;
 }
 
-std::string text(const Bytes& rec, size_t lengthAt) { return std::string(rec.begin() + long(lengthAt) + 1, rec.begin() + long(lengthAt) + 1 + rec[lengthAt]); }
+std::string text(const Bytes& rec, size_t lengthAt) {
+  return std::string(rec.begin() + long(lengthAt) + 1, rec.begin() + long(lengthAt) + 1 + rec[lengthAt]);
+}
 
 class Tokens : public SimControllerTest {
  protected:
@@ -164,19 +166,18 @@ TEST_F(Tokens, FaultsOfTheController) {
     uint8_t token;
     KivIpmiStatus rc;
   } cases[] = {
-      {"typed 2E 02 0C status 10CB 1", 0x0C, 11},
-      {"typed 2E 02 09 status 10CB 1", 0x09, 18},
-      {"typed 2E 02 09 cc C1 1", 0x09, 15},
-      {"typed 2E 02 2B cc 83 1", 0x2B, 0},
-      {"tok.fault.05=chunk 0", 0x05, 10},
-      {"tok.fault.05=chunk 17", 0x05, 10},
+      {"typed 2E 02 0C status 10CB 1", 0x0C, 11}, {"typed 2E 02 09 status 10CB 1", 0x09, 18},
+      {"typed 2E 02 09 cc C1 1", 0x09, 15},       {"typed 2E 02 2B cc 83 1", 0x2B, 0},
+      {"tok.fault.05=chunk 0", 0x05, 10},         {"tok.fault.05=chunk 17", 0x05, 10},
       {"tok.fault.0A=header 3", 0x0A, 10},
   };
   for (const auto& c : cases) {
     std::string p = c.plan;
     size_t eq = p.find('=');
-    if (eq != std::string::npos) edit([&](kivsim::State& s) { s.set(p.substr(0, eq), p.substr(eq + 1)); });
-    else fault(p);
+    if (eq != std::string::npos)
+      edit([&](kivsim::State& s) { s.set(p.substr(0, eq), p.substr(eq + 1)); });
+    else
+      fault(p);
     uint16_t got = 0;
     EXPECT_EQ(getKivExtCfgParam(t()->pPrivateData, c.token, 2 * (c.token == 0x2B), 2324, &got, rec.data()), c.rc)
         << c.plan;
@@ -243,8 +244,10 @@ Bytes sampleRecord(const KivExtGroup& g, uint16_t* mask) {
     if (p.areaSize) {
       size_t len = f.limit ? f.limit : (p.areaSize < 255 ? p.areaSize : 255);
       len = len > 3 ? len - 3 : len;
-      if (p.width == 2) wire::putLe16(&rec[p.offset], uint16_t(len));
-      else rec[p.offset] = uint8_t(len);
+      if (p.width == 2)
+        wire::putLe16(&rec[p.offset], uint16_t(len));
+      else
+        rec[p.offset] = uint8_t(len);
       for (size_t k = 0; k < len; ++k) rec[p.areaOffset + k] = uint8_t('A' + (i + k) % 26);
     } else {
       for (uint16_t k = 0; k < p.width; ++k) rec[p.offset + k] = uint8_t(0x11 * (i + 1) + k);
@@ -281,7 +284,8 @@ TEST_F(Tokens, EveryGroupRoundTripsThroughTheController) {
       if (!comparable(g, i)) continue;
       KivExtPlace p = kivExtPlace(*g.layout, i);
       const char* name = g.layout->fields[i].name;
-      for (uint16_t k = 0; k < p.width; ++k) ASSERT_EQ(back[p.offset + k], expected[p.offset + k]) << g.name << ": " << name;
+      for (uint16_t k = 0; k < p.width; ++k)
+        ASSERT_EQ(back[p.offset + k], expected[p.offset + k]) << g.name << ": " << name;
       for (uint16_t k = 0; k < p.areaSize; ++k)
         ASSERT_EQ(back[p.areaOffset + k], expected[p.areaOffset + k]) << g.name << ": " << name;
     }
@@ -320,8 +324,10 @@ TEST_F(Tokens, OneBitWritesChangeOneField) {
       for (size_t k = 0; k < g.recordSize; ++k) {
         bool inField = (k >= p.offset && k < size_t(p.offset) + p.width) ||
                        (p.areaSize && k >= p.areaOffset && k < size_t(p.areaOffset) + p.areaSize);
-        if (inField) ASSERT_EQ(after[k], rec[k]) << g.name << ": " << f.name << " byte " << k;
-        else ASSERT_EQ(after[k], before[k]) << g.name << ": " << f.name << " changed byte " << k;
+        if (inField)
+          ASSERT_EQ(after[k], rec[k]) << g.name << ": " << f.name << " byte " << k;
+        else
+          ASSERT_EQ(after[k], before[k]) << g.name << ": " << f.name << " changed byte " << k;
       }
     }
   }

@@ -74,11 +74,7 @@ TEST_F(ExtCfg, ReadsInChunksOfSixteenFromOffsetFive) {
     size_t length;
     std::vector<std::pair<uint16_t, uint8_t>> chunks;  // offset, count
   } cases[] = {
-      {0, {}},
-      {1, {{5, 1}}},
-      {16, {{5, 16}}},
-      {17, {{5, 16}, {21, 1}}},
-      {40, {{5, 16}, {21, 16}, {37, 8}}},
+      {0, {}}, {1, {{5, 1}}}, {16, {{5, 16}}}, {17, {{5, 16}, {21, 1}}}, {40, {{5, 16}, {21, 16}, {37, 8}}},
   };
   for (const auto& c : cases) {
     faketok::reset();
@@ -156,8 +152,8 @@ TEST_F(ExtCfg, HeaderFailuresAreMappedByToken) {
     KivIpmiStatus rc;
     uint32_t code;  // pkSshAuthErrorCode afterwards
   } cases[] = {
-      {0x09, 0x10CB, 18, 0}, {0x16, 0x10CB, 18, 0}, {0x16, 0x10C1, 15, 0}, {0x09, 0x10C9, 15, 0},
-      {0x0A, 0x10CB, 11, 0}, {0x24, 0x10C1, 11, 0}, {0x2B, 0x1083, 0, 0x83}, {0x2B, 0x1081, 0, 0x81},
+      {0x09, 0x10CB, 18, 0},   {0x16, 0x10CB, 18, 0}, {0x16, 0x10C1, 15, 0},   {0x09, 0x10C9, 15, 0},
+      {0x0A, 0x10CB, 11, 0},   {0x24, 0x10C1, 11, 0}, {0x2B, 0x1083, 0, 0x83}, {0x2B, 0x1081, 0, 0x81},
       {0x2B, 0x1085, 0, 0x85}, {0x2B, 0x10C1, 11, 0}, {0x2B, 0x1086, 11, 0},
   };
   for (const auto& c : cases) {
@@ -243,11 +239,19 @@ TEST_F(ExtCfg, WriteFailuresAreMappedByToken) {
     KivIpmiStatus rc;
     uint32_t code;
   } cases[] = {
-      {0x14, {0x10CB}, 17, 0x77}, {0x0E, {0x10CB}, 17, 0x77}, {0x0F, {0x10CB}, 17, 0x77},
-      {0x0E, {0x10C1}, 11, 0x77}, {0x0C, {0x10CB}, 11, 0x77}, {0x2E, {0x10C9}, 0, 0xC9},
-      {0x2E, {0x10CB}, 0, 0xCB},  {0x2B, {0x1083}, 0, 0x83},  {0x2B, {0x10C1}, 11, 0},
-      {0x2E, std::vector<uint32_t>(10, 0x10C3), 0, 0xC3},    {0x2E, std::vector<uint32_t>(10, 3), 0, 0x03},
-      {0x0C, std::vector<uint32_t>(10, 0x10C3), 11, 0x77},   {0x0C, {0x10C3, 0x10C3, 0}, 0, 0x77},
+      {0x14, {0x10CB}, 17, 0x77},
+      {0x0E, {0x10CB}, 17, 0x77},
+      {0x0F, {0x10CB}, 17, 0x77},
+      {0x0E, {0x10C1}, 11, 0x77},
+      {0x0C, {0x10CB}, 11, 0x77},
+      {0x2E, {0x10C9}, 0, 0xC9},
+      {0x2E, {0x10CB}, 0, 0xCB},
+      {0x2B, {0x1083}, 0, 0x83},
+      {0x2B, {0x10C1}, 11, 0},
+      {0x2E, std::vector<uint32_t>(10, 0x10C3), 0, 0xC3},
+      {0x2E, std::vector<uint32_t>(10, 3), 0, 0x03},
+      {0x0C, std::vector<uint32_t>(10, 0x10C3), 11, 0x77},
+      {0x0C, {0x10C3, 0x10C3, 0}, 0, 0x77},
   };
   for (const auto& c : cases) {
     faketok::reset();

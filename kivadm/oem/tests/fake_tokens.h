@@ -36,7 +36,7 @@ struct Answer {
 
 struct Lib {
   std::map<std::pair<uint8_t, uint8_t>, Bytes> tokens;  // payload per token and index
-  std::deque<Answer> script;                           // consumed before the store answers
+  std::deque<Answer> script;                            // consumed before the store answers
   std::vector<Call> calls;
   std::vector<unsigned> sleeps;
   int blocksOut = 0;

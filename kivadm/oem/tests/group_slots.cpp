@@ -1,11 +1,15 @@
 #include "group_slots.h"
 
-#define PLAIN(token, getter, setter, Rec)                                                                   \
-  {token, [](KivIpmi* t, uint8_t, uint8_t* r) { return t->getter(t, reinterpret_cast<Rec*>(r)); },           \
-   [](KivIpmi* t, uint8_t, uint16_t m, uint8_t* r) { return t->setter(t, m, reinterpret_cast<Rec*>(r)); }}
-#define INDEXED(token, getter, setter, Rec)                                                                \
-  {token, [](KivIpmi* t, uint8_t i, uint8_t* r) { return t->getter(t, i, reinterpret_cast<Rec*>(r)); },      \
-   [](KivIpmi* t, uint8_t i, uint16_t m, uint8_t* r) { return t->setter(t, i, m, reinterpret_cast<Rec*>(r)); }}
+#define PLAIN(token, getter, setter, Rec)                                                                      \
+  {                                                                                                            \
+    token, [](KivIpmi* t, uint8_t, uint8_t* r) { return t->getter(t, reinterpret_cast<Rec*>(r)); },            \
+        [](KivIpmi* t, uint8_t, uint16_t m, uint8_t* r) { return t->setter(t, m, reinterpret_cast<Rec*>(r)); } \
+  }
+#define INDEXED(token, getter, setter, Rec)                                                                         \
+  {                                                                                                                 \
+    token, [](KivIpmi* t, uint8_t i, uint8_t* r) { return t->getter(t, i, reinterpret_cast<Rec*>(r)); },            \
+        [](KivIpmi* t, uint8_t i, uint16_t m, uint8_t* r) { return t->setter(t, i, m, reinterpret_cast<Rec*>(r)); } \
+  }
 
 extern const GroupSlots kGroupSlots[];
 const GroupSlots kGroupSlots[] = {

@@ -35,8 +35,10 @@ struct Rec {
   KivExtPlace place(const char* name) const { return kivExtPlace(l, fieldIndex(l, name)); }
   Rec& text(const char* name, const std::string& s) {
     KivExtPlace p = place(name);
-    if (p.width == 2) wire::putLe16(&b[p.offset], uint16_t(s.size()));
-    else b[p.offset] = uint8_t(s.size());
+    if (p.width == 2)
+      wire::putLe16(&b[p.offset], uint16_t(s.size()));
+    else
+      b[p.offset] = uint8_t(s.size());
     std::memcpy(&b[p.areaOffset], s.data(), s.size() < p.areaSize ? s.size() : p.areaSize);
     return *this;
   }
@@ -94,13 +96,20 @@ TEST(Layouts, FieldPlacesOfTheRecords) {
     const char* field;
     uint16_t offset, width;
   } cases[] = {
-      {0x0C, "HTTPS port", 9, 2},       {0x0D, "access privilege", 11, 1},
-      {0x07, "directory schema type", 776, 1}, {0x07, "single sign-on enabled", 777, 1},
-      {0x07, "domain controller 1", 781, 1},   {0x07, "certificate validation enabled", 2323, 1},
-      {0x2D, "look-up domain name", 2, 1},     {0x2D, "global catalog root domain", 4, 1},
-      {0x29, "search filter", 2316, 2},        {0x22, "PFS mode", 65, 1},
-      {0x21, "transform group set", 73, 4},    {0x13, "penalty time", 15, 4},
-      {0x19, "daylight saving offset", 4, 1},  {0x11, "console login command", 49, 1},
+      {0x0C, "HTTPS port", 9, 2},
+      {0x0D, "access privilege", 11, 1},
+      {0x07, "directory schema type", 776, 1},
+      {0x07, "single sign-on enabled", 777, 1},
+      {0x07, "domain controller 1", 781, 1},
+      {0x07, "certificate validation enabled", 2323, 1},
+      {0x2D, "look-up domain name", 2, 1},
+      {0x2D, "global catalog root domain", 4, 1},
+      {0x29, "search filter", 2316, 2},
+      {0x22, "PFS mode", 65, 1},
+      {0x21, "transform group set", 73, 4},
+      {0x13, "penalty time", 15, 4},
+      {0x19, "daylight saving offset", 4, 1},
+      {0x11, "console login command", 49, 1},
   };
   for (const auto& c : cases) {
     const KivExtLayout& l = layoutOf(c.token);
@@ -202,31 +211,62 @@ TEST(Pack, GoldenPayloadOfEveryPackedGroup) {
     uint16_t mask;
     Bytes payload;
   } cases[] = {
-      {0x05, {{"agent enabled", 1}}, {{"community name for get", "pub"}, {"community name for set", "pri"}}, 0x5,
+      {0x05,
+       {{"agent enabled", 1}},
+       {{"community name for get", "pub"}, {"community name for set", "pri"}},
+       0x5,
        cat({{1, 0, 3}, str("pri")})},
-      {0x06, {{"DNS servers from DHCP", 1}, {"DNS server 1", 0x010200C0}, {"DNS registration enabled", 1}},
-       {{"controller name", "kiv"}, {"domain name", "ex.com"}}, 0x2 | 0x10 | 0x40,
+      {0x06,
+       {{"DNS servers from DHCP", 1}, {"DNS server 1", 0x010200C0}, {"DNS registration enabled", 1}},
+       {{"controller name", "kiv"}, {"domain name", "ex.com"}},
+       0x2 | 0x10 | 0x40,
        cat({{0, 0xC0, 0x00, 0x02, 0x01, 0, 0, 0, 0, 0, 3}, str("kiv"), {0, 6}, str("ex.com")})},
-      {0x08, {{"enabled", 1}}, {{"destination address", "a@b"}, {"custom message", "hi"}}, 0x6,
+      {0x08,
+       {{"enabled", 1}},
+       {{"destination address", "a@b"}, {"custom message", "hi"}},
+       0x6,
        cat({{0, 3}, str("a@b"), {2}, str("hi")})},
-      {0x09, {{"key size", 2048}}, {{"common name", "kiv"}, {"country code", "US"}}, 0x1 | 0x40,
+      {0x09,
+       {{"key size", 2048}},
+       {{"common name", "kiv"}, {"country code", "US"}},
+       0x1 | 0x40,
        cat({{0x00, 0x08, 0, 0, 0, 0, 0, 0, 0, 2}, str("US"), {0}})},
-      {0x10, {{"TFTP update enabled", 1}}, {{"firmware version", "1.0"}, {"TFTP server address", "10.0.0.1"}},
-       0x1 | 0x4 | 0x40, cat({{3}, str("1.0"), {0, 1, 0, 0, 0, 0, 0, 0, 8}, str("10.0.0.1")})},
-      {0x11, {{"serial console enabled", 1}, {"baud rate", 115200}, {"history buffer size", 9}},
-       {{"escape key", "^]"}}, 0x1 | 0x10 | 0x40,
+      {0x10,
+       {{"TFTP update enabled", 1}},
+       {{"firmware version", "1.0"}, {"TFTP server address", "10.0.0.1"}},
+       0x1 | 0x4 | 0x40,
+       cat({{3}, str("1.0"), {0, 1, 0, 0, 0, 0, 0, 0, 8}, str("10.0.0.1")})},
+      {0x11,
+       {{"serial console enabled", 1}, {"baud rate", 115200}, {"history buffer size", 9}},
+       {{"escape key", "^]"}},
+       0x1 | 0x10 | 0x40,
        cat({{1, 0, 0, 0, 0, 0, 0, 0x00, 0xC2, 0x01, 0x00, 0, 2}, str("^]"), {0, 0, 0, 0, 0}})},
-      {0x18, {{"teaming mode", 2}, {"primary interface", 1}, {"up delay", 7}}, {{"ARP IP target", "10.1.1.1"}},
-       0x1 | 0x8 | 0x100, cat({{2, 0, 0, 0, 0, 0, 8}, str("10.1.1.1"), Bytes(1 + 4 + 4 + 4, 0), {1}})},
-      {0x1B, {{"privilege mask", 0x1FF}}, {{"group name", "admins"}, {"group domain", "d"}}, 0x1 | 0x4,
+      {0x18,
+       {{"teaming mode", 2}, {"primary interface", 1}, {"up delay", 7}},
+       {{"ARP IP target", "10.1.1.1"}},
+       0x1 | 0x8 | 0x100,
+       cat({{2, 0, 0, 0, 0, 0, 8}, str("10.1.1.1"), Bytes(1 + 4 + 4 + 4, 0), {1}})},
+      {0x1B,
+       {{"privilege mask", 0x1FF}},
+       {{"group name", "admins"}, {"group domain", "d"}},
+       0x1 | 0x4,
        cat({{6}, str("admins"), {0, 0xFF, 0x01, 0, 0}})},
       {0x23, {}, {{"controller URL", "http://[::1]"}}, 0x1, cat({{12}, str("http://[::1]")})},
       {0x24, {}, {{"domain name", "example.com"}}, 0x1, cat({{11}, str("example.com")})},
-      {0x27, {{"enabled", 1}}, {{"user name", "u"}, {"password", "p"}, {"share name", "//h/s"}}, 0x1 | 0x8 | 0x10,
+      {0x27,
+       {{"enabled", 1}},
+       {{"user name", "u"}, {"password", "p"}, {"share name", "//h/s"}},
+       0x1 | 0x8 | 0x10,
        cat({{1, 0, 0, 1}, str("p"), {5, 0}, str("//h/s")})},
-      {0x29, {{"enabled", 1}, {"port", 636}}, {{"server", "ldap"}, {"bind password", "pw"}}, 0x1 | 0x2 | 0x4 | 0x100,
+      {0x29,
+       {{"enabled", 1}, {"port", 636}},
+       {{"server", "ldap"}, {"bind password", "pw"}},
+       0x1 | 0x2 | 0x4 | 0x100,
        cat({{1, 4, 0}, str("ldap"), {0x7C, 0x02, 0, 0, 0, 0, 0, 2}, str("pw"), {0, 0, 0}})},
-      {0x2A, {{"privilege mask", 5}}, {{"group distinguished name", "cn=a"}}, 0x1 | 0x2,
+      {0x2A,
+       {{"privilege mask", 5}},
+       {{"group distinguished name", "cn=a"}},
+       0x1 | 0x2,
        cat({{4, 0}, str("cn=a"), {5, 0, 0, 0}})},
   };
   for (const auto& c : cases) {
@@ -264,19 +304,29 @@ TEST(Pack, TextLimits) {
     uint8_t token;
     const char* field;
     uint16_t mask;
-    size_t ok;   // the longest text sent
+    size_t ok;     // the longest text sent
     bool limited;  // ok + 1 gives 10
   } cases[] = {
-      {0x11, "escape key", 0x40, 32, true},           {0x11, "console login command", 0x100, 129, true},
-      {0x10, "firmware version", 0x1, 17, true},      {0x10, "TFTP file path", 0x10, 255, false},
-      {0x10, "firmware build version", 0x2, 32, true}, {0x10, "TFTP server address", 0x40, 40, true},
-      {0x09, "country code", 0x40, 4, true},          {0x29, "search filter", 0x200, 1025, true},
-      {0x29, "server", 0x2, 1025, true},              {0x2A, "group distinguished name", 0x1, 1025, true},
-      {0x06, "controller name", 0x10, 64, true},      {0x23, "controller URL", 0x1, 81, true},
-      {0x08, "destination address", 0x2, 64, true},   {0x08, "custom message", 0x4, 32, true},
-      {0x22, "policy name", 0x1, 20, true},           {0x21, "tunnel address", 0x800, 40, true},
-      {0x28, "server 3", 0x10, 512, true},            {0x27, "share name", 0x10, 512, true},
-      {0x27, "password", 0x8, 255, false},            {0x20, "DNS server 1", 0x100, 40, true},
+      {0x11, "escape key", 0x40, 32, true},
+      {0x11, "console login command", 0x100, 129, true},
+      {0x10, "firmware version", 0x1, 17, true},
+      {0x10, "TFTP file path", 0x10, 255, false},
+      {0x10, "firmware build version", 0x2, 32, true},
+      {0x10, "TFTP server address", 0x40, 40, true},
+      {0x09, "country code", 0x40, 4, true},
+      {0x29, "search filter", 0x200, 1025, true},
+      {0x29, "server", 0x2, 1025, true},
+      {0x2A, "group distinguished name", 0x1, 1025, true},
+      {0x06, "controller name", 0x10, 64, true},
+      {0x23, "controller URL", 0x1, 81, true},
+      {0x08, "destination address", 0x2, 64, true},
+      {0x08, "custom message", 0x4, 32, true},
+      {0x22, "policy name", 0x1, 20, true},
+      {0x21, "tunnel address", 0x800, 40, true},
+      {0x28, "server 3", 0x10, 512, true},
+      {0x27, "share name", 0x10, 512, true},
+      {0x27, "password", 0x8, 255, false},
+      {0x20, "DNS server 1", 0x100, 40, true},
   };
   for (const auto& c : cases) {
     Rec r(c.token);
@@ -286,8 +336,10 @@ TEST(Pack, TextLimits) {
     EXPECT_EQ(r.pack(uint16_t(~c.mask), out), 0u) << c.field << ": an unselected text is not checked";
     if (c.limited) {
       KivExtPlace p = r.place(c.field);
-      if (p.width == 2) wire::putLe16(&r.b[p.offset], uint16_t(c.ok + 1));
-      else r.b[p.offset] = uint8_t(c.ok + 1);
+      if (p.width == 2)
+        wire::putLe16(&r.b[p.offset], uint16_t(c.ok + 1));
+      else
+        r.b[p.offset] = uint8_t(c.ok + 1);
       EXPECT_EQ(r.pack(c.mask, out), KIV_IPMI_INVALID_LENGTH) << c.field;
       EXPECT_TRUE(out.empty());
     }
@@ -297,8 +349,13 @@ TEST(Pack, TextLimits) {
 TEST(Unpack, GoldenRecords) {
   {
     // Directory service: the reserved text's 3 bytes are skipped.
-    Bytes p = cat({{1, 0x78, 0, 0, 0, 3, 'a', 'b', 'c', 11}, str("example.com"), {3}, str("kiv"), {2, 0xAA, 0xBB, 1},
-                   Bytes(6, 0), {1}});
+    Bytes p = cat({{1, 0x78, 0, 0, 0, 3, 'a', 'b', 'c', 11},
+                   str("example.com"),
+                   {3},
+                   str("kiv"),
+                   {2, 0xAA, 0xBB, 1},
+                   Bytes(6, 0),
+                   {1}});
     Rec r(0x07);
     ASSERT_EQ(kivExtUnpack(r.l, p.data(), p.size(), r.b.data()), 0u);
     EXPECT_EQ(r.b[5], 3);
@@ -321,8 +378,15 @@ TEST(Unpack, GoldenRecords) {
   }
   {
     // IPv6 addresses: link-local and extended addresses filled, reserved bytes 0.
-    Bytes p = cat({{1, 0, 0, 64, 1, 7}, str("fe80::1"), {4}, str("a::2"), {0, 0, 0}, {0xFF, 48, 10},
-                   Bytes(12, 0xFF), {9, 56, 4}, str("b::3")});
+    Bytes p = cat({{1, 0, 0, 64, 1, 7},
+                   str("fe80::1"),
+                   {4},
+                   str("a::2"),
+                   {0, 0, 0},
+                   {0xFF, 48, 10},
+                   Bytes(12, 0xFF),
+                   {9, 56, 4},
+                   str("b::3")});
     for (int k = 4; k <= 15; ++k) {
       std::string a = "c::" + std::to_string(k);
       p = cat({p, {uint8_t(k)}, {uint8_t(a.size())}, str(a)});
@@ -389,8 +453,10 @@ TEST(Walks, UnpackOfAPackedFullRecordGivesItBack) {
       if (!f.mask || f.form == KX_LENGTH_ONLY) continue;
       if (p.areaSize) {
         uint16_t len = uint16_t(f.limit ? f.limit : (p.areaSize < 255 ? p.areaSize : 255));
-        if (p.width == 2) wire::putLe16(&rec[p.offset], len);
-        else rec[p.offset] = uint8_t(len);
+        if (p.width == 2)
+          wire::putLe16(&rec[p.offset], len);
+        else
+          rec[p.offset] = uint8_t(len);
         for (uint16_t k = 0; k < len; ++k) rec[p.areaOffset + k] = uint8_t('a' + (i + k) % 26);
       } else {
         for (uint16_t k = 0; k < p.width; ++k) rec[p.offset + k] = uint8_t(i * 7 + k + 1);

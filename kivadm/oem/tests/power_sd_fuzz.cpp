@@ -60,46 +60,126 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t lbl[6] = {'A', 'B', 'C', 0, 0, 0};
 
   switch (data[0] % 40) {
-    case 0: k->getKivPowerGetLastMinAvg(k, u16.get()); break;
-    case 1: k->getKivPowerGetLastWeekMaxTime(k, u32.get()); break;
-    case 2: k->getKivPowerGetLastDayMinTime(k, u32.get()); break;
-    case 3: k->getKivPowerGroupStatus(k, u8.get()); break;
-    case 4: k->getKivPowerGroupConsumption(k, u16.get()); break;
-    case 5: k->getKivPowerGroupMin(k, u16.get()); break;
-    case 6: k->getKivPowerGroupPeakPower(k, u16.get()); break;
-    case 7: k->getKivPowerGroupEnabled(k, u8.get()); break;
-    case 8: k->clearKivPowerData(k, 1); break;
-    case 9: k->setKivPowerGroupCapWatts(k, 321); break;
-    case 10: k->enableKivPowerGroupCap(k, 1); break;
-    case 11: k->getKivPowerGetPeakHeadroom(k, u16.get()); break;
-    case 12: k->getKivPowerCumulPower(k, u32.get()); break;
-    case 13: k->getKivPowerGroupAvailable(k, u16.get()); break;
-    case 14: k->getKivPowerSupplyFwVer(k, 1, text.data()); break;
-    case 15: k->getKivPowerSupplyMaxOpPower(k, 2, u16.get()); break;
-    case 16: k->getKivPowerSupplyStatus(k, 3, u8.get()); break;
-    case 17: k->getKivPowerSupplyType(k, 4, u16.get()); break;
-    case 18: k->getKivTapvolSDSize(k, u32.get(), st.get()); break;
-    case 19: k->getKivTapvolSDAvailableSize(k, u32.get(), st.get()); break;
-    case 20: k->getKivTapvolSDPresent(k, u32.get(), st.get()); break;
-    case 21: k->setKivTapvolSDEnable(k, u32.get(), st.get()); break;
-    case 22: k->getKivTapvolSDBootPartition(k, &index, label8.data(), st.get()); break;
-    case 23: k->setKivTapvolSDBootPartition(k, &index, lbl, st.get()); break;
-    case 24: k->getKivTapvolSDStatus(k, entries.data(), st.get()); break;
-    case 25: k->getTapvolPartitionSize(k, 1, u32.get(), st.get()); break;
-    case 26: k->getTapvolPartitionOSVolLabel(k, 2, text.data(), st.get()); break;
-    case 27: k->getTapvolPartitionFormatType(k, 3, u32.get(), st.get()); break;
-    case 28: k->getTapvolPartitionAttachState(k, 4, u32.get(), st.get()); break;
-    case 29: k->setTapvolPartitionAccessType(k, 1, &mask, st.get()); break;
-    case 30: k->setTapvolPartitionAttach(k, 1, st.get()); break;
-    case 31: k->getKivTapvolPartitionStatus(k, entries.data(), st.get()); break;
-    case 32: k->getKivTapvolPartitionStatusIndex(k, entries.data(), 5, st.get()); break;
-    case 33: k->getKivTapvolPartitionIndexInfo(k, u16.get(), st.get()); break;
-    case 34: k->TapvolPartitionCreate(k, 2, "abc\0\0", 1, 4, 1, 512, st.get()); break;
-    case 35: k->TapvolPartitionDelete(k, 1, st.get()); break;
-    case 36: setKivTapvolSDResetBootDevice(k, st.get()); break;
-    case 37: k->getKivPowerPeakAmpTimeStamp(k, u32.get()); break;
-    case 38: k->getKivPowerActualAmperage(k, u16.get()); break;
-    default: k->getKivTapvolSDHealth(k, u32.get(), st.get()); break;
+    case 0:
+      k->getKivPowerGetLastMinAvg(k, u16.get());
+      break;
+    case 1:
+      k->getKivPowerGetLastWeekMaxTime(k, u32.get());
+      break;
+    case 2:
+      k->getKivPowerGetLastDayMinTime(k, u32.get());
+      break;
+    case 3:
+      k->getKivPowerGroupStatus(k, u8.get());
+      break;
+    case 4:
+      k->getKivPowerGroupConsumption(k, u16.get());
+      break;
+    case 5:
+      k->getKivPowerGroupMin(k, u16.get());
+      break;
+    case 6:
+      k->getKivPowerGroupPeakPower(k, u16.get());
+      break;
+    case 7:
+      k->getKivPowerGroupEnabled(k, u8.get());
+      break;
+    case 8:
+      k->clearKivPowerData(k, 1);
+      break;
+    case 9:
+      k->setKivPowerGroupCapWatts(k, 321);
+      break;
+    case 10:
+      k->enableKivPowerGroupCap(k, 1);
+      break;
+    case 11:
+      k->getKivPowerGetPeakHeadroom(k, u16.get());
+      break;
+    case 12:
+      k->getKivPowerCumulPower(k, u32.get());
+      break;
+    case 13:
+      k->getKivPowerGroupAvailable(k, u16.get());
+      break;
+    case 14:
+      k->getKivPowerSupplyFwVer(k, 1, text.data());
+      break;
+    case 15:
+      k->getKivPowerSupplyMaxOpPower(k, 2, u16.get());
+      break;
+    case 16:
+      k->getKivPowerSupplyStatus(k, 3, u8.get());
+      break;
+    case 17:
+      k->getKivPowerSupplyType(k, 4, u16.get());
+      break;
+    case 18:
+      k->getKivTapvolSDSize(k, u32.get(), st.get());
+      break;
+    case 19:
+      k->getKivTapvolSDAvailableSize(k, u32.get(), st.get());
+      break;
+    case 20:
+      k->getKivTapvolSDPresent(k, u32.get(), st.get());
+      break;
+    case 21:
+      k->setKivTapvolSDEnable(k, u32.get(), st.get());
+      break;
+    case 22:
+      k->getKivTapvolSDBootPartition(k, &index, label8.data(), st.get());
+      break;
+    case 23:
+      k->setKivTapvolSDBootPartition(k, &index, lbl, st.get());
+      break;
+    case 24:
+      k->getKivTapvolSDStatus(k, entries.data(), st.get());
+      break;
+    case 25:
+      k->getTapvolPartitionSize(k, 1, u32.get(), st.get());
+      break;
+    case 26:
+      k->getTapvolPartitionOSVolLabel(k, 2, text.data(), st.get());
+      break;
+    case 27:
+      k->getTapvolPartitionFormatType(k, 3, u32.get(), st.get());
+      break;
+    case 28:
+      k->getTapvolPartitionAttachState(k, 4, u32.get(), st.get());
+      break;
+    case 29:
+      k->setTapvolPartitionAccessType(k, 1, &mask, st.get());
+      break;
+    case 30:
+      k->setTapvolPartitionAttach(k, 1, st.get());
+      break;
+    case 31:
+      k->getKivTapvolPartitionStatus(k, entries.data(), st.get());
+      break;
+    case 32:
+      k->getKivTapvolPartitionStatusIndex(k, entries.data(), 5, st.get());
+      break;
+    case 33:
+      k->getKivTapvolPartitionIndexInfo(k, u16.get(), st.get());
+      break;
+    case 34:
+      k->TapvolPartitionCreate(k, 2, "abc\0\0", 1, 4, 1, 512, st.get());
+      break;
+    case 35:
+      k->TapvolPartitionDelete(k, 1, st.get());
+      break;
+    case 36:
+      setKivTapvolSDResetBootDevice(k, st.get());
+      break;
+    case 37:
+      k->getKivPowerPeakAmpTimeStamp(k, u32.get());
+      break;
+    case 38:
+      k->getKivPowerActualAmperage(k, u16.get());
+      break;
+    default:
+      k->getKivTapvolSDHealth(k, u32.get(), st.get());
+      break;
   }
   return 0;
 }

@@ -36,10 +36,10 @@ using Call = std::function<KivIpmiStatus(KivIpmi*, void*)>;
 struct ReadCase {
   const char* name;
   Call call;
-  Bytes request;     // of the first attempt
+  Bytes request;  // of the first attempt
   uint32_t rspLen;
   uint8_t offset;
-  uint8_t width;     // 8: the version text
+  uint8_t width;  // 8: the version text
   uint8_t outSize;
 };
 
@@ -124,9 +124,7 @@ TEST_F(Fixture, EachReadSendsItsRequestAndTakesItsDataBytes) {
 }
 
 TEST_F(Fixture, StatusAndCapSwitchKeepOnlyBitZero) {
-  const struct {
-    uint8_t byte, expect;
-  } cases[] = {{0xFF, 1}, {0xFE, 0}, {0x01, 1}, {0x80, 0}};
+  const struct { uint8_t byte, expect; } cases[] = {{0xFF, 1}, {0xFE, 0}, {0x01, 1}, {0x80, 0}};
   for (const auto& c : cases) {
     SetUp();
     lib().responder = [&](const KordiCmdBuffer&) { return fakeraw::ok({c.byte, 0xFF, 0xFF, 0xFF, 0xFF}); };
@@ -144,9 +142,7 @@ TEST_F(Fixture, StatusAndCapSwitchKeepOnlyBitZero) {
 }
 
 TEST_F(Fixture, CapFfffAndMomentZeroPassThrough) {
-  lib().responder = [](const KordiCmdBuffer&) {
-    return fakeraw::ok({0x01, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-  };
+  lib().responder = [](const KordiCmdBuffer&) { return fakeraw::ok({0x01, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}); };
   uint16_t cap = 0;
   EXPECT_EQ(table()->getKivPowerGroupCapWatts(table(), &cap), 0u);
   EXPECT_EQ(cap, 0xFFFF);

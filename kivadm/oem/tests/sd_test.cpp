@@ -22,8 +22,18 @@ struct Sd : fakeraw::RawTest {};
 
 // A card information reply: status, flags, size, available size.
 Bytes cardInfo(uint8_t status, uint8_t flags, uint32_t size = 0, uint32_t avail = 0) {
-  return {status, flags, uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24),
-          uint8_t(avail), uint8_t(avail >> 8), uint8_t(avail >> 16), uint8_t(avail >> 24), 0, 0};
+  return {status,
+          flags,
+          uint8_t(size),
+          uint8_t(size >> 8),
+          uint8_t(size >> 16),
+          uint8_t(size >> 24),
+          uint8_t(avail),
+          uint8_t(avail >> 8),
+          uint8_t(avail >> 16),
+          uint8_t(avail >> 24),
+          0,
+          0};
 }
 
 }  // namespace
@@ -35,10 +45,14 @@ TEST_F(Sd, CardInformationFieldsFromOneRequestEach) {
     KivIpmiStatus (*KivIpmi::*slot)(KivIpmi*, uint32_t*, uint32_t*);
     uint32_t expect;
   } cases[] = {
-      {"size", &KivIpmi::getKivTapvolSDSize, 1024},     {"available", &KivIpmi::getKivTapvolSDAvailableSize, 300},
-      {"health", &KivIpmi::getKivTapvolSDHealth, 1},    {"type", &KivIpmi::getKivTapvolSDType, 1},
-      {"enabled", &KivIpmi::getKivTapvolSDEnabled, 1},  {"write protect", &KivIpmi::getKivTapvolSDWriteProtect, 1},
-      {"initialised", &KivIpmi::getKivTapvolSDInitialized, 1}, {"present", &KivIpmi::getKivTapvolSDPresent, 1},
+      {"size", &KivIpmi::getKivTapvolSDSize, 1024},
+      {"available", &KivIpmi::getKivTapvolSDAvailableSize, 300},
+      {"health", &KivIpmi::getKivTapvolSDHealth, 1},
+      {"type", &KivIpmi::getKivTapvolSDType, 1},
+      {"enabled", &KivIpmi::getKivTapvolSDEnabled, 1},
+      {"write protect", &KivIpmi::getKivTapvolSDWriteProtect, 1},
+      {"initialised", &KivIpmi::getKivTapvolSDInitialized, 1},
+      {"present", &KivIpmi::getKivTapvolSDPresent, 1},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -71,8 +85,8 @@ TEST_F(Sd, StatusWordCarriesTheCardCodeAndTheCompletionCode) {
     bool written;
   } cases[] = {
       {"clean", cardInfo(0, 0x04), 0, 0, true},
-      {"card status only", cardInfo(7, 0x04), 0, 0x00070000, true},   // values still written
-      {"card refusal", cardInfo(1, 0x04), 0x01, 0x00010001, false},    // a refusal writes no value
+      {"card status only", cardInfo(7, 0x04), 0, 0x00070000, true},  // values still written
+      {"card refusal", cardInfo(1, 0x04), 0x01, 0x00010001, false},  // a refusal writes no value
       {"refusal without data", {}, 0xC1, 0x000000C1, false},
       {"module code and card code", {0x1A}, 0x81, 0x001A0081, false},
   };
@@ -160,39 +174,89 @@ TEST_F(Sd, RequestGoldens) {
     Bytes request;
     uint32_t rsp;
   } cases[] = {
-      {"initialise", [&] { return table()->setKivTapvolSDEnable(table(), &two, &st); },
-       {0xC0, 0xA4, 0x01, 0x02, 0x00, 0x00}, 11},
-      {"enable low byte", [&] { return table()->setKivTapvolSDEnable(table(), &many, &st); },
-       {0xC0, 0xA4, 0x01, 0x01, 0x00, 0x00}, 11},
-      {"attach 9", [&] { return table()->setTapvolPartitionAttach(table(), 1 << 8, &st); },
-       {0xC0, 0xA4, 0x12, 0x01, 0x00, 0x00, 0x00}, 11},
-      {"detach 16", [&] { return table()->setTapvolPartitionDetach(table(), 1 << 15, &st); },
-       {0xC0, 0xA4, 0x13, 0x80, 0x00, 0x00, 0x00}, 11},
-      {"delete 1", [&] { return table()->TapvolPartitionDelete(table(), 1, &st); },
-       {0xC0, 0xA4, 0x23, 0x00, 0x01, 0x00, 0x00}, 7},
-      {"access 3 read/write", [&] { return table()->setTapvolPartitionAccessType(table(), 1, &part3, &st); },
-       {0xC0, 0xA4, 0x22, 0x00, 0x04, 0x01}, 7},
-      {"create 2", [&] { return table()->TapvolPartitionCreate(table(), 2, "abc\0\0\0", 1, 4, 1, 512, &st); },
-       {0xC0, 0xA4, 0x20, 0x02, 0x61, 0x62, 0x63, 0x00, 0x00, 0x00, 0xA1, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00}, 11},
-      {"boot by label", [&] { return table()->setKivTapvolSDBootPartition(table(), &zero, osboot, &st); },
-       {0xC0, 0xA4, 0x14, 0x01, 0x00, 0x4F, 0x53, 0x42, 0x4F, 0x4F, 0x54, 0x00, 0x00}, 7},
-      {"boot by index", [&] { return table()->setKivTapvolSDBootPartition(table(), &three, osboot, &st); },
-       {0xC0, 0xA4, 0x14, 0x00, 0x03, 0x4F, 0x53, 0x42, 0x4F, 0x4F, 0x54, 0x00, 0x00}, 7},
-      {"reset boot device", [&] { return setKivTapvolSDResetBootDevice(table(), &st); },
-       {0xC0, 0xA4, 0x14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 7},
-      {"index info", [&] { uint16_t m; return table()->getKivTapvolPartitionIndexInfo(table(), &m, &st); },
-       {0xC0, 0xA4, 0x10, 0x00, 0x00}, 8},
-      {"attribute", [&] { uint32_t v; return table()->getTapvolPartitionSize(table(), 7, &v, &st); },
-       {0xC0, 0xA4, 0x11, 0x07, 0x00, 0x00}, 17},
-      {"label", [&] { char l[6]; return table()->getTapvolPartitionOSVolLabel(table(), 7, l, &st); },
-       {0xC0, 0xA4, 0x11, 0x07}, 21},
-      {"boot get", [&] { uint32_t i; uint8_t l[8]; return table()->getKivTapvolSDBootPartition(table(), &i, l, &st); },
-       {0xC0, 0xA4, 0x15, 0x00, 0x00}, 15},
-      {"card progress", [&] { TapvolStatusEntry e; return table()->getKivTapvolSDStatus(table(), &e, &st); },
-       {0xC0, 0xA4, 0x25, 0x00, 0x00, 0x00}, 17},
+      {"initialise",
+       [&] { return table()->setKivTapvolSDEnable(table(), &two, &st); },
+       {0xC0, 0xA4, 0x01, 0x02, 0x00, 0x00},
+       11},
+      {"enable low byte",
+       [&] { return table()->setKivTapvolSDEnable(table(), &many, &st); },
+       {0xC0, 0xA4, 0x01, 0x01, 0x00, 0x00},
+       11},
+      {"attach 9",
+       [&] { return table()->setTapvolPartitionAttach(table(), 1 << 8, &st); },
+       {0xC0, 0xA4, 0x12, 0x01, 0x00, 0x00, 0x00},
+       11},
+      {"detach 16",
+       [&] { return table()->setTapvolPartitionDetach(table(), 1 << 15, &st); },
+       {0xC0, 0xA4, 0x13, 0x80, 0x00, 0x00, 0x00},
+       11},
+      {"delete 1",
+       [&] { return table()->TapvolPartitionDelete(table(), 1, &st); },
+       {0xC0, 0xA4, 0x23, 0x00, 0x01, 0x00, 0x00},
+       7},
+      {"access 3 read/write",
+       [&] { return table()->setTapvolPartitionAccessType(table(), 1, &part3, &st); },
+       {0xC0, 0xA4, 0x22, 0x00, 0x04, 0x01},
+       7},
+      {"create 2",
+       [&] { return table()->TapvolPartitionCreate(table(), 2, "abc\0\0\0", 1, 4, 1, 512, &st); },
+       {0xC0, 0xA4, 0x20, 0x02, 0x61, 0x62, 0x63, 0x00, 0x00, 0x00, 0xA1, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00},
+       11},
+      {"boot by label",
+       [&] { return table()->setKivTapvolSDBootPartition(table(), &zero, osboot, &st); },
+       {0xC0, 0xA4, 0x14, 0x01, 0x00, 0x4F, 0x53, 0x42, 0x4F, 0x4F, 0x54, 0x00, 0x00},
+       7},
+      {"boot by index",
+       [&] { return table()->setKivTapvolSDBootPartition(table(), &three, osboot, &st); },
+       {0xC0, 0xA4, 0x14, 0x00, 0x03, 0x4F, 0x53, 0x42, 0x4F, 0x4F, 0x54, 0x00, 0x00},
+       7},
+      {"reset boot device",
+       [&] { return setKivTapvolSDResetBootDevice(table(), &st); },
+       {0xC0, 0xA4, 0x14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       7},
+      {"index info",
+       [&] {
+         uint16_t m;
+         return table()->getKivTapvolPartitionIndexInfo(table(), &m, &st);
+       },
+       {0xC0, 0xA4, 0x10, 0x00, 0x00},
+       8},
+      {"attribute",
+       [&] {
+         uint32_t v;
+         return table()->getTapvolPartitionSize(table(), 7, &v, &st);
+       },
+       {0xC0, 0xA4, 0x11, 0x07, 0x00, 0x00},
+       17},
+      {"label",
+       [&] {
+         char l[6];
+         return table()->getTapvolPartitionOSVolLabel(table(), 7, l, &st);
+       },
+       {0xC0, 0xA4, 0x11, 0x07},
+       21},
+      {"boot get",
+       [&] {
+         uint32_t i;
+         uint8_t l[8];
+         return table()->getKivTapvolSDBootPartition(table(), &i, l, &st);
+       },
+       {0xC0, 0xA4, 0x15, 0x00, 0x00},
+       15},
+      {"card progress",
+       [&] {
+         TapvolStatusEntry e;
+         return table()->getKivTapvolSDStatus(table(), &e, &st);
+       },
+       {0xC0, 0xA4, 0x25, 0x00, 0x00, 0x00},
+       17},
       {"partition progress",
-       [&] { TapvolStatusEntry e; return table()->getKivTapvolPartitionStatusIndex(table(), &e, 5, &st); },
-       {0xC0, 0xA4, 0x25, 0x05, 0x00, 0x00}, 17},
+       [&] {
+         TapvolStatusEntry e;
+         return table()->getKivTapvolPartitionStatusIndex(table(), &e, 5, &st);
+       },
+       {0xC0, 0xA4, 0x25, 0x05, 0x00, 0x00},
+       17},
   };
   for (const auto& c : cases) {
     lib().requests.clear();

@@ -17,7 +17,6 @@ using faketok::Answer;
 using faketok::Bytes;
 using faketok::lib;
 
-
 namespace {
 
 class Ssh : public faketok::TokenTest {

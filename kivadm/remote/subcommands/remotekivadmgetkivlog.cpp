@@ -5,8 +5,7 @@
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotekivadmgetlog.h"
 
-uint32_t RemoteKivadmGetkivlog(XmlHttpConnection **connection, int argc, char *argv[])
-{
-    if (argc < 1 || strcmp(argv[0], "getkivlog") != 0) return KIVADM_REMOTE_DECLINED;
-    return RemoteKivadmGetlog(connection, argc, argv);
+uint32_t RemoteKivadmGetkivlog(XmlHttpConnection** connection, int argc, char* argv[]) {
+  if (argc < 1 || strcmp(argv[0], "getkivlog") != 0) return KIVADM_REMOTE_DECLINED;
+  return RemoteKivadmGetlog(connection, argc, argv);
 }

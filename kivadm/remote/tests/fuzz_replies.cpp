@@ -9,7 +9,6 @@
 // after the other]
 #include <unistd.h>
 
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

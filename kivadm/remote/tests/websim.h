@@ -9,41 +9,41 @@
 #include <vector>
 
 class WebSim {
-public:
-    WebSim() = default;
-    ~WebSim() { stop(); }
-    WebSim(const WebSim &) = delete;
-    WebSim &operator=(const WebSim &) = delete;
+ public:
+  WebSim() = default;
+  ~WebSim() { stop(); }
+  WebSim(const WebSim&) = delete;
+  WebSim& operator=(const WebSim&) = delete;
 
-    // script: JSON text of scripted replies and faults ("" for none); extra:
-    // more options of the service (--alt, --cert-mode wronghost, --addr ::1).
-    bool start(const std::string &script = "", const std::vector<std::string> &extra = {});
-    void stop();
-    // Waits up to `seconds` for the service to end by itself (its lifetime);
-    // whether it did.
-    bool endsWithin(int seconds);
+  // script: JSON text of scripted replies and faults ("" for none); extra:
+  // more options of the service (--alt, --cert-mode wronghost, --addr ::1).
+  bool start(const std::string& script = "", const std::vector<std::string>& extra = {});
+  void stop();
+  // Waits up to `seconds` for the service to end by itself (its lifetime);
+  // whether it did.
+  bool endsWithin(int seconds);
 
-    std::string remote() const;  // the -r text, address:port ([address]:port for IPv6)
-    const std::string &addr() const { return addr_; }
-    const std::string &alt() const { return alt_; }
-    int port() const { return port_; }
-    const std::string &dir() const { return dir_; }
-    std::string caFile() const { return dir_ + "/ca.pem"; }
+  std::string remote() const;  // the -r text, address:port ([address]:port for IPv6)
+  const std::string& addr() const { return addr_; }
+  const std::string& alt() const { return alt_; }
+  int port() const { return port_; }
+  const std::string& dir() const { return dir_; }
+  std::string caFile() const { return dir_ + "/ca.pem"; }
 
-    // The journal, one JSON object per request.
-    std::vector<std::string> journal() const;
-    // Requests whose path is /cgi-bin/<kind>.
-    std::vector<std::string> requests(const std::string &kind) const;
-    // The file uploaded as name ("" when none).
-    std::string upload(const std::string &name, bool *exists = nullptr) const;
+  // The journal, one JSON object per request.
+  std::vector<std::string> journal() const;
+  // Requests whose path is /cgi-bin/<kind>.
+  std::vector<std::string> requests(const std::string& kind) const;
+  // The file uploaded as name ("" when none).
+  std::string upload(const std::string& name, bool* exists = nullptr) const;
 
-private:
-    std::string dir_;
-    std::string addr_;
-    std::string alt_;
-    int port_ = 0;
-    pid_t pid_ = -1;
-    int stdinFd_ = -1;
+ private:
+  std::string dir_;
+  std::string addr_;
+  std::string alt_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+  int stdinFd_ = -1;
 };
 
 // The "groups" value of a script that gives the service a small store of three
@@ -53,6 +53,6 @@ private:
 std::string SmallStoreGroups();
 
 // A JSON field of one journal line as text ("" when absent); strings only.
-std::string JournalField(const std::string &line, const std::string &name);
+std::string JournalField(const std::string& line, const std::string& name);
 
 #endif

@@ -140,8 +140,8 @@ uint32_t CNVMeLibrary::NVMEGetDriverInfo(const _NVME_ORVO_BDF* pBdf, _NVME_ORVO_
   return osal.GetDriverInfo(name, *pInfo) == 0 ? NVME_ORVO_SUCCESS : NVME_ORVO_NOT_OPENED;
 }
 
-uint32_t CNVMeLibrary::NVMEGetLogPage(const _NVME_ORVO_BDF* pBdf, uint16_t logPageId,
-                                      _NVME_ORVO_LOG_PAGE_BUF* pBuf, uint32_t* pLength) {
+uint32_t CNVMeLibrary::NVMEGetLogPage(const _NVME_ORVO_BDF* pBdf, uint16_t logPageId, _NVME_ORVO_LOG_PAGE_BUF* pBuf,
+                                      uint32_t* pLength) {
   if (!pBdf || !pBuf || !pLength) return NVME_ORVO_NOT_OPENED;
   pBuf->pLogPage = nullptr;
   *pLength = 0;
@@ -214,9 +214,14 @@ uint32_t CNVMeLibrary::NVMEEraseDrive(const _NVME_ORVO_BDF* pBdf, _NVME_ORVO_ERA
   _OSV_NVME_COMMAND_SMART_VEC cmd;
   cmd.commandCode = kCmdSecureErase;
   switch (static_cast<uint32_t>(eraseType)) {
-    case NVME_ORVO_CRYPTOGRAPHIC_ERASE: cmd.secureEraseSetting = 2; break;
-    case NVME_ORVO_USER_DATA_ERASE: cmd.secureEraseSetting = 1; break;
-    default: return NVME_ORVO_ERASE_FAILED;
+    case NVME_ORVO_CRYPTOGRAPHIC_ERASE:
+      cmd.secureEraseSetting = 2;
+      break;
+    case NVME_ORVO_USER_DATA_ERASE:
+      cmd.secureEraseSetting = 1;
+      break;
+    default:
+      return NVME_ORVO_ERASE_FAILED;
   }
   return drive.Run(cmd);
 }

@@ -21,8 +21,8 @@ Response read(State& s, uint8_t token, uint8_t index, uint16_t offset, uint8_t c
 
 Response write(State& s, uint8_t token, uint8_t index, const Bytes& data, uint16_t mask = 1) {
   size_t len = data.size() + 5;
-  Bytes req{token, index, uint8_t(len), uint8_t(len >> 8), uint8_t(len), uint8_t(len >> 8), 1, uint8_t(mask),
-            uint8_t(mask >> 8)};
+  Bytes req{token, index,         uint8_t(len),      uint8_t(len >> 8), uint8_t(len), uint8_t(len >> 8),
+            1,     uint8_t(mask), uint8_t(mask >> 8)};
   req.insert(req.end(), data.begin(), data.end());
   return dispatch(s, Request{0x2E, 0x03, req});
 }
@@ -62,8 +62,8 @@ TEST(ActionToken, TftpUpdateRunsThroughItsStatesAndRollbackComesBack) {
   EXPECT_EQ(status(s).state, 0x40060009u) << "no update yet: idle";
   s.setU("fw.tftp_total", 400);
   ASSERT_EQ(write(s, 0x14, 0, {0x0E}).cc, 0);
-  const uint32_t expected[][2] = {
-      {0x40060003, 0}, {0x40060003, 100}, {0x40060003, 200}, {0x40060003, 300}, {0x40060006, 400}, {0x40060006, 400}};
+  const uint32_t expected[][2] = {{0x40060003, 0},   {0x40060003, 100}, {0x40060003, 200},
+                                  {0x40060003, 300}, {0x40060006, 400}, {0x40060006, 400}};
   for (const auto& e : expected) {
     FwStatus st = status(s);
     EXPECT_EQ(st.cc, 0);
@@ -176,9 +176,10 @@ TEST(CertToken, TextViewsOfAStoredCertificate) {
   kivtest::TempTemplate dir("kivcertXXXXXX");
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string d = dir.str();
-  std::string cmd = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 30 "
-                    "-subj /C=US/CN=kiv.example.com -set_serial 4660 -keyout '" + d + "/k.pem' -out '" + d +
-                    "/c.pem' >/dev/null 2>&1";
+  std::string cmd =
+      "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 30 "
+      "-subj /C=US/CN=kiv.example.com -set_serial 4660 -keyout '" +
+      d + "/k.pem' -out '" + d + "/c.pem' >/dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::FILE* f = std::fopen((d + "/c.pem").c_str(), "rb");
   ASSERT_NE(f, nullptr);

@@ -53,8 +53,15 @@ TEST(SimState, SerializeRoundTripKeepsValuesAndFaults) {
 }
 
 TEST(SimState, MalformedTextsAreRefused) {
-  const char* faults[] = {"", "typed 04", "road 04 2D - cc 0 1", "raw 40 2D - cc 0 1", "raw 04 2D 100 cc 0 1",
-                          "raw 04 2D - nap 0 1", "raw 04 2D - cc 0 0", "raw 04 2D - cc zz 1", "raw 04 2D - cc 0 1 x"};
+  const char* faults[] = {"",
+                          "typed 04",
+                          "road 04 2D - cc 0 1",
+                          "raw 40 2D - cc 0 1",
+                          "raw 04 2D 100 cc 0 1",
+                          "raw 04 2D - nap 0 1",
+                          "raw 04 2D - cc 0 0",
+                          "raw 04 2D - cc zz 1",
+                          "raw 04 2D - cc 0 1 x"};
   for (const char* t : faults) {
     Fault f;
     EXPECT_FALSE(Fault::fromText(t, f)) << t;

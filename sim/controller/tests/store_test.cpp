@@ -63,7 +63,7 @@ TEST_F(Store, ReadsLeaveTheFileAloneAndChangesAreSaved) {
   {
     Session s(path_);
     EXPECT_EQ(dispatch(s.state(), Request{0x0A, 0x40, {}}).cc, 0);  // Get SEL Info changes nothing
-    s.state().set("chan.1", s.state().get("chan.1"));                // nor does writing a value again
+    s.state().set("chan.1", s.state().get("chan.1"));               // nor does writing a value again
   }
   EXPECT_EQ(idOf(path_), seeded) << "rewritten although nothing changed";
   {
@@ -84,7 +84,7 @@ TEST_F(Store, ReadsLeaveTheFileAloneAndChangesAreSaved) {
 TEST_F(Store, ASessionSeesWhatOthersWroteSince) {
   struct Case {
     const char* what;
-    std::string write;  // shell command run between two sessions of this process
+    std::string write;   // shell command run between two sessions of this process
     std::string expect;  // the value of "x" the next session reads ("" none)
   } cases[] = {
       {"another process's session", "'" + kCtl + "' --state '" + path_ + "' set x 2", "2"},

@@ -19,8 +19,15 @@ Response read(State& s, uint8_t token, uint8_t index, uint16_t offset, uint8_t c
 Response write(State& s, uint8_t token, uint8_t index, uint16_t mask, const Bytes& data, int totalDelta = 0,
                uint8_t headerByte = 1) {
   size_t len = data.size() + 5;
-  Bytes req{token, index, uint8_t(len), uint8_t(len >> 8), uint8_t(len + totalDelta), uint8_t((len + totalDelta) >> 8),
-            headerByte, uint8_t(mask), uint8_t(mask >> 8)};
+  Bytes req{token,
+            index,
+            uint8_t(len),
+            uint8_t(len >> 8),
+            uint8_t(len + totalDelta),
+            uint8_t((len + totalDelta) >> 8),
+            headerByte,
+            uint8_t(mask),
+            uint8_t(mask >> 8)};
   req.insert(req.end(), data.begin(), data.end());
   return dispatch(s, Request{0x2E, 0x03, req});
 }

@@ -50,9 +50,7 @@ class StandIn : public ::testing::Test {
     return s.state().get(k);
   }
   std::string journal() { return kivsim::journalRead(state_); }
-  void device(const char* name) {
-    std::ofstream(dir_ + "/scsidev") << name << "\n";
-  }
+  void device(const char* name) { std::ofstream(dir_ + "/scsidev") << name << "\n"; }
   uint16_t open(IPMI20_SESSION_T& s, uint16_t port = 623, int timeout = 3000, uint8_t priv = 4) {
     return LIBIPMI_Create_IPMI20_Session(&s, "", port, nullptr, nullptr, 0, 0, 0, &priv, 6, 0xC2, 0x20, nullptr, 0,
                                          timeout);

@@ -134,12 +134,9 @@ TEST_F(StandIn, ExtendedConfigurationChecksItsFixedValues) {
     uint32_t flag, expect;
   } cases[] = {
       {0, 0x20, 0, 0xB8, iana, 0, 320, 0},  // all fixed values right: the token store answers
-      {1, 0x20, 0, 0xB8, iana, 0, 320, 0x10CC},
-      {0, 0x26, 0, 0xB8, iana, 0, 320, 0x10CC},
-      {0, 0x20, 1, 0xB8, iana, 0, 320, 0x10CC},
-      {0, 0x20, 0, 0xC0, iana, 0, 320, 0x10CC},
-      {0, 0x20, 0, 0xB8, wrongIana, 0, 320, 0x10CC},
-      {0, 0x20, 0, 0xB8, iana, 7, 320, 0x10CC},
+      {1, 0x20, 0, 0xB8, iana, 0, 320, 0x10CC},      {0, 0x26, 0, 0xB8, iana, 0, 320, 0x10CC},
+      {0, 0x20, 1, 0xB8, iana, 0, 320, 0x10CC},      {0, 0x20, 0, 0xC0, iana, 0, 320, 0x10CC},
+      {0, 0x20, 0, 0xB8, wrongIana, 0, 320, 0x10CC}, {0, 0x20, 0, 0xB8, iana, 7, 320, 0x10CC},
       {0, 0x20, 0, 0xB8, iana, 0, 321, 0x10CC},
   };
   for (const auto& c : cases) {

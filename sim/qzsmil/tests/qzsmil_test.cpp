@@ -109,7 +109,7 @@ int32_t OnEvent(const void* rec) {
 }
 
 TEST_F(Qzsmil, ListenerThreadDeliversNewEvents) {
-  WriteFile(dir_ / "dm/events", "1 1 2\n"); // older events are not delivered
+  WriteFile(dir_ / "dm/events", "1 1 2\n");  // older events are not delivered
   ASSERT_EQ(SMILAddEventListener(OnEvent), 0);
   EXPECT_NE(SMILAddEventListener(nullptr), 0);
   {
@@ -124,4 +124,4 @@ TEST_F(Qzsmil, ListenerThreadDeliversNewEvents) {
   EXPECT_EQ(SMILRemoveEventListener(OnEvent), 0);
 }
 
-} // namespace
+}  // namespace

@@ -18,12 +18,11 @@ using hostsvc_test::WriteFile;
 namespace {
 
 int32_t WriteText(const std::string& path, const char* s, const char* k, const char* v) {
-  return SMWriteINIPathFileValue(s, k, SM_INI_TYPE_UTF8, v, v ? static_cast<uint32_t>(strlen(v) + 1) : 0,
-                                 path.c_str(), 1);
+  return SMWriteINIPathFileValue(s, k, SM_INI_TYPE_UTF8, v, v ? static_cast<uint32_t>(strlen(v) + 1) : 0, path.c_str(),
+                                 1);
 }
 
-int32_t ReadText(const std::string& path, const char* s, const char* k, std::string* out,
-                 uint32_t size = 256) {
+int32_t ReadText(const std::string& path, const char* s, const char* k, std::string* out, uint32_t size = 256) {
   std::vector<char> buf(size + 1, 0);
   uint32_t sz = size;
   int32_t st = SMReadINIPathFileValue(s, k, SM_INI_TYPE_UTF8, buf.data(), &sz, "dflt", 5, path.c_str(), 1);
@@ -55,15 +54,15 @@ TEST(QzsuptIni, StatusesOfReadsListsAndRemovals) {
     std::string value;
   };
   ASSERT_EQ(WriteText(ini, "e", "x", "1"), 0);
-  ASSERT_EQ(WriteText(ini, "e", "x", nullptr), 0); // section e stays, without keys
+  ASSERT_EQ(WriteText(ini, "e", "x", nullptr), 0);  // section e stays, without keys
   const std::vector<Case> reads = {
-      {"s", "k", 0, "v1"},       {"S", "K", 0, "v1"},          {"s", "nokey", 7, "dflt"},
-      {"nosec", "k", 7, "dflt"}, {"s", nullptr, 0, "k|"},       {"nosec", nullptr, 262, ""},
-      {"e", nullptr, 263, ""},   {nullptr, nullptr, 0, "s|e|"},
+      {"s", "k", 0, "v1"},     {"S", "K", 0, "v1"},         {"s", "nokey", 7, "dflt"}, {"nosec", "k", 7, "dflt"},
+      {"s", nullptr, 0, "k|"}, {"nosec", nullptr, 262, ""}, {"e", nullptr, 263, ""},   {nullptr, nullptr, 0, "s|e|"},
   };
   for (const Case& c : reads) {
     std::string got;
-    EXPECT_EQ(ReadText(ini, c.section, c.key, &got), c.status) << (c.section ? c.section : "-") << "/" << (c.key ? c.key : "-");
+    EXPECT_EQ(ReadText(ini, c.section, c.key, &got), c.status)
+        << (c.section ? c.section : "-") << "/" << (c.key ? c.key : "-");
     if (c.status == 0 || c.key != nullptr) {
       EXPECT_EQ(got, c.value) << (c.section ? c.section : "-");
     }
@@ -86,7 +85,7 @@ TEST(QzsuptIni, ShortBufferGivesSizeNeeded) {
   EXPECT_EQ(sz, 11u);
   sz = 4;
   EXPECT_EQ(SMReadINIPathFileValue("sec", nullptr, 1, buf, &sz, nullptr, 0, ini.c_str(), 1), 16);
-  EXPECT_EQ(sz, 10u); // "key\0key2\0\0"
+  EXPECT_EQ(sz, 10u);  // "key\0key2\0\0"
   sz = 2;
   EXPECT_EQ(SMReadINIPathFileValue(nullptr, nullptr, 1, buf, &sz, nullptr, 0, ini.c_str(), 1), 16);
   EXPECT_EQ(sz, 5u);
@@ -121,8 +120,8 @@ TEST(QzsuptIni, TypedValuesAndRefusals) {
     int64_t value;
   };
   const std::vector<Case> cases = {
-      {"b1", 4, 0, 1}, {"b2", 4, 0, 0},  {"b3", 4, 0, 1}, {"b4", 4, 2, 77},       {"u", 5, 0, 4000000000LL},
-      {"h", 5, 0, 16}, {"s", 6, 0, -7},  {"u", 6, 2, 77}, {"bad", 5, 2, 77},      {"none", 5, 7, 77},
+      {"b1", 4, 0, 1}, {"b2", 4, 0, 0}, {"b3", 4, 0, 1}, {"b4", 4, 2, 77},  {"u", 5, 0, 4000000000LL},
+      {"h", 5, 0, 16}, {"s", 6, 0, -7}, {"u", 6, 2, 77}, {"bad", 5, 2, 77}, {"none", 5, 7, 77},
   };
   for (const Case& c : cases) {
     uint32_t u = 0;
@@ -132,7 +131,8 @@ TEST(QzsuptIni, TypedValuesAndRefusals) {
     uint32_t def32 = 77;
     int16_t def16 = 77;
     const void* def = c.type == 4 ? static_cast<const void*>(&def16) : static_cast<const void*>(&def32);
-    EXPECT_EQ(SMReadINIPathFileValue("t", c.key, c.type, p, &sz, def, c.type == 4 ? 2 : 4, ini.c_str(), 1), c.status) << c.key;
+    EXPECT_EQ(SMReadINIPathFileValue("t", c.key, c.type, p, &sz, def, c.type == 4 ? 2 : 4, ini.c_str(), 1), c.status)
+        << c.key;
     int64_t got = c.type == 4 ? b : (c.type == 6 ? static_cast<int32_t>(u) : static_cast<int64_t>(u));
     EXPECT_EQ(got, c.value) << c.key;
   }
@@ -145,8 +145,8 @@ TEST(QzsuptIni, TypedValuesAndRefusals) {
   EXPECT_NE(ReadFile(ini).find("w=300000\nwb=FALSE\nws=-12\n"), std::string::npos);
   // Names and values that would change the file's structure are refused.
   std::string before = ReadFile(ini);
-  const std::vector<std::pair<const char*, const char*>> bad = {
-      {"k", "a\nb"}, {"k", "a\rb"}, {"k\n", "v"}, {"k=x", "v"}, {"", "v"}, {";k", "v"}};
+  const std::vector<std::pair<const char*, const char*>> bad = {{"k", "a\nb"}, {"k", "a\rb"}, {"k\n", "v"},
+                                                                {"k=x", "v"},  {"", "v"},     {";k", "v"}};
   for (const auto& c : bad) EXPECT_EQ(WriteText(ini, "t", c.first, c.second), 2) << c.first;
   EXPECT_EQ(WriteText(ini, "t]x", "k", "v"), 2);
   EXPECT_EQ(WriteText(ini, "t\n[x", "k", "v"), 2);
@@ -311,8 +311,9 @@ TEST(QzsuptXml, BuffersElementsAndAttributes) {
   EXPECT_EQ(SMXGBufCatEndNode(doc, "v"), 0);
   EXPECT_EQ(SMXGBufCatEmptyNode(doc, "e", 0), 0);
   EXPECT_EQ(SMXGBufCatEndNode(doc, "root"), 0);
-  EXPECT_STREQ(doc->pText, "<root><n id=\"0x140\" name=\"a&lt;&quot;&amp;&apos;b\" cut=\"abc\">-320</n>"
-                           "<v>320</v><e/></root>");
+  EXPECT_STREQ(doc->pText,
+               "<root><n id=\"0x140\" name=\"a&lt;&quot;&amp;&apos;b\" cut=\"abc\">-320</n>"
+               "<v>320</v><e/></root>");
   EXPECT_EQ(doc->len, strlen(doc->pText));
   EXPECT_EQ(SMXGBufReInit(doc, 256), 0);
   EXPECT_STREQ(doc->pText, "");
@@ -361,7 +362,8 @@ TEST(QzsuptXlt, CodesBothWays) {
   for (const Case& c : cases) {
     char text[64];
     uint32_t sz = sizeof text;
-    ASSERT_EQ(SMXLTTypeValueToUTF8(c.value.data(), static_cast<uint32_t>(c.value.size()), text, &sz, c.type), 0) << c.type;
+    ASSERT_EQ(SMXLTTypeValueToUTF8(c.value.data(), static_cast<uint32_t>(c.value.size()), text, &sz, c.type), 0)
+        << c.type;
     EXPECT_STREQ(text, c.text) << c.type;
     std::vector<uint8_t> back(c.value.size(), 0xEE);
     EXPECT_EQ(SMXLTUTF8ToTypeValue(c.text, back.data(), static_cast<uint32_t>(back.size()), c.type), 0) << c.type;
@@ -388,4 +390,4 @@ TEST(QzsuptXlt, CodesBothWays) {
   EXPECT_EQ(SMXLTUTF8ToTypeValue("ABC", two, 2, 12), 2);
 }
 
-} // namespace
+}  // namespace

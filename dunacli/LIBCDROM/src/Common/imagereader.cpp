@@ -13,8 +13,16 @@
 using namespace media;
 
 uint16_t get_iso_723(const uint8_t* p) { return wire::getLe16(p); }
-uint16_t cd_read_unaligned_int16(const void* p) { uint16_t v; std::memcpy(&v, p, 2); return v; }
-uint32_t cd_read_unaligned_int32(const void* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
+uint16_t cd_read_unaligned_int16(const void* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+uint32_t cd_read_unaligned_int32(const void* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
 void cd_write_unaligned_int16(void* p, uint16_t v) { std::memcpy(p, &v, 2); }
 void cd_write_unaligned_int32(void* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
@@ -163,9 +171,12 @@ int OpenCDROMImage(const char* path, CdImageRecord* rec) {
   }
   uint8_t desc[kIsoBlock];
   int r = kGood;
-  if (Os().Seek(rec->fd, kVolumeDescriptorOffset, SEEK_SET) < 0) r = kReadWriteError;
-  else if (ReadFull(rec->fd, desc, sizeof desc) != ssize_t(sizeof desc)) r = kIncompatibleFormat;
-  else if (!HasIsoSignature(desc, sizeof desc)) r = kUnknownFormat;
+  if (Os().Seek(rec->fd, kVolumeDescriptorOffset, SEEK_SET) < 0)
+    r = kReadWriteError;
+  else if (ReadFull(rec->fd, desc, sizeof desc) != ssize_t(sizeof desc))
+    r = kIncompatibleFormat;
+  else if (!HasIsoSignature(desc, sizeof desc))
+    r = kUnknownFormat;
   else {
     r = ReadIsoGeometry(rec);
     if (r != kGood) MEDIA_DBG(kDbgWarning, "Unable to read ISO image.\n");
@@ -187,8 +198,7 @@ int CloseCDROMImage(CdImageRecord* rec) {
 
 void SetByteOrder(int byteOrder, CdImageRecord* rec) { rec->byteOrder = byteOrder; }
 
-int ExecuteSCSICmd(IUSB_SCSI_PACKET* request, IUSB_SCSI_PACKET* answer, uint32_t* dataLength,
-                   CdImageRecord* rec) {
+int ExecuteSCSICmd(IUSB_SCSI_PACKET* request, IUSB_SCSI_PACKET* answer, uint32_t* dataLength, CdImageRecord* rec) {
   *dataLength = 0;
   answer->CopyPrefixFrom(*request);
   uint32_t len = 0;
@@ -227,8 +237,7 @@ int CCDROMImgFileReader::OpenDevice(const char* path, int byteOrder) {
 
 int CCDROMImgFileReader::CloseDevice() { return CloseCDROMImage(&m_image); }
 
-int CCDROMImgFileReader::ExecuteSCSICmd(IUSB_SCSI_PACKET* request, IUSB_SCSI_PACKET* answer,
-                                        uint32_t* dataLength) {
+int CCDROMImgFileReader::ExecuteSCSICmd(IUSB_SCSI_PACKET* request, IUSB_SCSI_PACKET* answer, uint32_t* dataLength) {
   return ::ExecuteSCSICmd(request, answer, dataLength, &m_image);
 }
 

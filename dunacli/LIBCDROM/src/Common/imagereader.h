@@ -11,7 +11,7 @@
 
 struct CdImageRecord {
   char path[257] = {};
-  int fd = -1;            // open only while one command runs
+  int fd = -1;  // open only while one command runs
   uint32_t blockCount = 0;
   uint32_t blockSize = 2048;
   int byteOrder = 0;

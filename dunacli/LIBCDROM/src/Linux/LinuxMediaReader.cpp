@@ -21,12 +21,18 @@ constexpr uint32_t kMaxReadBlocks = 128;
 
 uint32_t SectorSizeForDiscStatus(int status) {
   switch (status) {
-    case CDS_AUDIO: return 2352;
-    case CDS_DATA_1: return 2048;
-    case CDS_DATA_2: return 2336;
-    case CDS_XA_2_1: return 2048;
-    case CDS_XA_2_2: return 2328;
-    default: return 0;
+    case CDS_AUDIO:
+      return 2352;
+    case CDS_DATA_1:
+      return 2048;
+    case CDS_DATA_2:
+      return 2336;
+    case CDS_XA_2_1:
+      return 2048;
+    case CDS_XA_2_2:
+      return 2328;
+    default:
+      return 0;
   }
 }
 
@@ -207,8 +213,7 @@ int CLinuxMediaReader::RunCommand(IUSB_SCSI_PACKET* req, IUSB_SCSI_PACKET* res, 
   }
 }
 
-int CLinuxMediaReader::ExecuteSCSICmd(IUSB_SCSI_PACKET* request, IUSB_SCSI_PACKET* answer,
-                                      uint32_t* dataLength) {
+int CLinuxMediaReader::ExecuteSCSICmd(IUSB_SCSI_PACKET* request, IUSB_SCSI_PACKET* answer, uint32_t* dataLength) {
   answer->CopyPrefixFrom(*request);
   uint32_t len = 0;
   int r;

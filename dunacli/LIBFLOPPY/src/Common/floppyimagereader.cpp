@@ -13,8 +13,16 @@
 
 using namespace media;
 
-uint16_t fd_read_unaligned_int16(const void* p) { uint16_t v; std::memcpy(&v, p, 2); return v; }
-uint32_t fd_read_unaligned_int32(const void* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
+uint16_t fd_read_unaligned_int16(const void* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+uint32_t fd_read_unaligned_int32(const void* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
 void fd_write_unaligned_int16(void* p, uint16_t v) { std::memcpy(p, &v, 2); }
 void fd_write_unaligned_int32(void* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
@@ -36,10 +44,10 @@ void PatchBootSector(uint8_t* data, size_t length, uint32_t blockCount) {
   if (length < kBootFieldsEnd || blockCount <= kLargeMediumBlocks) return;
   size_t drive = DriveNumberOffset(data);
   if (!drive) return;
-  wire::putLe32(data + 28, 0);     // hidden sectors
-  data[drive] = 0;                 // drive number
-  wire::putLe16(data + 24, 63);    // sectors per track
-  wire::putLe16(data + 26, 255);   // heads
+  wire::putLe32(data + 28, 0);    // hidden sectors
+  data[drive] = 0;                // drive number
+  wire::putLe16(data + 24, 63);   // sectors per track
+  wire::putLe16(data + 26, 255);  // heads
 }
 
 void RestoreBootSector(uint8_t* data, size_t length, const uint8_t* current, size_t currentLength,
@@ -306,8 +314,7 @@ int CFloppyImgFileReader::OpenDevice(const char* path, int byteOrder) {
 
 int CFloppyImgFileReader::CloseDevice() { return CloseFloppyImage(&m_image); }
 
-int CFloppyImgFileReader::ExecuteSCSICmd(IUSB_SCSI_PACKET* request, IUSB_SCSI_PACKET* answer,
-                                         uint32_t* dataLength) {
+int CFloppyImgFileReader::ExecuteSCSICmd(IUSB_SCSI_PACKET* request, IUSB_SCSI_PACKET* answer, uint32_t* dataLength) {
   return ExecuteFloppyImageSCSICmd(request, answer, dataLength, &m_image);
 }
 

@@ -11,7 +11,7 @@
 
 struct FloppyImageRecord {
   char path[257] = {};
-  int fd = -1;            // open only while one command runs
+  int fd = -1;  // open only while one command runs
   int byteOrder = 0;
   uint32_t blockSize = 0;
   uint32_t blockCount = 0;
@@ -41,12 +41,11 @@ void fd_write_unaligned_int32(void* p, uint32_t v);
 namespace floppy {
 constexpr uint32_t kLargeMediumBlocks = 16064;  // more blocks than this: 255 heads, 63 sectors
 constexpr size_t kBootSectorBytes = 512;
-constexpr size_t kBootFieldsEnd = 67;           // the tests and fields lie below this byte
+constexpr size_t kBootFieldsEnd = 67;  // the tests and fields lie below this byte
 // Patches a boot sector read by the host (READ of block 0).
 void PatchBootSector(uint8_t* data, size_t length, uint32_t blockCount);
 // Puts the medium's own fields back into a boot sector the host writes.
-void RestoreBootSector(uint8_t* data, size_t length, const uint8_t* current, size_t currentLength,
-                       uint32_t blockCount);
+void RestoreBootSector(uint8_t* data, size_t length, const uint8_t* current, size_t currentLength, uint32_t blockCount);
 // Builds the 40 bytes of MODE SENSE(10) page 5 (80 bytes cleared).
 void BuildModeSensePage5(uint8_t* data, uint32_t blockSize, uint32_t blockCount, const uint8_t* bootSector,
                          size_t bootLength);

@@ -25,7 +25,9 @@ namespace {
 // Closes a descriptor of the media interface when it goes out of scope.
 struct FileCloser {
   int fd;
-  ~FileCloser() { if (fd >= 0) Os().Close(fd); }
+  ~FileCloser() {
+    if (fd >= 0) Os().Close(fd);
+  }
 };
 
 struct TransferGuard {

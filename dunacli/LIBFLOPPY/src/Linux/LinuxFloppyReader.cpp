@@ -101,8 +101,10 @@ int CLinuxFloppyReader::ReadCapacity(uint32_t* blockSize, uint32_t* blockCount) 
     *blockCount = 0;
     return kNotReady;
   }
-  if (params.rate & 0x04) *blockSize = 512;
-  else *blockSize = 128u << ((((params.rate & 0x38) >> 3) + 2) % 8);
+  if (params.rate & 0x04)
+    *blockSize = 512;
+  else
+    *blockSize = 128u << ((((params.rate & 0x38) >> 3) + 2) % 8);
   *blockCount = params.size;
   return kGood;
 }
@@ -233,8 +235,7 @@ int CLinuxFloppyReader::RunCommand(IUSB_SCSI_PACKET* req, IUSB_SCSI_PACKET* res,
   }
 }
 
-int CLinuxFloppyReader::ExecuteSCSICmd(IUSB_SCSI_PACKET* request, IUSB_SCSI_PACKET* answer,
-                                       uint32_t* dataLength) {
+int CLinuxFloppyReader::ExecuteSCSICmd(IUSB_SCSI_PACKET* request, IUSB_SCSI_PACKET* answer, uint32_t* dataLength) {
   answer->CopyPrefixFrom(*request);
   uint32_t len = 0;
   int r = kGood;
@@ -294,7 +295,6 @@ struct DriveList {
 
 }  // namespace
 
-
 int CLinuxFloppyReader::ListFloppyDrives(char* list, size_t size) {
   DriveList out{list, size};
   if (size) list[0] = 0;
@@ -317,8 +317,10 @@ int CLinuxFloppyReader::ListFloppyDrives(char* list, size_t size) {
   if (Os().RunPipeline(kScsiTypes, &text) == 0) {
     ForEachLine(text, [&](const std::string& line) {
       if (types.size() >= kMaxListEntries) return;
-      if (line == "Direct-Access") types.push_back(1);
-      else if (line == "CD-ROM") types.push_back(0);
+      if (line == "Direct-Access")
+        types.push_back(1);
+      else if (line == "CD-ROM")
+        types.push_back(0);
     });
   }
 

@@ -70,7 +70,8 @@ const char* const g_kordiResolutionOrder[54] = {
 namespace {
 
 // Where each name of the resolution order is stored in the record.
-#define KORDI_FIELD(name) {#name, offsetof(KordiEntryTable, name)}
+#define KORDI_FIELD(name) \
+  { #name, offsetof(KordiEntryTable, name) }
 struct KordiField {
   const char* name;
   size_t offset;
@@ -157,7 +158,8 @@ struct CountedWrite<Field> {
   }
 };
 template <typename R, typename... A, R (*KordiEntryTable::*Field)(A...)>
-R (*CountedWrite<Field>::library)(A...) = nullptr;
+R (*CountedWrite<Field>::library)
+(A...) = nullptr;
 
 // The typed entry points that ask the controller to change something.
 void countWrites(KordiEntryTable* kordi) {

@@ -61,31 +61,29 @@ struct KordiEntryTable {
                                                     const uint8_t* data, uint32_t length, uint32_t flag);
   uint8_t* (*QZHIPMGetLANConfigurationParameter)(uint8_t zero, uint8_t channel, uint8_t parameter, uint8_t set,
                                                  uint8_t block, uint32_t* status, uint32_t length, uint32_t flag);
-  uint32_t (*QZHIPMSetLANConfigurationParameter)(uint8_t zero, uint8_t channel, uint8_t parameter,
-                                                 const uint8_t* data, uint32_t length, uint32_t flag);
+  uint32_t (*QZHIPMSetLANConfigurationParameter)(uint8_t zero, uint8_t channel, uint8_t parameter, const uint8_t* data,
+                                                 uint32_t length, uint32_t flag);
   uint8_t* (*QZHIPMGetUserName)(uint8_t zero, uint8_t user, uint32_t* status, uint32_t flag);
   uint32_t (*QZHIPMSetUserName)(uint8_t zero, uint8_t user, const uint8_t* name16, uint32_t flag);
   uint32_t (*QZHIPMSetUserPassword)(uint8_t zero, uint8_t user, uint8_t operation, uint8_t length,
-                                   const uint8_t* password, uint32_t flag);
+                                    const uint8_t* password, uint32_t flag);
   uint8_t* (*QZHIPMGetUserAccessInfo)(uint8_t zero, uint8_t channel, uint8_t user, uint32_t* status, uint32_t flag);
   uint32_t (*QZHIPMSetUserAccessInfo)(uint8_t zero, uint8_t request1, uint8_t user, uint8_t limits, uint32_t flag);
   uint8_t* (*QZHIPMGetChannelAccessInfo)(uint8_t zero, uint8_t channel, uint8_t selector, uint32_t* status,
                                          uint32_t flag);
   uint8_t* (*QZHIPMGetChannelInfo)(uint8_t zero, uint8_t channel, uint32_t* status, uint32_t flag);
   KordiUntypedFn QZHIPMGetSystemGUID;
-  uint32_t (*QZHIPMSetChannelAccessInfo)(uint8_t zero, uint8_t channel, uint8_t access, uint8_t limits,
-                                         uint32_t flag);
+  uint32_t (*QZHIPMSetChannelAccessInfo)(uint8_t zero, uint8_t channel, uint8_t access, uint8_t limits, uint32_t flag);
   uint8_t* (*QZHIPMGetSessionInfo)(uint8_t zero, uint8_t index, const uint8_t* additional, uint32_t additionalLength,
                                    uint32_t* status, uint32_t infoLength, uint32_t flag);
   KordiUntypedFn QZHIPMGetPEFCapabilities;
-  uint8_t* (*QZHIPMGetPEFConfiguration)(uint8_t zero, uint8_t parameter, uint8_t set, uint8_t block,
-                                        uint32_t* status, uint32_t length, uint32_t flag);
-  uint32_t (*QZHIPMSetPEFConfiguration)(uint8_t zero, uint8_t parameter, uint8_t* data, uint32_t length,
-                                        uint32_t flag);
+  uint8_t* (*QZHIPMGetPEFConfiguration)(uint8_t zero, uint8_t parameter, uint8_t set, uint8_t block, uint32_t* status,
+                                        uint32_t length, uint32_t flag);
+  uint32_t (*QZHIPMSetPEFConfiguration)(uint8_t zero, uint8_t parameter, uint8_t* data, uint32_t length, uint32_t flag);
   uint8_t* (*QZHIPMGetSOLConfigurationParameter)(uint8_t zero, uint8_t channel, uint8_t parameter, uint8_t set,
                                                  uint8_t block, uint32_t* status, uint32_t length, uint32_t flag);
-  uint32_t (*QZHIPMSetSOLConfigurationParameter)(uint8_t zero, uint8_t channel, uint8_t parameter,
-                                                 const uint8_t* data, uint32_t length, uint32_t flag);
+  uint32_t (*QZHIPMSetSOLConfigurationParameter)(uint8_t zero, uint8_t channel, uint8_t parameter, const uint8_t* data,
+                                                 uint32_t length, uint32_t flag);
   KordiUntypedFn QZHIPMGetOEMSOLConfigurationParameter;
   KordiUntypedFn QZHIPMSetOEMSOLConfigurationParameter;
   KordiUntypedFn QZHIPMResetToDefaultConfig;

@@ -2,19 +2,28 @@
 // SOL areas.
 #include "ipmi/transport/kordi/ipmi_kordi_call.h"
 
-const KordiParamFamily kKordiLanParams = {
-    "getLanCfgParam", "setLanCfgParam", "QZHIPMGetLANConfigurationParameter", "QZHIPMSetLANConfigurationParameter",
-    getLanChanNumb, &KordiEntryTable::QZHIPMGetLANConfigurationParameter,
-    &KordiEntryTable::QZHIPMSetLANConfigurationParameter};
-const KordiParamFamily kKordiSerialParams = {
-    "getSerialCfgParam", "setSerialCfgParam", "QZHIPMGetSerialConfigurationParameter",
-    "QZHIPMSetSerialConfigurationParameter", getSerialChanNumb,
-    &KordiEntryTable::QZHIPMGetSerialConfigurationParameter, &KordiEntryTable::QZHIPMSetSerialConfigurationParameter};
+const KordiParamFamily kKordiLanParams = {"getLanCfgParam",
+                                          "setLanCfgParam",
+                                          "QZHIPMGetLANConfigurationParameter",
+                                          "QZHIPMSetLANConfigurationParameter",
+                                          getLanChanNumb,
+                                          &KordiEntryTable::QZHIPMGetLANConfigurationParameter,
+                                          &KordiEntryTable::QZHIPMSetLANConfigurationParameter};
+const KordiParamFamily kKordiSerialParams = {"getSerialCfgParam",
+                                             "setSerialCfgParam",
+                                             "QZHIPMGetSerialConfigurationParameter",
+                                             "QZHIPMSetSerialConfigurationParameter",
+                                             getSerialChanNumb,
+                                             &KordiEntryTable::QZHIPMGetSerialConfigurationParameter,
+                                             &KordiEntryTable::QZHIPMSetSerialConfigurationParameter};
 // SOL parameters are addressed to the LAN channel.
-const KordiParamFamily kKordiSolParams = {
-    "getSolCfgParam", "setSolCfgParam", "QZHIPMGetSOLConfigurationParameter", "QZHIPMSetSOLConfigurationParameter",
-    getLanChanNumb, &KordiEntryTable::QZHIPMGetSOLConfigurationParameter,
-    &KordiEntryTable::QZHIPMSetSOLConfigurationParameter};
+const KordiParamFamily kKordiSolParams = {"getSolCfgParam",
+                                          "setSolCfgParam",
+                                          "QZHIPMGetSOLConfigurationParameter",
+                                          "QZHIPMSetSOLConfigurationParameter",
+                                          getLanChanNumb,
+                                          &KordiEntryTable::QZHIPMGetSOLConfigurationParameter,
+                                          &KordiEntryTable::QZHIPMSetSOLConfigurationParameter};
 
 KivIpmiStatus kordiGetParam(const KordiParamFamily& f, KivIpmiPrivateData* priv, uint8_t parameter, uint8_t set,
                             uint8_t block, uint8_t length, uint8_t* out) {

@@ -95,7 +95,7 @@ typedef uint8_t* (*KordiParamGetFn)(uint8_t zero, uint8_t channel, uint8_t param
 typedef uint32_t (*KordiParamSetFn)(uint8_t zero, uint8_t channel, uint8_t parameter, const uint8_t* data,
                                     uint32_t length, uint32_t flag);
 struct KordiParamFamily {
-  const char* getOp;     // closing trace names: "getLanCfgParam" ...
+  const char* getOp;  // closing trace names: "getLanCfgParam" ...
   const char* setOp;
   const char* getEntry;  // entry point names
   const char* setEntry;

@@ -339,8 +339,10 @@ KivIpmiStatus receiveFile(KivIpmi* t, uint8_t* file, uint8_t type, uint32_t capa
 
 void KivPrintDebugInfo(const uint8_t* bytes, uint32_t count, uint32_t kind) {
   if (!bytes) return;
-  if (kind == 1) TRACE_DEBUG("Request data = \n");
-  else TRACE_DEBUG("Response data = \n");
+  if (kind == 1)
+    TRACE_DEBUG("Request data = \n");
+  else
+    TRACE_DEBUG("Response data = \n");
   for (uint32_t i = 0; i < count; ++i) TRACE_DEBUG(" %02x\n", bytes[i]);
   TRACE_DEBUG("\n\n");
 }

@@ -10,8 +10,8 @@
 #include "kivcommon/tlslib.h"
 
 struct TcpSocket {
-    int descriptor;  // -1 when closed
-    uint16_t port;
+  int descriptor;  // -1 when closed
+  uint16_t port;
 };
 
 // The I/O bound below; a test build shortens it.
@@ -19,36 +19,36 @@ struct TcpSocket {
 #define KIV_REMOTE_IO_DIVISOR 1
 #endif
 enum : uint32_t {
-    SSL_SOCKET_HOST_MAX = 256,
-    SSL_SOCKET_HEADER_AREA = 512,
-    SSL_SOCKET_HEADER_TEXT_MAX = 510,
-    SSL_SOCKET_SEND_AREA = 131072,
-    // Receive and send timeout of a connected socket: bounds the TLS
-    // handshake and every read or write that the readiness wait lets through.
-    SSL_SOCKET_IO_TIMEOUT_MS = 5000 / KIV_REMOTE_IO_DIVISOR,
+  SSL_SOCKET_HOST_MAX = 256,
+  SSL_SOCKET_HEADER_AREA = 512,
+  SSL_SOCKET_HEADER_TEXT_MAX = 510,
+  SSL_SOCKET_SEND_AREA = 131072,
+  // Receive and send timeout of a connected socket: bounds the TLS
+  // handshake and every read or write that the readiness wait lets through.
+  SSL_SOCKET_IO_TIMEOUT_MS = 5000 / KIV_REMOTE_IO_DIVISOR,
 };
 
 struct SslSocket {
-    BIO *bio;
-    SSL_CTX *context;
-    SSL *session;
-    uint16_t port;
-    char host[SSL_SOCKET_HOST_MAX + 1];
-    char header[SSL_SOCKET_HEADER_AREA];
-    TcpSocket *tcp;
-    // The end of the exchange under way (monotonic clock, ms; 0: none): no
-    // read waits beyond it, however the peer paces its bytes.
-    uint64_t deadlineMs;
-    // A read of the exchange under way (or the last one) ended at its deadline.
-    bool deadlinePassed;
-    // Received bytes not yet handed out: the header reader takes a whole
-    // record at a time and keeps what follows the headers for the body.
-    kivtls::KeptBytes kept;
+  BIO* bio;
+  SSL_CTX* context;
+  SSL* session;
+  uint16_t port;
+  char host[SSL_SOCKET_HOST_MAX + 1];
+  char header[SSL_SOCKET_HEADER_AREA];
+  TcpSocket* tcp;
+  // The end of the exchange under way (monotonic clock, ms; 0: none): no
+  // read waits beyond it, however the peer paces its bytes.
+  uint64_t deadlineMs;
+  // A read of the exchange under way (or the last one) ended at its deadline.
+  bool deadlinePassed;
+  // Received bytes not yet handed out: the header reader takes a whole
+  // record at a time and keeps what follows the headers for the body.
+  kivtls::KeptBytes kept;
 };
 // Sets (or, with 0, clears) the deadline of the exchange under way. While
 // one is set the descriptor does not block, so that a TLS record trickled in
 // byte by byte cannot hold a read past it.
-void SSLSocketSetDeadline(SslSocket *socket, uint32_t fromNowMs);
+void SSLSocketSetDeadline(SslSocket* socket, uint32_t fromNowMs);
 
 // The entry points resolved from the TLS library, in the order of resolution
 // (the table the legacy access library binds too). Four names of older
@@ -58,32 +58,32 @@ using OpenSslInterface = kivtls::SslInterface;
 
 enum : uint32_t { OPENSSL_INTERFACE_ENTRIES = kivtls::SSL_INTERFACE_ENTRIES };
 
-extern OpenSslInterface *pSsl;
-extern void *pSslLib;
+extern OpenSslInterface* pSsl;
+extern void* pSslLib;
 
 // The file names tried by LoadSSLLibrary, in order, null-terminated.
-extern const char *const kSslLibraryNames[];
+extern const char* const kSslLibraryNames[];
 // The entry point names resolved, in the order of the OpenSslInterface fields.
-extern const char *const (&kSslEntryNames)[OPENSSL_INTERFACE_ENTRIES];
+extern const char* const (&kSslEntryNames)[OPENSSL_INTERFACE_ENTRIES];
 
 int LoadSSLLibrary(void);
 // LoadSSLLibrary over another list of file names (null-terminated).
-int LoadSSLLibraryFrom(const char *const *names);
+int LoadSSLLibraryFrom(const char* const* names);
 int UnloadSSLLibrary(void);
 
-TcpSocket *SocketConnect(const char *host, uint16_t port, uint32_t timeoutMs);
-int SocketClose(TcpSocket *socket);
+TcpSocket* SocketConnect(const char* host, uint16_t port, uint32_t timeoutMs);
+int SocketClose(TcpSocket* socket);
 
-SslSocket *SSLSocketConnect(const char *host, uint16_t port, uint32_t timeoutMs);
-int SSLSocketClose(SslSocket *socket);
-int SSLSocketSetRequestInfo(SslSocket *socket, const char *method, const char *path, const char *version);
-int SSLSocketAddRequestHeaders(SslSocket *socket, const char *header);
-uint32_t SSLSocketWrite(SslSocket *socket, const void *body, uint32_t length);
-uint32_t SSLSocketRead(SslSocket *socket, void *buffer, uint32_t length, uint32_t timeoutMs);
-int SSLSocketReadHttpHeaders(SslSocket *socket, char *buffer, uint32_t size);
+SslSocket* SSLSocketConnect(const char* host, uint16_t port, uint32_t timeoutMs);
+int SSLSocketClose(SslSocket* socket);
+int SSLSocketSetRequestInfo(SslSocket* socket, const char* method, const char* path, const char* version);
+int SSLSocketAddRequestHeaders(SslSocket* socket, const char* header);
+uint32_t SSLSocketWrite(SslSocket* socket, const void* body, uint32_t length);
+uint32_t SSLSocketRead(SslSocket* socket, void* buffer, uint32_t length, uint32_t timeoutMs);
+int SSLSocketReadHttpHeaders(SslSocket* socket, char* buffer, uint32_t size);
 
-int ssl_socket_connect_callback(int verdict, X509_STORE_CTX *store);
-const char *SSLCertErrorStr(void);
+int ssl_socket_connect_callback(int verdict, X509_STORE_CTX* store);
+const char* SSLCertErrorStr(void);
 int sslCertificateError(int flag, int value);
 
 #endif

@@ -22,8 +22,7 @@ std::vector<FwPiece> PlanFirmwarePieces(size_t size) {
   return pieces;
 }
 
-uint32_t GetTargetFWSlotNo(const uint8_t* ctrl, size_t ctrlLen, const uint8_t* slotLog, size_t logLen,
-                           uint8_t& slot) {
+uint32_t GetTargetFWSlotNo(const uint8_t* ctrl, size_t ctrlLen, const uint8_t* slotLog, size_t logLen, uint8_t& slot) {
   if (!ctrl || !slotLog || ctrlLen <= kIdFrmw || logLen < 64) return NVME_ORVO_NOT_SUPPORTED;
   if (!(ctrl[kIdOacs] & 0x04)) return NVME_ORVO_NOT_SUPPORTED;
   const bool slot1ReadOnly = ctrl[kIdFrmw] & 0x01;
@@ -39,8 +38,10 @@ uint32_t GetTargetFWSlotNo(const uint8_t* ctrl, size_t ctrlLen, const uint8_t* s
     }
   }
   const uint32_t active = slotLog[0] & 0x07;
-  if (active == n) slot = slot1ReadOnly ? 2 : 1;
-  else slot = uint8_t(active + 1);
+  if (active == n)
+    slot = slot1ReadOnly ? 2 : 1;
+  else
+    slot = uint8_t(active + 1);
   return NVME_ORVO_SUCCESS;
 }
 
@@ -94,8 +95,10 @@ uint32_t ErrorLogLength(const uint8_t* ctrl, size_t ctrlLen) {
 
 uint16_t VersionMinorField(uint8_t minor, uint8_t tertiary) {
   char digits[16];
-  if (tertiary != 0) std::snprintf(digits, sizeof digits, "%d%d", minor, tertiary);
-  else std::snprintf(digits, sizeof digits, "%d", minor);
+  if (tertiary != 0)
+    std::snprintf(digits, sizeof digits, "%d%d", minor, tertiary);
+  else
+    std::snprintf(digits, sizeof digits, "%d", minor);
   digits[3] = '\0';  // at most three characters
   return uint16_t(std::strtoul(digits, nullptr, 10));
 }
@@ -112,9 +115,17 @@ uint32_t RequestResult(int invokeResult, uint16_t completionStatus) {
 
 uint32_t MapSubDevIdToFormFactor(uint16_t id) {
   switch (id) {
-    case 0x1F95: case 0x1F96: case 0x1F97: case 0x1FA4: case 0x1FA5: case 0x1FBA: case 0x1FBB:
+    case 0x1F95:
+    case 0x1F96:
+    case 0x1F97:
+    case 0x1FA4:
+    case 0x1FA5:
+    case 0x1FBA:
+    case 0x1FBB:
       return NVME_ORVO_FORM_FACTOR_1;
-    case 0x1FA6: case 0x1FA7: case 0x1FBC:
+    case 0x1FA6:
+    case 0x1FA7:
+    case 0x1FBC:
       return NVME_ORVO_FORM_FACTOR_2;
     default:
       return NVME_ORVO_GENERAL_FAILURE;

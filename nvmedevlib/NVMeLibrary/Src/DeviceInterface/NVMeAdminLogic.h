@@ -13,12 +13,12 @@ constexpr size_t kRegisterDumpSize = 8192;
 constexpr uint32_t kFwPieceBytes = 256;
 
 // Controller data offsets used by the library.
-constexpr size_t kIdOacs = 256;   // optional admin command support
-constexpr size_t kIdFrmw = 260;   // firmware updates
-constexpr size_t kIdLpa = 261;    // log page attributes
-constexpr size_t kIdElpe = 262;   // error log page entries (0's based)
-constexpr size_t kIdNn = 516;     // number of namespaces
-constexpr size_t kIdFna = 524;    // format NVM attributes
+constexpr size_t kIdOacs = 256;  // optional admin command support
+constexpr size_t kIdFrmw = 260;  // firmware updates
+constexpr size_t kIdLpa = 261;   // log page attributes
+constexpr size_t kIdElpe = 262;  // error log page entries (0's based)
+constexpr size_t kIdNn = 516;    // number of namespaces
+constexpr size_t kIdFna = 524;   // format NVM attributes
 
 // One Firmware Image Download piece.
 struct FwPiece {
@@ -33,8 +33,7 @@ std::vector<FwPiece> PlanFirmwarePieces(size_t size);
 
 // Target slot for a download from the controller data and the firmware slot
 // log. 0 with `slot` set, or 0x20000000.
-uint32_t GetTargetFWSlotNo(const uint8_t* ctrl, size_t ctrlLen, const uint8_t* slotLog, size_t logLen,
-                           uint8_t& slot);
+uint32_t GetTargetFWSlotNo(const uint8_t* ctrl, size_t ctrlLen, const uint8_t* slotLog, size_t logLen, uint8_t& slot);
 
 // Firmware Commit dword 10 for `action` and `slot`.
 uint32_t FwCommitDword10(uint32_t action, uint32_t slot);

@@ -31,8 +31,8 @@ constexpr size_t kListEntriesSize = CNVMeInterface::kListEntries * kListEntrySiz
 constexpr uint32_t kAdapterCallbackParamSize = 208;
 
 // usr_io offsets.
-constexpr size_t kIoNsid = 4, kIoDword10 = 40, kIoDword11 = 44, kIoStatus = 78, kIoNsByte = 80,
-                 kIoDirection = 81, kIoDriverStatus = 84, kIoLength = 88, kIoTimeout = 96, kIoAddress = 104;
+constexpr size_t kIoNsid = 4, kIoDword10 = 40, kIoDword11 = 44, kIoStatus = 78, kIoNsByte = 80, kIoDirection = 81,
+                 kIoDriverStatus = 84, kIoLength = 88, kIoTimeout = 96, kIoAddress = 104;
 
 struct CallbackDesc {
   uint64_t id;
@@ -110,14 +110,17 @@ uint32_t CNVMeInterface::GetNvmeDeviceSts(const std::string& adapterName) const 
 CNVMeInterface::NvmeHandle* CNVMeInterface::Nvme_Open(const std::string& adapterName) {
   const AdapterEntry* entry = nullptr;
   for (const AdapterEntry& e : list_)
-    if (e.name == adapterName) { entry = &e; break; }
+    if (e.name == adapterName) {
+      entry = &e;
+      break;
+    }
   if (!entry) return nullptr;
   NvmeHandle* h = new (std::nothrow) NvmeHandle;
   if (!h) return nullptr;
   h->name = CutName(entry->name, 31);
   const std::vector<uint8_t> sig = BuildSignature(
-      entry->mgmtName, {{vmkmgmt::kCallbackAdapterList, kAdapterCallbackParamSize},
-                        {vmkmgmt::kCallbackRequest, uint32_t(kUsrIoSize)}});
+      entry->mgmtName,
+      {{vmkmgmt::kCallbackAdapterList, kAdapterCallbackParamSize}, {vmkmgmt::kCallbackRequest, uint32_t(kUsrIoSize)}});
   if (vmk_MgmtUserInit(sig.data(), 0, 0, &h->mgmtHandle) != 0) {
     delete h;
     return nullptr;
@@ -157,12 +160,18 @@ uint32_t CNVMeInterface::Nvme_AdminPassthru(const AdminCommand& c) {
   uint8_t io[kUsrIoSize] = {};
   wire::Writer w(io, sizeof io);
   w.u8(c.opcode);
-  w.seek(kIoNsid); w.le32(c.nsid);
-  w.seek(kIoDword10); w.le32(c.dword10).le32(c.dword11);
-  w.seek(kIoNsByte); w.u8(c.nsInByte80 ? uint8_t(c.nsid) : 0).u8(c.fromDrive ? 1 : 0);
-  w.seek(kIoLength); w.le32(c.length);
-  w.seek(kIoTimeout); w.le32(c.timeoutUs).le32(0);
-  w.seek(kIoAddress); w.le64(uint64_t(reinterpret_cast<uintptr_t>(c.data)));
+  w.seek(kIoNsid);
+  w.le32(c.nsid);
+  w.seek(kIoDword10);
+  w.le32(c.dword10).le32(c.dword11);
+  w.seek(kIoNsByte);
+  w.u8(c.nsInByte80 ? uint8_t(c.nsid) : 0).u8(c.fromDrive ? 1 : 0);
+  w.seek(kIoLength);
+  w.le32(c.length);
+  w.seek(kIoTimeout);
+  w.le32(c.timeoutUs).le32(0);
+  w.seek(kIoAddress);
+  w.le64(uint64_t(reinterpret_cast<uintptr_t>(c.data)));
   return Nvme_Ioctl(handle_, kReqAdminPassthru, io);
 }
 
@@ -177,8 +186,7 @@ uint32_t CNVMeInterface::Nvme_Identify(int64_t nameSpace, uint8_t* buffer) {
   return Nvme_AdminPassthru(c);
 }
 
-uint32_t CNVMeInterface::Nvme_GetLogPage(uint32_t nameSpace, uint32_t logPageId, uint8_t* buffer,
-                                         uint32_t length) {
+uint32_t CNVMeInterface::Nvme_GetLogPage(uint32_t nameSpace, uint32_t logPageId, uint8_t* buffer, uint32_t length) {
   AdminCommand c;
   c.opcode = kOpGetLogPage;
   c.nsid = nameSpace;
@@ -208,10 +216,14 @@ uint32_t CNVMeInterface::ReadNVMeDeviceRegs(uint8_t* out, size_t outSize, uint32
   std::vector<uint8_t> regs(nvmecmd::kRegisterDumpSize, 0);
   uint8_t io[kUsrIoSize] = {};
   wire::Writer w(io, sizeof io);
-  w.seek(kIoDirection); w.u8(1);
-  w.seek(kIoLength); w.le32(uint32_t(regs.size()));
-  w.seek(kIoTimeout); w.le32(kTimeout2s);
-  w.seek(kIoAddress); w.le64(uint64_t(reinterpret_cast<uintptr_t>(regs.data())));
+  w.seek(kIoDirection);
+  w.u8(1);
+  w.seek(kIoLength);
+  w.le32(uint32_t(regs.size()));
+  w.seek(kIoTimeout);
+  w.le32(kTimeout2s);
+  w.seek(kIoAddress);
+  w.le64(uint64_t(reinterpret_cast<uintptr_t>(regs.data())));
   const uint32_t rc = Nvme_Ioctl(handle_, kReqRegisterDump, io);
   if (rc != 0) return rc;
   std::memcpy(out, regs.data(), regs.size());
@@ -382,13 +394,21 @@ uint32_t CNVMeInterface::ExecuteChangeDeviceStatus(_OSV_NVME_COMMAND_SMART_VEC& 
 
 uint32_t CNVMeInterface::ExecuteCommand(_OSV_NVME_COMMAND_SMART_VEC& cmd) {
   switch (cmd.commandCode) {
-    case kCmdLogPage: return ExecuteNVMeGetLogPageRequest(cmd);
-    case kCmdFlush: return NVME_ORVO_SUCCESS;
-    case kCmdSecureErase: return ExecuteSecureErase(cmd.secureEraseSetting);
-    case kCmdFirmwareUpdate: return ExecuteORVONVMeFWDownloadRequest(cmd);
-    case kCmdDriveInformation: return ExecuteDriveInformation(cmd);
-    case kCmdDiscoveryData: return ExecuteDiscoveryData(cmd);
-    case kCmdChangeDeviceStatus: return ExecuteChangeDeviceStatus(cmd);
-    default: return NVME_ORVO_GENERAL_FAILURE;
+    case kCmdLogPage:
+      return ExecuteNVMeGetLogPageRequest(cmd);
+    case kCmdFlush:
+      return NVME_ORVO_SUCCESS;
+    case kCmdSecureErase:
+      return ExecuteSecureErase(cmd.secureEraseSetting);
+    case kCmdFirmwareUpdate:
+      return ExecuteORVONVMeFWDownloadRequest(cmd);
+    case kCmdDriveInformation:
+      return ExecuteDriveInformation(cmd);
+    case kCmdDiscoveryData:
+      return ExecuteDiscoveryData(cmd);
+    case kCmdChangeDeviceStatus:
+      return ExecuteChangeDeviceStatus(cmd);
+    default:
+      return NVME_ORVO_GENERAL_FAILURE;
   }
 }

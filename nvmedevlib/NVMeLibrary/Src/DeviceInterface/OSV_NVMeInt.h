@@ -44,8 +44,8 @@ enum : uint32_t {
 
 class CNVMeInterface {
  public:
-  static constexpr size_t kListEntries = 64;     // entries of the driver's adapter list
-  static constexpr size_t kNameChars = 23;       // adapter names kept in the name table
+  static constexpr size_t kListEntries = 64;  // entries of the driver's adapter list
+  static constexpr size_t kNameChars = 23;    // adapter names kept in the name table
   static constexpr size_t kUsrIoSize = 120;
 
   CNVMeInterface() = default;
@@ -106,7 +106,7 @@ class CNVMeInterface {
   uint32_t ExecuteDiscoveryData(_OSV_NVME_COMMAND_SMART_VEC& cmd);
   uint32_t ExecuteChangeDeviceStatus(_OSV_NVME_COMMAND_SMART_VEC& cmd);
 
-  std::vector<std::string> names_;   // the adapter-name table
-  std::vector<AdapterEntry> list_;   // the driver's adapter list as last read
+  std::vector<std::string> names_;  // the adapter-name table
+  std::vector<AdapterEntry> list_;  // the driver's adapter list as last read
   NvmeHandle* handle_ = nullptr;
 };

@@ -67,8 +67,8 @@ size_t FindField(const std::string& line, const std::string& name) {
 }
 
 bool FirstLineWithField(const std::string& text, const std::string& name, std::string& line) {
-  return FirstLineWhere(text, [&](const std::string& l) { return FindField(l, name) != std::string::npos; },
-                        line);
+  return FirstLineWhere(
+      text, [&](const std::string& l) { return FindField(l, name) != std::string::npos; }, line);
 }
 
 bool FirstLineEndingWithField(const std::string& text, const std::string& name, std::string& line) {

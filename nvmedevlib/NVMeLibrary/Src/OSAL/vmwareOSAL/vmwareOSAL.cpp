@@ -237,15 +237,27 @@ uint32_t CVMwareOSAL::ReadOutputOnce(Source source, std::string& text, bool& fro
   std::vector<const char*> argv;
   const char* file = nullptr;
   switch (source) {
-    case Source::LspciBdf: argv = {"lspci", "-p"}; file = "Templspcibdf.txt"; break;
-    case Source::LspciConfig: argv = {"lspci", "-d"}; file = "Templspciconfig.txt"; break;
-    case Source::DriverVersion: argv = {"esxcli", "software", "vib", "list"}; file = "TempDriverVersion.txt"; break;
+    case Source::LspciBdf:
+      argv = {"lspci", "-p"};
+      file = "Templspcibdf.txt";
+      break;
+    case Source::LspciConfig:
+      argv = {"lspci", "-d"};
+      file = "Templspciconfig.txt";
+      break;
+    case Source::DriverVersion:
+      argv = {"esxcli", "software", "vib", "list"};
+      file = "TempDriverVersion.txt";
+      break;
   }
   fromFile = false;
   switch (RunProgram(argv, text)) {
-    case Run::kDone: return NVME_ORVO_SUCCESS;
-    case Run::kFailed: return NVME_ORVO_GENERAL_FAILURE;
-    case Run::kNotStarted: break;
+    case Run::kDone:
+      return NVME_ORVO_SUCCESS;
+    case Run::kFailed:
+      return NVME_ORVO_GENERAL_FAILURE;
+    case Run::kNotStarted:
+      break;
   }
   fromFile = true;
   return ReadFallbackFile(osal::Paths().folder + "/" + file, text);
@@ -272,8 +284,7 @@ uint32_t CVMwareOSAL::FindBDF(const std::string& adapter, _NVME_ORVO_BDF& bdf) {
   return NVME_ORVO_SUCCESS;
 }
 
-uint32_t CVMwareOSAL::GetDeviceID(const std::string& adapter, std::string& deviceId,
-                                  std::string& subsystemDeviceId) {
+uint32_t CVMwareOSAL::GetDeviceID(const std::string& adapter, std::string& deviceId, std::string& subsystemDeviceId) {
   deviceId.clear();
   subsystemDeviceId.clear();
   std::string line;
@@ -297,8 +308,8 @@ uint32_t CVMwareOSAL::GetDriverInfo(const std::string& adapter, _NVME_ORVO_DRIVE
   bool fromFile = false;
   rc = ReadOutput(Source::DriverVersion, text, fromFile);
   if (rc != 0) return rc;
-  const bool selected = fromFile ? esxtext::FirstLine(text, pkgLine)
-                                 : esxtext::FirstLineStartingWithField(text, driver, pkgLine);
+  const bool selected =
+      fromFile ? esxtext::FirstLine(text, pkgLine) : esxtext::FirstLineStartingWithField(text, driver, pkgLine);
   if (!selected || !esxtext::ParseDriverVersion(pkgLine, version)) return NVME_ORVO_GENERAL_FAILURE;
 
   // Written whole, only once both parts are known.
