@@ -4,7 +4,7 @@
 # what the replay ran.
 #
 #   scripts/fuzz-coverage.sh [--fuzz-dir DIR] [--work DIR] [--require LIST] [--jobs N]
-#                            [--shares | --table] [--seedless]
+#                            [--shares | --table] [--seedless] [--keep DIR]
 #
 #   --fuzz-dir  the fuzzers (default build-fuzz/fuzz; build them with `make fuzz`)
 #   --work      also replay DIR/<target> (the corpora grown by the suite's runs,
@@ -14,18 +14,21 @@
 #               of the functions it names did not run past its entry, a target
 #               runs less than its own floor of a file it exists for, a listed
 #               target was not replayed, a replayed target has no floor of its
-#               own, or a target's seed folder is missing or empty
+#               own, or a target's seed folder is missing or empty; and, for the
+#               folders scripts/fuzz-unreached/ speaks for, when a function of a
+#               file under half its edges does not run and no line says why
 #   --jobs      targets replayed at once (default 6)
 #   --shares    print every listed file's share and every target's own (to
 #               record new floors)
 #   --table     print the listed files' shares as a Markdown table (README)
 #   --seedless  replay only the empty input (what each floor must stay above)
+#   --keep      leave the replays' function lines in DIR (to read what a seed ran)
 #
 # A replay that crashes, or does not finish, fails the script.
 # Deliverable files: the .c/.cpp files under git outside sim/, tests/ and fuzz/.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-fuzz_dir=$root/build-fuzz/fuzz work_dir="" require="" jobs=6 shares=0 seedless=0
+fuzz_dir=$root/build-fuzz/fuzz work_dir="" require="" jobs=6 shares=0 seedless=0 keep=""
 while [ $# -gt 0 ]; do
   case $1 in
     --fuzz-dir) fuzz_dir=$2; shift 2 ;;
@@ -35,7 +38,8 @@ while [ $# -gt 0 ]; do
     --shares) shares=1; shift ;;
     --table) shares=table; shift ;;
     --seedless) seedless=1; shift ;;
-    *) echo "usage: $0 [--fuzz-dir DIR] [--work DIR] [--require LIST] [--jobs N] [--shares | --table] [--seedless]" >&2
+    --keep) keep=$2; shift 2 ;;
+    *) echo "usage: $0 [--fuzz-dir DIR] [--work DIR] [--require LIST] [--jobs N] [--shares | --table] [--seedless] [--keep DIR]" >&2
        exit 2 ;;
   esac
 done
@@ -82,7 +86,9 @@ git ls-files '*.cpp' '*.c' | grep -vE '(^sim/|/tests?/|/fuzz/|^scripts/)' | sort
 rc=0
 mkdir "$tmp/replays"
 mv "$tmp"/*.funcs "$tmp"/*.seeds "$tmp/replays/"
-python3 "$root/scripts/fuzz_reach.py" "$tmp/deliverable" "$tmp/replays" "$require" "$shares" || rc=1
+if [ -n "$keep" ]; then mkdir -p "$keep" && cp "$tmp"/replays/* "$keep"/; fi
+python3 "$root/scripts/fuzz_reach.py" "$tmp/deliverable" "$tmp/replays" "$require" "$shares" \
+  "$root/scripts/fuzz-unreached" || rc=1
 echo "fuzz targets replayed: ${#bins[@]}"
 if ls "$tmp"/*.failed >/dev/null 2>&1; then
   cat "$tmp"/*.failed

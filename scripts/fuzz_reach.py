@@ -1,6 +1,6 @@
 """What the fuzz replays ran, per deliverable file (scripts/fuzz-coverage.sh).
 
-    fuzz_reach.py DELIVERABLE REPLAYS LIST SHOW
+    fuzz_reach.py DELIVERABLE REPLAYS LIST SHOW [UNREACHED]
 
 DELIVERABLE lists the deliverable files. REPLAYS is a folder holding, per fuzz
 target T, T.funcs (libFuzzer's -print_coverage function lines of its replay)
@@ -28,6 +28,19 @@ The parsers' list, one entry a line ('#' starts a comment):
 
 Every replayed target needs a "target" line of its own, every "target" line a
 replayed target with seeds: a lost target or an emptied seed folder fails.
+
+UNREACHED is a folder of files that say why a function of a fuzzed file does
+not run. A file named A-B.txt speaks for the listed files under A/B/ (A.txt for
+those under A/); its lines are
+
+    path  Function [Function ...]  --  why the seeds do not run it, and what
+                                       would (names as above, without
+                                       "[abi:cxx11]")
+
+For every listed file under a folder that has such a file and whose share is
+below half its edges, each of its functions with more than one edge that runs
+no more than its entry edge needs a line; a line naming a function the file
+does not have, or one that runs past its entry, fails (drop it).
 """
 
 import os
@@ -37,11 +50,13 @@ import sys
 LINE = re.compile(r"^(UN)?COVERED_FUNC: hits: \d+ edges: (\d+)/(\d+) (.*) (\S+):\d+$")
 ANON = "(anonymous namespace)::"
 FLOOR = re.compile(r"\d+(\.\d+)?%")
+HALF = 50.0
+STATIC_INIT = ("_GLOBAL__sub_I", "__cxx_global_var_init")  # what the loader runs, not a reader
 
 
 def bare(name):
     """The function's name without its arguments and anonymous namespaces."""
-    name = name.replace(ANON, "")
+    name = name.replace(ANON, "").replace("[abi:cxx11]", "")
     depth = 0
     for i, c in enumerate(name):
         if c == "(" and depth == 0 and i > 0 and not name.startswith("operator()", max(0, i - 8)):
@@ -89,6 +104,51 @@ def shares(funcs):
 
 def percent(pair):
     return 100.0 * pair[0] / pair[1] if pair[1] else 0.0
+
+
+def unreached_faults(folder, files, per_file, ran_funcs, fuzzed):
+    """What the folder of reasons leaves unsaid, or says of a function that runs."""
+    faults = []
+    said = {}  # path -> {function: where}
+    prefixes = []
+    for entry in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        if not entry.endswith(".txt"):
+            continue
+        prefix = entry[: -len(".txt")].replace("-", "/") + "/"
+        prefixes.append(prefix)
+        listing = os.path.join(folder, entry)
+        for number, raw in enumerate(open(listing), 1):
+            words = raw.split("#", 1)[0].split()
+            if not words:
+                continue
+            where = "%s:%d" % (listing, number)
+            if "--" not in words or words.index("--") < 2 or words.index("--") == len(words) - 1:
+                faults.append("%s: a line is: path Function [Function ...] -- why" % where)
+                continue
+            path, names = words[0], words[1 : words.index("--")]
+            if not path.startswith(prefix):
+                faults.append("%s: %s is not under %s" % (where, path, prefix))
+                continue
+            if path not in files:
+                faults.append("%s: %s is not a deliverable source file" % (where, path))
+                continue
+            for fn in names:
+                ran, total = ran_funcs.get(path, {}).get(fn, [0, 0])
+                if total == 0:
+                    faults.append("%s: %s has no function %s" % (where, path, fn))
+                elif ran > 1:
+                    faults.append("%s: %s runs now (%d of %d edges): drop it" % (where, fn, ran, total))
+                said.setdefault(path, {})[fn] = where
+    for path in fuzzed:
+        if not any(path.startswith(p) for p in prefixes) or percent(per_file.get(path, [0, 0])) >= HALF:
+            continue
+        unsaid = sorted(fn for fn, (ran, total) in ran_funcs.get(path, {}).items()
+                        if total > 1 and ran <= 1 and fn not in said.get(path, {})
+                        and not fn.startswith(STATIC_INIT))
+        for fn in unsaid:
+            faults.append("%s: %s does not run in a file under half its edges: reach it or say why"
+                          % (path, fn))
+    return faults
 
 
 def main():
@@ -169,6 +229,10 @@ def main():
                               % (path, fn, "one edge" if total else "no edges here"))
             elif ran <= 1:
                 faults.append("%s: %s ran %s" % (path, fn, "only its entry edge" if ran else "not at all"))
+
+    if len(sys.argv) > 5 and sys.argv[5]:
+        faults += unreached_faults(sys.argv[5], files, per_file, ran_funcs,
+                                   [r[0] for r in rows if not r[2].startswith("--")])
 
     target_rows = []
     for name in sorted(set(own) | set(targets)):

@@ -14,7 +14,7 @@
 
 #include "LIBCDROM/src/Common/cdromreader.h"
 #include "LIBFLOPPY/src/Common/floppyreader.h"
-#include "sim/fuzzkit/fuzzkit.h"
+#include "common/testing/fuzzkit.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "LIBCDROM/src/Common/imagereader.h"
 #include "LIBFLOPPY/src/Common/floppyimagereader.h"
 #include "common/byteorder.h"
-#include "sim/fuzzkit/fuzzkit.h"
+#include "common/testing/fuzzkit.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "common/byteorder.h"
 #include "src/redirect.h"
 #include "src/state.h"
-#include "sim/fuzzkit/fuzzkit.h"
+#include "common/testing/fuzzkit.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "sim/fuzzkit/fuzzkit.h"
+#include "common/testing/fuzzkit.h"
 #include "hostsvc/registry/valias.h"
 
 UVCmdCDTEntry cdt[] = {{"x", nullptr}};

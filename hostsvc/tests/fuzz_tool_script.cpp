@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "hostsvc/framework/uvcmd.h"
-#include "sim/fuzzkit/fuzzkit.h"
+#include "common/testing/fuzzkit.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "hvraid_storage.h"
 #include "arraymodel.h"
 #include "simadapter.h"
-#include "sim/fuzzkit/fuzzkit.h"
+#include "common/testing/fuzzkit.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "accessors/rolegroup.h"
 
 #include "accessors/output.h"
-#include "accessors/user.h"
+#include "accessors/user_accessors.h"
 
 #include <cstdio>
 #include <cstdlib>

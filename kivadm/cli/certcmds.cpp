@@ -20,7 +20,7 @@
 #include "kivcommon/kivadmprint.h"
 #include "kivcommon/progressline.h"
 #include "kivcommon/strlib.h"
-#include "kivcommon/system.h"
+#include "kivcommon/os_calls.h"
 #include "kivcommon/tracelog.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "kivcommon/kivadmprint.h"
 #include "kivcommon/progressline.h"
 #include "kivcommon/strlib.h"
-#include "kivcommon/system.h"
+#include "kivcommon/os_calls.h"
 #include "kivcommon/tracelog.h"
 #include "kivcommon/wholefile.h"
 #include "ipmi/raw/ipmi_raw.h"

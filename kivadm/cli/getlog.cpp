@@ -12,7 +12,7 @@
 #include "cli/optionrules.h"
 #include "kivcommon/kivadmprint.h"
 #include "kivcommon/strlib.h"
-#include "kivcommon/system.h"
+#include "kivcommon/os_calls.h"
 #include "kivcommon/tracelog.h"
 #include "objects/instance.h"
 

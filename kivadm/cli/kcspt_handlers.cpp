@@ -18,7 +18,7 @@
 #include "kivcommon/progressline.h"
 #include "common/readopen.h"
 #include "kivcommon/strlib.h"
-#include "kivcommon/system.h"
+#include "kivcommon/os_calls.h"
 #include "kivcommon/termtext.h"
 #include "kivcommon/textcommand.h"
 #include "kivcommon/tracelog.h"

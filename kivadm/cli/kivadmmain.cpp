@@ -12,7 +12,7 @@
 #include "cli/dispatch.h"
 #include "cli/kivadmcommands.h"
 #include "kivcommon/kivadmprint.h"
-#include "kivcommon/system.h"
+#include "kivcommon/os_calls.h"
 #include "kivcommon/tracelog.h"
 #include "ipmi/transport/passthru/ipmi_passthru_middleware.h"
 #include "ipmi/table/ipmi_kind.h"

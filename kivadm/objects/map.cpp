@@ -4,7 +4,7 @@
 
 #include "accessors/syscore.h"
 #include "kivcommon/memmgr.h"
-#include "kivcommon/system.h"
+#include "kivcommon/os_calls.h"
 #include "kivcommon/tracelog.h"
 #include "objects/omapi.h"
 #include "objects/omprovider.h"

@@ -8,7 +8,7 @@
 #include "kivcommon/list.h"
 #include "kivcommon/memmgr.h"
 #include "kivcommon/strlib.h"
-#include "kivcommon/system.h"
+#include "kivcommon/os_calls.h"
 #include "kivcommon/tracelog.h"
 #include "objects/instance.h"
 #include "objects/map.h"

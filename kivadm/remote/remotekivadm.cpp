@@ -13,7 +13,7 @@
 #include "kivcommon/kivadmprint.h"
 #include "kivcommon/progressline.h"
 #include "kivcommon/strlib.h"
-#include "kivcommon/system.h"
+#include "kivcommon/os_calls.h"
 #include "kivcommon/termtext.h"
 #include "kivcommon/tracelog.h"
 #include "legacy/shell/kivadmxt.h"

@@ -10,7 +10,7 @@
 // completion code or record]
 #include "common/platform/libipmi.h"
 #include "nokivfl32l/nokivfl.h"
-#include "sim/fuzzkit/fuzzkit.h"
+#include "common/testing/fuzzkit.h"
 #include "sim/qzhipm_fuzz/fuzzkordi.h"
 
 #include <fcntl.h>

@@ -24,7 +24,7 @@
 #include "common/byteorder.h"
 #include "nvmedevlib.h"
 #include "test_hooks.h"
-#include "sim/fuzzkit/fuzzkit.h"
+#include "common/testing/fuzzkit.h"
 
 namespace {
 

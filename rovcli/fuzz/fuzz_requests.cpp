@@ -18,7 +18,7 @@
 #include "rovcli/src/RovError.h"
 #include "rovcli/src/TOSKPacket.h"
 #include "rovcli/src/TOSKSession.h"
-#include "sim/fuzzkit/fuzzkit.h"
+#include "common/testing/fuzzkit.h"
 
 namespace {
 

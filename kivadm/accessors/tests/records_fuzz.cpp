@@ -26,7 +26,7 @@
 #include "accessors/watchdog.h"
 #include "ipmi/areas/ipmi_sdr_sel.h"
 #include "ipmi/tests/fuzz_table.h"
-#include "sim/fuzzkit/fuzzkit.h"
+#include "common/testing/fuzzkit.h"
 
 #include <cstddef>
 #include <cstdint>

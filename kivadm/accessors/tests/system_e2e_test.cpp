@@ -9,7 +9,7 @@
 #include "accessors/ipv6.h"
 #include "accessors/kiv.h"
 #include "accessors/syscore.h"
-#include "accessors/user.h"
+#include "accessors/user_accessors.h"
 #include "objects/provider/ipmilan.h"
 #include "sim_state.h"
 

@@ -1,7 +1,7 @@
 // The user accessors against the in-process interface table double: index
 // limits, text limits, privilege texts (decimal and the "0x" form the getter
 // prints), boolean texts, slot failures and a trace free of passwords.
-#include "accessors/user.h"
+#include "accessors/user_accessors.h"
 #include "kivcommon/tracelog.h"
 #include "system_double.h"
 

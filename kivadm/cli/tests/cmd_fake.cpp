@@ -12,7 +12,7 @@
 
 #include "objects/provider/method_buffers.h"
 #include "cli/localcmd.h"
-#include "kivcommon/system.h"
+#include "kivcommon/os_calls.h"
 #include "ipmi/transport/passthru/ipmi_passthru_middleware.h"
 #include "ipmi/table/ipmi_kind.h"
 #include "objects/instance.h"

@@ -9,7 +9,7 @@
 #include "cli/dispatch.h"
 #include "cli/kivadmcommands.h"
 #include "ipmi/tests/fuzz_table.h"
-#include "sim/fuzzkit/fuzzkit.h"
+#include "common/testing/fuzzkit.h"
 
 #include <cstddef>
 #include <cstdint>

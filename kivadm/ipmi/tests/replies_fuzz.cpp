@@ -14,7 +14,7 @@
 #include "ipmi/areas/ipmi_sol.h"
 #include "ipmi/areas/ipmi_user.h"
 #include "fuzz_table.h"
-#include "sim/fuzzkit/fuzzkit.h"
+#include "common/testing/fuzzkit.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -30,7 +30,7 @@
 #include "legacy/transports.h"
 #include "legacy/xml/sslsocket.h"
 #include "legacy/xml/xmltcp.h"
-#include "sim/fuzzkit/fuzzkit.h"
+#include "common/testing/fuzzkit.h"
 
 using namespace kivlegacy;
 

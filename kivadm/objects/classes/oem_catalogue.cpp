@@ -11,7 +11,7 @@
 #include "objects/provider/validators.h"
 #include "objects/provider/ipmilan.h"
 #include "objects/provider/pef.h"
-#include "objects/provider/user.h"
+#include "objects/provider/user_provider.h"
 
 #define ME_PROVIDER_ENTRIES(init, uninit, definition)               \
   CIM_STATUS init(void) { return MeRegisterProvider(&definition); } \

@@ -25,7 +25,7 @@
 #include "accessors/sol.h"
 #include "accessors/system.h"
 #include "accessors/teaming.h"
-#include "accessors/user.h"
+#include "accessors/user_accessors.h"
 #include "accessors/watchdog.h"
 
 const ProviderPropertyRow oemSystemPropertyTable[] = {

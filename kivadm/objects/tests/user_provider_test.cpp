@@ -11,7 +11,7 @@
 
 #include "kivcommon/tracelog.h"
 #include "objects/instance.h"
-#include "objects/provider/user.h"
+#include "objects/provider/user_provider.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "cli/dispatch.h"
 #include "kivcommon/kivadmprint.h"
 #include "kivcommon/progressline.h"
-#include "kivcommon/system.h"
+#include "kivcommon/os_calls.h"
 #include "kivcommon/termtext.h"
 #include "kivcommon/tracelog.h"
 

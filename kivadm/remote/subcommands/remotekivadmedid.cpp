@@ -4,7 +4,7 @@
 
 #include "cli/dispatch.h"
 #include "kivcommon/kivadmprint.h"
-#include "kivcommon/system.h"
+#include "kivcommon/os_calls.h"
 #include "kivcommon/termtext.h"
 #include "remote/remotecommands.h"
 #include "remote/subcommands/remotehandlers.h"

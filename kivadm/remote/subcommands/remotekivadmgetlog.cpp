@@ -7,7 +7,7 @@
 
 #include "cli/dispatch.h"
 #include "kivcommon/kivadmprint.h"
-#include "kivcommon/system.h"
+#include "kivcommon/os_calls.h"
 #include "kivcommon/termtext.h"
 #include "kivcommon/tracelog.h"
 #include "remote/remotecommands.h"

@@ -22,7 +22,7 @@
 #include "remote/transport/linux/sslsocket.h"
 #include "remote/transport/xmlhttp.h"
 #include "kivcommon/tests/tls_double.h"
-#include "sim/fuzzkit/fuzzkit.h"
+#include "common/testing/fuzzkit.h"
 
 // The remote mode's waits answer at once.
 void OSSleepDouble(uint32_t) KIV_DOUBLE("_Z7OSSleepj");

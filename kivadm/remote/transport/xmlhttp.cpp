@@ -11,7 +11,7 @@
 #include "common/byteorder.h"
 #include "kivcommon/kivadmprint.h"
 #include "kivcommon/progressline.h"
-#include "kivcommon/system.h"
+#include "kivcommon/os_calls.h"
 #include "kivcommon/tracelog.h"
 #include "kivcommon/xmlentities.h"
 

@@ -1,12 +1,12 @@
 // Provider of OEM_ORVO_User: the controller's local accounts in IPMI user
 // slots 1..16. Every rule is checked against the controller at the time of
 // the call; the provider keeps no state of its own.
-#include "objects/provider/user.h"
+#include "objects/provider/user_provider.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "accessors/user.h"
+#include "accessors/user_accessors.h"
 #include "kivcommon/strlib.h"
 #include "kivcommon/tracelog.h"
 #include "objects/classes/provider_tables.h"

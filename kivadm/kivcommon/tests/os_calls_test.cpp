@@ -1,5 +1,5 @@
 #include "common/testing/temp_dir.h"
-#include "kivcommon/system.h"
+#include "kivcommon/os_calls.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // serial privilege codes, controller privilege word) share one shape and are
 // described by a table row each; the name, password and validation have
 // their own small functions. No value text ever reaches the trace.
-#include "accessors/user.h"
+#include "accessors/user_accessors.h"
 
 #include "accessors/field_engine.h"
 #include "accessors/output.h"

@@ -3,8 +3,8 @@
 // user-administration right, names are unique, an account without a name or
 // with a blank password is never enabled, and the last account is never
 // removed. Passwords are written only, never read back or traced.
-#ifndef KIVADM_OBJECTS_PROVIDER_USER_H
-#define KIVADM_OBJECTS_PROVIDER_USER_H
+#ifndef KIVADM_OBJECTS_PROVIDER_USER_PROVIDER_H
+#define KIVADM_OBJECTS_PROVIDER_USER_PROVIDER_H
 
 #include "objects/omprovider.h"
 

@@ -1,7 +1,7 @@
 // Thin OS layer of kivadm: administrator test, file presence, the millisecond
 // clock, sleeping and single-key input.
-#ifndef KIVADM_COMMON_SYSTEM_H
-#define KIVADM_COMMON_SYSTEM_H
+#ifndef KIVADM_COMMON_OS_CALLS_H
+#define KIVADM_COMMON_OS_CALLS_H
 
 #include <cstdint>
 

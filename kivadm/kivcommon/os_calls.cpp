@@ -1,4 +1,4 @@
-#include "kivcommon/system.h"
+#include "kivcommon/os_calls.h"
 
 #include <cerrno>
 #include <cstdio>
