@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Writes the seeds of the second page of kivadm_records_accessor_fuzz's
+operations (records_fuzz.cpp, kMoreOps) into the folder given
+(tests/records_corpus, as page2-*; the op### seeds of the first page stay):
+the stand-in's answers in the order the operation asks for them.
+
+    make_records_seeds.py FOLDER
+
+The stand-in (sim/qzhipm_fuzz) answers a read with [selector][length][bytes]
+(selector 0: success, F0h and up: a failure status), a write with [selector].
+An OEM operation asks the controller status (a sensor reading) before its
+token exchange; a token read is a 5-byte header giving the total length, then
+chunks of at most 16 bytes, each with its count first.
+"""
+
+import importlib.util
+import os
+import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+spec = importlib.util.spec_from_file_location(
+    "token_seeds", os.path.join(HERE, "..", "..", "oem", "tests", "make_token_ops_seeds.py"))
+tokens = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(tokens)
+
+STATUS = bytes([0, 4, 0, 0, 1, 0])  # the controller status: ready
+WRITTEN = bytes([0])
+REFUSED = bytes([0xF1, 0])  # no object
+
+
+def token(payload):
+    total = len(payload) + 5
+    out = bytearray([0, 6, 5, total & 0xFF, total >> 8, 1, 0, 0])
+    for at in range(0, len(payload), 16):
+        chunk = payload[at:at + 16]
+        out += bytes([0, len(chunk) + 1, len(chunk)]) + chunk
+    return bytes(out)
+
+
+def read(payload):
+    return bytes([0, len(payload)]) + payload
+
+
+def group(tok, which=0):
+    return tokens.GROUPS[tok][which][2]
+
+
+def seed(op, index, length, value, *answers):
+    value = value.encode() if isinstance(value, str) else value
+    head = bytes([op, 0x80 | index, length]) + value[:8].ljust(8, b"\0")
+    return head + STATUS + b"".join(answers)
+
+
+def oem_read(payload):
+    return STATUS + token(payload)
+
+
+def oem_write():
+    return STATUS + WRITTEN
+
+
+LOG = b"".join(b"Dec 28 09:%02d:00 kiv-17 kivlogd: 2026 login from 192.0.2.%d\n" % (m, m) for m in range(6))
+LOG += b"Dec 28 09:10:00 kiv-17 kivlogd: 1970 boot\nDec 28 09:11:00 kiv-17 last message repeated 2 times\n"
+TRACE = b"".join(b"Dec 28 10:%02d:00 kiv-17 webd: request %d\n" % (m, m) for m in range(4))
+
+SEEDS = {
+    "cert-view": [seed(0, 0, 0, "", oem_read(tokens.VIEW)), seed(0, 1, 0, "", oem_read(tokens.VIEW)),
+                  seed(0, 0, 0, "", STATUS, REFUSED)],
+    "user-cert-view": [seed(1, 2, 0, "", oem_read(tokens.VIEW)), seed(1, 15, 0, "", oem_read(tokens.VIEW))],
+    "cert-download": [seed(2, 0, 0, "", oem_read(tokens.CERT)), seed(2, 1, 0, "", oem_read(tokens.CERT)),
+                      seed(2, 0, 0, "", STATUS, REFUSED)],
+    "csr-download": [seed(3, 0, 0, "", oem_read(tokens.CERT.replace(b"CERTIFICATE", b"CERTIFICATE REQUEST")))],
+    "cert-upload": [seed(4, 0, 0, "-----BEG", oem_write()), seed(4, 1, 0, "-----BEG", oem_write())],
+    "key-upload": [seed(5, 0, 0, "-----BEG", oem_write())],
+    "keytab-upload": [seed(6, 0, 0, "\x05\x02\0\0\0\x3c", oem_write())],
+    "user-cert-upload": [seed(7, 2, 0, "-----BEG", oem_write())],
+    "pkssh-upload": [seed(8, 0, 0, "ssh-rsa ", oem_write()), seed(8, 1, 0, "ssh-rsa ", STATUS, bytes([0xF0]))],
+    "pkssh-delete": [seed(9, 1, 0, "", oem_write()), seed(9, 4, 0, "", oem_write())],
+    "log-counts": [seed(15, 0, 0, "", oem_read(LOG)), seed(16, 0, 0, "", oem_read(TRACE))],
+    "log-records": [seed(17, 1, 16, "", oem_read(LOG), STATUS * 8), seed(17, 2, 16, "", oem_read(TRACE), STATUS * 4),
+                    seed(17, 3, 1, "", oem_read(LOG), STATUS * 8)],
+    "log-clear": [seed(18, 1, 0, "", oem_write()), seed(18, 0, 0, "")],
+    "kiv-info": [seed(op, 0, 32, "", oem_read(group(0x0F))) for op in range(34, 39)],
+    "kiv-fw-update": [seed(op, 0, 32, "", oem_read(group(0x10))) for op in range(39, 45)],
+    "kiv-asr": [seed(45, 0, 32, "", oem_read(group(0x0D)))],
+    "kiv-time-zone": [seed(46, 0, 32, "", oem_read(group(0x19))), seed(47, 0, 32, "", oem_read(group(0x19)))],
+    "kiv-settings": [seed(49, 0, 0, "1", oem_read(group(0x10)), oem_write()),
+                     seed(50, 0, 0, "fw/a.d7", oem_read(group(0x10)), oem_write()),
+                     seed(51, 0, 0, "192.0.2", oem_read(group(0x10)), oem_write()),
+                     seed(52, 0, 0, "-300", oem_read(group(0x19)), oem_write()),
+                     seed(53, 0, 0, "60", oem_read(group(0x19)), oem_write()),
+                     seed(54, 0, 0, "1", oem_read(group(0x0D)), oem_write())],
+    "kiv-tftp-update": [seed(55, 0, 0, "fw/a.d7", oem_read(group(0x10)), oem_write(), oem_read(group(0x10)),
+                             oem_write(), oem_write())],
+    "kiv-actions": [seed(op, 1, 0, "", oem_write()) for op in range(56, 62)],
+    "kiv-fw-status": [seed(62, 0, 0, "", token(struct.pack("<III", 2, 50, 100) + bytes(4))),
+                      seed(62, 0, 0, "", REFUSED, STATUS),
+                      seed(63, 0, 0, "", WRITTEN, token(struct.pack("<III", 0, 0, 0) + bytes(4)))],
+    "kiv-sessions": [seed(64, 0, 0, "", oem_read(tokens.SESSIONS)), seed(64, 1, 0, "root", oem_read(tokens.SESSIONS))],
+    "kiv-session-close": [seed(65, 0, 0, "2", oem_write()), seed(65, 1, 0, "operator", oem_write()),
+                          seed(65, 2, 0, "", oem_write())],
+    "kiv-coredump": [seed(66, 0, 0, "", oem_read(bytes(range(32, 127)) * 3))],
+}
+
+
+def main():
+    folder = sys.argv[1]
+    os.makedirs(folder, exist_ok=True)
+    for name in os.listdir(folder):
+        if name.startswith("page2-"):
+            os.remove(os.path.join(folder, name))
+    for name, seeds in SEEDS.items():
+        for k, data in enumerate(seeds):
+            with open(os.path.join(folder, "page2-%s-%d" % (name, k)), "wb") as f:
+                f.write(data)
+    # Every other operation of the page with the answers of the first page's seeds.
+    generic = open(os.path.join(folder, "op000"), "rb").read()[11:]
+    covered = {s[0] for seeds in SEEDS.values() for s in seeds}
+    for op in range(70):
+        if op not in covered:
+            with open(os.path.join(folder, "page2-op%02d" % op), "wb") as f:
+                f.write(bytes([op, 0x81, 8]) + b"1".ljust(8, b"\0") + generic)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
