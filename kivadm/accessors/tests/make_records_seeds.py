@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the seeds of the second page of kivadm_records_accessor_fuzz's
 operations (records_fuzz.cpp, kMoreOps) into the folder given
-(tests/records_corpus, as page2-*; the op### seeds of the first page stay):
-the stand-in's answers in the order the operation asks for them.
+(tests/records_corpus, as page2-*), and replies of completion code 0 to the
+first page's operations (ok-*; the op### seeds of the first page stay): the
+stand-in's answers in the order the operation asks for them.
 
     make_records_seeds.py FOLDER
 
@@ -104,6 +105,28 @@ SEEDS = {
 }
 
 
+# Replies with completion code 0 for every operation of the first page: a raw
+# reply is [network function][command][completion code][data...], a typed
+# block the data itself; two fillings, small values and wide ones.
+OK_A = bytes([0x31, 0x00, 0x00, 0x01, 0x64, 0x00, 0x2C, 0x01, 0x02, 0x00, 0x10, 0x27, 0x00, 0x00]) + bytes(26)
+OK_B = bytes([0x31, 0x00, 0x00]) + bytes((i * 37 + 200) & 0xFF for i in range(37))
+FIRST_PAGE = 205
+
+
+def first_page_ok(op, filling, value="1"):
+    head = bytes([op, 1, 8]) + value.encode().ljust(8, b"\0")
+    return head + STATUS + (bytes([0, len(filling)]) + filling) * 12
+
+
+# Setters of the first page with the value texts they take by name.
+NAMED_VALUES = {
+    137: ["N/A", "nonredun", "4"],  # sensor redundancy policy: a name, an unknown one, a number
+    141: ["PXE", "vCD-DVD", "SD", "label1", "3:2"],  # boot device: names, the SD card, a partition label
+    143: ["1", "0"],
+    66: ["192.0.2.", "kms.exam"],  # key management server address
+}
+
+
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
@@ -114,6 +137,17 @@ def main():
         for k, data in enumerate(seeds):
             with open(os.path.join(folder, "page2-%s-%d" % (name, k)), "wb") as f:
                 f.write(data)
+    for name in os.listdir(folder):
+        if name.startswith("ok-"):
+            os.remove(os.path.join(folder, name))
+    for op in range(FIRST_PAGE):
+        for tag, filling in (("a", OK_A), ("b", OK_B)):
+            with open(os.path.join(folder, "ok-%s%03d" % (tag, op)), "wb") as f:
+                f.write(first_page_ok(op, filling))
+    for op, values in NAMED_VALUES.items():
+        for k, value in enumerate(values):
+            with open(os.path.join(folder, "ok-v%03d-%d" % (op, k)), "wb") as f:
+                f.write(first_page_ok(op, OK_A, value))
     # Every other operation of the page with the answers of the first page's seeds.
     generic = open(os.path.join(folder, "op000"), "rb").read()[11:]
     covered = {s[0] for seeds in SEEDS.values() for s in seeds}
