@@ -107,9 +107,10 @@ SEEDS = {
 
 # Replies with completion code 0 for every operation of the first page: a raw
 # reply is [network function][command][completion code][data...], a typed
-# block the data itself; two fillings, small values and wide ones.
+# block the data itself; three fillings: small values, wide ones, every word 1.
 OK_A = bytes([0x31, 0x00, 0x00, 0x01, 0x64, 0x00, 0x2C, 0x01, 0x02, 0x00, 0x10, 0x27, 0x00, 0x00]) + bytes(26)
 OK_B = bytes([0x31, 0x00, 0x00]) + bytes((i * 37 + 200) & 0xFF for i in range(37))
+OK_C = bytes([0x31, 0x00, 0x00]) + bytes([1, 0, 0, 0]) * 9 + bytes([1])  # every word 1: flags set, cards present
 FIRST_PAGE = 205
 
 
@@ -141,7 +142,7 @@ def main():
         if name.startswith("ok-"):
             os.remove(os.path.join(folder, name))
     for op in range(FIRST_PAGE):
-        for tag, filling in (("a", OK_A), ("b", OK_B)):
+        for tag, filling in (("a", OK_A), ("b", OK_B), ("c", OK_C)):
             with open(os.path.join(folder, "ok-%s%03d" % (tag, op)), "wb") as f:
                 f.write(first_page_ok(op, filling))
     for op, values in NAMED_VALUES.items():

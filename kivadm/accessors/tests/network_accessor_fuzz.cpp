@@ -1,5 +1,6 @@
 // Random controller answers to the NIC, teaming, DNS, access policy, SOL, IPMI-over-LAN, IPv6, IPsec, IKE,
-// serial console shell, console redirection, directory service, generic LDAP and controller settings getters and random texts
+// serial console shell, console redirection, directory service, generic LDAP, controller settings, key management
+// profile and PCIe power allocation getters (the last two over text commands) and random texts
 // to their setters, over an in-process table whose read slots answer bytes of
 // the input. A getter must never write past the caller's length, and writes
 // only a terminated text on success (the OEM status getters may leave
@@ -11,7 +12,9 @@
 #include "accessors/ipsec.h"
 #include "accessors/ipv6.h"
 #include "accessors/kiv.h"
+#include "accessors/kmsprofile.h"
 #include "accessors/nic.h"
+#include "accessors/power.h"
 #include "accessors/sec.h"
 #include "accessors/serial.h"
 #include "accessors/teaming.h"
@@ -226,6 +229,18 @@ KivIpmi makeTable() {
     return rc();
   };
   t.setKivSerialShell = [](KivIpmi*, uint16_t, SerialShellRecord*) { return rc(); };
+  // Text commands: the service present unless the answer's first byte is odd,
+  // the reply the answer's bytes as text (cut to the capacity, terminated).
+  t.KcsPtKivCheckMw = [](KivIpmi*, uint32_t* absent) {
+    *absent = g_answer.empty() ? 0 : g_answer[0] & 1;
+    return rc();
+  };
+  t.KcsPtKivProcessCmd = [](KivIpmi*, const char*, char* reply, uint32_t capacity) {
+    size_t n = g_answer.size() < capacity - 1 ? g_answer.size() : capacity - 1;
+    if (n) std::memcpy(reply, g_answer.data(), n);
+    reply[n] = '\0';
+    return rc();
+  };
   return t;
 }
 
@@ -395,6 +410,7 @@ const Getter kGetters[] = {
     IPv6GetExtAddr13PrefixLen,
     IPv6GetExtAddr14,
     IPv6GetExtAddr14PrefixLen,
+    PowerGetPCIeAllocation,
 };
 const Setter kSetters[] = {
     NicEnable,
@@ -514,6 +530,7 @@ const Setter kSetters[] = {
     LDAPSetBindPassword,
     LDAPSetFilter,
     LDAPSetCertValidationEnable,
+    PowerSetPCIeAllocation,
 };
 
 typedef AccessorStatus (*IndexedGetter)(uint32_t, char*, uint16_t);
@@ -544,6 +561,10 @@ const IndexedGetter kIndexedGetters[] = {
     IkeGetAuth,
     IkeGetEncryption,
     IkeGetHash,
+    KMSProfileGetIPAddress,
+    KMSProfileGetPortNumber,
+    KMSProfileGetTimeout,
+    KMSProfileGetDevGroup,
 };
 const IndexedSetter kIndexedSetters[] = {
     IPSecSetFrPlyName,
@@ -569,6 +590,10 @@ const IndexedSetter kIndexedSetters[] = {
     IkeSetAuth,
     IkeSetEncryption,
     IkeSetHash,
+    KMSProfileSetIPAddress,
+    KMSProfileSetPortNumber,
+    KMSProfileSetTimeout,
+    KMSProfileSetDevGroup,
 };
 
 }  // namespace
