@@ -111,6 +111,10 @@ SEEDS = {
 OK_A = bytes([0x31, 0x00, 0x00, 0x01, 0x64, 0x00, 0x2C, 0x01, 0x02, 0x00, 0x10, 0x27, 0x00, 0x00]) + bytes(26)
 OK_B = bytes([0x31, 0x00, 0x00]) + bytes((i * 37 + 200) & 0xFF for i in range(37))
 OK_C = bytes([0x31, 0x00, 0x00]) + bytes([1, 0, 0, 0]) * 9 + bytes([1])  # every word 1: flags set, cards present
+# The SD card's information: no card status, present, initialised and enabled,
+# 4096 MB of which 2048 MB are free (the virtual flash operations, 0 to 27).
+OK_SD = bytes([0x30, 0xA4, 0x00, 0x00, 0x94]) + struct.pack("<II", 4096, 2048) + bytes(29)
+SD_OPS = 28
 FIRST_PAGE = 205
 
 
@@ -145,6 +149,9 @@ def main():
         for tag, filling in (("a", OK_A), ("b", OK_B), ("c", OK_C)):
             with open(os.path.join(folder, "ok-%s%03d" % (tag, op)), "wb") as f:
                 f.write(first_page_ok(op, filling))
+    for op in range(SD_OPS):
+        with open(os.path.join(folder, "ok-sd%03d" % op), "wb") as f:
+            f.write(first_page_ok(op, OK_SD))
     for op, values in NAMED_VALUES.items():
         for k, value in enumerate(values):
             with open(os.path.join(folder, "ok-v%03d-%d" % (op, k)), "wb") as f:
@@ -152,7 +159,7 @@ def main():
     # Every other operation of the page with the answers of the first page's seeds.
     generic = open(os.path.join(folder, "op000"), "rb").read()[11:]
     covered = {s[0] for seeds in SEEDS.values() for s in seeds}
-    for op in range(70):
+    for op in range(73):
         if op not in covered:
             with open(os.path.join(folder, "page2-op%02d" % op), "wb") as f:
                 f.write(bytes([op, 0x81, 8]) + b"1".ljust(8, b"\0") + generic)

@@ -5,7 +5,7 @@
 // controller records, the watchdog, the IPMI serial channel and the text
 // commands; certificate views and downloads, uploads of a user's file, the log
 // caches as parsed records, the IPMI users, the controller's properties,
-// settings, sessions and actions), through the interface table started over the fuzzing stand-in
+// settings, sessions and actions, chassis control), through the interface table started over the fuzzing stand-in
 // of the host IPMI library, which answers every call with the input. A getter
 // never writes past the length it was given.
 //
@@ -347,6 +347,9 @@ const Op kMoreOps[] = {
     [](Args& a) {
       (void)IpmiLanSetEncryptionKey(reinterpret_cast<const uint8_t*>(a.value.data()), uint32_t(a.value.size()));
     },
+    // chassis control
+    [](Args& a) { (void)SystemReboot(a.index & 1); }, [](Args&) { (void)SystemStart(); },
+    [](Args&) { (void)SystemShutdown(); },
 };
 
 #undef G
