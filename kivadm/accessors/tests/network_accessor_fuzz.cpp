@@ -1,7 +1,7 @@
 // Random controller answers to the NIC, teaming, DNS, access policy, SOL, IPMI-over-LAN, IPv6, IPsec, IKE,
 // serial console shell, console redirection, directory service, generic LDAP, controller settings, key management
 // profile and PCIe power allocation getters (the last two over text commands) and random texts
-// to their setters, over an in-process table whose read slots answer bytes of
+// to their setters and to the list splitter, over an in-process table whose read slots answer bytes of
 // the input. A getter must never write past the caller's length, and writes
 // only a terminated text on success (the OEM status getters may leave
 // "Unknown" on a failed request); no accessor crashes.
@@ -18,6 +18,7 @@
 #include "accessors/sec.h"
 #include "accessors/serial.h"
 #include "accessors/teaming.h"
+#include "accessors/util.h"
 #include "accessors/sol.h"
 #include "accessors/syscore.h"
 #include "ipmi/raw/ipmi_raw_requests.h"
@@ -531,6 +532,16 @@ const Setter kSetters[] = {
     LDAPSetFilter,
     LDAPSetCertValidationEnable,
     PowerSetPCIeAllocation,
+    // The list splitter of the accessors' values: every token non-empty and
+    // free of the separator.
+    [](const char* text) {
+      TokenList list{};
+      AccessorStatus st = TokenizeString(text, ',', &list);
+      for (uint32_t i = 0; st == ACCESSOR_SUCCESS && i < list.count; ++i)
+        check(list.tokens[i] && *list.tokens[i] && !std::strchr(list.tokens[i], ','));
+      FreeTokens(&list);
+      return st;
+    },
 };
 
 typedef AccessorStatus (*IndexedGetter)(uint32_t, char*, uint16_t);
