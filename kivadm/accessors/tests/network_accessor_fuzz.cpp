@@ -1,5 +1,5 @@
 // Random controller answers to the NIC, teaming, DNS, access policy, SOL, IPMI-over-LAN, IPv6, IPsec, IKE,
-// serial console shell, console redirection, directory service, generic LDAP, controller settings, key management
+// serial console shell, console redirection, directory service, generic LDAP, controller settings, virtual media, key management
 // profile and PCIe power allocation getters (the last two over text commands) and random texts
 // to their setters and to the list splitter, over an in-process table whose read slots answer bytes of
 // the input. A getter must never write past the caller's length, and writes
@@ -19,6 +19,7 @@
 #include "accessors/serial.h"
 #include "accessors/teaming.h"
 #include "accessors/util.h"
+#include "accessors/vm.h"
 #include "accessors/sol.h"
 #include "accessors/syscore.h"
 #include "ipmi/raw/ipmi_raw_requests.h"
@@ -230,6 +231,32 @@ KivIpmi makeTable() {
     return rc();
   };
   t.setKivSerialShell = [](KivIpmi*, uint16_t, SerialShellRecord*) { return rc(); };
+  t.getKivVmCfg = [](KivIpmi*, VmCfgRecord* r) {
+    fill(r, 526);
+    return rc();
+  };
+  t.setKivVmCfg = [](KivIpmi*, uint16_t, VmCfgRecord*) { return rc(); };
+  t.getKivMisc = [](KivIpmi*, MiscRecord* r) {
+    fill(r, 525);
+    return rc();
+  };
+  t.setKivMisc = [](KivIpmi*, uint16_t, MiscRecord*) { return rc(); };
+  // The SD card's flags and its key request: the value and the card's status word.
+  t.getKivTapvolSDEnabled = [](KivIpmi*, uint32_t* v, uint32_t* status) {
+    fill(v, 4);
+    *status = 0;
+    return rc();
+  };
+  t.getKivTapvolSDWriteProtect = [](KivIpmi*, uint32_t* v, uint32_t* status) {
+    fill(v, 4);
+    *status = 0;
+    return rc();
+  };
+  t.setKivTapvolSDEnable = [](KivIpmi*, uint32_t*, uint32_t* status) {
+    fill(status, 4);
+    return rc();
+  };
+  t.kivVmDisconnect = [](KivIpmi*) { return rc(); };
   // Text commands: the service present unless the answer's first byte is odd,
   // the reply the answer's bytes as text (cut to the capacity, terminated).
   t.KcsPtKivCheckMw = [](KivIpmi*, uint32_t* absent) {
@@ -412,6 +439,20 @@ const Getter kGetters[] = {
     IPv6GetExtAddr14,
     IPv6GetExtAddr14PrefixLen,
     PowerGetPCIeAllocation,
+    VirtMedAttached,
+    VirtMedGetMaxConnections,
+    VirtMedGetActiveConnections,
+    VirtMedGetPortNumber,
+    VirtMediaGetSslPortNumber,
+    VirtMedEncryptionEnabled,
+    VirtMedKeyEnabled,
+    VirtMedGetImagePath,
+    VirtMedGetImageFileName,
+    VirtMedGetImageType,
+    VirtMedBootOnceEnabled,
+    VirtMedFloppyEmulEnabled,
+    VirtMedSDCardRWStatus,
+    LCDriveEnabled,
 };
 const Setter kSetters[] = {
     NicEnable,
@@ -541,6 +582,24 @@ const Setter kSetters[] = {
         check(list.tokens[i] && *list.tokens[i] && !std::strchr(list.tokens[i], ','));
       FreeTokens(&list);
       return st;
+    },
+    VirtMedAttach,
+    VirtMedSetMaxConnections,
+    VirtMedSetPortNumber,
+    VirtMediaSetSslPortNumber,
+    VirtMedEncryptionEnable,
+    VirtMedKeyEnable,
+    VirtMedSetImagePath,
+    VirtMedSetImageFileName,
+    VirtMedSetImageType,
+    VirtMedBootOnceEnable,
+    VirtMedFloppyEmulEnable,
+    LCDriveEnable,
+    // The virtual media actions (the text is not theirs).
+    [](const char*) { return VirtMedDisconnectDevices(); },
+    [](const char*) {
+      uint32_t status = 0;
+      return VirtMedResetKey(&status);
     },
 };
 
