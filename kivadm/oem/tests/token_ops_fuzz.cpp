@@ -6,7 +6,8 @@
 // core dump transfers, the controller and trace log caches, the public key
 // records, the session list and close, and the actions. The readiness test,
 // a refused or failed first read and a refused write come from the input's
-// mode byte. Nothing may be written past the buffers handed in.
+// mode byte. Nothing may be written past the widest answer's buffer, and every
+// block the double hands out must be given back.
 //
 // Input: [operation][index][mask low][mask high][mode][payload...]
 //   mode bit 0: the readiness test fails; bit 1: the controller is not ready
