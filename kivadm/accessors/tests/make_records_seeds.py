@@ -118,8 +118,8 @@ SD_OPS = 28
 FIRST_PAGE = 205
 
 
-def first_page_ok(op, filling, value="1"):
-    head = bytes([op, 1, 8]) + value.encode().ljust(8, b"\0")
+def first_page_ok(op, filling, value="1", length=8):
+    head = bytes([op, 1, length]) + value.encode().ljust(8, b"\0")
     return head + STATUS + (bytes([0, len(filling)]) + filling) * 12
 
 
@@ -146,9 +146,10 @@ def main():
         if name.startswith("ok-"):
             os.remove(os.path.join(folder, name))
     for op in range(FIRST_PAGE):
-        for tag, filling in (("a", OK_A), ("b", OK_B), ("c", OK_C)):
+        # a and b with a buffer of 264 bytes (getters of long texts refuse 64), c with 64
+        for tag, filling, length in (("a", OK_A, 33), ("b", OK_B, 33), ("c", OK_C, 8)):
             with open(os.path.join(folder, "ok-%s%03d" % (tag, op)), "wb") as f:
-                f.write(first_page_ok(op, filling))
+                f.write(first_page_ok(op, filling, length=length))
     for op in range(SD_OPS):
         with open(os.path.join(folder, "ok-sd%03d" % op), "wb") as f:
             f.write(first_page_ok(op, OK_SD))
