@@ -160,7 +160,7 @@ namespace {
 // The delivered library's reader reads every 5 s. Its pauses are counted, not
 // waited for: at each of its reads the simulated adapter notes how long the
 // reader thread has paused so far. (The wait itself is timed against the
-// test build of the library, tests/events_period_test.cpp.)
+// test build of the library, tests/period_test.cpp.)
 TEST_F(EventsTest, TheDeliveredLibraryReadsEveryFiveSeconds) {
   start();
   const pthread_t self = pthread_self();
