@@ -39,7 +39,7 @@ TEST(ThreadTest, PeriodPauseResumeAndPromptClose) {
     while (calls.load() < n && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return calls.load() >= n;
   };
-  EXPECT_TRUE(waitCalls(1));  // not ASSERT: the thread is closed below in any case
+  EXPECT_TRUE(waitCalls(1));                           // not ASSERT: the thread is closed below in any case
   EXPECT_GE(Clock::now() - started, period * 9 / 10);  // not before one period
   EXPECT_EQ(calls.load(), 1);
   t->pause(t);

@@ -27,6 +27,7 @@
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 namespace kivsim {
 
@@ -360,7 +361,7 @@ void sendCommand(State& s, const Request& req, Response& rsp) {
     s.setU("mw.cmd.polls_left", faultValue(s, "poll_busy"));
     s.kv.erase("mw.cmd.text");
   } else {
-    s.set("mw.cmd.text", hex);
+    s.kv.set("mw.cmd.text", std::move(hex));
   }
   answerCommand(rsp, status, length, offset, id);
 }
@@ -471,7 +472,7 @@ void fileTransfer(State& s, const Request& req, Response& rsp) {
     rsp.cc = 0xCC;
     return;
   }
-  s.set("mw.up.data", appendChunk(s, "mw.up.data", req, 7));
+  s.kv.set("mw.up.data", appendChunk(s, "mw.up.data", req, 7));
   answerFile(rsp, chunkFault(s) ? kInProgress : 0, tid, flags, length, offset);
 }
 
