@@ -209,8 +209,8 @@ void* VmwareAPIThread_Run(void* arg) {
   if (!rec) return nullptr;
   hv::sleepMs(1);
   while (!loadFlag(&t->stop)) {
-    unsigned sleeps = unsigned(wire::getLe16(rec)) * 100u;
-    for (unsigned i = 0; i < sleeps && !loadFlag(&t->stop); ++i) hv::sleepMs(10);
+    unsigned sleeps = unsigned(wire::getLe16(rec)) * hv::kThreadPausesPerSecond;
+    for (unsigned i = 0; i < sleeps && !loadFlag(&t->stop); ++i) hv::sleepMs(hv::kThreadPauseMs);
     if (loadFlag(&t->stop)) break;
     if (loadFlag(&t->active) && loadFlag(&t->owner) && t->callback) t->callback(t->arg);
   }

@@ -27,6 +27,18 @@ void wipeFree(void* p, size_t n);
 // Sleeps for ms milliseconds (restarted on signals).
 void sleepMs(unsigned ms);
 
+// An API thread's period is whole seconds in its thread record, waited out in
+// pauses of kThreadPauseMs. The library's test build divides the period
+// (KIV_HVRAID_PERIOD_DIVISOR, tests/CMakeLists.txt) so that its tests do not
+// wait out whole seconds; the delivered library waits them whole.
+#ifndef KIV_HVRAID_PERIOD_DIVISOR
+#define KIV_HVRAID_PERIOD_DIVISOR 1
+#endif
+constexpr unsigned kThreadPauseMs = 10;
+constexpr unsigned kThreadPausesPerSecond = 1000 / kThreadPauseMs / KIV_HVRAID_PERIOD_DIVISOR;
+static_assert(kThreadPausesPerSecond * KIV_HVRAID_PERIOD_DIVISOR * kThreadPauseMs == 1000,
+              "the divisor divides a second into whole pauses");
+
 // ---- transport: pure parts (also driven by the fuzzer) ----
 
 // Identifies an adapter configuration device from up to 96 bytes of a

@@ -1,53 +1,19 @@
 // Event reader, event cache and the event API; spare report and the
 // spare-use message store.
 #include <chrono>
+#include <mutex>
 #include <thread>
 
-#include "hvtest.h"
+#include "events_fixture.h"
+#include "pauses.h"
 
 using hvsim::Form;
 using hvsim::InfoSpec;
 
 namespace {
 
-std::vector<uint8_t> event(uint32_t ts, uint32_t seq, uint16_t cls, uint16_t code, uint8_t sev, uint16_t dev,
-                           bool wide = false, uint8_t senseLen = 0) {
-  std::vector<uint8_t> e(wide ? 64 : 32, 0);
-  wire::putLe32(&e[0], ts);
-  wire::putLe32(&e[4], seq);
-  wire::putLe32(&e[8], (uint32_t(cls) << 16) | code);
-  e[12] = sev;
-  e[13] = 0x99;
-  wire::putLe16(&e[14], dev);
-  for (int i = 0; i < 4; ++i) wire::putLe32(&e[16 + 4 * i], 100 + i);
-  if (wide) {
-    e[32] = senseLen;
-    for (int i = 34; i < 64; ++i) e[i] = uint8_t(i);
-  }
-  return e;
-}
-
-class EventsTest : public hvtest::Fixture {
- protected:
-  std::shared_ptr<hvsim::DiskModel> start(uint32_t features = 0, uint8_t byte85 = 0) {
-    InfoSpec s;
-    s.features = features;
-    node_ = sim().addAdapter("sg0", Form::Havrest48xx, s);
-    node_->model = std::make_shared<hvsim::DiskModel>();
-    node_->info[85] = byte85;
-    EXPECT_EQ(HV_API_Initialize(), 0u);
-    return node_->model;
-  }
-  std::vector<std::vector<uint8_t>> take(uint8_t count) {
-    std::vector<uint8_t> rows(64 * size_t(count ? count : 1), 0xEE);
-    uint8_t got = 77;
-    EXPECT_EQ(HV_EVT_GetEvent(0, count, &got, rows.data()), 0u);
-    std::vector<std::vector<uint8_t>> out;
-    for (uint8_t i = 0; i < got; ++i) out.emplace_back(rows.begin() + 64 * i, rows.begin() + 64 * (i + 1));
-    return out;
-  }
-  std::shared_ptr<hvsim::Node> node_;
-};
+using hvtest::event;
+using hvtest::EventsTest;
 
 TEST_F(EventsTest, BeforeInitialisationAndDefaultModule) {
   uint8_t got = 5;
@@ -191,23 +157,48 @@ TEST_F(EventsTest, SpareReportAndMessages) {
 
 namespace {
 
-TEST_F(EventsTest, ReaderThreadPicksUpANewEventWithinItsPeriod) {
-  auto m = start();
+// The delivered library's reader reads every 5 s. Its pauses are counted, not
+// waited for: at each of its reads the simulated adapter notes how long the
+// reader thread has paused so far. (The wait itself is timed against the
+// test build of the library, tests/period_test.cpp.)
+TEST_F(EventsTest, TheDeliveredLibraryReadsEveryFiveSeconds) {
+  start();
+  const pthread_t self = pthread_self();
+  std::mutex mu;
+  std::vector<uint64_t> paused;  // the reader thread's paused time at its reads
+  hvsim::Node& node = *node_;
+  node_->handler = [&](const hvsim::Request& q) {
+    if (q.cdb[0] == 0xF0 && q.cdb[1] == 0x01) {  // the adapter's facts, as without a handler
+      hvsim::Reply r;
+      r.status = node.infoStatus;
+      r.data = node.info;
+      return r;
+    }
+    if (q.cdb[0] == HV_CLASS_EVENT && q.cdb[1] == 0x00 && !pthread_equal(pthread_self(), self)) {
+      std::lock_guard<std::mutex> g(mu);
+      paused.push_back(hvtest::pausedUs(pthread_self()));
+    }
+    return hvsim::diskHandler(node, q);
+  };
+  hvtest::recordPauses(true);
   EXPECT_TRUE(take(1).empty());  // the module and its reader start here
-  auto begin = std::chrono::steady_clock::now();
-  m->events = {event(4000, 1, 2, 1, 0, 8)};
-  std::vector<std::vector<uint8_t>> rows;
-  while (rows.empty() && std::chrono::steady_clock::now() - begin < std::chrono::milliseconds(9000)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    rows = take(1);
+  auto count = [&] {
+    std::lock_guard<std::mutex> g(mu);
+    return paused.size();
+  };
+  const auto begin = std::chrono::steady_clock::now();
+  while (count() < 3 && std::chrono::steady_clock::now() - begin < std::chrono::seconds(20)) std::this_thread::yield();
+  hvtest::recordPauses(false);
+  HV_API_Finalize();  // the reader has ended: the handler and what it notes may go
+  ASSERT_GE(paused.size(), 3u);
+  // The thread's first pause is 1 ms, then a period before each read (a read
+  // itself pauses for no more than the exchange's polls).
+  EXPECT_GE(paused[0], 5001000u);
+  EXPECT_LT(paused[0], 5101000u);
+  for (size_t i = 1; i < 3; ++i) {
+    EXPECT_GE(paused[i] - paused[i - 1], 5000000u) << "read " << i;
+    EXPECT_LT(paused[i] - paused[i - 1], 5100000u) << "read " << i;
   }
-  auto took = std::chrono::steady_clock::now() - begin;
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(wire::getLe32(&rows[0][4]), 4000u);
-  // read by the thread at the end of its first period (5 s), not at once; the
-  // upper bound leaves room for a loaded machine
-  EXPECT_GE(took, std::chrono::milliseconds(4000));
-  EXPECT_LE(took, std::chrono::milliseconds(8000));
 }
 
 }  // namespace

@@ -172,38 +172,8 @@ void countCall(void* arg) {
   if (arg) static_cast<std::atomic<int>*>(arg)->fetch_add(1);
 }
 
-TEST(ThreadTest, PeriodPauseResumeAndPromptClose) {
-  std::atomic<int> calls{0};
-  auto started = Clock::now();
-  HV_API_THREAD* t = APIThreadClass("tester", 1, countCall, &calls);
-  ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->owner, 1);
-  EXPECT_EQ(t->exist(t), 1);
-  uint8_t* rec = static_cast<uint8_t*>(t->memory->getMemory(t->memory));
-  EXPECT_EQ(wire::getLe16(rec), 1);
-  EXPECT_EQ(wire::getLe16(rec + 2), 1);
-  EXPECT_EQ(wire::getLe16(rec + 4), 1);
-  EXPECT_EQ(wire::getLe32(rec + 8), uint32_t(::getpid()));
-  // The period is counted in 10 ms sleeps, which a loaded machine stretches:
-  // wait for each call with a generous bound rather than for a fixed time.
-  auto waitCalls = [&](int n) {
-    auto deadline = Clock::now() + std::chrono::seconds(15);
-    while (calls.load() < n && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return calls.load() >= n;
-  };
-  EXPECT_TRUE(waitCalls(1));  // not ASSERT: the thread is closed below in any case
-  EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(900));  // not before one period
-  EXPECT_EQ(calls.load(), 1);
-  t->pause(t);
-  // Paused for two periods: no call.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
-  EXPECT_EQ(calls.load(), 1);
-  t->resume(t);
-  EXPECT_TRUE(waitCalls(2));
-  auto start = Clock::now();
-  t->close(t);
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200));
-}
+// A thread's period, pause and resume are timed against the library's test
+// build (tests/period_test.cpp).
 
 TEST(ThreadTest, CloseRightAfterStartDoesNotWaitOutThePeriod) {
   HV_API_THREAD* t = APIThreadClass("a-rather-long-thread-name-beyond-thirty-two-characters", 60, countCall, nullptr);

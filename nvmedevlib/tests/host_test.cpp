@@ -861,7 +861,9 @@ TEST_F(Host, ListingProgramsThatDoNotEndAreStoppedAndFail) {
   for (const Case& c : programs) {
     for (const std::string& behaviour : behaviours) {
       SCOPED_TRACE(std::string(c.program) + " " + c.args + ": " + behaviour);
-      api.setDeadline(3000);  // room for the ordinary programs on a loaded machine
+      // A short deadline, which the stuck program waits out; the ordinary
+      // programs (a shell and cat) end far within it on a loaded machine too.
+      api.setDeadline(1000);
       const fs::path script = bin / c.program;
       WriteFile(script, "#!/bin/sh\nreal=" + standIns + c.program + "\ncase \"$*\" in\n  \"" + c.args +
                             "\") echo started >> \"$ESXI_SIM_DIR/stuck.log\"; " + behaviour +

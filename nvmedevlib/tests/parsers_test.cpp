@@ -1,5 +1,6 @@
 // Parsers of the ESXi program outputs, on fixture texts.
 #include "OSAL/vmwareOSAL/EsxTextParsers.h"
+#include "OSAL/vmwareOSAL/vmwareOSAL.h"
 
 #include <gtest/gtest.h>
 
@@ -210,4 +211,14 @@ TEST(MalformedInput, ParsersFailCleanly) {
   uint8_t cfg[256];
   for (const char* t : {"", "\n\n\n", "[vmhba2]", "[vmhba2]\nzz: zz zz\n", "[vmhba2]\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n"})
     EXPECT_FALSE(ParseConfigDump(t, "vmhba2", cfg, sizeof cfg)) << t;
+}
+
+// The test build's hooks shorten the listing programs' deadline and the pause
+// between lock attempts (tests/test_hooks.h); the delivered library keeps the
+// real ones.
+TEST(ProgramWaits, TheDeliveredBuildKeepsTheRealWaits) {
+  const osal::FixedPaths real;
+  EXPECT_EQ(real.programDeadlineMs, 30000u);
+  EXPECT_EQ(real.lockPauseMs, 3000u);
+  EXPECT_EQ(osal::kLockAttempts, 15);
 }

@@ -87,9 +87,14 @@ TEST_F(Credentials, ReplyTable) {
       {"status 5 first", reply("<status>5</status><userName>u</userName><password>p</password>"), -1, "", "", 443},
       {"status 5 last", reply("<userName>u</userName><password>p</password><status>5</status>"), 5, "u", "p", 443},
   };
+  // One peer answers the cases' requests in turn, each with its own reply.
+  std::string replies;
+  for (const Case& c : cases) replies += std::string(replies.empty() ? "" : ", ") + "{\"raw\": " + json(c.raw) + "}";
+  peer_ = std::make_unique<rovtest::Peer>("{\"credentials\": {\"replies\": [" + replies + "]}}", dir_);
   for (const Case& c : cases) {
+    CredentialsInput in{"127.0.0.1", peer_->httpsPort(), "admin", "secret", false};
     CredentialsResult r;
-    EXPECT_EQ(request(c.raw, r), c.outcome) << c.what;
+    EXPECT_EQ(requestCredentials(in, r), c.outcome) << c.what;
     EXPECT_EQ(r.tempUserName, c.user) << c.what;
     EXPECT_EQ(r.tempPassword, c.password) << c.what;
     EXPECT_EQ(r.vmPort, c.port) << c.what;

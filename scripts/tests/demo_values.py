@@ -5,6 +5,11 @@ changed, the restore of the save succeeds, and the two values then read back
 as they were saved (the unconfigured controller's 8192 and 115200); every
 step that shows its status ends with status 0.
 
+The script runs the built kivadm with the sleep recorder preloaded (through a
+build folder whose bin/kivadm starts it so, the rest of it the real one): the
+restore pauses 50 ms after each key it writes, most of the demo's time when
+waited for; the config tests check those pauses.
+
 Usage: demo_values.py SOURCE BUILD
 """
 
@@ -12,6 +17,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 
 STEP = re.compile(r"^\$ (kivadm(?: -r \S+ -u admin -p \*+)? .*)$")
 STATUS = re.compile(r"^\(exit status (\d+)\)$")
@@ -73,8 +79,18 @@ def main():
         return 0 if os.environ.get("KIV_REQUIRE_ALL") != "1" else 1
     env = dict(os.environ)
     env.pop("KIV_SIM_STATE", None)
-    proc = subprocess.run(["scripts/demo.sh", os.path.abspath(build)], cwd=source, env=env,
-                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=280)
+    build = os.path.abspath(build)
+    with tempfile.TemporaryDirectory(prefix="kivdemotest.") as overlay:
+        os.mkdir(os.path.join(overlay, "bin"))
+        os.symlink(os.path.join(build, "lib"), os.path.join(overlay, "lib"))
+        wrapper = os.path.join(overlay, "bin", "kivadm")
+        with open(wrapper, "w") as f:
+            f.write('#!/bin/sh\nLD_PRELOAD=%s exec %s "$@"\n' %
+                    (os.path.join(build, "lib", "sim", "sleeprec", "libkivsleeprec.so"),
+                     os.path.join(build, "bin", "kivadm")))
+        os.chmod(wrapper, 0o755)
+        proc = subprocess.run(["scripts/demo.sh", overlay], cwd=source, env=env, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, timeout=280)
     output = proc.stdout.decode("utf-8", "replace")
     print(output)
     found = steps(output)

@@ -9,10 +9,12 @@ trap 'rm -rf "$work"' EXIT
 cmake -S "$source" -B "$work" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$work/first.log" 2>&1 || { cat "$work/first.log"; exit 1; }
 maps=$(find "$work" -name '*.map' | sort)
 [ -n "$maps" ] || { echo "no version scripts were generated"; exit 1; }
-before=$(for m in $maps; do stat -c '%n %Y.%y' "$m"; done)
-sleep 1.1
+# The scripts are dated back to a fixed old time: a rewrite, however soon
+# after the first run, gives its script the time of now.
+touch -d @1000000000 $maps
+before=$(for m in $maps; do stat -c '%n %y' "$m"; done)
 cmake -S "$source" -B "$work" >"$work/second.log" 2>&1 || { cat "$work/second.log"; exit 1; }
-after=$(for m in $maps; do stat -c '%n %Y.%y' "$m"; done)
+after=$(for m in $maps; do stat -c '%n %y' "$m"; done)
 if [ "$before" != "$after" ]; then
   echo "configuring an unchanged tree rewrote version scripts:"
   diff <(echo "$before") <(echo "$after") || true

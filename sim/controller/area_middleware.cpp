@@ -27,6 +27,7 @@
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 namespace kivsim {
 
@@ -303,6 +304,30 @@ void logCommand(State& s, const std::string& text) {
   s.setU("mw.log.count", n + 1);
 }
 
+// A command or file sent in chunks stays hex in the state while it arrives:
+// each chunk appends its digits (decoding and encoding all that came before at
+// every chunk would cost the square of its length). The bytes received so far
+// under `key` (a malformed value counts as none).
+size_t receivedBytes(const State& s, const std::string& key) {
+  auto it = s.kv.find(key);
+  if (it == s.kv.end() || it->second.size() % 2) return 0;
+  return it->second.size() / 2;
+}
+
+// The hex text under `key` with the request's data from byte `from` on added.
+std::string appendChunk(const State& s, const std::string& key, const Request& req, size_t from) {
+  auto it = s.kv.find(key);
+  std::string hex = it == s.kv.end() ? std::string() : it->second;
+  hex += toHex(req.data.data() + from, req.data.size() - from);
+  return hex;
+}
+
+// The bytes under `key`, decoded once while the state stays as it is (a
+// reply or a file is read back in many small requests).
+const Bytes& storedBytes(const State& s, const std::string& key) {
+  return s.memo("middleware bytes:" + key, [&] { return s.getBytes(key); });
+}
+
 void sendCommand(State& s, const Request& req, Response& rsp) {
   uint32_t length = wire::getLe16(&req.data[1]);
   uint32_t offset = wire::getLe16(&req.data[3]);
@@ -318,16 +343,17 @@ void sendCommand(State& s, const Request& req, Response& rsp) {
     s.kv.erase("mw.reply");
     return answerCommand(rsp, 0, length, 0, id);
   }
-  Bytes text = s.getBytes("mw.cmd.text");
   size_t chunk = req.data.size() - 6;
-  if (id != s.getU("mw.cmd.id") || s.getU("mw.cmd.ready") || chunk != length || offset != text.size() ||
-      offset + chunk > s.getU("mw.cmd.len")) {
+  if (id != s.getU("mw.cmd.id") || s.getU("mw.cmd.ready") || chunk != length ||
+      offset != receivedBytes(s, "mw.cmd.text") || offset + chunk > s.getU("mw.cmd.len")) {
     rsp.cc = 0xCC;
     return;
   }
-  text.insert(text.end(), req.data.begin() + 6, req.data.end());
+  std::string hex = appendChunk(s, "mw.cmd.text", req, 6);
   uint8_t status = chunkFault(s) ? kInProgress : 0;
-  if (text.size() == s.getU("mw.cmd.len")) {
+  if (hex.size() / 2 == s.getU("mw.cmd.len")) {
+    Bytes text;
+    fromHex(hex, text);
     std::string command = bytesToText(text);
     logCommand(s, command);
     s.setBytes("mw.reply", textToBytes(middlewareRun(s, command)));
@@ -335,7 +361,7 @@ void sendCommand(State& s, const Request& req, Response& rsp) {
     s.setU("mw.cmd.polls_left", faultValue(s, "poll_busy"));
     s.kv.erase("mw.cmd.text");
   } else {
-    s.setBytes("mw.cmd.text", text);
+    s.kv.set("mw.cmd.text", std::move(hex));
   }
   answerCommand(rsp, status, length, offset, id);
 }
@@ -354,10 +380,10 @@ void readReply(State& s, const Request& req, Response& rsp) {
       if (left) s.setU("mw.cmd.polls_left", left - 1);
       return answerCommand(rsp, kInProgress, 0, 0, id);
     }
-    uint32_t size = uint32_t(s.getBytes("mw.reply").size()) + faultValue(s, "oversize");
+    uint32_t size = uint32_t(storedBytes(s, "mw.reply").size()) + faultValue(s, "oversize");
     return answerCommand(rsp, 0, size & 0xFFFF, 0, id);
   }
-  Bytes reply = s.getBytes("mw.reply");
+  const Bytes& reply = storedBytes(s, "mw.reply");
   if (!s.getU("mw.cmd.ready") || length > 30 || offset + length > reply.size()) {
     rsp.cc = 0xC9;
     return;
@@ -408,9 +434,9 @@ void fileTransfer(State& s, const Request& req, Response& rsp) {
     return;
   }
   if (read) {
-    Bytes file;
+    const Bytes& file = storedBytes(s, fileKey(type));
     if (!s.has("mw.down.tid") || tid != s.getU("mw.down.tid") || type != s.getU("mw.down.type") ||
-        !middlewareFile(s, type, file) || chunk != 0) {
+        !s.has(fileKey(type)) || chunk != 0) {
       rsp.cc = 0xCC;
       return;
     }
@@ -426,8 +452,8 @@ void fileTransfer(State& s, const Request& req, Response& rsp) {
     rsp.data.insert(rsp.data.end(), file.begin() + offset, file.begin() + offset + length);
     return;
   }
-  Bytes data = s.getBytes("mw.up.data");
-  if (!s.has("mw.up.tid") || tid != s.getU("mw.up.tid") || type != s.getU("mw.up.type") || offset != data.size()) {
+  if (!s.has("mw.up.tid") || tid != s.getU("mw.up.tid") || type != s.getU("mw.up.type") ||
+      offset != receivedBytes(s, "mw.up.data")) {
     rsp.cc = 0xCC;
     return;
   }
@@ -436,7 +462,7 @@ void fileTransfer(State& s, const Request& req, Response& rsp) {
       rsp.cc = 0xCC;
       return;
     }
-    middlewareSetFile(s, type, data);
+    middlewareSetFile(s, type, s.getBytes("mw.up.data"));
     s.kv.erase("mw.up.tid");
     s.kv.erase("mw.up.type");
     s.kv.erase("mw.up.data");
@@ -446,8 +472,7 @@ void fileTransfer(State& s, const Request& req, Response& rsp) {
     rsp.cc = 0xCC;
     return;
   }
-  data.insert(data.end(), req.data.begin() + 7, req.data.end());
-  s.setBytes("mw.up.data", data);
+  s.kv.set("mw.up.data", appendChunk(s, "mw.up.data", req, 7));
   answerFile(rsp, chunkFault(s) ? kInProgress : 0, tid, flags, length, offset);
 }
 

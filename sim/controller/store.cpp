@@ -113,6 +113,23 @@ std::string newMark() {
   return self + "." + std::to_string(++count);
 }
 
+// Makes `text` the whole content of the open file, written over the old one
+// in place. Every reader holds the lock, so none meets a file half written;
+// and a file rewritten in place, neither emptied first nor replaced by a
+// rename, is not pushed to the disk at each save (which ext4 does to a
+// replaced file: a transfer of many small requests, each saving the state,
+// would wait on the disk at every request).
+bool rewrite(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = pwrite(fd, text.data() + done, text.size() - done, off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return ftruncate(fd, off_t(text.size())) == 0;
+}
+
 // The state this process last saw, per state file.
 std::mutex g_keptMu;
 struct Kept {
@@ -183,17 +200,11 @@ Session::~Session() {
   // Unchanged, the file is still the version taken (the lock was held since).
   bool keep = known_;
   if (changed) {
-    std::string tmp = path_ + ".tmp";
-    {
-      std::ofstream out(tmp, std::ios::trunc);
-      out << state_.serialize();
-      ok_ = bool(out);
-    }
-    if (ok_) ok_ = std::rename(tmp.c_str(), path_.c_str()) == 0;
+    int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ok_ = fd >= 0 && rewrite(fd, state_.serialize());
+    if (fd >= 0 && close(fd) != 0) ok_ = false;
     loaded_.mark = newMark();
-    const std::string& mark = loaded_.mark;
-    keep = ok_ && lockFd_ >= 0 && ftruncate(lockFd_, 0) == 0 &&
-           pwrite(lockFd_, mark.data(), mark.size(), 0) == ssize_t(mark.size()) && fileOf(path_, loaded_);
+    keep = ok_ && lockFd_ >= 0 && rewrite(lockFd_, loaded_.mark) && fileOf(path_, loaded_);
   }
   if (std::lock_guard<std::mutex> g(g_keptMu); !g_keptGone) {
     Kept& k = g_kept.byPath[path_];
