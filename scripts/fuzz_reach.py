@@ -49,6 +49,7 @@ import sys
 
 LINE = re.compile(r"^(UN)?COVERED_FUNC: hits: \d+ edges: (\d+)/(\d+) (.*) (\S+):\d+$")
 ANON = "(anonymous namespace)::"
+THUNKS = ("non-virtual thunk to ", "virtual thunk to ")
 FLOOR = re.compile(r"\d+(\.\d+)?%")
 HALF = 50.0
 STATIC_INIT = ("_GLOBAL__sub_I", "__cxx_global_var_init")  # what the loader runs, not a reader
@@ -57,6 +58,9 @@ STATIC_INIT = ("_GLOBAL__sub_I", "__cxx_global_var_init")  # what the loader run
 def bare(name):
     """The function's name without its arguments and anonymous namespaces."""
     name = name.replace(ANON, "").replace("[abi:cxx11]", "")
+    for thunk in THUNKS:  # a thunk counts with the function it adjusts for
+        if name.startswith(thunk):
+            name = name[len(thunk):]
     depth = 0
     for i, c in enumerate(name):
         if c == "(" and depth == 0 and i > 0 and not name.startswith("operator()", max(0, i - 8)):
