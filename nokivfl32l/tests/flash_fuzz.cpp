@@ -66,8 +66,10 @@ bool commandLine(const uint8_t* text, size_t n, std::vector<std::string>* words)
   return true;
 }
 
-// Every option flag and value as a fresh start of the program has them.
+// Every option flag and value as a fresh start of the program has them; the
+// log file an earlier run's -l= opened is closed (by its main) and not used.
 void freshOptions() {
+  gLogFilePtr = nullptr;
   for (uint32_t* f : {&gLogFileFlag, &gQuietModeFlag, &gAdvHelpFlag, &gXMLOptionFlag, &gNoXMLOptionFlag,
                       &gOrvoDebugONFlag, &gForceFlag, &gHelpFlag, &gInputFlag, &gRevisionFlag, &gVersionFlag,
                       &gNoPresConfigFlag, &gPromptFlag, &gSysIdFlag, &gTloopFlag, &gUpUbootFlag})
