@@ -5,13 +5,14 @@
 // The run's files stay in a private folder; no program can be started (the
 // search path is empty and the helper scripts are absent).
 //
-// Input: [operation][u16 image length, bit 15: pad to a block][image][u16 length][the IPMI library's
-// answers][the session library's answers: per call a result byte, then its
-// completion code or record]. An operation with bit 7 set runs the program's
-// own entry instead: [operation][u8 n][n bytes: the command line's words,
-// split at blanks] and the rest as above; a word naming a path outside the
-// private folder (one holding '/'), the endless loop (-tloop) or the Enter
-// prompt (-prompt) drops the input.
+// Input: [operation][u16 image length; bit 15 pads the image to a block]
+// [image][u16 length][the IPMI library's answers][the session library's
+// answers: per call a result byte, then its completion code or record]. An
+// operation with bit 7 set runs the program's own entry instead, with the
+// command line: [operation][u8 n][n bytes: its words, split at blanks] and the
+// rest as above; a word naming a path outside the private folder (one holding
+// '/'), the endless loop (-tloop) or the Enter prompt (-prompt) drops the
+// input.
 #include "common/platform/libipmi.h"
 #include "nokivfl32l/nokivfl.h"
 #include "common/testing/fuzzkit.h"
