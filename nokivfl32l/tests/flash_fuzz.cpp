@@ -5,9 +5,14 @@
 // The run's files stay in a private folder; no program can be started (the
 // search path is empty and the helper scripts are absent).
 //
-// Input: [operation][u16 image length][image][u16 length][the IPMI library's
-// answers][the session library's answers: per call a result byte, then its
-// completion code or record]
+// Input: [operation][u16 image length; bit 15 pads the image to a block]
+// [image][u16 length][the IPMI library's answers][the session library's
+// answers: per call a result byte, then its completion code or record]. An
+// operation with bit 7 set runs the program's own entry instead, with the
+// command line: [operation][u8 n][n bytes: its words, split at blanks] and the
+// rest as above; a word naming a path outside the private folder (one holding
+// '/'), the endless loop (-tloop) or the Enter prompt (-prompt) drops the
+// input.
 #include "common/platform/libipmi.h"
 #include "nokivfl32l/nokivfl.h"
 #include "common/testing/fuzzkit.h"
@@ -15,6 +20,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -23,6 +29,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+int nokivfl32l_main(int argc, char** argv);
 
 namespace {
 
@@ -36,6 +44,39 @@ bool more() { return g_at < g_size; }
 uint16_t result() { return more() ? uint16_t(take() >= 0xF0) : 1; }
 void fill(uint8_t* out, size_t n) {
   for (size_t i = 0; i < n; ++i) out[i] = take();
+}
+
+// The command line's words from `n` bytes of the input, the program's name
+// first; false when a word is one the target must not run.
+bool commandLine(const uint8_t* text, size_t n, std::vector<std::string>* words) {
+  words->assign(1, "nokivfl32l");
+  std::string word;
+  for (size_t i = 0; i <= n; ++i) {
+    char c = i < n ? char(text[i]) : ' ';
+    if (c != ' ' && c != '\0') {
+      word += c;
+      continue;
+    }
+    if (word.empty()) continue;
+    if (word.find('/') != std::string::npos || strcasecmp(word.c_str(), "-tloop") == 0 ||
+        strcasecmp(word.c_str(), "-prompt") == 0)
+      return false;
+    words->push_back(word);
+    word.clear();
+  }
+  return true;
+}
+
+// Every option flag and value as a fresh start of the program has them; the
+// log file an earlier run's -l= opened is closed (by its main) and not used.
+void freshOptions() {
+  gLogFilePtr = nullptr;
+  for (uint32_t* f : {&gLogFileFlag, &gQuietModeFlag, &gAdvHelpFlag, &gXMLOptionFlag, &gNoXMLOptionFlag,
+                      &gOrvoDebugONFlag, &gForceFlag, &gHelpFlag, &gInputFlag, &gRevisionFlag, &gVersionFlag,
+                      &gNoPresConfigFlag, &gPromptFlag, &gSysIdFlag, &gTloopFlag, &gUpUbootFlag})
+    *f = 0;
+  std::memset(gLogFileName, 0, sizeof gLogFileName);
+  std::snprintf(gInputDataFileName, sizeof gInputDataFileName, "%s/firmimg.vyt", g_dir.c_str());
 }
 
 }  // namespace
@@ -88,12 +129,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5) return 0;
   size_t at = 1;
-  size_t imageLength = std::min<size_t>(size_t(data[at] | data[at + 1] << 8) % 4097, size - at - 2);
-  at += 2;
-  if (FILE* f = std::fopen(gInputDataFileName, "wb")) {
-    if (imageLength) (void)!std::fwrite(data + at, 1, imageLength, f);
-    std::fclose(f);
+  const bool wholeProgram = data[0] & 0x80;
+  std::vector<std::string> words;
+  if (wholeProgram) {
+    size_t n = std::min<size_t>(data[at], size - at - 1);
+    if (!commandLine(data + at + 1, n, &words)) return 0;
+    at += 1 + n;
+    if (size - at < 2) return 0;
   }
+  freshOptions();
+  // Bit 15 of the length makes the file one whole 64 KiB block (the image's
+  // bytes, then zeros), the size of an image the flasher takes.
+  const unsigned lengthWord = data[at] | data[at + 1] << 8;
+  size_t imageLength = std::min<size_t>((lengthWord & 0x7FFF) % 4097, size - at - 2);
+  at += 2;
+  std::vector<uint8_t> image(data + at, data + at + imageLength);
+  if (lengthWord & 0x8000) image.resize(65536, 0);
+  fuzzkit::writeFile(gInputDataFileName, image);
   at += imageLength;
   // Each input starts as a new run: no image copy held from an earlier one.
   (void)LoadImageFile(nullptr);
@@ -107,15 +159,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_data = data + at;
   g_size = size - at;
   g_at = 0;
-  gNoXMLOptionFlag = data[0] & 0x10;
-  gNoPresConfigFlag = data[0] & 0x20;
-  gUpUbootFlag = data[0] & 0x40;
-  gPromptFlag = 0;
+  if (!wholeProgram) {
+    gNoXMLOptionFlag = data[0] & 0x10;
+    gNoPresConfigFlag = data[0] & 0x20;
+    gUpUbootFlag = data[0] & 0x40;
+  }
 
-  // The device file of the session retries is written to the working folder.
+  // The device file of the session retries (and a log file of -l=) is
+  // written to the working folder.
   int back = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (back < 0) return 0;
-  if (chdir(g_dir.c_str()) == 0) {
+  if (chdir(g_dir.c_str()) != 0) {
+    // Nothing runs outside the private folder.
+  } else if (wholeProgram) {
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(&w[0]);
+    argv.push_back(nullptr);
+    (void)nokivfl32l_main(int(words.size()), argv.data());
+  } else {
     switch (data[0] % 4) {
       case 0:
         (void)FlashFirmwareImage();

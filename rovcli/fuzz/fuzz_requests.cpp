@@ -1,8 +1,8 @@
 // The lent drive's answers to the controller over arbitrary TOSK messages:
 // the disk list, login results, block reads and writes, status reports and
 // releases, served from a floppy image and an ISO image of the fuzzer's own.
-// After each disk list the images are mapped to the first matching disks, so
-// the reads and writes reach the images. Every failure must be one of the
+// After each disk list the images are opened and mapped to the first matching
+// disks, so the reads and writes reach the images. Every failure must be one of the
 // session's throws.
 #include <cstddef>
 #include <cstdint>
@@ -28,12 +28,14 @@ void writeImage(const std::string& path, size_t size, char fill) {
   std::ofstream(path, std::ios::binary) << std::string(size, fill);
 }
 
+// As the program maps a device: the medium is opened for serving, then mapped.
 void mapAll(rov::DeviceManager& dm) {
   for (size_t i = 0; i < dm.getLocalDeviceCount(); ++i) {
     rov::LocalDevice* local = dm.getLocalDeviceAt(i);
     if (local->getMappedRemote()) continue;
     for (rov::RemoteDevice* remote : dm.getMatchingRemoteDevices(local->getType())) {
       if (remote->getLocalDevice()) continue;
+      local->openDevice(1);
       dm.map(local, remote);
       break;
     }
