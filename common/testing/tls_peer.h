@@ -13,11 +13,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -120,6 +122,12 @@ struct Listener {
   }
 };
 
+// The listener of this process, made on first use.
+inline const Listener& listener() {
+  static const Listener l;
+  return l;
+}
+
 // Exactly count bytes from fd: false at its end or on an error.
 inline bool readExactly(int fd, uint8_t* to, size_t count) {
   for (size_t done = 0; done < count;) {
@@ -170,25 +178,34 @@ class Server {
 
   // The handshake: false when the client gave up or refused it.
   bool accept() { return pump([this] { return SSL_do_handshake(ssl_); }) == 1; }
-  // The request's bytes as they come, up to size: the count, 0 at the end.
-  size_t receive(uint8_t* to, size_t size) {
-    const int n = pump([&] { return SSL_read(ssl_, to, int(size)); });
+  // The request's bytes as they come, up to size: the count; 0 at the end,
+  // or when nothing came within waitMs (-1: no bound).
+  size_t receive(uint8_t* to, size_t size, int waitMs = -1) {
+    const int n = pump([&] { return SSL_read(ssl_, to, int(size)); }, waitMs);
     return n > 0 ? size_t(n) : 0;
+  }
+  // The bytes in one write; the connection stays open.
+  void send(const uint8_t* data, size_t size) {
+    write(data, size);
+    flush();
   }
   // The bytes (in records of up to 16 KiB) and the close notification, in
   // one write; then the end of the peer's side of fd.
   void sendAndClose(const uint8_t* data, size_t size) {
-    for (size_t done = 0; done < size;) {
-      const int n = SSL_write(ssl_, data + done, int(size - done > 16384 ? 16384 : size - done));
-      if (n <= 0) break;
-      done += size_t(n);
-    }
+    write(data, size);
     SSL_shutdown(ssl_);
     flush();
     ::shutdown(fd_, SHUT_WR);
   }
 
  private:
+  void write(const uint8_t* data, size_t size) {
+    for (size_t done = 0; done < size;) {
+      const int n = SSL_write(ssl_, data + done, int(size - done > 16384 ? 16384 : size - done));
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+  }
   void flush() {
     char* pending = nullptr;
     const long n = BIO_get_mem_data(out_, &pending);
@@ -197,11 +214,13 @@ class Server {
   }
   // One TLS call, fed from fd until it needs nothing more: its result.
   template <typename Call>
-  int pump(Call call) {
+  int pump(Call call, int waitMs = -1) {
     for (;;) {
       const int r = call();
       flush();
       if (r > 0 || SSL_get_error(ssl_, r) != SSL_ERROR_WANT_READ) return r;
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, waitMs) <= 0) return -1;
       char bytes[16384];
       // Acknowledged at once: a client that writes its handshake's end and
       // its request apart would otherwise wait out the delayed ack (Nagle).
@@ -217,5 +236,57 @@ class Server {
   BIO* in_;
   BIO* out_;
 };
+
+// The replies an input holds: each a u16 length (big-endian), then its bytes
+// (cut to what is left); at most 16.
+inline std::vector<std::string> splitReplies(const uint8_t* data, size_t size) {
+  std::vector<std::string> list;
+  for (size_t at = 0; at + 2 <= size && list.size() < 16;) {
+    const size_t n = std::min<size_t>(size_t(data[at]) << 8 | data[at + 1], size - at - 2);
+    list.emplace_back(reinterpret_cast<const char*>(data + at + 2), n);
+    at += 2 + n;
+  }
+  return list;
+}
+
+// A web service over TLS: each request the client sends is answered with the
+// next of `replies`, over as many connections as the client opens, until
+// `done` (the harness's end of a socket pair, closed when the client is
+// through) closes; `done` is closed here. With keepOpen the connection stays
+// for the next request and closes after the last reply, or when no request
+// comes within idleMs (a client still waiting for the rest of a reply cut
+// short); without it every reply is followed by the close and the client
+// connects again. A request once the replies have run out gets the close.
+inline void serveReplies(std::vector<std::string> replies, int done, bool keepOpen, int idleMs = 100) {
+  size_t next = 0;
+  for (;;) {
+    const int fd = listener().acceptOne(2000, done);
+    if (fd < 0) break;
+    {
+      Server tls(fd);
+      if (tls.accept()) {
+        uint8_t request[16384];
+        for (bool first = true;; first = false) {
+          if (next >= replies.size() || tls.receive(request, sizeof request, first ? -1 : idleMs) == 0) {
+            tls.sendAndClose(nullptr, 0);
+            break;
+          }
+          const std::string& r = replies[next++];
+          const auto* bytes = reinterpret_cast<const uint8_t*>(r.data());
+          if (keepOpen && next < replies.size()) {
+            tls.send(bytes, r.size());
+          } else {
+            tls.sendAndClose(bytes, r.size());
+            break;
+          }
+        }
+      }
+    }
+    ::shutdown(fd, SHUT_WR);
+    drainUntilClosed(fd, 2000);
+    ::close(fd);
+  }
+  ::close(done);
+}
 
 }  // namespace tlspeer

@@ -29,14 +29,9 @@ namespace {
 constexpr int kWaitMs = 2000;
 std::string g_cd, g_floppy;
 
-const tlspeer::Listener& listener() {
-  static const tlspeer::Listener l;
-  return l;
-}
-
 // The media server: the input once the connection is up, then the close.
 void server(const uint8_t* data, size_t size, bool tls) {
-  const int fd = listener().acceptOne(kWaitMs);
+  const int fd = tlspeer::listener().acceptOne(kWaitMs);
   if (fd < 0) return;
   if (tls) {
     tlspeer::Server peer(fd);
@@ -81,7 +76,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzkit::writeFile(ca, std::vector<uint8_t>(pem.begin(), pem.end()));
   std::snprintf(g_run.caPath, sizeof g_run.caPath, "%s", ca.c_str());
   std::snprintf(g_run.verifiedHostName, sizeof g_run.verifiedHostName, "%s", "127.0.0.1");
-  (void)listener();
+  (void)tlspeer::listener();
   return 0;
 }
 
@@ -94,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_run.ejectReceived.store(0);
   std::thread peer(server, data + 1, size - 1, tls);
   {
-    CDRedirect cd(tls, g_cd.c_str(), "127.0.0.1", "0123456789abcdef", listener().port, 1);
-    FDRedirect fd(tls, g_floppy.c_str(), "127.0.0.1", "0123456789abcdef", listener().port, 1);
+    CDRedirect cd(tls, g_cd.c_str(), "127.0.0.1", "0123456789abcdef", tlspeer::listener().port, 1);
+    FDRedirect fd(tls, g_floppy.c_str(), "127.0.0.1", "0123456789abcdef", tlspeer::listener().port, 1);
     MediaRedirect& medium = floppy ? static_cast<MediaRedirect&>(fd) : cd;
     if (medium.StartRedirection() == 0) {
       // The thread ends when the server's stream does.

@@ -32,14 +32,9 @@ namespace {
 constexpr int kWaitMs = 2000;
 constexpr size_t kRequestBytes = 53;  // the client's fixed session request
 
-const tlspeer::Listener& listener() {
-  static const tlspeer::Listener l;
-  return l;
-}
-
 // The controller's side of one session.
 void controller(std::vector<uint8_t> input) {
-  const int first = listener().acceptOne(kWaitMs);
+  const int first = tlspeer::listener().acceptOne(kWaitMs);
   if (first < 0) return;
   uint8_t request[kRequestBytes];
   if (!tlspeer::readExactly(first, request, sizeof request)) {
@@ -60,10 +55,10 @@ void controller(std::vector<uint8_t> input) {
   const size_t replyLength = declared;
   const uint32_t capabilities = replyLength >= 18 ? wire::getBe32(&input[14]) : 0;
   const bool moves = replyLength >= 20 && wire::getBe16(&input[18]) != 0;
-  if (moves) wire::putBe16(&input[18], listener().port);
+  if (moves) wire::putBe16(&input[18], tlspeer::listener().port);
   tlspeer::writeAll(first, input.data(), replyLength);
   int session = first;
-  if (moves) session = listener().acceptOne(kWaitMs, first);
+  if (moves) session = tlspeer::listener().acceptOne(kWaitMs, first);
   const uint8_t* rest = input.data() + replyLength;
   const size_t restSize = input.size() - replyLength;
   if (session >= 0 && (capabilities & 4u)) {
@@ -93,7 +88,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("SSL_CERT_FILE", none.c_str(), 1);
   setenv("SSL_CERT_DIR", (fuzzkit::privateFolder() + "/no-authorities").c_str(), 1);
   (void)tlspeer::identity();
-  (void)listener();
+  (void)tlspeer::listener();
   return 0;
 }
 
@@ -103,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     rov::TOSKSession session;
     try {
-      session.connect("127.0.0.1", listener().port);
+      session.connect("127.0.0.1", tlspeer::listener().port);
       // As the client does next: the login with the session id, then the
       // disk list (which the client asks for once the login is answered).
       session.sendLogin("root");

@@ -13,12 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "common/byteorder.h"
 #include "common/testing/fuzzkit.h"
 #include "common/testing/test_double.h"
 #include "common/testing/tls_peer.h"
@@ -36,49 +34,6 @@ namespace {
 constexpr int kWaitMs = 2000;
 std::string g_caFile;
 
-const tlspeer::Listener& listener() {
-  static const tlspeer::Listener l;
-  return l;
-}
-
-std::vector<std::string> replies(const uint8_t* data, size_t size) {
-  std::vector<std::string> list;
-  for (size_t at = 0; at + 2 <= size && list.size() < 16;) {
-    const size_t n = std::min<size_t>(wire::getBe16(data + at), size - at - 2);
-    list.emplace_back(reinterpret_cast<const char*>(data + at + 2), n);
-    at += 2 + n;
-  }
-  return list;
-}
-
-// The controller: over each connection the client opens, one request
-// answered with the next reply, after which the connection closes (as a
-// server that keeps none open); until `done` (the harness's end of a socket
-// pair) closes.
-void controller(std::vector<std::string> list, int done) {
-  size_t next = 0;
-  for (;;) {
-    const int fd = listener().acceptOne(kWaitMs, done);
-    if (fd < 0) break;
-    {
-      tlspeer::Server tls(fd);
-      uint8_t request[16384];
-      if (tls.accept()) {
-        if (next < list.size() && tls.receive(request, sizeof request) > 0) {
-          const std::string& r = list[next++];
-          tls.sendAndClose(reinterpret_cast<const uint8_t*>(r.data()), r.size());
-        } else {
-          tls.sendAndClose(nullptr, 0);
-        }
-      }
-    }
-    ::shutdown(fd, SHUT_WR);
-    tlspeer::drainUntilClosed(fd, kWaitMs);
-    ::close(fd);
-  }
-  ::close(done);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -86,7 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_caFile = fuzzkit::privateFolder() + "/controller.pem";
   const std::string& pem = tlspeer::identity().certificatePem;
   fuzzkit::writeFile(g_caFile, std::vector<uint8_t>(pem.begin(), pem.end()));
-  (void)listener();
+  (void)tlspeer::listener();
   if (!LoadSSLLibrary()) std::abort();
   return 0;
 }
@@ -95,11 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   int pair[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) std::abort();
-  std::thread peer(controller, replies(data + 1, size - 1), pair[1]);
+  // The controller closes each connection behind its reply.
+  std::thread peer(tlspeer::serveReplies, tlspeer::splitReplies(data + 1, size - 1), pair[1],
+                   false, 100);
   CSSLSocket& socket = xmlTcpSocket();
   socket.Close();
   if (socket.SetRootCAFile(g_caFile.c_str()) != 1) std::abort();
-  if (socket.Connect("127.0.0.1", listener().port, kWaitMs) == 0) {
+  if (socket.Connect("127.0.0.1", tlspeer::listener().port, kWaitMs) == 0) {
     char sid[XML_SID_SIZE + 1] = "";
     switch (data[0] % 3) {
       case 0:
