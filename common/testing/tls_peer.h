@@ -27,6 +27,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include "common/byteorder.h"
+
 namespace tlspeer {
 
 // The key, its certificate (also as PEM text, to trust it) and the server
@@ -242,7 +244,7 @@ class Server {
 inline std::vector<std::string> splitReplies(const uint8_t* data, size_t size) {
   std::vector<std::string> list;
   for (size_t at = 0; at + 2 <= size && list.size() < 16;) {
-    const size_t n = std::min<size_t>(size_t(data[at]) << 8 | data[at + 1], size - at - 2);
+    const size_t n = std::min<size_t>(wire::getBe16(data + at), size - at - 2);
     list.emplace_back(reinterpret_cast<const char*>(data + at + 2), n);
     at += 2 + n;
   }
