@@ -1,8 +1,6 @@
 // The TOSK receiver reading from the client socket itself: every input is
 // what a peer sends on a fresh loopback connection before it closes, taken
 // through the socket's reads (whole counts, numbers, the peer's end).
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,32 +9,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "common/testing/tls_peer.h"
 #include "receive_all.h"
 #include "rovcli/src/ASocket.h"
 
-namespace {
-
-// The peer's side: a listener on 127.0.0.1 for the whole run.
-struct Listener {
-  int fd = -1;
-  int port = 0;
-  Listener() {
-    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) != 0)
-      std::abort();
-    port = ntohs(a.sin_port);
-  }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Listener listener;
+  const tlspeer::Listener& listener = tlspeer::listener();  // the peer's side, for the whole run
   if (size > 32768) return 0;  // all of it fits the connection's buffers before any read
   // A connect the machine refuses for the moment (no free local port, a full
   // queue) is the harness's, not the receiver's: that input is tried again on

@@ -6,7 +6,9 @@
 // the loopback that accepts and closes); files go to a private folder.
 //
 // Input: [command][the controller's replies: HTTP headers and bodies, one
-// after the other]
+// after the other]. With bit 7 of the command byte set the session begins
+// with the login exchange (its refreshes and state polls) instead of a
+// session id set beforehand, and the command runs when the login succeeds.
 #include <unistd.h>
 
 #include <cstddef>
@@ -76,13 +78,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const std::vector<Command>& all = commands();
-  const Command& c = all[data[0] % all.size()];
+  const Command& c = all[(data[0] & 0x7f) % all.size()];
+  const bool login = data[0] & 0x80;
   tlsdouble::feed(data + 1, size - 1);
   XmlHttpConnection* connection = xmlHttpInit();
   if (connection == nullptr) return 0;
   pSsl = &tlsdouble::table();  // the start bound the real library: the double stands in for it
-  if (xmlHttpConnect(connection, "127.0.0.1", g_port, 1000) == XML_HTTP_OK) {
-    std::snprintf(connection->sessionId, sizeof connection->sessionId, "%s", "0123456789abcdef");
+  if (xmlHttpConnect(connection, "127.0.0.1", g_port, 1000) == XML_HTTP_OK &&
+      (!login || xmlHttpLogin(connection, "root", "secret") == XML_HTTP_OK)) {
+    if (!login) std::snprintf(connection->sessionId, sizeof connection->sessionId, "%s", "0123456789abcdef");
     std::vector<std::string> words;
     for (const std::string& a : c.args) words.push_back(a == "@image" ? g_image : a == "@out" ? g_out : a);
     std::vector<char*> argv;

@@ -32,3 +32,9 @@ endif()
 kiv_add_fuzzer(fuzz_remote_replies SOURCES ${remhand_dir}/tests/fuzz_replies.cpp LIBS kivadm_core
                CORPUS ${remhand_dir}/tests/corpus/replies SECONDS 4)
 kiv_link_doubles(fuzz_remote_replies ${remhand_dir}/tests/fuzz_replies.cpp)
+find_package(OpenSSL REQUIRED)
+# The transport's login and text command over real TLS, against a loopback
+# web service of the harness answering with the input's replies.
+kiv_add_fuzzer(fuzz_remote_tls SOURCES ${remhand_dir}/tests/fuzz_remote_tls.cpp LIBS kivadm_core OpenSSL::SSL
+               CORPUS ${remhand_dir}/tests/corpus/remote_tls SECONDS 4)
+kiv_link_doubles(fuzz_remote_tls ${remhand_dir}/tests/fuzz_remote_tls.cpp)
