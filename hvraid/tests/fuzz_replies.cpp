@@ -1,5 +1,7 @@
 // Fuzz target over the adapter's replies to the storage, event, encryption,
-// tiering, PHY and pass-through requests: one simulated adapter answers its
+// tiering, PHY and pass-through requests, the adapter settings, battery,
+// register, OEM, sensor, block, debug and flash requests, a rescan and the
+// boot-disk checks: one simulated adapter answers its
 // information record soundly and every other request with the next reply cut
 // from the input (then by the array model); one library call picked by the
 // input runs against it.
@@ -86,6 +88,12 @@ void listHeader(uint8_t* rec) {
   uint16_t count = uint16_t(wire::getLe16(rec + 4) % (kMaxCount + 1));
   std::memset(rec + 4, 0, 12);
   wire::putLe16(rec + 4, count);
+}
+
+// A sector request of the record, its sector count (u32 at 8) kept within kBuffer.
+uint8_t* sectors(uint8_t* rec) {
+  wire::putLe32(rec + 8, wire::getLe32(rec + 8) % ((kBuffer - 12) / 512 + 1));
+  return rec;
 }
 
 #define HV_LIST(fn) \
@@ -220,6 +228,57 @@ const Call kCalls[] = {
     },
     [](uint8_t*) { (void)HV_EVT_FlushEvent(0); },
     HV_REC(HV_Spare_GetCurrentInfo),
+    // adapter settings, battery, registers, OEM and sensor records, blocks
+    [](uint8_t* r) {
+      uint8_t count = 0;
+      (void)HV_Adapter_GetConfig(0, &count, r + 16);
+    },
+    HV_REC(HV_Adapter_SetConfig),
+    [](uint8_t* r) { (void)HV_BBU_GetInfo(0, r + 16); },
+    [](uint8_t* r) { (void)HV_BBU_SetThreshold(0, r[0], wire::getLe16(r + 2), wire::getLe16(r + 4)); },
+    [](uint8_t* r) { (void)HV_BBU_ChangePower(0, r[0]); },
+    [](uint8_t* r) { (void)HV_BBU_SetStatus(0, r[0]); },
+    [](uint8_t*) { (void)HV_AdapterMute(0); },
+    [](uint8_t* r) { (void)HV_Adapter_Read_Register(0, r[0], wire::getLe32(r + 2), r + 16); },
+    [](uint8_t* r) { (void)HV_Adapter_Write_Register(0, r[0], wire::getLe32(r + 2), r + 16); },
+    HV_REC(HV_Adapter_Get_OEM_Data),  // the record's u16 at 0 is its length: within kBuffer
+    HV_REC(HV_Adapter_Set_OEM_Data),
+    HV_REC(HV_Adapter_Get_OEM_Info),
+    [](uint8_t* r) { (void)HV_Adapter_Get_SensorData(0, r + 16); },
+    HV_LIST(HV_BLK_GetInfo),
+    HV_LIST(HV_BLK_GetHDBlock),
+    [](uint8_t* r) { (void)HV_DBG_PDWR(0, wire::getLe16(r), r[2] & 1, sectors(r)); },
+    [](uint8_t* r) { (void)HV_DBG_LDWR(0, wire::getLe16(r), r[2] & 1, sectors(r)); },
+    [](uint8_t* r) { (void)HV_DBG_Map(0, r + 16); },
+    [](uint8_t* r) { (void)HV_DBG_RCT(0, wire::getLe16(r), r[2], r + 16); },
+    [](uint8_t* r) { (void)HV_DBG_ErrorInjection(0, wire::getLe16(r), r[2], r + 16); },
+    // firmware pieces and flash records
+    [](uint8_t* r) {
+      static const uint8_t kTypes[] = {0xF0, 0x0F, 0x01};
+      wire::putLe32(r + 16, wire::getLe32(r + 4) % (32768 + 1));  // the piece's length
+      (void)HV_Flash_Bin(0, kTypes[r[2] % 3], r[3] % 11, r + 16);
+    },
+    [](uint8_t* r) { (void)HV_Flash_Erase(0, r[0]); },
+    [](uint8_t* r) {
+      wire::putLe16(r + 4, wire::getLe16(r + 4) % 4096);  // the record's length: within kBuffer
+      (void)HV_Flash_Byte(0, r[2] % 3, r);
+    },
+    [](uint8_t* r) { (void)HV_Flash_NVSRAM(0, r[2] % 3, r); },
+    [](uint8_t* r) { (void)HV_Flash_PreData(0, r + 16); },
+    // a rescan of the adapters, their SMART pages, the boot-disk checks
+    [](uint8_t* r) {
+      (void)HV_API_RescanAdapter();
+      (void)HV_API_GetRescanCount(r[0] & 1);
+    },
+    [](uint8_t* r) { (void)HV_PD_GET_SMART_INFO(0, wire::getLe16(r), uint8_t(r[2] % 31), r + 16); },
+    [](uint8_t* r) {
+      uint16_t ids[kMaxCount];
+      for (unsigned i = 0; i < kMaxCount; ++i) ids[i] = r[2 + i];
+      (void)HV_DiskHasOS(0, r[0] % 3, uint8_t(r[1] % (kMaxCount + 1)), ids);
+    },
+    [](uint8_t* r) { (void)inter_OSCheckManagement_checkFreeHD(0, wire::getLe16(r)); },
+    [](uint8_t* r) { (void)inter_OSCheckManagement_checkMemberHD(0, wire::getLe16(r)); },
+    [](uint8_t* r) { (void)inter_isFreeDisk(0, wire::getLe16(r)); },
 };
 
 #undef HV_LIST
