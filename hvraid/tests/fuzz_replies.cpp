@@ -6,7 +6,8 @@
 // from the input (then by the array model); one library call picked by the
 // input runs against it.
 //
-// Input: [call][16 bytes of the caller's record][replies: status, length, data]...
+// Input: [call, 128 added for a populated array][16 bytes of the caller's record]
+//        [replies: status, length, data]...
 #include <fcntl.h>
 #include <sched.h>
 #include <stdlib.h>
@@ -57,7 +58,25 @@ hvsim::Reply nextReply(Input* in, const hvsim::Request& q,
   return r;
 }
 
-std::shared_ptr<hvsim::Node> adapter() {
+// SMART attributes on every disk of a populated array (disk 2 a solid-state one).
+void smartAttributes(hvsim::ArrayModel* a) {
+  for (uint16_t disk = 1; disk <= 4; ++disk) {
+    hvsim::SmartDisk s;
+    for (uint8_t id : {1, 5, 9, 12, 194, 197, 231}) {
+      hvsim::SmartAttribute at;
+      at.id = id;
+      at.flags = 0x0032;
+      at.current = 100;
+      at.worst = 90;
+      at.raw = 0x0000112233445566ull + id;
+      at.threshold = uint8_t(id / 4);
+      s.attributes.push_back(at);
+    }
+    a->smart[disk] = s;
+  }
+}
+
+std::shared_ptr<hvsim::Node> adapter(bool populated) {
   hvsim::InfoSpec s;
   s.raid = 0x017F;
   s.maxPd16 = 32;
@@ -75,9 +94,12 @@ std::shared_ptr<hvsim::Node> adapter() {
     d.port = uint8_t(i);
     d.blocks = 1u << 21;
     d.serial = "DSK" + std::to_string(i);
+    d.ssd = populated && i == 2;
     n->model->disks.push_back(d);
   }
-  hvsim::attachArray(n, std::make_shared<hvsim::ArrayModel>());
+  auto array = std::make_shared<hvsim::ArrayModel>();
+  if (populated) smartAttributes(array.get());
+  hvsim::attachArray(n, array);
   return n;
 }
 
@@ -302,11 +324,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(rec.data(), data + 1, 16);
   Input in{data, size, 17};
   hvsim::scenario().reset(g_root);
-  auto node = adapter();
+  // A call byte of 128 or more: the array holds a disk group with a virtual
+  // disk (quick-created by the model before the input's replies) and SMART data.
+  const bool populated = data[0] & 0x80;
+  auto node = adapter(populated);
   auto model = node->handler;
-  node->handler = [&in, model](const hvsim::Request& q) { return nextReply(&in, q, model); };
-  if (HV_API_Initialize() == 0 && HV_Adapter_GetCount() == 1)
-    kCalls[data[0] % (sizeof kCalls / sizeof kCalls[0])](rec.data());
+  auto replies = [&in, model](const hvsim::Request& q) { return nextReply(&in, q, model); };
+  node->handler = replies;
+  if (HV_API_Initialize() == 0 && HV_Adapter_GetCount() == 1) {
+    if (populated) {
+      node->handler = model;
+      (void)HV_LD_DG_QuickCreate(0, 0);
+      node->handler = replies;
+    }
+    kCalls[(data[0] & 0x7F) % (sizeof kCalls / sizeof kCalls[0])](rec.data());
+  }
   HV_API_Finalize();
   node->handler = nullptr;
   // The adapter goes with the input that made it: an input that ends holding
