@@ -301,6 +301,9 @@ const Call kCalls[] = {
     [](uint8_t* r) { (void)inter_OSCheckManagement_checkFreeHD(0, wire::getLe16(r)); },
     [](uint8_t* r) { (void)inter_OSCheckManagement_checkMemberHD(0, wire::getLe16(r)); },
     [](uint8_t* r) { (void)inter_isFreeDisk(0, wire::getLe16(r)); },
+    // device links of the tiering
+    HV_REC(HV_VDHDD_AddLink),
+    HV_LIST(HV_VDHDD_GetLink),
 };
 
 #undef HV_LIST
