@@ -1,13 +1,34 @@
 // Fuzz target over the adapter input the library parses: INQUIRY
 // identification, the adapter information normalisation, reply pages, the
-// flash image trailer and versions, and the byte-order converters.
+// flash image trailer and versions, a firmware image file's header, and the
+// byte-order converters.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "common/testing/fuzzkit.h"
 #include "hvraid.h"
 #include "internal.h"
+
+namespace {
+
+// The bytes as a firmware image file a user names: its header as the flash
+// tool reads it (the trailer searched from the last 4 KB block backwards).
+void imageFile(const uint8_t* p, size_t n) {
+  static const std::string path = fuzzkit::privateFolder() + "/image.bin";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return;
+  bool whole = std::fwrite(p, 1, n, f) == n;
+  if (std::fclose(f) != 0 || !whole) return;
+  uint8_t type = 0, version[8];
+  uint16_t id = 0;
+  (void)HV_Flash_GetHeaderInfo(path.c_str(), &type, version, &id);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -38,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)hv::pciSubsystem(p, n, &sub, &vendor);
   if (n >= 72) (void)interGetFirmwareVersion(p + n - 72, version, &sub, p[n - 64]);
   if (n >= 36) (void)HV_Flash_GetVersion(p, uint32_t(n), 2, version, &sub);
+  if (n > 72) imageFile(p, n);  // room for a trailer
 
   std::vector<uint8_t> rec(1024, 0);
   std::memcpy(rec.data(), p, n < rec.size() ? n : rec.size());

@@ -1,10 +1,13 @@
 // Fuzz target over the adapter's replies to the storage, event, encryption,
-// tiering, PHY and pass-through requests: one simulated adapter answers its
+// tiering, PHY and pass-through requests, the adapter settings, battery,
+// register, OEM, sensor, block, debug and flash requests, a rescan and the
+// boot-disk checks: one simulated adapter answers its
 // information record soundly and every other request with the next reply cut
 // from the input (then by the array model); one library call picked by the
 // input runs against it.
 //
-// Input: [call][16 bytes of the caller's record][replies: status, length, data]...
+// Input: [call, 128 added for a populated array][16 bytes of the caller's record]
+//        [replies: status, length, data]...
 #include <fcntl.h>
 #include <sched.h>
 #include <stdlib.h>
@@ -55,7 +58,25 @@ hvsim::Reply nextReply(Input* in, const hvsim::Request& q,
   return r;
 }
 
-std::shared_ptr<hvsim::Node> adapter() {
+// SMART attributes on every disk of a populated array (disk 2 a solid-state one).
+void smartAttributes(hvsim::ArrayModel* a) {
+  for (uint16_t disk = 1; disk <= 4; ++disk) {
+    hvsim::SmartDisk s;
+    for (uint8_t id : {1, 5, 9, 12, 194, 197, 231}) {
+      hvsim::SmartAttribute at;
+      at.id = id;
+      at.flags = 0x0032;
+      at.current = 100;
+      at.worst = 90;
+      at.raw = 0x0000112233445566ull + id;
+      at.threshold = uint8_t(id / 4);
+      s.attributes.push_back(at);
+    }
+    a->smart[disk] = s;
+  }
+}
+
+std::shared_ptr<hvsim::Node> adapter(bool populated) {
   hvsim::InfoSpec s;
   s.raid = 0x017F;
   s.maxPd16 = 32;
@@ -73,9 +94,12 @@ std::shared_ptr<hvsim::Node> adapter() {
     d.port = uint8_t(i);
     d.blocks = 1u << 21;
     d.serial = "DSK" + std::to_string(i);
+    d.ssd = populated && i == 2;
     n->model->disks.push_back(d);
   }
-  hvsim::attachArray(n, std::make_shared<hvsim::ArrayModel>());
+  auto array = std::make_shared<hvsim::ArrayModel>();
+  if (populated) smartAttributes(array.get());
+  hvsim::attachArray(n, array);
   return n;
 }
 
@@ -86,6 +110,12 @@ void listHeader(uint8_t* rec) {
   uint16_t count = uint16_t(wire::getLe16(rec + 4) % (kMaxCount + 1));
   std::memset(rec + 4, 0, 12);
   wire::putLe16(rec + 4, count);
+}
+
+// A sector request of the record, its sector count (u32 at 8) kept within kBuffer.
+uint8_t* sectors(uint8_t* rec) {
+  wire::putLe32(rec + 8, wire::getLe32(rec + 8) % ((kBuffer - 12) / 512 + 1));
+  return rec;
 }
 
 #define HV_LIST(fn) \
@@ -220,6 +250,60 @@ const Call kCalls[] = {
     },
     [](uint8_t*) { (void)HV_EVT_FlushEvent(0); },
     HV_REC(HV_Spare_GetCurrentInfo),
+    // adapter settings, battery, registers, OEM and sensor records, blocks
+    [](uint8_t* r) {
+      uint8_t count = 0;
+      (void)HV_Adapter_GetConfig(0, &count, r + 16);
+    },
+    HV_REC(HV_Adapter_SetConfig),
+    [](uint8_t* r) { (void)HV_BBU_GetInfo(0, r + 16); },
+    [](uint8_t* r) { (void)HV_BBU_SetThreshold(0, r[0], wire::getLe16(r + 2), wire::getLe16(r + 4)); },
+    [](uint8_t* r) { (void)HV_BBU_ChangePower(0, r[0]); },
+    [](uint8_t* r) { (void)HV_BBU_SetStatus(0, r[0]); },
+    [](uint8_t*) { (void)HV_AdapterMute(0); },
+    [](uint8_t* r) { (void)HV_Adapter_Read_Register(0, r[0], wire::getLe32(r + 2), r + 16); },
+    [](uint8_t* r) { (void)HV_Adapter_Write_Register(0, r[0], wire::getLe32(r + 2), r + 16); },
+    HV_REC(HV_Adapter_Get_OEM_Data),  // the record's u16 at 0 is its length: within kBuffer
+    HV_REC(HV_Adapter_Set_OEM_Data),
+    HV_REC(HV_Adapter_Get_OEM_Info),
+    [](uint8_t* r) { (void)HV_Adapter_Get_SensorData(0, r + 16); },
+    HV_LIST(HV_BLK_GetInfo),
+    HV_LIST(HV_BLK_GetHDBlock),
+    [](uint8_t* r) { (void)HV_DBG_PDWR(0, wire::getLe16(r), r[2] & 1, sectors(r)); },
+    [](uint8_t* r) { (void)HV_DBG_LDWR(0, wire::getLe16(r), r[2] & 1, sectors(r)); },
+    [](uint8_t* r) { (void)HV_DBG_Map(0, r + 16); },
+    [](uint8_t* r) { (void)HV_DBG_RCT(0, wire::getLe16(r), r[2], r + 16); },
+    [](uint8_t* r) { (void)HV_DBG_ErrorInjection(0, wire::getLe16(r), r[2], r + 16); },
+    // firmware pieces and flash records
+    [](uint8_t* r) {
+      static const uint8_t kTypes[] = {0xF0, 0x0F, 0x01};
+      wire::putLe32(r + 16, wire::getLe32(r + 4) % (32768 + 1));  // the piece's length
+      (void)HV_Flash_Bin(0, kTypes[r[2] % 3], r[3] % 11, r + 16);
+    },
+    [](uint8_t* r) { (void)HV_Flash_Erase(0, r[0]); },
+    [](uint8_t* r) {
+      wire::putLe16(r + 4, wire::getLe16(r + 4) % 4096);  // the record's length: within kBuffer
+      (void)HV_Flash_Byte(0, r[2] % 3, r);
+    },
+    [](uint8_t* r) { (void)HV_Flash_NVSRAM(0, r[2] % 3, r); },
+    [](uint8_t* r) { (void)HV_Flash_PreData(0, r + 16); },
+    // a rescan of the adapters, their SMART pages, the boot-disk checks
+    [](uint8_t* r) {
+      (void)HV_API_RescanAdapter();
+      (void)HV_API_GetRescanCount(r[0] & 1);
+    },
+    [](uint8_t* r) { (void)HV_PD_GET_SMART_INFO(0, wire::getLe16(r), uint8_t(r[2] % 31), r + 16); },
+    [](uint8_t* r) {
+      uint16_t ids[kMaxCount];
+      for (unsigned i = 0; i < kMaxCount; ++i) ids[i] = r[2 + i];
+      (void)HV_DiskHasOS(0, r[0] % 3, uint8_t(r[1] % (kMaxCount + 1)), ids);
+    },
+    [](uint8_t* r) { (void)inter_OSCheckManagement_checkFreeHD(0, wire::getLe16(r)); },
+    [](uint8_t* r) { (void)inter_OSCheckManagement_checkMemberHD(0, wire::getLe16(r)); },
+    [](uint8_t* r) { (void)inter_isFreeDisk(0, wire::getLe16(r)); },
+    // device links of the tiering
+    HV_REC(HV_VDHDD_AddLink),
+    HV_LIST(HV_VDHDD_GetLink),
 };
 
 #undef HV_LIST
@@ -243,11 +327,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(rec.data(), data + 1, 16);
   Input in{data, size, 17};
   hvsim::scenario().reset(g_root);
-  auto node = adapter();
+  // A call byte of 128 or more: the array holds a disk group with a virtual
+  // disk (quick-created by the model before the input's replies) and SMART data.
+  const bool populated = data[0] & 0x80;
+  auto node = adapter(populated);
   auto model = node->handler;
-  node->handler = [&in, model](const hvsim::Request& q) { return nextReply(&in, q, model); };
-  if (HV_API_Initialize() == 0 && HV_Adapter_GetCount() == 1)
-    kCalls[data[0] % (sizeof kCalls / sizeof kCalls[0])](rec.data());
+  auto replies = [&in, model](const hvsim::Request& q) { return nextReply(&in, q, model); };
+  node->handler = replies;
+  if (HV_API_Initialize() == 0 && HV_Adapter_GetCount() == 1) {
+    if (populated) {
+      node->handler = model;
+      (void)HV_LD_DG_QuickCreate(0, 0);
+      node->handler = replies;
+    }
+    kCalls[(data[0] & 0x7F) % (sizeof kCalls / sizeof kCalls[0])](rec.data());
+  }
   HV_API_Finalize();
   node->handler = nullptr;
   // The adapter goes with the input that made it: an input that ends holding

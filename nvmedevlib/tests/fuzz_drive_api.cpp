@@ -125,7 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 0: {
       uint32_t count = 0;
       _NVME_ORVO_DEVICE_DISCOVERY_DATA** drives = nullptr;
-      if (NVMEDiscoverDrives(&count, &drives) == NVME_ORVO_SUCCESS && drives) NVMEDeleteDrives(count, &drives);
+      (void)NVMEDiscoverDrives(&count, &drives);
+      // The host hands back whatever discovery left, a failed one's null array too.
+      (void)NVMEDeleteDrives(count, &drives);
+      if (drives) __builtin_trap();
       break;
     }
     case 1: {
@@ -136,8 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 2: {
       _NVME_ORVO_LOG_PAGE_BUF buf{};
       uint32_t length = 0;
-      if (NVMEGetLogPage(&bdf, uint16_t(data[3] ^ data[2]), &buf, &length) == NVME_ORVO_SUCCESS)
-        NVMEDeleteLogPage(&buf);
+      (void)NVMEGetLogPage(&bdf, uint16_t(data[3] ^ data[2]), &buf, &length);
+      (void)NVMEDeleteLogPage(&buf);  // a failed read leaves no page: the delete is harmless
+      if (buf.pLogPage) __builtin_trap();
       break;
     }
     case 3: {
