@@ -1,17 +1,27 @@
 // Fuzzes the legacy file transfers against the controller's replies: over
 // the local controller service (TFTP-style packets in type-7 frames; the
 // service is a listener of this file in a private folder) and over the XML
-// transport (packets posted over HTTPS; a TLS double hands out the replies).
-// Downloads and uploads use files of a private folder.
+// transport (packets posted over HTTPS; a TLS double hands out the replies,
+// over real loopback connections).
+// Downloads and uploads use files of a private folder. With bit 6 of the
+// operation set, a session of the XML transport instead: the login (and its
+// polls of a pending login), a text command, an object read and write, and
+// the logout, against the replies of the input. Waits take no time.
 //
 // Input: [operation][reply packets: u16 length, then the packet], each put
-// in its frame with the id the transfer uses (the service) or in an HTTP
-// reply with its checksum byte (the XML transport). With bit 7 of the
-// operation set the rest goes out as it stands, frames and all.
+// in its frame with the id the transfer uses (the service), in an HTTP
+// reply with its checksum byte (the XML transport's transfers) or as an
+// HTTP reply's body (the session). With bit 7 of the operation set the rest
+// goes out as it stands, frames and all.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +43,14 @@
 #include "common/testing/fuzzkit.h"
 
 using namespace kivlegacy;
+
+// The waits of the input's thread (the login's polls, a transfer's resend
+// pause) take no time; the other threads' (the fuzzer's own) stay real.
+extern "C" int nanosleep(const struct timespec* req, struct timespec* rem) {
+  if (syscall(SYS_gettid) != getpid()) return static_cast<int>(syscall(SYS_nanosleep, req, rem));
+  if (rem) rem->tv_sec = rem->tv_nsec = 0;
+  return 0;
+}
 
 namespace {
 
@@ -66,6 +84,31 @@ void service(int fd) {
   }
 }
 
+// The XML transport's peer on the loopback: it holds each connection open
+// until the next arrives, so that the socket's idle check before a request
+// finds nothing (the TLS double hands out the replies; a peer that closed
+// at once would make that check take a byte of them, or not, as the close
+// happened to arrive).
+uint16_t holdingListener() {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 64) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+    return 0;
+  std::thread([fd] {
+    for (int held = -1;;) {
+      int c = accept(fd, nullptr, nullptr);
+      if (c < 0) continue;
+      if (held >= 0) close(held);
+      held = c;
+    }
+  }).detach();
+  return ntohs(a.sin_port);
+}
+
 std::vector<std::string> packets(const uint8_t* data, size_t size) {
   std::vector<std::string> out;
   for (size_t at = 0; at + 2 <= size;) {
@@ -95,16 +138,29 @@ std::string serviceFrames(const std::vector<std::string>& list, uint8_t id) {
   return s;
 }
 
-// HTTP replies whose bodies are the packets and their checksum bytes.
-std::string httpReplies(const std::vector<std::string>& list) {
+// HTTP replies whose bodies are the packets (and their checksum bytes).
+std::string httpReplies(const std::vector<std::string>& list, bool checksums = true) {
   std::string s;
   for (const std::string& p : list) {
     std::string body = p;
-    body += char(OSCommonGetChecksum(p.data(), int(p.size())));
+    if (checksums) body += char(OSCommonGetChecksum(p.data(), int(p.size())));
     s += "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(body.size()) +
          "\r\n\r\n" + body;
   }
   return s;
+}
+
+// A session over the connected socket: login, then what a command reads.
+void xmlSession() {
+  char sid[XML_SID_SIZE + 1] = "";
+  char out[1024];
+  int fw = 0;
+  if (xmlTcpLogin(3, "root", "pw", sid, sizeof sid) != 0) return;
+  (void)xmlTcpObjectName(3, "getsysinfo -d", out, sizeof out, &fw);
+  (void)xmlTcpObjectIdGet(3, 1, 2, 0, out, sizeof out, &fw);
+  (void)xmlTcpObjectIdGet(3, 8, 3, 2, out, sizeof out, &fw);
+  (void)xmlTcpObjectIdSet(3, 8, 3, 2, "alice", &fw);
+  (void)xmlTcpLogout(3, sid);
 }
 
 }  // namespace
@@ -121,7 +177,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::snprintf(a.sun_path, sizeof a.sun_path, "%s/.%s", g_dir.c_str(), KIV_SERVICE_NAME);
   if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 8) != 0) abort();
   std::thread(service, fd).detach();
-  g_port = tlsdouble::startListener();
+  signal(SIGPIPE, SIG_IGN);
+  g_port = holdingListener();
   if (g_port == 0) abort();
   pSSL = &tlsdouble::table();
   return 0;
@@ -149,12 +206,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     default: {
-      const std::string replies = raw ? rest : httpReplies(list);
+      const bool session = op & 0x40;
+      const std::string replies = raw ? rest : httpReplies(list, !session);
       tlsdouble::feed(reinterpret_cast<const uint8_t*>(replies.data()), replies.size());
       CSSLSocket& socket = xmlTcpSocket();
       socket.Close();
       if (socket.Connect("127.0.0.1", g_port, 1000) == 0) {
-        if (op % 4 == 2)
+        if (session)
+          xmlSession();
+        else if (op % 4 == 2)
           (void)xmlTcpGetFile(0, g_download.c_str(), "kivlog.txt");
         else
           (void)xmlTcpPutFile(0, g_upload.c_str(), "sslcert.pem");

@@ -1,0 +1,179 @@
+// Fuzzes the legacy shell's command lines: every subcommand's options and
+// values as a user types them, with the controller's replies through a
+// scripted stand-in of the library's table, and the shell's own entry (its
+// global options, the local login checks and the help) before any
+// subcommand.
+//
+// Input: lines. The first line "xml" picks a card of the XML generation
+// (else a message-protocol card). A line that starts with '=' is a line of
+// the controller's answer to every text command (the '=' dropped). The other
+// lines are the words: a subcommand and its options, run through the
+// subcommand table as the shell's dispatch does; when the first word is an
+// option, or "version", the words go to the shell's entry instead, whose
+// library finds no controller service (its folder is this run's private
+// one). Names of files are taken only inside that folder (the current
+// folder while an input runs): words holding '/' are refused, as is a
+// remote host (-r), which would reach the network.
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../tests/legcmd_fake.h"
+#include "common/testing/fuzzkit.h"
+#include "legacy/os/oscommon.h"
+#include "legacy/shell/spadm.h"
+
+using namespace kivlegacy;
+
+// The handlers wait between polls; here no wait takes time.
+extern "C" int nanosleep(const struct timespec*, struct timespec* rem) {
+  if (rem) rem->tv_sec = rem->tv_nsec = 0;
+  return 0;
+}
+
+namespace {
+
+constexpr size_t kMaxWords = 24;
+
+std::vector<std::string> lines(const uint8_t* data, size_t size) {
+  std::vector<std::string> out;
+  std::string line;
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == '\n') {
+      out.push_back(line);
+      line.clear();
+    } else {
+      line.push_back(static_cast<char>(data[i]));
+    }
+  }
+  if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+// What a subcommand leaves in the private folder goes before the next input.
+void emptyFolder(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  for (dirent* e; (e = readdir(d)) != nullptr;)
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 &&
+        e->d_name != "." + std::string(KIV_SERVICE_NAME))
+      unlinkat(dirfd(d), e->d_name, 0);
+  closedir(d);
+}
+
+int runRow(std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(&w[0]);
+  argv.push_back(nullptr);
+  for (int r = 0; r < SPADM_TABLE_ROWS && spadm_cmdtable[r].name; ++r) {
+    const SpadmCommandRow& row = spadm_cmdtable[r];
+    if (strcasecmp(row.name, argv[0]) != 0) continue;
+    std::snprintf(g_hdr, sizeof g_hdr, "kivadm %s:", row.name);
+    return row.handler(static_cast<int>(words.size()), argv.data());
+  }
+  // Not in the table: the firmware's own commands go out as they stand.
+  if (spadmCheckFirmwarePublicCommand(argv[0])) return spadm_sendcommand(static_cast<int>(words.size()), argv.data());
+  return 0;
+}
+
+int runEntry(std::vector<std::string>& words) {
+  std::string program = "kivadm";
+  std::vector<char*> argv{&program[0]};
+  for (auto& w : words) argv.push_back(&w[0]);
+  argv.push_back(nullptr);
+  return spadm_main(static_cast<int>(argv.size() - 1), argv.data());
+}
+
+}  // namespace
+
+namespace {
+
+int g_home = -1;  // the fuzzer's own current folder (its artifacts go there)
+
+// The controller service: every connection is ended at once.
+void service(int fd) {
+  for (;;) {
+    int c = accept(fd, nullptr, nullptr);
+    if (c >= 0) close(c);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const std::string& dir = fuzzkit::privateFolder();
+  OSCommonPipeSetSocketFolder(dir.c_str());
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::snprintf(a.sun_path, sizeof a.sun_path, "%s/.%s", dir.c_str(), KIV_SERVICE_NAME);
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 8) != 0) std::abort();
+  std::thread(service, fd).detach();
+  g_home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (g_home < 0) std::abort();
+  int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (null < 0 || dup2(null, 0) < 0) std::abort();  // prompts read the end at once
+  close(null);
+  fuzzkit::quietStdout();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 4096) return 0;
+  std::vector<std::string> all = lines(data, size);
+  const bool xml = !all.empty() && all[0] == "xml";
+  std::string reply;
+  std::vector<std::string> words;
+  for (size_t i = xml ? 1 : 0; i < all.size(); ++i) {
+    if (!all[i].empty() && all[i][0] == '=') {
+      reply += all[i].substr(1) + "\n";
+      continue;
+    }
+    if (all[i].find('/') != std::string::npos || all[i].find('\0') != std::string::npos) return 0;
+    words.push_back(all[i]);
+  }
+  if (words.empty() || words.size() > kMaxWords) return 0;
+  const bool entry = words[0][0] == '-' || strcasecmp(words[0].c_str(), "version") == 0;
+  if (entry)
+    for (const auto& w : words)
+      if (w.size() > 1 && w[0] == '-' && w.find('r') != std::string::npos) return 0;
+
+  g_verbo = 3;
+  g_log = 0;
+  g_bRemote = 0;
+  legfake::reset();
+  auto& s = legfake::state();
+  s.fallback = legfake::Answer{0, 0, reply};
+  // A controller that answers every offset alike would keep a listing
+  // going; the session ends after a bounded number of requests.
+  s.callLimit = 400;
+  for (int g = 3; g <= 18; ++g)
+    if (g != 17) s.objects[{g, 0}] = legfake::Answer{0, 0, reply};
+  card_type = xml ? uint32_t{CARD_OKIV4} : uint32_t{CARD_OKIV3};
+  g_spadmTransportType = xml ? 4 : 0;
+  pLibkiv = &legfake::table();
+  if (chdir(fuzzkit::privateFolder().c_str()) != 0) std::abort();
+  if (entry)
+    runEntry(words);
+  else
+    runRow(words);
+  o3getoptReset();
+  card_type = 0;
+  g_spadmTransportType = 0;
+  pLibkiv = nullptr;
+  emptyFolder(fuzzkit::privateFolder());
+  if (fchdir(g_home) != 0) std::abort();
+  return 0;
+}
