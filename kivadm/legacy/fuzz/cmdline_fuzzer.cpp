@@ -6,19 +6,23 @@
 //
 // Input: lines. The first line "xml" picks a card of the XML generation
 // (else a message-protocol card). A line that starts with '=' is a line of
-// the controller's answer to every text command (the '=' dropped). The other
-// lines are the words: a subcommand and its options, run through the
-// subcommand table as the shell's dispatch does; when the first word is an
-// option, or "version", the words go to the shell's entry instead, whose
-// library finds no controller service (its folder is this run's private
-// one). Names of files are taken only inside that folder (the current
-// folder while an input runs): words holding '/' are refused, as is a
-// remote host (-r), which would reach the network.
+// the controller's answer to every text command and object read (the '='
+// dropped). The other lines are the words: a subcommand and its options, run
+// through the subcommand table as the shell's dispatch does; when the first
+// word is an option, or "version", the words go to the front end's probe of
+// the transport and then to the shell's entry instead, whose library reaches
+// a controller service that ends every connection unanswered (a listener in
+// this run's private folder). Names of files are taken only inside that
+// folder (the current folder while an input runs): words holding '/' are
+// refused, as is a remote host (-r), which would reach the network. The
+// folder holds "local.bin", with the controller's answer as its bytes, for
+// the subcommands that send a user's file.
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -37,8 +41,10 @@
 
 using namespace kivlegacy;
 
-// The handlers wait between polls; here no wait takes time.
-extern "C" int nanosleep(const struct timespec*, struct timespec* rem) {
+// The handlers wait between polls; here no wait of the input's thread takes
+// time (the fuzzer's own threads keep theirs, so none of them spins).
+extern "C" int nanosleep(const struct timespec* req, struct timespec* rem) {
+  if (syscall(SYS_gettid) != getpid()) return static_cast<int>(syscall(SYS_nanosleep, req, rem));
   if (rem) rem->tv_sec = rem->tv_nsec = 0;
   return 0;
 }
@@ -93,6 +99,8 @@ int runEntry(std::vector<std::string>& words) {
   std::vector<char*> argv{&program[0]};
   for (auto& w : words) argv.push_back(&w[0]);
   argv.push_back(nullptr);
+  uint32_t kind = 0;
+  kivadmxtGetTransportType(static_cast<int>(argv.size() - 1), argv.data(), &kind);
   return spadm_main(static_cast<int>(argv.size() - 1), argv.data());
 }
 
@@ -159,12 +167,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A controller that answers every offset alike would keep a listing
   // going; the session ends after a bounded number of requests.
   s.callLimit = 400;
+  // The object reads of a message-protocol card: the answer, or without one
+  // a value "0" for every object of the group.
+  std::string values = reply;
+  if (values.empty())
+    for (int i = 0; i < 32; ++i) values += "0\r";
   for (int g = 3; g <= 18; ++g)
-    if (g != 17) s.objects[{g, 0}] = legfake::Answer{0, 0, reply};
+    if (g != 17) s.objects[{g, 0}] = legfake::Answer{0, 0, values};
   card_type = xml ? uint32_t{CARD_OKIV4} : uint32_t{CARD_OKIV3};
   g_spadmTransportType = xml ? 4 : 0;
   pLibkiv = &legfake::table();
   if (chdir(fuzzkit::privateFolder().c_str()) != 0) std::abort();
+  fuzzkit::writeFile("local.bin", std::vector<uint8_t>(reply.begin(), reply.end()));
   if (entry)
     runEntry(words);
   else

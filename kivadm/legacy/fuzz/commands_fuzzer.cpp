@@ -3,7 +3,9 @@
 // counts, CSR statuses and the platform and revision texts. The data is
 // the reply of every request, through a scripted stand-in of the library's
 // table. Waits return at once.
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +17,10 @@
 
 using namespace kivlegacy;
 
-// The handlers wait between polls; here no wait takes time.
-extern "C" int nanosleep(const struct timespec*, struct timespec* rem) {
+// The handlers wait between polls; here no wait of the input's thread takes
+// time (the fuzzer's own threads keep theirs, so none of them spins).
+extern "C" int nanosleep(const struct timespec* req, struct timespec* rem) {
+  if (syscall(SYS_gettid) != getpid()) return static_cast<int>(syscall(SYS_nanosleep, req, rem));
   if (rem) rem->tv_sec = rem->tv_nsec = 0;
   return 0;
 }
