@@ -2,7 +2,7 @@
 // the local controller service (TFTP-style packets in type-7 frames; the
 // service is a listener of this file in a private folder) and over the XML
 // transport (packets posted over HTTPS; a TLS double hands out the replies,
-// over real loopback connections).
+// one reply for each request, over real loopback connections).
 // Downloads and uploads use files of a private folder. With bit 6 of the
 // operation set, a session of the XML transport instead: the login (and its
 // polls of a pending login), a text command, an object read and write, and
@@ -12,7 +12,8 @@
 // in its frame with the id the transfer uses (the service), in an HTTP
 // reply with its checksum byte (the XML transport's transfers) or as an
 // HTTP reply's body (the session). With bit 7 of the operation set the rest
-// goes out as it stands, frames and all.
+// goes out as it stands, frames and all (to the XML transport: as the reply
+// of its first request).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -139,15 +140,43 @@ std::string serviceFrames(const std::vector<std::string>& list, uint8_t id) {
 }
 
 // HTTP replies whose bodies are the packets (and their checksum bytes).
-std::string httpReplies(const std::vector<std::string>& list, bool checksums = true) {
-  std::string s;
+std::vector<std::string> httpReplies(const std::vector<std::string>& list, bool checksums) {
+  std::vector<std::string> out;
   for (const std::string& p : list) {
     std::string body = p;
     if (checksums) body += char(OSCommonGetChecksum(p.data(), int(p.size())));
-    s += "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(body.size()) +
-         "\r\n\r\n" + body;
+    out.push_back("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                  std::to_string(body.size()) + "\r\n\r\n" + body);
   }
-  return s;
+  return out;
+}
+
+// The XML transport's peer behind the TLS double: each request (one write)
+// is answered by the next reply, which the reads then hand out; a request
+// past the last reply finds the connection's end.
+struct Peer {
+  std::vector<std::string> replies;
+  size_t next = 0;
+  std::string current;
+  size_t at = 0;
+};
+Peer g_peer;
+
+kivtls::SslInterface peerTable() {
+  kivtls::SslInterface t = tlsdouble::table();
+  t.sslWrite = [](SSL*, const void*, int length) {
+    g_peer.current = g_peer.next < g_peer.replies.size() ? g_peer.replies[g_peer.next++] : std::string();
+    g_peer.at = 0;
+    return length;
+  };
+  t.sslRead = [](SSL*, void* buffer, int length) {
+    const size_t n = std::min(size_t(length < 0 ? 0 : length), g_peer.current.size() - g_peer.at);
+    if (n) std::memcpy(buffer, g_peer.current.data() + g_peer.at, n);
+    g_peer.at += n;
+    return int(n);
+  };
+  t.sslPending = [](const SSL*) { return int(g_peer.current.size() - g_peer.at); };
+  return t;
 }
 
 // A session over the connected socket: login, then what a command reads.
@@ -180,7 +209,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   signal(SIGPIPE, SIG_IGN);
   g_port = holdingListener();
   if (g_port == 0) abort();
-  pSSL = &tlsdouble::table();
+  static kivtls::SslInterface table = peerTable();
+  pSSL = &table;
   return 0;
 }
 
@@ -207,8 +237,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     default: {
       const bool session = op & 0x40;
-      const std::string replies = raw ? rest : httpReplies(list, !session);
-      tlsdouble::feed(reinterpret_cast<const uint8_t*>(replies.data()), replies.size());
+      g_peer = Peer();
+      g_peer.replies = raw ? std::vector<std::string>{rest} : httpReplies(list, !session);
       CSSLSocket& socket = xmlTcpSocket();
       socket.Close();
       if (socket.Connect("127.0.0.1", g_port, 1000) == 0) {
@@ -220,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           (void)xmlTcpPutFile(0, g_upload.c_str(), "sslcert.pem");
       }
       socket.Close();
-      tlsdouble::feed(nullptr, 0);
+      g_peer = Peer();
       break;
     }
   }
