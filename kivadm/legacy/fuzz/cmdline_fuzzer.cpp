@@ -7,7 +7,8 @@
 // Input: lines. The first line "xml" picks a card of the XML generation
 // (else a message-protocol card). A line that starts with '=' is a line of
 // the controller's answer to every text command and object read (the '='
-// dropped). The other lines are the words: a subcommand and its options, run
+// dropped); a line "!N" makes N (decimal) the firmware's status of every
+// answer. The other lines are the words: a subcommand and its options, run
 // through the subcommand table as the shell's dispatch does; when the first
 // word is an option, or "version", the words go to the front end's probe of
 // the transport and then to the shell's entry instead, whose library reaches
@@ -143,10 +144,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> all = lines(data, size);
   const bool xml = !all.empty() && all[0] == "xml";
   std::string reply;
+  int firmware = 0;
   std::vector<std::string> words;
   for (size_t i = xml ? 1 : 0; i < all.size(); ++i) {
     if (!all[i].empty() && all[i][0] == '=') {
       reply += all[i].substr(1) + "\n";
+      continue;
+    }
+    if (!all[i].empty() && all[i][0] == '!') {
+      firmware = std::atoi(all[i].c_str() + 1);
       continue;
     }
     if (all[i].find('/') != std::string::npos || all[i].find('\0') != std::string::npos) return 0;
@@ -163,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_bRemote = 0;
   legfake::reset();
   auto& s = legfake::state();
-  s.fallback = legfake::Answer{0, 0, reply};
+  s.fallback = legfake::Answer{0, firmware, reply};
   // A controller that answers every offset alike would keep a listing
   // going; the session ends after a bounded number of requests.
   s.callLimit = 400;
@@ -173,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (values.empty())
     for (int i = 0; i < 32; ++i) values += "0\r";
   for (int g = 3; g <= 18; ++g)
-    if (g != 17) s.objects[{g, 0}] = legfake::Answer{0, 0, values};
+    if (g != 17) s.objects[{g, 0}] = legfake::Answer{0, firmware, values};
   card_type = xml ? uint32_t{CARD_OKIV4} : uint32_t{CARD_OKIV3};
   g_spadmTransportType = xml ? 4 : 0;
   pLibkiv = &legfake::table();
