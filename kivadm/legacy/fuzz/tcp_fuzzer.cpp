@@ -1,0 +1,194 @@
+// Fuzzes the legacy library's SPCMP-over-TCP transport against a controller
+// of the input: the CHAP login of every request, the reply frame that
+// follows it (a text command, an object read and write), and the remote
+// probe that tells the generations apart. The controller listens on the
+// transport's own port of a loopback address of this run (127.x.y.z, not
+// 127.0.0.1, so that nothing else on the machine is in the way).
+//
+// Input: [operation][replies: u16 length, then the reply], one reply per
+// connection in the order the requests connect. A reply is [status][data]:
+// the controller sends a valid challenge and its success, then the frame
+// carrying the status and the data with the request's id and type. With
+// bit 7 of the operation set the rest goes out as it stands on the first
+// connection (challenge and all). Operation % 3: 0 a text command, 1 an
+// object read and an object write, 2 the probe (the first reply's bytes as
+// they stand).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/byteorder.h"
+#include "legacy/message/spcmp.h"
+#include "legacy/os/oscommon.h"
+
+using namespace kivlegacy;
+
+// The waits of the input's thread take no time (the fuzzer's own threads
+// keep theirs).
+extern "C" int nanosleep(const struct timespec* req, struct timespec* rem) {
+  if (syscall(SYS_gettid) != getpid()) return static_cast<int>(syscall(SYS_nanosleep, req, rem));
+  if (rem) rem->tv_sec = rem->tv_nsec = 0;
+  return 0;
+}
+
+namespace {
+
+std::mutex g_mu;
+std::deque<std::string> g_connections;  // what the controller sends on each next connection
+char g_host[22];
+
+// The controller: on each connection it sends the next prepared bytes, ends
+// its side and reads until the client closes.
+void controller(int fd) {
+  for (;;) {
+    int c = accept(fd, nullptr, nullptr);
+    if (c < 0) continue;
+    std::string bytes;
+    {
+      std::lock_guard<std::mutex> lock(g_mu);
+      if (!g_connections.empty()) {
+        bytes = g_connections.front();
+        g_connections.pop_front();
+      }
+    }
+    for (size_t at = 0; at < bytes.size();) {
+      ssize_t n = send(c, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      at += size_t(n);
+    }
+    shutdown(c, SHUT_WR);
+    char sink[4096];
+    while (read(c, sink, sizeof sink) > 0) {
+    }
+    close(c);
+  }
+}
+
+// Listens on the transport's port of a loopback address of this run.
+bool listen127() {
+  srand(static_cast<unsigned>(getpid()));
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    std::snprintf(g_host, sizeof g_host, "127.%d.%d.%d", 1 + rand() % 254, rand() % 256, 1 + rand() % 254);
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(SPCMP_TCP_PORT);
+    if (inet_pton(AF_INET, g_host, &a.sin_addr) == 1 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        listen(fd, 8) == 0) {
+      std::thread(controller, fd).detach();
+      return true;
+    }
+    close(fd);
+  }
+  return false;
+}
+
+std::vector<std::string> replies(const uint8_t* data, size_t size) {
+  std::vector<std::string> out;
+  for (size_t at = 0; at + 2 <= size;) {
+    size_t n = std::min<size_t>(wire::getLe16(data + at), size - at - 2);
+    out.emplace_back(reinterpret_cast<const char*>(data + at + 2), n);
+    at += 2 + n;
+  }
+  return out;
+}
+
+// A CHAP challenge (identifier 0x2a, a 16-byte value, the name "kiv") and
+// its success, then the reply frame of a request of `type` and `id`.
+std::string exchange(const std::string& reply, uint8_t type, uint8_t id) {
+  static const uint8_t kChallenge[] = {1,    0x2a, 0,    24,   16,   0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76,
+                                       0x87, 0x98, 0xa9, 0xba, 0xcb, 0xdc, 0xed, 0xfe, 0x0f, 'k',  'i',  'v'};
+  static const uint8_t kSuccess[] = {3, 0x2a, 0, 4};
+  std::string s(reinterpret_cast<const char*>(kChallenge), sizeof kChallenge);
+  s.append(reinterpret_cast<const char*>(kSuccess), sizeof kSuccess);
+  const uint8_t status = reply.empty() ? 0 : uint8_t(reply[0]);
+  const std::string data = reply.empty() ? std::string() : reply.substr(1);
+  std::string frame(data.size() + SPCMP_REPLY_OVERHEAD, '\0');
+  uint8_t* f = reinterpret_cast<uint8_t*>(&frame[0]);
+  f[0] = uint8_t(((type + 1) & 0x0f) << 4);
+  wire::putLe16(f + 1, uint16_t(frame.size()));
+  f[3] = id;
+  f[4] = status;
+  std::memcpy(f + 8, data.data(), data.size());
+  f[frame.size() - 1] = OSCommonGetChecksum(f, int(frame.size() - 1));
+  return s + frame;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  signal(SIGPIPE, SIG_IGN);
+  if (!listen127()) std::abort();
+  OKIV_TRANSPORT_INFO info{};
+  info.qelType = 3;
+  info.transportType = 3;
+  info.loginKind = 3;
+  std::snprintf(info.hostName, sizeof info.hostName, "%s", g_host);
+  std::snprintf(info.userName, sizeof info.userName, "root");
+  std::snprintf(info.password, sizeof info.password, "pw");
+  info.port = -1;
+  if (spcmpTcpSetSessionInfo(&info) != 0) std::abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > 8192) return 0;
+  const uint8_t op = data[0];
+  const std::vector<std::string> list = replies(data + 1, size - 1);
+  auto reply = [&](size_t i) { return i < list.size() ? list[i] : std::string(); };
+  const uint8_t id = spcmpTcpMessageId();
+  std::deque<std::string> connections;
+  char out[1024];
+  int fw = 0;
+  if (op & 0x80) {
+    connections.emplace_back(reinterpret_cast<const char*>(data + 1), size - 1);
+  } else if (op % 3 == 0) {
+    connections.push_back(exchange(reply(0), SPCMP_TYPE_COMMAND, id));
+  } else if (op % 3 == 1) {
+    connections.push_back(exchange(reply(0), SPCMP_TYPE_OBJECT, id));
+    connections.push_back(exchange(reply(1), SPCMP_TYPE_OBJECT, uint8_t(id + 1)));
+  } else {
+    connections.push_back(reply(0));
+  }
+  // A probe answered with nothing would wait out its time.
+  if (op % 3 == 2 && connections.front().empty()) return 0;
+  {
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_connections = connections;
+  }
+  switch (op % 3) {
+    case 0:
+      (void)spcmpTcpObjectName(3, "getsysinfo -d", out, sizeof out, &fw);
+      break;
+    case 1:
+      (void)spcmpTcpObjectIdGet(3, 1, 2, 0, out, sizeof out, &fw);
+      (void)spcmpTcpObjectIdSet(3, 8, 3, 2, "alice", &fw);
+      break;
+    default: {
+      uint32_t kind = 0;
+      (void)spcmpTcpGetSupportedTransport(g_host, &kind);
+      break;
+    }
+  }
+  std::lock_guard<std::mutex> lock(g_mu);
+  g_connections.clear();
+  return 0;
+}
