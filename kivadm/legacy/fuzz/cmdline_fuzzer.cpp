@@ -12,8 +12,10 @@
 // through the subcommand table as the shell's dispatch does; when the first
 // word is an option, or "version", the words go to the front end's probe of
 // the transport and then to the shell's entry instead, whose library reaches
-// a controller service that ends every connection unanswered (a listener in
-// this run's private folder). Names of files are taken only inside that
+// a controller service in this run's private folder: it answers each
+// request's frame with a reply frame of its id, the card's type to the read
+// of the card type (3, or 5 for the XML generation) and the answer and
+// status above to every other request. Names of files are taken only inside that
 // folder (the current folder while an input runs): words holding '/' are
 // refused, as is a remote host (-r), which would reach the network. The
 // folder holds "local.bin", with the controller's answer as its bytes, for
@@ -24,6 +26,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -31,12 +34,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../tests/legcmd_fake.h"
 #include "common/testing/fuzzkit.h"
+#include "common/byteorder.h"
+#include "legacy/message/spcmp.h"
 #include "legacy/os/oscommon.h"
 #include "legacy/shell/spadm.h"
 
@@ -111,11 +117,64 @@ namespace {
 
 int g_home = -1;  // the fuzzer's own current folder (its artifacts go there)
 
-// The controller service: every connection is ended at once.
+std::mutex g_mu;
+std::string g_serviceAnswer, g_serviceCard;  // what the service answers, for this input
+uint8_t g_serviceStatus = 0;
+
+bool readFully(int fd, uint8_t* p, size_t n) {
+  for (size_t at = 0; at < n;) {
+    ssize_t r = read(fd, p + at, n - at);
+    if (r <= 0) return false;
+    at += size_t(r);
+  }
+  return true;
+}
+
+// The controller service: one request a connection, its frame answered by a
+// reply frame (type + 1, the request's id, the status, the text).
 void service(int fd) {
   for (;;) {
     int c = accept(fd, nullptr, nullptr);
-    if (c >= 0) close(c);
+    if (c < 0) continue;
+    timeval wait{0, 200 * 1000};
+    setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    uint8_t h[KIV_SERVICE_HEADER_SIZE];
+    std::vector<uint8_t> frame;
+    if (readFully(c, h, sizeof h)) {
+      const KivServiceMessageHeader header = KivServiceHeaderDecode(h);
+      if (header.length >= 4 && header.length <= 0x10000) {
+        frame.resize(header.length);
+        if (!readFully(c, frame.data(), frame.size())) frame.clear();
+      }
+    }
+    if (frame.size() >= 8) {
+      std::string text;
+      uint8_t status = 0;
+      {
+        std::lock_guard<std::mutex> lock(g_mu);
+        // An object read of group 1, object 2: the card's type.
+        const bool cardType = (frame[0] >> 4) == SPCMP_TYPE_OBJECT && frame[4] == (1 | 0x80) && frame[6] == 2;
+        text = cardType ? g_serviceCard : g_serviceAnswer;
+        status = cardType ? 0 : g_serviceStatus;
+      }
+      std::vector<uint8_t> reply(text.size() + 1 + SPCMP_REPLY_OVERHEAD, 0);
+      reply[0] = uint8_t((((frame[0] >> 4) + 1) & 0x0f) << 4);
+      wire::putLe16(&reply[1], uint16_t(reply.size()));
+      reply[3] = frame[3];
+      reply[4] = status;
+      std::memcpy(&reply[8], text.c_str(), text.size() + 1);
+      reply.back() = OSCommonGetChecksum(reply.data(), int(reply.size() - 1));
+      uint8_t rh[KIV_SERVICE_HEADER_SIZE];
+      KivServiceHeaderEncode({KIV_SERVICE_SIGNATURE, KIV_SERVICE_MSG_DATA, uint32_t(reply.size())}, rh);
+      std::vector<uint8_t> out(rh, rh + sizeof rh);
+      out.insert(out.end(), reply.begin(), reply.end());
+      for (size_t at = 0; at < out.size();) {
+        ssize_t n = send(c, out.data() + at, out.size() - at, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        at += size_t(n);
+      }
+    }
+    close(c);
   }
 }
 
@@ -183,6 +242,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   card_type = xml ? uint32_t{CARD_OKIV4} : uint32_t{CARD_OKIV3};
   g_spadmTransportType = xml ? 4 : 0;
   pLibkiv = &legfake::table();
+  {
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_serviceAnswer = reply;
+    g_serviceCard = xml ? "0x5" : "0x3";
+    g_serviceStatus = uint8_t(firmware);
+  }
   if (chdir(fuzzkit::privateFolder().c_str()) != 0) std::abort();
   fuzzkit::writeFile("local.bin", std::vector<uint8_t>(reply.begin(), reply.end()));
   if (entry)
