@@ -118,6 +118,12 @@ namespace {
 int g_home = -1;  // the fuzzer's own current folder (its artifacts go there)
 
 std::mutex g_mu;
+// A controller that answers every request alike would keep a listing going:
+// the service answers this many requests of an input, then ends the
+// connections unanswered.
+constexpr int kServiceRequests = 400;
+int g_serviceRequests = 0;
+
 std::string g_serviceAnswer, g_serviceCard;  // what the service answers, for this input
 uint8_t g_serviceStatus = 0;
 
@@ -147,7 +153,12 @@ void service(int fd) {
         if (!readFully(c, frame.data(), frame.size())) frame.clear();
       }
     }
-    if (frame.size() >= 8) {
+    bool answer = frame.size() >= 8;
+    {
+      std::lock_guard<std::mutex> lock(g_mu);
+      if (answer && ++g_serviceRequests > kServiceRequests) answer = false;
+    }
+    if (answer) {
       std::string text;
       uint8_t status = 0;
       {
@@ -178,9 +189,35 @@ void service(int fd) {
   }
 }
 
+// An input runs in the private folder: what the fuzzer writes of an input
+// that fails (its artifact) goes where it would have gone from the fuzzer's
+// own folder, not into the folder removed at exit.
+void absoluteArtifacts(int* argc, char*** argv) {
+  static std::vector<std::string> words;
+  static std::vector<char*> pointers;
+  char here[4096];
+  if (!getcwd(here, sizeof here)) std::abort();
+  const std::string flag = "-artifact_prefix=";
+  bool given = false;
+  for (int i = 0; i < *argc; ++i) {
+    std::string w = (*argv)[i];
+    if (w.rfind(flag, 0) == 0) {
+      given = true;
+      if (w.size() > flag.size() && w[flag.size()] != '/') w = flag + here + "/" + w.substr(flag.size());
+    }
+    words.push_back(w);
+  }
+  if (!given) words.push_back(flag + here + "/");
+  for (auto& w : words) pointers.push_back(&w[0]);
+  pointers.push_back(nullptr);
+  *argc = static_cast<int>(words.size());
+  *argv = pointers.data();
+}
+
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  absoluteArtifacts(argc, argv);
   const std::string& dir = fuzzkit::privateFolder();
   OSCommonPipeSetSocketFolder(dir.c_str());
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -247,6 +284,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_serviceAnswer = reply;
     g_serviceCard = xml ? "0x5" : "0x3";
     g_serviceStatus = uint8_t(firmware);
+    g_serviceRequests = 0;
   }
   if (chdir(fuzzkit::privateFolder().c_str()) != 0) std::abort();
   fuzzkit::writeFile("local.bin", std::vector<uint8_t>(reply.begin(), reply.end()));
