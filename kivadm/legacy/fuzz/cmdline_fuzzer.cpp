@@ -45,16 +45,10 @@
 #include "legacy/message/spcmp.h"
 #include "legacy/os/oscommon.h"
 #include "legacy/shell/spadm.h"
+#include "peers.h"
+#include "instant_waits.h"
 
 using namespace kivlegacy;
-
-// The handlers wait between polls; here no wait of the input's thread takes
-// time (the fuzzer's own threads keep theirs, so none of them spins).
-extern "C" int nanosleep(const struct timespec* req, struct timespec* rem) {
-  if (syscall(SYS_gettid) != getpid()) return static_cast<int>(syscall(SYS_nanosleep, req, rem));
-  if (rem) rem->tv_sec = rem->tv_nsec = 0;
-  return 0;
-}
 
 namespace {
 
@@ -179,11 +173,7 @@ void service(int fd) {
       KivServiceHeaderEncode({KIV_SERVICE_SIGNATURE, KIV_SERVICE_MSG_DATA, uint32_t(reply.size())}, rh);
       std::vector<uint8_t> out(rh, rh + sizeof rh);
       out.insert(out.end(), reply.begin(), reply.end());
-      for (size_t at = 0; at < out.size();) {
-        ssize_t n = send(c, out.data() + at, out.size() - at, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        at += size_t(n);
-      }
+      fuzzpeer::sendAll(c, out.data(), out.size());
     }
     close(c);
   }

@@ -14,16 +14,9 @@
 
 #include "../tests/legcmd_fake.h"
 #include "legacy/shell/spadm.h"
+#include "instant_waits.h"
 
 using namespace kivlegacy;
-
-// The handlers wait between polls; here no wait of the input's thread takes
-// time (the fuzzer's own threads keep theirs, so none of them spins).
-extern "C" int nanosleep(const struct timespec* req, struct timespec* rem) {
-  if (syscall(SYS_gettid) != getpid()) return static_cast<int>(syscall(SYS_nanosleep, req, rem));
-  if (rem) rem->tv_sec = rem->tv_nsec = 0;
-  return 0;
-}
 
 namespace {
 int run(SpadmHandler handler, std::vector<std::string> words) {

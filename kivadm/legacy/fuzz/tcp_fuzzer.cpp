@@ -49,16 +49,10 @@
 #include "legacy/message/spcmp.h"
 #include "legacy/os/oscommon.h"
 #include "legacy/transports.h"
+#include "peers.h"
+#include "instant_waits.h"
 
 using namespace kivlegacy;
-
-// The waits of the input's thread take no time (the fuzzer's own threads
-// keep theirs).
-extern "C" int nanosleep(const struct timespec* req, struct timespec* rem) {
-  if (syscall(SYS_gettid) != getpid()) return static_cast<int>(syscall(SYS_nanosleep, req, rem));
-  if (rem) rem->tv_sec = rem->tv_nsec = 0;
-  return 0;
-}
 
 namespace {
 
@@ -84,16 +78,7 @@ void controller(int fd) {
         g_connections.pop_front();
       }
     }
-    for (size_t at = 0; at < bytes.size();) {
-      ssize_t n = send(c, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-      if (n <= 0) break;
-      at += size_t(n);
-    }
-    shutdown(c, SHUT_WR);
-    char sink[4096];
-    while (read(c, sink, sizeof sink) > 0) {
-    }
-    close(c);
+    fuzzpeer::answerAndDrain(c, bytes);
   }
 }
 
@@ -103,30 +88,13 @@ bool listen127() {
   for (int attempt = 0; attempt < 64; ++attempt) {
     // The FTP server's address is the controller's in-band address plus one.
     std::snprintf(g_host, sizeof g_host, "127.%d.%d.%d", 1 + rand() % 254, rand() % 256, 2 + rand() % 252);
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(SPCMP_TCP_PORT);
-    if (inet_pton(AF_INET, g_host, &a.sin_addr) == 1 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        listen(fd, 8) == 0) {
+    int fd = fuzzpeer::listenTcp(g_host, SPCMP_TCP_PORT);
+    if (fd >= 0) {
       std::thread(controller, fd).detach();
       return true;
     }
-    close(fd);
   }
   return false;
-}
-
-bool sendAll(int fd, const std::string& bytes) {
-  for (size_t at = 0; at < bytes.size();) {
-    ssize_t n = send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    at += size_t(n);
-  }
-  return true;
 }
 
 bool readLine(int fd, std::string* line) {
@@ -161,7 +129,7 @@ void dataConnection(const std::string& port, bool download, const std::string& b
   if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
       connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
     if (download) {
-      sendAll(fd, bytes);
+      fuzzpeer::sendAll(fd, bytes);
     } else {
       char sink[4096];
       while (read(fd, sink, sizeof sink) > 0) {
@@ -191,7 +159,7 @@ void ftpServer(int fd) {
     }
     size_t next = 0;
     // An empty reply ends the connection, as the end of the replies does.
-    auto reply = [&] { return next < script.size() && !script[next].empty() && sendAll(c, script[next++]); };
+    auto reply = [&] { return next < script.size() && !script[next].empty() && fuzzpeer::sendAll(c, script[next++]); };
     std::string line, port;
     for (bool open = reply(); open && readLine(c, &line);) {
       const std::string verb = line.substr(0, 4);
@@ -207,18 +175,8 @@ void ftpServer(int fd) {
 }
 
 bool listenFtp() {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd = fuzzpeer::listenTcp(g_host, FTP_PORT);
   if (fd < 0) return false;
-  int on = 1;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(FTP_PORT);
-  if (inet_pton(AF_INET, g_host, &a.sin_addr) != 1 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      listen(fd, 8) != 0) {
-    close(fd);
-    return false;
-  }
   std::thread(ftpServer, fd).detach();
   return true;
 }

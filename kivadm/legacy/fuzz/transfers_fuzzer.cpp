@@ -42,16 +42,10 @@
 #include "legacy/xml/sslsocket.h"
 #include "legacy/xml/xmltcp.h"
 #include "common/testing/fuzzkit.h"
+#include "peers.h"
+#include "instant_waits.h"
 
 using namespace kivlegacy;
-
-// The waits of the input's thread (the login's polls, a transfer's resend
-// pause) take no time; the other threads' (the fuzzer's own) stay real.
-extern "C" int nanosleep(const struct timespec* req, struct timespec* rem) {
-  if (syscall(SYS_gettid) != getpid()) return static_cast<int>(syscall(SYS_nanosleep, req, rem));
-  if (rem) rem->tv_sec = rem->tv_nsec = 0;
-  return 0;
-}
 
 namespace {
 
@@ -71,17 +65,7 @@ void service(int fd) {
       std::lock_guard<std::mutex> lock(g_mu);
       bytes = g_serviceBytes;
     }
-    size_t at = 0;
-    while (at < bytes.size()) {
-      ssize_t n = send(c, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-      if (n <= 0) break;
-      at += size_t(n);
-    }
-    shutdown(c, SHUT_WR);
-    char sink[4096];
-    while (read(c, sink, sizeof sink) > 0) {
-    }
-    close(c);
+    fuzzpeer::answerAndDrain(c, bytes);
   }
 }
 
@@ -91,14 +75,9 @@ void service(int fd) {
 // at once would make that check take a byte of them, or not, as the close
 // happened to arrive).
 uint16_t holdingListener() {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 64) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-    return 0;
+  uint16_t port = 0;
+  int fd = fuzzpeer::listenTcp("127.0.0.1", 0, &port);
+  if (fd < 0) return 0;
   std::thread([fd] {
     for (int held = -1;;) {
       int c = accept(fd, nullptr, nullptr);
@@ -107,7 +86,7 @@ uint16_t holdingListener() {
       held = c;
     }
   }).detach();
-  return ntohs(a.sin_port);
+  return port;
 }
 
 std::vector<std::string> packets(const uint8_t* data, size_t size) {
