@@ -3,9 +3,7 @@
 // counts, CSR statuses and the platform and revision texts. The data is
 // the reply of every request, through a scripted stand-in of the library's
 // table. Waits return at once.
-#include <sys/syscall.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -14,12 +14,8 @@
 // HTTP reply's body (the session). With bit 7 of the operation set the rest
 // goes out as it stands, frames and all (to the XML transport: as the reply
 // of its first request).
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <sys/un.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <csignal>
