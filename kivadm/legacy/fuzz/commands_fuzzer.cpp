@@ -3,7 +3,6 @@
 // counts, CSR statuses and the platform and revision texts. The data is
 // the reply of every request, through a scripted stand-in of the library's
 // table. Waits return at once.
-#include <time.h>
 
 #include <cstddef>
 #include <cstdint>
