@@ -6,20 +6,21 @@
 //
 // Input: lines. The first line "xml" picks a card of the XML generation
 // (else a message-protocol card). A line that starts with '=' is a line of
-// the controller's answer to every text command and object read (the '='
-// dropped); a line "!N" makes N (decimal) the firmware's status of every
-// answer. The other lines are the words: a subcommand and its options, run
-// through the subcommand table as the shell's dispatch does; when the first
-// word is an option, or "version", the words go to the front end's probe of
-// the transport and then to the shell's entry instead, whose library reaches
-// a controller service in this run's private folder: it answers each
-// request's frame with a reply frame of its id, the card's type to the read
-// of the card type (3, or 5 for the XML generation) and the answer and
-// status above to every other request. Names of files are taken only inside that
-// folder (the current folder while an input runs): words holding '/' are
-// refused, as is a remote host (-r), which would reach the network. The
-// folder holds "local.bin", with the controller's answer as its bytes, for
-// the subcommands that send a user's file.
+// the controller's answer to every text command and group read (the '='
+// dropped; its first line answers a single object's read); a line "!N"
+// makes N (decimal) the firmware's status of every answer. The other lines
+// are the words: a subcommand and its options, run through the subcommand
+// table as the shell's dispatch does; when the first word is an option, or
+// "version", the words go to the front end's probe of the transport and
+// then to the shell's entry instead, whose library reaches a controller
+// service in this run's private folder: it answers each request's frame
+// with a reply frame of its id, the card's type to the read of the card type
+// (3, or 5 for the XML generation) and the answer and status above to every
+// other request. Names of files are taken only inside that folder (the
+// current folder while an input runs): words holding '/' are refused, as is
+// a remote host (-r), which would reach the network. The folder holds
+// "local.bin", with the controller's answer as its bytes, for the
+// subcommands that send a user's file.
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -262,8 +263,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string values = reply;
   if (values.empty())
     for (int i = 0; i < 32; ++i) values += "0\r";
-  for (int g = 3; g <= 18; ++g)
-    if (g != 17) s.objects[{g, 0}] = legfake::Answer{0, firmware, values};
+  // A single object's read: the answer's first line.
+  const std::string first = reply.substr(0, reply.find('\n'));
+  for (int g = 3; g <= 18; ++g) {
+    if (g == 17) continue;
+    s.objects[{g, 0}] = legfake::Answer{0, firmware, values};
+    for (int o = 1; o <= 32; ++o) s.objects[{g, o}] = legfake::Answer{0, firmware, first};
+  }
+  // An answer naming the firmware's revision answers its request too.
+  if (reply.find("FIRMWARE_REVISION=") != std::string::npos) s.script.erase("o3debug propget FIRMWARE_REVISION");
   card_type = xml ? uint32_t{CARD_OKIV4} : uint32_t{CARD_OKIV3};
   g_spadmTransportType = xml ? 4 : 0;
   pLibkiv = &legfake::table();
