@@ -3,7 +3,6 @@
 // counts, CSR statuses and the platform and revision texts. The data is
 // the reply of every request, through a scripted stand-in of the library's
 // table. Waits return at once.
-#include <time.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,14 +11,9 @@
 
 #include "../tests/legcmd_fake.h"
 #include "legacy/shell/spadm.h"
+#include "instant_waits.h"
 
 using namespace kivlegacy;
-
-// The handlers wait between polls; here no wait takes time.
-extern "C" int nanosleep(const struct timespec*, struct timespec* rem) {
-  if (rem) rem->tv_sec = rem->tv_nsec = 0;
-  return 0;
-}
 
 namespace {
 int run(SpadmHandler handler, std::vector<std::string> words) {

@@ -1,17 +1,24 @@
 // Fuzzes the legacy file transfers against the controller's replies: over
 // the local controller service (TFTP-style packets in type-7 frames; the
 // service is a listener of this file in a private folder) and over the XML
-// transport (packets posted over HTTPS; a TLS double hands out the replies).
-// Downloads and uploads use files of a private folder.
+// transport (packets posted over HTTPS; a TLS double hands out the replies,
+// one reply for each request, over real loopback connections).
+// Downloads and uploads use files of a private folder. With bit 6 of the
+// operation set, a session of the XML transport instead: the login (and its
+// polls of a pending login), a text command, an object read and write, and
+// the logout, against the replies of the input. Waits take no time.
 //
 // Input: [operation][reply packets: u16 length, then the packet], each put
-// in its frame with the id the transfer uses (the service) or in an HTTP
-// reply with its checksum byte (the XML transport). With bit 7 of the
-// operation set the rest goes out as it stands, frames and all.
+// in its frame with the id the transfer uses (the service), in an HTTP
+// reply with its checksum byte (the XML transport's transfers) or as an
+// HTTP reply's body (the session). With bit 7 of the operation set the rest
+// goes out as it stands, frames and all (to the XML transport: as the reply
+// of its first request).
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +38,8 @@
 #include "legacy/xml/sslsocket.h"
 #include "legacy/xml/xmltcp.h"
 #include "common/testing/fuzzkit.h"
+#include "peers.h"
+#include "instant_waits.h"
 
 using namespace kivlegacy;
 
@@ -52,18 +61,28 @@ void service(int fd) {
       std::lock_guard<std::mutex> lock(g_mu);
       bytes = g_serviceBytes;
     }
-    size_t at = 0;
-    while (at < bytes.size()) {
-      ssize_t n = send(c, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-      if (n <= 0) break;
-      at += size_t(n);
-    }
-    shutdown(c, SHUT_WR);
-    char sink[4096];
-    while (read(c, sink, sizeof sink) > 0) {
-    }
-    close(c);
+    fuzzpeer::answerAndDrain(c, bytes);
   }
+}
+
+// The XML transport's peer on the loopback: it holds each connection open
+// until the next arrives, so that the socket's idle check before a request
+// finds nothing (the TLS double hands out the replies; a peer that closed
+// at once would make that check take a byte of them, or not, as the close
+// happened to arrive).
+uint16_t holdingListener() {
+  uint16_t port = 0;
+  int fd = fuzzpeer::listenTcp("127.0.0.1", 0, &port);
+  if (fd < 0) return 0;
+  std::thread([fd] {
+    for (int held = -1;;) {
+      int c = accept(fd, nullptr, nullptr);
+      if (c < 0) continue;
+      if (held >= 0) close(held);
+      held = c;
+    }
+  }).detach();
+  return port;
 }
 
 std::vector<std::string> packets(const uint8_t* data, size_t size) {
@@ -95,16 +114,57 @@ std::string serviceFrames(const std::vector<std::string>& list, uint8_t id) {
   return s;
 }
 
-// HTTP replies whose bodies are the packets and their checksum bytes.
-std::string httpReplies(const std::vector<std::string>& list) {
-  std::string s;
+// HTTP replies whose bodies are the packets (and their checksum bytes).
+std::vector<std::string> httpReplies(const std::vector<std::string>& list, bool checksums) {
+  std::vector<std::string> out;
   for (const std::string& p : list) {
     std::string body = p;
-    body += char(OSCommonGetChecksum(p.data(), int(p.size())));
-    s += "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(body.size()) +
-         "\r\n\r\n" + body;
+    if (checksums) body += char(OSCommonGetChecksum(p.data(), int(p.size())));
+    out.push_back("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                  std::to_string(body.size()) + "\r\n\r\n" + body);
   }
-  return s;
+  return out;
+}
+
+// The XML transport's peer behind the TLS double: each request (one write)
+// is answered by the next reply, which the reads then hand out; a request
+// past the last reply finds the connection's end.
+struct Peer {
+  std::vector<std::string> replies;
+  size_t next = 0;
+  std::string current;
+  size_t at = 0;
+};
+Peer g_peer;
+
+kivtls::SslInterface peerTable() {
+  kivtls::SslInterface t = tlsdouble::table();
+  t.sslWrite = [](SSL*, const void*, int length) {
+    g_peer.current = g_peer.next < g_peer.replies.size() ? g_peer.replies[g_peer.next++] : std::string();
+    g_peer.at = 0;
+    return length;
+  };
+  t.sslRead = [](SSL*, void* buffer, int length) {
+    const size_t n = std::min(size_t(length < 0 ? 0 : length), g_peer.current.size() - g_peer.at);
+    if (n) std::memcpy(buffer, g_peer.current.data() + g_peer.at, n);
+    g_peer.at += n;
+    return int(n);
+  };
+  t.sslPending = [](const SSL*) { return int(g_peer.current.size() - g_peer.at); };
+  return t;
+}
+
+// A session over the connected socket: login, then what a command reads.
+void xmlSession() {
+  char sid[XML_SID_SIZE + 1] = "";
+  char out[1024];
+  int fw = 0;
+  if (xmlTcpLogin(3, "root", "pw", sid, sizeof sid) != 0) return;
+  (void)xmlTcpObjectName(3, "getsysinfo -d", out, sizeof out, &fw);
+  (void)xmlTcpObjectIdGet(3, 1, 2, 0, out, sizeof out, &fw);
+  (void)xmlTcpObjectIdGet(3, 8, 3, 2, out, sizeof out, &fw);
+  (void)xmlTcpObjectIdSet(3, 8, 3, 2, "alice", &fw);
+  (void)xmlTcpLogout(3, sid);
 }
 
 }  // namespace
@@ -121,9 +181,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::snprintf(a.sun_path, sizeof a.sun_path, "%s/.%s", g_dir.c_str(), KIV_SERVICE_NAME);
   if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 8) != 0) abort();
   std::thread(service, fd).detach();
-  g_port = tlsdouble::startListener();
+  signal(SIGPIPE, SIG_IGN);
+  g_port = holdingListener();
   if (g_port == 0) abort();
-  pSSL = &tlsdouble::table();
+  static kivtls::SslInterface table = peerTable();
+  pSSL = &table;
   return 0;
 }
 
@@ -149,18 +211,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     default: {
-      const std::string replies = raw ? rest : httpReplies(list);
-      tlsdouble::feed(reinterpret_cast<const uint8_t*>(replies.data()), replies.size());
+      const bool session = op & 0x40;
+      g_peer = Peer();
+      g_peer.replies = raw ? std::vector<std::string>{rest} : httpReplies(list, !session);
       CSSLSocket& socket = xmlTcpSocket();
       socket.Close();
       if (socket.Connect("127.0.0.1", g_port, 1000) == 0) {
-        if (op % 4 == 2)
+        if (session)
+          xmlSession();
+        else if (op % 4 == 2)
           (void)xmlTcpGetFile(0, g_download.c_str(), "kivlog.txt");
         else
           (void)xmlTcpPutFile(0, g_upload.c_str(), "sslcert.pem");
       }
       socket.Close();
-      tlsdouble::feed(nullptr, 0);
+      g_peer = Peer();
       break;
     }
   }
