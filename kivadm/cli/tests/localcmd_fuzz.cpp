@@ -105,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {KivadmKivreset, {"kivreset"}},
       {KivadmGetsel, {"getsel", "-s", "1", "-c", "2", "-E"}},
       {KivadmGetsysinfo, {"getsysinfo", "-6"}},
-      // The other command lines of the help texts, from 10 on.
+      // The other command lines of the help texts, from 10 on; a listing
+      // names its count, as each record read goes to the controller.
       {KivadmServeraction, {"serveraction", "powerstatus"}},
       {KivadmServeraction, {"serveraction", "powercycle"}},
       {KivadmServeraction, {"serveraction", "powerup"}},
@@ -117,10 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {KivadmLocalconredirdisable, {"localconredirdisable", "1"}},
       {KivadmCoredumpdelete, {"coredumpdelete"}},
       {KivadmGetsel, {"getsel", "-i"}},
-      {KivadmGetsel, {"getsel", "-o", "-E"}},
+      {KivadmGetsel, {"getsel", "-o", "-E", "-c", "4"}},
       {KivadmGetkivlog, {"getkivlog", "-A", "-c", "3"}},
-      {KivadmGettracelog, {"gettracelog", "-s", "1"}},
-      {KivadmGetsel, {"getsel", "-R"}},
+      {KivadmGettracelog, {"gettracelog", "-s", "2", "-c", "3"}},
+      {KivadmGetsel, {"getsel", "-R", "-c", "2"}},
       {KivadmClrsel, {"clrsel"}},
       {KivadmClrkivlog, {"clrkivlog"}},
       {KivadmGetkivtime, {"getkivtime", "-d"}},
