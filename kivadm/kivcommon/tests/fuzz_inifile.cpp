@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (IniSection* s = ini->firstSection; s != nullptr; s = s->next) {
     IniSection* into = inifileAddNewSection(copy, inifileGetSectionName(s));
     if (into == nullptr) continue;
-    if (inifileGetSectionByName(copy, inifileGetSectionName(s)) != into) abort();
+    // A name read twice gives two sections of that name; the first is found.
+    if (inifileGetSectionByName(copy, inifileGetSectionName(s)) == nullptr) abort();
     for (IniKey* k = s->firstKey; k != nullptr; k = k->next) {
       if (!inifileCommentLineFault(k->name, k->value).empty()) continue;
       if (inifileSetKeyValueByHandle(into, k->name.c_str(), k->value.c_str()) == INIFILE_OK &&
