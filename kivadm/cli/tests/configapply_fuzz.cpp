@@ -24,6 +24,7 @@
 #include "cli/kivadmcommands.h"
 #include "cli/kivadmconfig.h"
 #include "common/testing/temp_dir.h"
+#include "common/testing/fuzzkit.h"
 #include "common/testing/test_double.h"
 #include "objects/instance.h"
 #include "objects/omprovider.h"
@@ -127,8 +128,7 @@ void OSSleepDouble(uint32_t) {}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The command's own lines are not wanted in the fuzzer's output.
-  stdout = fopen("/dev/null", "w");
-  stderr = fopen("/dev/null", "w");
+  fuzzkit::quietStreams();
   return 0;
 }
 

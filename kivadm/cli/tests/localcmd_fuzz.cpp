@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/fuzzkit.h"
 #include "common/testing/test_double.h"
 #include "objects/provider/method_buffers.h"
 #include "cli/kivadmcommands.h"
@@ -88,8 +89,7 @@ void OSSleepDouble(uint32_t) {}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The commands' own lines are not wanted in the fuzzer's output.
-  stdout = fopen("/dev/null", "w");
-  stderr = fopen("/dev/null", "w");
+  fuzzkit::quietStreams();
   return 0;
 }
 
