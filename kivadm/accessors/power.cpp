@@ -266,10 +266,11 @@ AccessorStatus PowerSetCapPercent(const char* value) {
 }
 
 AccessorStatus PowerGetPCIeAllocation(char* buffer, uint16_t length) {
-  if (!buffer) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
+  // No room for even the terminator: refused, as the command read refuses it.
+  if (!buffer || length == 0) return AccFail(ACCESSOR_BAD_ARGUMENT, ACC_SITE);
   if (commandService() != ACCESSOR_SUCCESS) {
     // Kept as shown without the service: a failing getter would stop whole group displays.
-    if (length) std::snprintf(buffer, length, "0 W AC");
+    std::snprintf(buffer, length, "0 W AC");
     return ACCESSOR_SUCCESS;
   }
   AccessorStatus rc = TextCommandRead(pcieAllocation(), buffer, length);

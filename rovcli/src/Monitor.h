@@ -1,10 +1,9 @@
 // A recursive lock with one condition, and a scoped holder of it.
 #pragma once
 
-#include <atomic>
+#include <pthread.h>
+
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 #include "rovcli/src/ATrace.h"
 
@@ -13,19 +12,25 @@ namespace rov {
 class Monitor {
  public:
   Monitor();
-  void lock() { mutex_.lock(); }
-  void unlock() { mutex_.unlock(); }
+  ~Monitor();
+  Monitor(const Monitor&) = delete;
+  Monitor& operator=(const Monitor&) = delete;
+  void lock() { pthread_mutex_lock(&mutex_); }
+  void unlock() { pthread_mutex_unlock(&mutex_); }
   // Waits on the condition; the caller holds the monitor (once).
   void wait();
   // As wait, at most for the given time; false when the time ran out.
   bool waitFor(std::chrono::milliseconds time);
-  void signal() { cond_.notify_one(); }
-  void signalAll() { cond_.notify_all(); }
+  void signal() { pthread_cond_signal(&cond_); }
+  void signalAll() { pthread_cond_broadcast(&cond_); }
   int getId() const { return id_; }
 
  private:
-  std::recursive_mutex mutex_;
-  std::condition_variable_any cond_;
+  // The system's own recursive mutex and condition: a wait releases the
+  // mutex and sleeps in one step, with no second lock of its own to contend
+  // for on waking. Timed waits run on the monotonic clock.
+  pthread_mutex_t mutex_;
+  pthread_cond_t cond_;
   int id_;
   AComponentLog log_{"Monitor"};
 };

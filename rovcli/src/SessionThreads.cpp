@@ -24,18 +24,25 @@ void SendThread::send(TOSKPacket* packet) {
     trace(1, "SendThread::send Ignoring NULL packet.\n");
     return;
   }
-  MonitorLock lock(monitor_);
-  queue_.push_back(packet);
-  // A drain waits for the queue to empty: a new message never ends its wait.
-  wake();
+  bool signal;
+  {
+    MonitorLock lock(monitor_);
+    queue_.push_back(packet);
+    // A drain waits for the queue to empty: a new message never ends its wait.
+    signal = takeWaiter();
+  }
+  // Signalled once the monitor is free, so the thread woken does not wake
+  // only to wait for it.
+  if (signal) monitor_.signalAll();
 }
 
-void SendThread::wake() {
+bool SendThread::takeWaiter() {
   // A drain wants everything out now, held or not.
   if (waiting_ && (holds_ == 0 || drainers_ > 0) && !queue_.empty()) {
     waiting_ = false;
-    monitor_.signalAll();
+    return true;
   }
+  return false;
 }
 
 void SendThread::hold() {
@@ -44,9 +51,13 @@ void SendThread::hold() {
 }
 
 void SendThread::release() {
-  MonitorLock lock(monitor_);
-  if (holds_ > 0) --holds_;
-  wake();
+  bool signal;
+  {
+    MonitorLock lock(monitor_);
+    if (holds_ > 0) --holds_;
+    signal = takeWaiter();
+  }
+  if (signal) monitor_.signalAll();
 }
 
 size_t SendThread::queued() {
@@ -124,7 +135,7 @@ bool SendThread::drain(std::chrono::milliseconds time) {
   auto deadline = std::chrono::steady_clock::now() + time;
   MonitorLock lock(monitor_);
   ++drainers_;
-  wake();
+  if (takeWaiter()) monitor_.signalAll();
   while ((!queue_.empty() || writing_) && !stop_) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;

@@ -53,8 +53,9 @@ class SendThread : public AThread {
   void release();
 
  private:
-  // Under the monitor: signals the waiting thread when a message may go.
-  void wake();
+  // Under the monitor: true when the waiting thread is to be signalled (a
+  // message may go); it then counts as woken.
+  bool takeWaiter();
   // Outside the monitor: writes and deletes the messages taken, in order.
   void writeTaken(std::deque<TOSKPacket*>& taken);
 

@@ -1,6 +1,7 @@
 // Random controller answers to the NIC, teaming, DNS, access policy, SOL, IPMI-over-LAN, IPv6, IPsec, IKE,
-// serial console shell, console redirection, directory service, generic LDAP and controller settings getters and random texts
-// to their setters, over an in-process table whose read slots answer bytes of
+// serial console shell, console redirection, directory service, generic LDAP, controller settings, virtual media, key management
+// profile and PCIe power allocation getters (the last two over text commands) and random texts
+// to their setters and to the list splitter, over an in-process table whose read slots answer bytes of
 // the input. A getter must never write past the caller's length, and writes
 // only a terminated text on success (the OEM status getters may leave
 // "Unknown" on a failed request); no accessor crashes.
@@ -11,10 +12,14 @@
 #include "accessors/ipsec.h"
 #include "accessors/ipv6.h"
 #include "accessors/kiv.h"
+#include "accessors/kmsprofile.h"
 #include "accessors/nic.h"
+#include "accessors/power.h"
 #include "accessors/sec.h"
 #include "accessors/serial.h"
 #include "accessors/teaming.h"
+#include "accessors/util.h"
+#include "accessors/vm.h"
 #include "accessors/sol.h"
 #include "accessors/syscore.h"
 #include "ipmi/raw/ipmi_raw_requests.h"
@@ -226,6 +231,44 @@ KivIpmi makeTable() {
     return rc();
   };
   t.setKivSerialShell = [](KivIpmi*, uint16_t, SerialShellRecord*) { return rc(); };
+  t.getKivVmCfg = [](KivIpmi*, VmCfgRecord* r) {
+    fill(r, 526);
+    return rc();
+  };
+  t.setKivVmCfg = [](KivIpmi*, uint16_t, VmCfgRecord*) { return rc(); };
+  t.getKivMisc = [](KivIpmi*, MiscRecord* r) {
+    fill(r, 525);
+    return rc();
+  };
+  t.setKivMisc = [](KivIpmi*, uint16_t, MiscRecord*) { return rc(); };
+  // The SD card's flags and its key request: the value and the card's status word.
+  t.getKivTapvolSDEnabled = [](KivIpmi*, uint32_t* v, uint32_t* status) {
+    fill(v, 4);
+    *status = 0;
+    return rc();
+  };
+  t.getKivTapvolSDWriteProtect = [](KivIpmi*, uint32_t* v, uint32_t* status) {
+    fill(v, 4);
+    *status = 0;
+    return rc();
+  };
+  t.setKivTapvolSDEnable = [](KivIpmi*, uint32_t*, uint32_t* status) {
+    fill(status, 4);
+    return rc();
+  };
+  t.kivVmDisconnect = [](KivIpmi*) { return rc(); };
+  // Text commands: the service present unless the answer's first byte is odd,
+  // the reply the answer's bytes as text (cut to the capacity, terminated).
+  t.KcsPtKivCheckMw = [](KivIpmi*, uint32_t* absent) {
+    *absent = g_answer.empty() ? 0 : g_answer[0] & 1;
+    return rc();
+  };
+  t.KcsPtKivProcessCmd = [](KivIpmi*, const char*, char* reply, uint32_t capacity) {
+    size_t n = g_answer.size() < capacity - 1 ? g_answer.size() : capacity - 1;
+    if (n) std::memcpy(reply, g_answer.data(), n);
+    reply[n] = '\0';
+    return rc();
+  };
   return t;
 }
 
@@ -373,6 +416,43 @@ const Getter kGetters[] = {
     LDAPGetBindDN,
     LDAPGetFilter,
     LDAPGetCertValidationEnabled,
+    IPv6GetExtAddr3,
+    IPv6GetExtAddr3PrefixLen,
+    IPv6GetExtAddr4,
+    IPv6GetExtAddr4PrefixLen,
+    IPv6GetExtAddr5,
+    IPv6GetExtAddr5PrefixLen,
+    IPv6GetExtAddr6,
+    IPv6GetExtAddr6PrefixLen,
+    IPv6GetExtAddr7,
+    IPv6GetExtAddr7PrefixLen,
+    IPv6GetExtAddr8,
+    IPv6GetExtAddr8PrefixLen,
+    IPv6GetExtAddr10,
+    IPv6GetExtAddr10PrefixLen,
+    IPv6GetExtAddr11,
+    IPv6GetExtAddr11PrefixLen,
+    IPv6GetExtAddr12,
+    IPv6GetExtAddr12PrefixLen,
+    IPv6GetExtAddr13,
+    IPv6GetExtAddr13PrefixLen,
+    IPv6GetExtAddr14,
+    IPv6GetExtAddr14PrefixLen,
+    PowerGetPCIeAllocation,
+    VirtMedAttached,
+    VirtMedGetMaxConnections,
+    VirtMedGetActiveConnections,
+    VirtMedGetPortNumber,
+    VirtMediaGetSslPortNumber,
+    VirtMedEncryptionEnabled,
+    VirtMedKeyEnabled,
+    VirtMedGetImagePath,
+    VirtMedGetImageFileName,
+    VirtMedGetImageType,
+    VirtMedBootOnceEnabled,
+    VirtMedFloppyEmulEnabled,
+    VirtMedSDCardRWStatus,
+    LCDriveEnabled,
 };
 const Setter kSetters[] = {
     NicEnable,
@@ -492,6 +572,35 @@ const Setter kSetters[] = {
     LDAPSetBindPassword,
     LDAPSetFilter,
     LDAPSetCertValidationEnable,
+    PowerSetPCIeAllocation,
+    // The list splitter of the accessors' values: every token non-empty and
+    // free of the separator.
+    [](const char* text) {
+      TokenList list{};
+      AccessorStatus st = TokenizeString(text, ',', &list);
+      for (uint32_t i = 0; st == ACCESSOR_SUCCESS && i < list.count; ++i)
+        check(list.tokens[i] && *list.tokens[i] && !std::strchr(list.tokens[i], ','));
+      FreeTokens(&list);
+      return st;
+    },
+    VirtMedAttach,
+    VirtMedSetMaxConnections,
+    VirtMedSetPortNumber,
+    VirtMediaSetSslPortNumber,
+    VirtMedEncryptionEnable,
+    VirtMedKeyEnable,
+    VirtMedSetImagePath,
+    VirtMedSetImageFileName,
+    VirtMedSetImageType,
+    VirtMedBootOnceEnable,
+    VirtMedFloppyEmulEnable,
+    LCDriveEnable,
+    // The virtual media actions (the text is not theirs).
+    [](const char*) { return VirtMedDisconnectDevices(); },
+    [](const char*) {
+      uint32_t status = 0;
+      return VirtMedResetKey(&status);
+    },
 };
 
 typedef AccessorStatus (*IndexedGetter)(uint32_t, char*, uint16_t);
@@ -522,6 +631,10 @@ const IndexedGetter kIndexedGetters[] = {
     IkeGetAuth,
     IkeGetEncryption,
     IkeGetHash,
+    KMSProfileGetIPAddress,
+    KMSProfileGetPortNumber,
+    KMSProfileGetTimeout,
+    KMSProfileGetDevGroup,
 };
 const IndexedSetter kIndexedSetters[] = {
     IPSecSetFrPlyName,
@@ -547,6 +660,10 @@ const IndexedSetter kIndexedSetters[] = {
     IkeSetAuth,
     IkeSetEncryption,
     IkeSetHash,
+    KMSProfileSetIPAddress,
+    KMSProfileSetPortNumber,
+    KMSProfileSetTimeout,
+    KMSProfileSetDevGroup,
 };
 
 }  // namespace

@@ -281,4 +281,15 @@ TEST_F(Power, PcieAllocationThroughTheCommandService) {
   EXPECT_EQ(get(PowerGetPCIeAllocation), "0 W AC");
   EXPECT_EQ(PowerSetPCIeAllocation("25"), 11u);
   EXPECT_EQ(Commands::sent.size(), sent);
+
+  // A buffer without room for the terminator is refused, with or without the
+  // service, and left as it was.
+  for (uint32_t availability : {0u, 1u}) {
+    Commands::availability = availability;
+    Commands::checkRc = KIV_IPMI_SUCCESS;
+    char b[1] = {'#'};
+    EXPECT_EQ(PowerGetPCIeAllocation(b, 0), 2u) << "service absent: " << availability;
+    EXPECT_EQ(b[0], '#');
+  }
+  EXPECT_EQ(Commands::sent.size(), sent);
 }

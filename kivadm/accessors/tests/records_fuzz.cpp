@@ -3,17 +3,24 @@
 // key management profiles, event filters, alerts, power and supplies, the SEL,
 // sensor redundancy, boot devices, the command line protocol, the system and
 // controller records, the watchdog, the IPMI serial channel and the text
-// commands), through the interface table started over the fuzzing stand-in
+// commands; certificate views and downloads, uploads of a user's file, the log
+// caches as parsed records, the IPMI users, the controller's properties,
+// settings, sessions and actions, chassis control), through the interface table started over the fuzzing stand-in
 // of the host IPMI library, which answers every call with the input. A getter
 // never writes past the length it was given.
 //
 // Input: [operation][index][length][8 bytes of a value text][the stand-in's answers...]
+// (the index byte's top bit picks the second page of operations; its other
+// bits, modulo 20, are the index)
 #include "accessors/alerting.h"
 #include "accessors/bmc.h"
 #include "accessors/certs.h"
 #include "accessors/csrdata.h"
+#include "accessors/ipmi_lan.h"
 #include "accessors/ipmi_serial.h"
+#include "accessors/kiv.h"
 #include "accessors/kmsprofile.h"
+#include "accessors/logs.h"
 #include "accessors/pef.h"
 #include "accessors/pet.h"
 #include "accessors/power.h"
@@ -23,6 +30,7 @@
 #include "accessors/system.h"
 #include "accessors/tapvol.h"
 #include "accessors/textcmd.h"
+#include "accessors/user_accessors.h"
 #include "accessors/watchdog.h"
 #include "ipmi/areas/ipmi_sdr_sel.h"
 #include "ipmi/tests/fuzz_table.h"
@@ -46,6 +54,13 @@ struct Args {
 
 constexpr size_t kBuffer = 8192;
 using Op = void (*)(Args&);
+
+// A user's file holding the value text, in the fuzz run's own folder.
+const std::string& uploadFile(const Args& a) {
+  static const std::string path = fuzzkit::privateFolder() + "/upload";
+  fuzzkit::writeFile(path, std::vector<uint8_t>(a.value.begin(), a.value.end()));
+  return path;
+}
 
 #define G(fn) [](Args& a) { (void)fn(a.buffer, a.length); }
 #define GS(fn)                         \
@@ -237,8 +252,105 @@ const Op kOps[] = {
       (void)TextCommandRead(target, a.buffer, a.length);
     },
     IG(TextCommandIndexValue),
-}
-;
+};
+
+// The second page of operations (the index byte's top bit set).
+const Op kMoreOps[] = {
+    // certificate views into a buffer of exactly the largest view, the
+    // download into a file of the fuzz run's own folder, CSR download
+    [](Args& a) {
+      static std::vector<char> view(CERT_TRANSFER_DATA_MAX);
+      (void)CertView(view.data(), uint32_t(view.size()), uint8_t(1 + (a.index & 1)));
+    },
+    [](Args& a) {
+      static std::vector<char> view(CERT_TRANSFER_DATA_MAX);
+      (void)UserCertView(view.data(), uint32_t(view.size()), uint8_t(1 + (a.index & 1)), 1 + a.index % 16);
+    },
+    [](Args& a) {
+      static const std::string path = fuzzkit::privateFolder() + "/certificate.pem";
+      (void)CertDownload(uint8_t(1 + (a.index & 1)), path.c_str());
+    },
+    [](Args&) {
+      static std::vector<char> csr(CERT_TRANSFER_DATA_MAX);
+      uint32_t n = uint32_t(csr.size());
+      (void)CsrDownload(csr.data(), &n);
+    },
+    // uploads of a user's file (the value text), the CSR subject's other texts
+    [](Args& a) { (void)CertUpload(uint8_t(1 + (a.index & 1)), uploadFile(a).c_str()); },
+    [](Args& a) { (void)KeyUpload(1, uploadFile(a).c_str()); },
+    [](Args& a) { (void)KrbKeytabUpload(uploadFile(a).c_str()); },
+    [](Args& a) { (void)UserCertUpload(uint8_t(1 + (a.index & 1)), uploadFile(a).c_str(), 1 + a.index % 16); },
+    [](Args& a) {
+      uint32_t st = 0;
+      (void)PKSSHKeyFileUpload(uint8_t(2 + a.index % 15), uint8_t(1 + (a.index & 3)), uploadFile(a).c_str(), &st);
+    },
+    [](Args& a) {
+      uint32_t st = 0;
+      (void)PKSSHKeyDelete(uint8_t(2 + a.index % 15), uint8_t(a.index & 7), &st);
+    },
+    IS(CsrDataSetOrgName), IS(CsrDataSetOrgUnit), IS(CsrDataSetLocality), IS(CsrDataSetStateName),
+    IS(CsrDataSetCountryCode),
+    // the log caches as parsed records, their counts and the clear
+    [](Args&) {
+      uint16_t n = 0;
+      (void)KivlogGetNumRecords(&n);
+    },
+    [](Args&) {
+      uint16_t n = 0;
+      (void)TracelogGetNumRecords(&n);
+    },
+    [](Args& a) {
+      static std::vector<LogLineRecord> records(KIV_LOG_RECORDS);
+      uint16_t n = uint16_t(a.length < records.size() ? a.length : records.size());
+      (void)LogGetRecords(uint8_t(1 + (a.index & 1)), uint16_t(a.index), &n, records.data());
+    },
+    [](Args& a) { (void)LogClear(uint8_t(1 + (a.index & 1))); },
+    // the IPMI users
+    IG(UserGetUserID), IG(UserGetName), IS(UserSetName), IS(UserSetPassword), IG(UserEnabled), IS(UserEnable),
+    IG(UserSolEnabled), IS(UserSolEnable), IG(UserGetLanPrivilege), IS(UserSetLanPrivilege),
+    IG(UserGetSerialPrivilege), IS(UserSetSerialPrivilege), IG(UserGetKivPrivilege), IS(UserSetKivPrivilege),
+    [](Args& a) { (void)UserValidate(a.index, a.value.c_str(), a.value.c_str()); },
+    // the controller: properties, settings, sessions, actions, core dump
+    G(KivGetName), G(KivGetDescription), G(KivGetProductInfo), G(KivGetHardwareVersion), G(KivGetType),
+    G(KivGetFirmwareVersion), G(KivGetFirmwareBuildVersion), G(KivGetFirmwareLastUpdate),
+    G(KivGetFwUpdateTftpIpAddress), G(KivGetFwUpdateTftpPath), G(KivFwUpdateTftpEnabled), G(KivAsrEnabled),
+    G(KivGetTimezoneOffset), G(KivGetDaylightSavingsOffset), G(KivGetTime), S(KivFwUpdateTftpEnable),
+    S(KivSetFwUpdateTftpPath), S(KivSetFwUpdateTftpIpAddress), S(KivSetTimezoneOffset),
+    S(KivSetDaylightSavingsOffset), S(KivAsrEnable),
+    [](Args& a) { (void)KivUpdateFirmwareFromTftp("192.0.2.69", a.value.c_str()); },
+    [](Args&) { (void)KivReset(); }, [](Args&) { (void)KivResetConfiguration(); },
+    [](Args&) { (void)KivDeleteCoredump(); }, [](Args&) { (void)KivClearAsrScreen(); },
+    [](Args& a) { (void)KivTestTrap(a.index); }, [](Args& a) { (void)KivTestEmail(a.index); },
+    [](Args&) {
+      uint32_t st = 0, percent = 0;
+      (void)KivGetFirmwareUpdateStatus(&st, &percent);
+    },
+    [](Args&) {
+      uint32_t st = 0, percent = 0;
+      (void)KivGetFirmwareUpdateRollback(&st, &percent);
+    },
+    [](Args& a) {
+      static std::vector<SessionRow> rows(SESSION_MAX);
+      uint16_t n = SESSION_MAX;
+      (void)KivGetSessionInfo((a.index & 1) ? a.value.c_str() : nullptr, rows.data(), &n);
+    },
+    [](Args& a) {
+      uint32_t code = 0;
+      (void)KivCloseSession(uint8_t(1 + a.index % 3), a.value.c_str(), &code);
+    },
+    [](Args&) {
+      static std::vector<char> dump(KIV_COREDUMP_MAX);
+      (void)KivGetCoredump(dump.data(), uint32_t(dump.size()));
+    },
+    // the PCIe power allocation, the IPMI LAN encryption key
+    G(PowerGetPCIeAllocation), S(PowerSetPCIeAllocation),
+    [](Args& a) {
+      (void)IpmiLanSetEncryptionKey(reinterpret_cast<const uint8_t*>(a.value.data()), uint32_t(a.value.size()));
+    },
+    // chassis control
+    [](Args& a) { (void)SystemReboot(a.index & 1); }, [](Args&) { (void)SystemStart(); },
+    [](Args&) { (void)SystemShutdown(); },
+};
 
 #undef G
 #undef GS
@@ -263,7 +375,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 11) return 0;
   static std::vector<char> buffer(kBuffer + 64);
   Args a;
-  a.index = data[1] % 20;
+  a.index = (data[1] & 0x7F) % 20;
   a.length = uint16_t(data[2] == 0xFF ? 4096 + 3072 : data[2] * 8);  // 0 .. 2032, or room for the longest table
   a.value = std::string(reinterpret_cast<const char*>(data + 3), 8).c_str();
   a.buffer = buffer.data();
@@ -271,7 +383,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     FuzzTable table(data + 11, size - 11);
     if (!table.started()) return 0;
-    kOps[data[0] % (sizeof kOps / sizeof kOps[0])](a);
+    if (data[1] & 0x80)
+      kMoreOps[data[0] % (sizeof kMoreOps / sizeof kMoreOps[0])](a);
+    else
+      kOps[data[0] % (sizeof kOps / sizeof kOps[0])](a);
   }
   // Nothing written past the getter's length (the widest tables excepted:
   // their length is their fixed size).

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t index = 0;
   const uint8_t lbl[6] = {'A', 'B', 'C', 0, 0, 0};
 
-  switch (data[0] % 40) {
+  switch (data[0] % 43) {
     case 0:
       k->getKivPowerGetLastMinAvg(k, u16.get());
       break;
@@ -176,6 +176,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 38:
       k->getKivPowerActualAmperage(k, u16.get());
+      break;
+    case 40:
+      k->getKivTapvolSDType(k, u32.get(), st.get());
+      break;
+    case 41:
+      k->setTapvolPartitionDetach(k, 1, st.get());
+      break;
+    case 42:
+      // The PCIe allocation slots send nothing: only the readiness test runs.
+      k->getKivPciePowerAllocation(k, u16.get());
+      k->setKivPciePowerAllocation(k, 25);
       break;
     default:
       k->getKivTapvolSDHealth(k, u32.get(), st.get());
