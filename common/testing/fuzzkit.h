@@ -66,4 +66,12 @@ inline void quietStdout() {
   close(fd);
 }
 
+// The program's own lines through the C streams go to the null device; the
+// sanitizers' and the fuzzer's reports, written to descriptor 2 or through
+// the stream the fuzzer kept at start, still show.
+inline void quietStreams() {
+  stdout = std::fopen("/dev/null", "w");
+  stderr = std::fopen("/dev/null", "w");
+}
+
 }  // namespace fuzzkit

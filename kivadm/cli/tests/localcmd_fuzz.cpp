@@ -1,16 +1,21 @@
 // The local controller commands over arbitrary provider answers: the first
-// byte picks a command, the rest is split into the reply pairs, the caller
-// memory rows and the plain output text the object manager hands back.
+// byte picks a command, the second the method and write status, the rest is
+// split into the reply pairs, the caller memory rows and the plain output
+// text the object manager hands back (a property read takes its own pair of
+// the reply line when there is one).
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "common/testing/fuzzkit.h"
 #include "common/testing/test_double.h"
 #include "objects/provider/method_buffers.h"
+#include "cli/kivadmcommands.h"
 #include "cli/localcmd.h"
 #include "objects/instance.h"
+#include "objects/nvpair.h"
 
 namespace {
 
@@ -29,10 +34,14 @@ CIM_STATUS invoke(ObjMgrSession*, const char*, const char*, const char*, uint32_
   return 0;
 }
 
-CIM_STATUS getProperty(ObjMgrSession*, const char*, const char*, uint16_t size, char* buffer) {
-  snprintf(buffer, size, "%s", g_output.c_str());
+// A property reads as its pair of the reply line when the line has one
+// (TftpEnabled=1,...), else as the whole line.
+CIM_STATUS getProperty(ObjMgrSession*, const char*, const char* property, uint16_t size, char* buffer) {
+  if (NvPairListGetValue(g_output.c_str(), property, size, buffer) != 0) snprintf(buffer, size, "%s", g_output.c_str());
   return 0;
 }
+
+CIM_STATUS setProperty(ObjMgrSession*, const char*, const char*, const char*) { return g_word & 0xFFFFu; }
 
 CIM_STATUS getInstance(ObjMgrSession*, const char*, const char*, Instance* instance) {
   static const char* const names[] = {"RecordNum", "Timestamp", "Source", "Severity", "Description", "LogData"};
@@ -50,7 +59,7 @@ const ObjMgrClientInterface g_interface = {
     nullptr,
     nullptr,
     getProperty,
-    nullptr,
+    setProperty,
     invoke,
     nullptr,
     nullptr,
@@ -80,8 +89,7 @@ void OSSleepDouble(uint32_t) {}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The commands' own lines are not wanted in the fuzzer's output.
-  stdout = fopen("/dev/null", "w");
-  stderr = fopen("/dev/null", "w");
+  fuzzkit::quietStreams();
   return 0;
 }
 
@@ -97,6 +105,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {KivadmKivreset, {"kivreset"}},
       {KivadmGetsel, {"getsel", "-s", "1", "-c", "2", "-E"}},
       {KivadmGetsysinfo, {"getsysinfo", "-6"}},
+      // The other command lines of the help texts, from 10 on; a listing
+      // names its count, as each record read goes to the controller.
+      {KivadmServeraction, {"serveraction", "powerstatus"}},
+      {KivadmServeraction, {"serveraction", "powercycle"}},
+      {KivadmServeraction, {"serveraction", "powerup"}},
+      {KivadmServeraction, {"serveraction", "powerdown"}},
+      {KivadmTestemail, {"testemail", "-i", "2"}},
+      {KivadmTesttrap, {"testtrap", "-i", "3"}},
+      {KivadmKivresetcfg, {"kivresetcfg", "-f"}},
+      {KivadmClearasrscreen, {"clearasrscreen"}},
+      {KivadmLocalconredirdisable, {"localconredirdisable", "1"}},
+      {KivadmCoredumpdelete, {"coredumpdelete"}},
+      {KivadmGetsel, {"getsel", "-i"}},
+      {KivadmGetsel, {"getsel", "-o", "-E", "-c", "4"}},
+      {KivadmGetkivlog, {"getkivlog", "-A", "-c", "3"}},
+      {KivadmGettracelog, {"gettracelog", "-s", "2", "-c", "3"}},
+      {KivadmGetsel, {"getsel", "-R", "-c", "2"}},
+      {KivadmClrsel, {"clrsel"}},
+      {KivadmClrkivlog, {"clrkivlog"}},
+      {KivadmGetkivtime, {"getkivtime", "-d"}},
+      {KivadmGetsystag, {"getsystag"}},
+      {KivadmClosessn, {"closessn", "-i", "3"}},
+      {KivadmClosessn, {"closessn", "-a"}},
+      {KivadmClosessn, {"closessn", "-u", "root"}},
+      {KivadmTapvolpartition, {"tapvolpartition", "create", "-i", "1", "-o", "Drive1", "-e", "hdd", "-t", "empty", "-f",
+                               "fat16", "-s", "20"}},
+      {KivadmTapvolpartition, {"tapvolpartition", "delete", "-i", "1"}},
+      {KivadmTapvolsd, {"tapvolsd", "initialize"}},
+      {KivadmFwupdate, {"fwupdate", "-g", "-u", "-a", "192.168.0.10", "-d", "images"}},
+      {KivadmFwupdate, {"fwupdate", "-r"}},
+      {KivadmFwupdate, {"fwupdate", "-p", "-u", "-d", "/nonexistent-image-folder"}},
+      {KivadmFwupdate, {"fwupdate", "-g", "-u"}},
   };
   if (size < 2) return 0;
   const Command& c = commands[data[0] % (sizeof commands / sizeof commands[0])];

@@ -38,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   getKivSensorRedundancyCap(&t.table, 1, &b);
   getKivSensorRedundancyPolicy(&t.table, 1, &b);
   setKivSensorRedundancyPolicy(&t.table, 1, 2);
+  const uint8_t flags[5] = {0x80, 0x04, 0x00, 0x00, 0x00};
+  setBootFlags(&t.table, flags);
+  setBootFlagsClearOverride(&t.table, 0x01);
   b = 0;
   getLOMStatus(&t.table, &b);
   getNicSelection(&t.table, &b);

@@ -41,6 +41,7 @@ uint8_t* sysInfo(uint8_t, uint8_t, uint8_t, uint8_t, uint8_t, uint32_t, uint32_t
 uint8_t* fru(uint8_t, uint8_t, uint8_t, uint8_t, uint8_t, uint32_t* st, uint32_t) { return next(st); }
 uint8_t* param(uint8_t, uint8_t, uint8_t, uint8_t, uint8_t, uint32_t* st, uint32_t, uint32_t) { return next(st); }
 uint32_t write(uint8_t, uint8_t, uint8_t, const uint8_t*, uint32_t, uint32_t) { return 0; }
+uint8_t* record(uint8_t, uint32_t* st, uint32_t) { return next(st); }
 
 }  // namespace
 
@@ -49,6 +50,8 @@ Table::Table() {
   kordi.QZHIPMGetBMCSlaveAddress = slaveAddress;
   kordi.QZHIPMGetSystemInfoParameter = sysInfo;
   kordi.QZHIPMReadFRUData = fru;
+  kordi.QZHIPMGetWatchdogTimer = record;
+  kordi.QZHIPMGetChassisStatus = record;
   kordi.QZHIPMGetLANConfigurationParameter = param;
   kordi.QZHIPMGetSerialConfigurationParameter = param;
   kordi.QZHIPMGetSOLConfigurationParameter = param;

@@ -1,5 +1,6 @@
-// Fuzz target: the FRU field decoder, the string reader with copyString and
-// the F0h reader, fed with blocks built from the input.
+// Fuzz target: the FRU field decoder, the string reader with copyString, the
+// F0h reader and the watchdog and chassis records, fed with blocks built from
+// the input.
 #include "ipmi/areas/ipmi_system.h"
 #include "reply_fake.h"
 
@@ -41,6 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 2: {
       SysInfoRecord rec;
       getSysInfo(&tb.table, &rec);
+      WatchdogTimerRecord watchdog;
+      getWatchdogTimer(&tb.table, &watchdog);
+      ChassisStatusRecord chassis;
+      getChassisStatus(&tb.table, &chassis);
       break;
     }
     default: {

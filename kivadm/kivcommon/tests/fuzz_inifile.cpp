@@ -1,5 +1,6 @@
 // Fuzz target of the INI reader: any bytes as a file, read, walked, saved and
-// read again.
+// read again, and copied key by key into a new file as the getconfig writer
+// builds one (a value its comment line cannot carry left out).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   (void)total;
+  IniFile* copy = inifileCreate();
+  if (copy == nullptr) abort();
+  for (IniSection* s = ini->firstSection; s != nullptr; s = s->next) {
+    IniSection* into = inifileAddNewSection(copy, inifileGetSectionName(s));
+    if (into == nullptr) continue;
+    // A name read twice gives two sections of that name; the first is found.
+    if (inifileGetSectionByName(copy, inifileGetSectionName(s)) == nullptr) abort();
+    for (IniKey* k = s->firstKey; k != nullptr; k = k->next) {
+      if (!inifileCommentLineFault(k->name, k->value).empty()) continue;
+      if (inifileSetKeyValueByHandle(into, k->name.c_str(), k->value.c_str()) == INIFILE_OK &&
+          inifileGetKeyByName(into, k->name.c_str()) == nullptr) {
+        abort();
+      }
+    }
+  }
+  inifileClose(copy);
   if (inifileSave(ini, out.c_str()) != INIFILE_OK) abort();
   IniFile* again = nullptr;
   if (inifileOpen(out.c_str(), &again) != INIFILE_OK) abort();
