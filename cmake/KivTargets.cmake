@@ -87,6 +87,9 @@ macro(kiv_test_includes)
   endforeach()
 endmacro()
 
+# The test view and the calling folder's test views, for a target that runs or
+# builds tests; kiv_add_gtest, kiv_add_fuzzer and kiv_add_standin give them to
+# theirs.
 function(kiv_test_target target)
   target_include_directories(${target} PRIVATE ${KIV_TEST_INCLUDES})
   target_link_libraries(${target} PRIVATE kiv_testing)
