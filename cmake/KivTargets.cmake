@@ -9,6 +9,10 @@
 #   kiv_add_fuzzer(name SOURCES ... [LIBS ...]
 #                  [CORPUS dir] [SECONDS n])           libFuzzer target, run from CTest for n seconds
 #   kiv_write_if_changed(path content)                 writes a generated file only when its text changes
+#   kiv_include_view(view [WHOLE] LINKS link=folder ...)
+#                                                      an include folder build/include/<view> (below)
+#   kiv_test_includes(view ...)                        views the tests and fuzz targets of this folder add
+#   kiv_test_target(target)                            a test build made by hand: what kiv_add_gtest gives
 #
 # In the fuzz tree (KIV_FUZZ=ON) only fuzzers are meant to be built; the other
 # helpers still declare their targets so that fuzzers may link libraries.
@@ -26,6 +30,69 @@ function(kiv_write_if_changed path content)
     endif()
   endif()
   file(WRITE ${path} "${content}")
+endfunction()
+
+# Include views. No target has the repository root on its include path, only
+# views: folders of build/include holding symbolic links, named as the
+# includes spell them ("common/byteorder.h", "cli/config.h"), to the source
+# folders the target may read; an include of any other folder does not
+# compile. A linked folder's test folders (tests/, fuzz/, bench/, testing/)
+# stay out of the view unless it is WHOLE (a test view). The links are made
+# again at each configure; a file added to a linked folder is seen by the
+# next build (the folder's listing is a configure dependency).
+set(KIV_INCLUDE_DIR ${CMAKE_BINARY_DIR}/include)
+set(KIV_TEST_FOLDERS tests fuzz bench testing)
+function(kiv_include_view view)
+  cmake_parse_arguments(A "WHOLE" "" "LINKS" ${ARGN})
+  set(root ${KIV_INCLUDE_DIR}/${view})
+  file(REMOVE_RECURSE ${root})
+  foreach(entry ${A_LINKS})
+    # An empty link name puts the folder's contents at the top of the view.
+    if(NOT entry MATCHES "^([^=]*)=(.+)$")
+      message(FATAL_ERROR "kiv_include_view(${view}): '${entry}' is not link=folder")
+    endif()
+    set(name "${CMAKE_MATCH_1}")
+    set(folder ${CMAKE_MATCH_2})
+    set(link ${root})
+    if(NOT name STREQUAL "")
+      set(link ${root}/${name})
+    elseif(A_WHOLE)
+      message(FATAL_ERROR "kiv_include_view(${view}): a WHOLE view links folders by name")
+    endif()
+    if(NOT IS_DIRECTORY ${folder})
+      message(FATAL_ERROR "kiv_include_view(${view}): no folder ${folder}")
+    endif()
+    get_filename_component(parent ${link} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(A_WHOLE)
+      file(CREATE_LINK ${folder} ${link} SYMBOLIC)
+      continue()
+    endif()
+    file(MAKE_DIRECTORY ${link})
+    file(GLOB children CONFIGURE_DEPENDS LIST_DIRECTORIES true RELATIVE ${folder} ${folder}/*)
+    foreach(child ${children})
+      if(NOT (IS_DIRECTORY ${folder}/${child} AND child IN_LIST KIV_TEST_FOLDERS))
+        file(CREATE_LINK ${folder}/${child} ${link}/${child} SYMBOLIC)
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# The views every test and fuzz target declared in the calling folder (and the
+# folders below it) adds to the shared test view (kiv_testing: sim/ and
+# common/testing/). Called before the targets are declared.
+macro(kiv_test_includes)
+  foreach(kiv_view ${ARGN})
+    list(APPEND KIV_TEST_INCLUDES ${KIV_INCLUDE_DIR}/${kiv_view})
+  endforeach()
+endmacro()
+
+# The test view and the calling folder's test views, for a target that runs or
+# builds tests; kiv_add_gtest, kiv_add_fuzzer and kiv_add_standin give them to
+# theirs.
+function(kiv_test_target target)
+  target_include_directories(${target} PRIVATE ${KIV_TEST_INCLUDES})
+  target_link_libraries(${target} PRIVATE kiv_testing)
 endfunction()
 
 function(kiv_add_program name)
@@ -46,6 +113,7 @@ function(kiv_add_standin name)
   cmake_parse_arguments(A "" "OUTPUT_NAME;SOVERSION" "SOURCES;LIBS" ${ARGN})
   add_library(${name} SHARED ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
+  kiv_test_target(${name})
   set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KIV_SIM_DIR})
   if(A_OUTPUT_NAME)
     set_target_properties(${name} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
@@ -63,6 +131,7 @@ function(kiv_add_gtest name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;LOCKS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  kiv_test_target(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KIV_TEST_DIR})
   target_compile_definitions(${name} PRIVATE
     KIV_BIN_DIR="${KIV_BIN_DIR}" KIV_LIB_DIR="${KIV_LIB_DIR}" KIV_SIM_DIR="${KIV_SIM_DIR}"
@@ -124,6 +193,7 @@ function(kiv_add_fuzzer name)
   if(KIV_FUZZ)
     add_executable(${name} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_LIBS})
+    kiv_test_target(${name})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KIV_FUZZ_DIR})
     add_dependencies(all_fuzzers ${name})
