@@ -146,6 +146,9 @@ def remote_rows():
         if run_cpu(base + ["getsysinfo"], env)[0] != 0:
             raise RuntimeError("remote getsysinfo failed")
         lines = web.journal()
+        web.clear()
+        start_calls = count_syscalls(base + ["getsysinfo"], env)  # start-up and one command's four exchanges
+        start_requests = sum(1 for e in web.journal() if "method" in e)
         row("remote getsysinfo: connections opened", len({e["conn"] for e in lines if "conn" in e}), "= 1")
         row("remote getsysinfo: requests (%s)" % ", ".join(e["path"] for e in lines if "method" in e),
             sum(1 for e in lines if "method" in e), "= 4")
@@ -157,7 +160,11 @@ def remote_rows():
         calls = count_syscalls(restore, env)
         requests = [e for e in web.journal() if "method" in e]
         row("remote config -f: exchanges", len(requests))
-        row("remote config -f: system calls per exchange (all of the run's)", calls / max(len(requests), 1), "<= 20")
+        # What each exchange costs: the start-up a one-command run makes too
+        # is taken out, so the figure holds whether few or many values change.
+        row("remote config -f: system calls per exchange (the run's, less a getsysinfo run's start-up and exchanges)",
+            (calls - start_calls) / max(len(requests) - start_requests, 1), "<= 20")
+        row("remote config -f: system calls of the whole run", calls)
         curl = ["curl", "-K", curl_config(web, requests, work)]
         ours, theirs = [], []
         for _ in range(5):
