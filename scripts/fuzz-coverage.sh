@@ -14,9 +14,9 @@
 #               of the functions it names did not run past its entry, a target
 #               runs less than its own floor of a file it exists for, a listed
 #               target was not replayed, a replayed target has no floor of its
-#               own, or a target's seed folder is missing or empty; and, for the
-#               folders scripts/fuzz-unreached/ speaks for, when a function of a
-#               file under half its edges does not run and no line says why
+#               own, or a target's seed folder is missing or empty; and when a
+#               function of a listed file under half its edges does not run and
+#               no line of scripts/fuzz-unreached/ says why
 #   --jobs      targets replayed at once (default 6)
 #   --shares    print every listed file's share and every target's own (to
 #               record new floors)

@@ -30,17 +30,17 @@ Every replayed target needs a "target" line of its own, every "target" line a
 replayed target with seeds: a lost target or an emptied seed folder fails.
 
 UNREACHED is a folder of files that say why a function of a fuzzed file does
-not run. A file named A-B.txt speaks for the listed files under A/B/ (A.txt for
-those under A/); its lines are
+not run. A file named A-B.txt holds the lines of the listed files under A/B/
+(A.txt of those under A/); its lines are
 
     path  Function [Function ...]  --  why the seeds do not run it, and what
                                        would (names as above, without
                                        "[abi:cxx11]")
 
-For every listed file under a folder that has such a file and whose share is
-below half its edges, each of its functions with more than one edge that runs
-no more than its entry edge needs a line; a line naming a function the file
-does not have, or one that runs past its entry, fails (drop it).
+For every listed file whose share is below half its edges, each of its
+functions with more than one edge that runs no more than its entry edge needs
+a line; a line naming a function the file does not have, or one that runs past
+its entry, fails (drop it).
 """
 
 import os
@@ -114,12 +114,10 @@ def unreached_faults(folder, files, per_file, ran_funcs, fuzzed):
     """What the folder of reasons leaves unsaid, or says of a function that runs."""
     faults = []
     said = {}  # path -> {function: where}
-    prefixes = []
     for entry in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
         if not entry.endswith(".txt"):
             continue
         prefix = entry[: -len(".txt")].replace("-", "/") + "/"
-        prefixes.append(prefix)
         listing = os.path.join(folder, entry)
         for number, raw in enumerate(open(listing), 1):
             words = raw.split("#", 1)[0].split()
@@ -144,7 +142,7 @@ def unreached_faults(folder, files, per_file, ran_funcs, fuzzed):
                     faults.append("%s: %s runs now (%d of %d edges): drop it" % (where, fn, ran, total))
                 said.setdefault(path, {})[fn] = where
     for path in fuzzed:
-        if not any(path.startswith(p) for p in prefixes) or percent(per_file.get(path, [0, 0])) >= HALF:
+        if percent(per_file.get(path, [0, 0])) >= HALF:
             continue
         unsaid = sorted(fn for fn, (ran, total) in ran_funcs.get(path, {}).items()
                         if total > 1 and ran <= 1 and fn not in said.get(path, {})
