@@ -294,14 +294,10 @@ void ASocket::close() {
 
 int ASocket::recvSome(uint8_t* buffer, int count, bool waitAll) {
   if (sslActive_ && ssl_) return tlsIo(true, buffer, count);
-  // Wait for data outside the socket's lock, as the TLS road does: a read
-  // begun while the send thread writes would first sleep on that lock.
-  {
-    pollfd p{fd_.load(), POLLIN, 0};
-    if (p.fd == -1) return 0;
-    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
-    }
-  }
+  // A plain blocking read: the send thread is woken once per batch, after
+  // the receive thread lets go of the queue, so a wait in poll first only
+  // adds a call per request.
+  if (fd_.load() == -1) return 0;
   for (;;) {
     ssize_t n = ::recv(fd_.load(), buffer, size_t(count), waitAll ? MSG_WAITALL : 0);
     if (n < 0 && errno == EINTR) continue;
