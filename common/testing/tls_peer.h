@@ -179,7 +179,9 @@ class Server {
   Server& operator=(const Server&) = delete;
 
   // The handshake: false when the client gave up or refused it.
-  bool accept() { return pump([this] { return SSL_do_handshake(ssl_); }) == 1; }
+  bool accept() {
+    return pump([this] { return SSL_do_handshake(ssl_); }) == 1;
+  }
   // The request's bytes as they come, up to size: the count; 0 at the end,
   // or when nothing came within waitMs (-1: no bound).
   size_t receive(uint8_t* to, size_t size, int waitMs = -1) {

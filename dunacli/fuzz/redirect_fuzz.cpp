@@ -67,9 +67,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const uint8_t descriptor[] = {1, 'C', 'D', '0', '0', '1', 1};
   std::copy(std::begin(descriptor), std::end(descriptor), disc.begin() + 16 * 2048);
   fuzzkit::writeFile(g_cd, disc);
-  writeFloppy(g_floppy, 2880,
-             {0xEB, 0x3C, 0x90, 'K', 'I', 'V', 'F', 'U', 'Z', 'Z', ' ', 0x00, 0x02, 1, 1, 0, 2, 0xE0, 0, 0x40, 0x0B,
-              0xF0, 9, 0, 18, 0, 2, 0});
+  writeFloppy(g_floppy, 2880, {0xEB, 0x3C, 0x90, 'K',  'I', 'V',  'F',  'U',  'Z', 'Z', ' ', 0x00, 0x02, 1,
+                               1,    0,    2,    0xE0, 0,   0x40, 0x0B, 0xF0, 9,   0,   18,  0,    2,    0});
   // The server's certificate is checked against the name it was made for.
   const std::string ca = dir + "/media-server.pem";
   const std::string& pem = tlspeer::identity().certificatePem;

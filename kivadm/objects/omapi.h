@@ -49,17 +49,17 @@ struct ObjMgrClientInterface {
   CIM_STATUS (*CreateInstance)(ObjMgrSession* session, const char* path);                     // 3
   CIM_STATUS (*DeleteInstance)(ObjMgrSession* session, const char* path);                     // 4
   CIM_STATUS (*ModifyInstance)(ObjMgrSession* session, const char* path, const char* pairs);  // 5
-  CIM_STATUS (*EnumerateInstances)
+  CIM_STATUS(*EnumerateInstances)
   (ObjMgrSession* session, const char* className, uint32_t word,
    InstanceList* list);  // 6
   CIM_STATUS (*EnumerateInstanceNames)(ObjMgrSession* session, const char* className,
                                        InstanceNameList* list);  // 7
-  CIM_STATUS (*GetProperty)
+  CIM_STATUS(*GetProperty)
   (ObjMgrSession* session, const char* path, const char* property, uint16_t size,
    char* buffer);  // 8
   CIM_STATUS (*SetProperty)(ObjMgrSession* session, const char* path, const char* property,
                             const char* value);  // 9
-  CIM_STATUS (*InvokeMethod)
+  CIM_STATUS(*InvokeMethod)
   (ObjMgrSession* session, const char* path, const char* method, const char* arguments, uint32_t outputSize,
    char* output, uint32_t* methodStatus);  // 10
   CIM_STATUS (*Reserved)(void);            // 11

@@ -139,12 +139,12 @@ struct ObjMgrProviderInterface {
   CIM_STATUS (*CreateClass)(const char* className, const char* parentName);               // 2
   CIM_STATUS (*DeleteClass)(const char* className);                                       // 3
   CIM_STATUS (*AddProperty)(const char* className, const char* property, uint32_t type);  // 4
-  CIM_STATUS (*AddClassQualifier)
+  CIM_STATUS(*AddClassQualifier)
   (const char* className, const char* name, uint32_t type, const char* value, uint32_t flag1, uint32_t flag2);  // 5
-  CIM_STATUS (*AddPropertyQualifier)
+  CIM_STATUS(*AddPropertyQualifier)
   (const char* className, const char* property, const char* name, uint32_t type, const char* value, uint32_t flag1,
    uint32_t flag2);  // 6
-  CIM_STATUS (*LoadClassTables)
+  CIM_STATUS(*LoadClassTables)
   (const char* className, const QualifierEntry* classQualifiers,
    const ClassPropertyEntry* properties);                                                      // 7
   CIM_STATUS (*CheckPropertyName)(const char* className, const char* property);                // 8

@@ -15,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const tlspeer::Listener& listener = tlspeer::listener();  // the peer's side, for the whole run
-  if (size > 32768) return 0;  // all of it fits the connection's buffers before any read
+  if (size > 32768) return 0;                               // all of it fits the connection's buffers before any read
   // A connect the machine refuses for the moment (no free local port, a full
   // queue) is the harness's, not the receiver's: that input is tried again on
   // a new connection, and skipped when the connects keep failing.

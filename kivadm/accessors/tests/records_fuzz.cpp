@@ -252,7 +252,8 @@ const Op kOps[] = {
       (void)TextCommandRead(target, a.buffer, a.length);
     },
     IG(TextCommandIndexValue),
-};
+}
+;
 
 // The second page of operations (the index byte's top bit set).
 const Op kMoreOps[] = {
@@ -288,7 +289,10 @@ const Op kMoreOps[] = {
       uint32_t st = 0;
       (void)PKSSHKeyDelete(uint8_t(2 + a.index % 15), uint8_t(a.index & 7), &st);
     },
-    IS(CsrDataSetOrgName), IS(CsrDataSetOrgUnit), IS(CsrDataSetLocality), IS(CsrDataSetStateName),
+    IS(CsrDataSetOrgName),
+    IS(CsrDataSetOrgUnit),
+    IS(CsrDataSetLocality),
+    IS(CsrDataSetStateName),
     IS(CsrDataSetCountryCode),
     // the log caches as parsed records, their counts and the clear
     [](Args&) {
@@ -306,21 +310,50 @@ const Op kMoreOps[] = {
     },
     [](Args& a) { (void)LogClear(uint8_t(1 + (a.index & 1))); },
     // the IPMI users
-    IG(UserGetUserID), IG(UserGetName), IS(UserSetName), IS(UserSetPassword), IG(UserEnabled), IS(UserEnable),
-    IG(UserSolEnabled), IS(UserSolEnable), IG(UserGetLanPrivilege), IS(UserSetLanPrivilege),
-    IG(UserGetSerialPrivilege), IS(UserSetSerialPrivilege), IG(UserGetKivPrivilege), IS(UserSetKivPrivilege),
+    IG(UserGetUserID),
+    IG(UserGetName),
+    IS(UserSetName),
+    IS(UserSetPassword),
+    IG(UserEnabled),
+    IS(UserEnable),
+    IG(UserSolEnabled),
+    IS(UserSolEnable),
+    IG(UserGetLanPrivilege),
+    IS(UserSetLanPrivilege),
+    IG(UserGetSerialPrivilege),
+    IS(UserSetSerialPrivilege),
+    IG(UserGetKivPrivilege),
+    IS(UserSetKivPrivilege),
     [](Args& a) { (void)UserValidate(a.index, a.value.c_str(), a.value.c_str()); },
     // the controller: properties, settings, sessions, actions, core dump
-    G(KivGetName), G(KivGetDescription), G(KivGetProductInfo), G(KivGetHardwareVersion), G(KivGetType),
-    G(KivGetFirmwareVersion), G(KivGetFirmwareBuildVersion), G(KivGetFirmwareLastUpdate),
-    G(KivGetFwUpdateTftpIpAddress), G(KivGetFwUpdateTftpPath), G(KivFwUpdateTftpEnabled), G(KivAsrEnabled),
-    G(KivGetTimezoneOffset), G(KivGetDaylightSavingsOffset), G(KivGetTime), S(KivFwUpdateTftpEnable),
-    S(KivSetFwUpdateTftpPath), S(KivSetFwUpdateTftpIpAddress), S(KivSetTimezoneOffset),
-    S(KivSetDaylightSavingsOffset), S(KivAsrEnable),
+    G(KivGetName),
+    G(KivGetDescription),
+    G(KivGetProductInfo),
+    G(KivGetHardwareVersion),
+    G(KivGetType),
+    G(KivGetFirmwareVersion),
+    G(KivGetFirmwareBuildVersion),
+    G(KivGetFirmwareLastUpdate),
+    G(KivGetFwUpdateTftpIpAddress),
+    G(KivGetFwUpdateTftpPath),
+    G(KivFwUpdateTftpEnabled),
+    G(KivAsrEnabled),
+    G(KivGetTimezoneOffset),
+    G(KivGetDaylightSavingsOffset),
+    G(KivGetTime),
+    S(KivFwUpdateTftpEnable),
+    S(KivSetFwUpdateTftpPath),
+    S(KivSetFwUpdateTftpIpAddress),
+    S(KivSetTimezoneOffset),
+    S(KivSetDaylightSavingsOffset),
+    S(KivAsrEnable),
     [](Args& a) { (void)KivUpdateFirmwareFromTftp("192.0.2.69", a.value.c_str()); },
-    [](Args&) { (void)KivReset(); }, [](Args&) { (void)KivResetConfiguration(); },
-    [](Args&) { (void)KivDeleteCoredump(); }, [](Args&) { (void)KivClearAsrScreen(); },
-    [](Args& a) { (void)KivTestTrap(a.index); }, [](Args& a) { (void)KivTestEmail(a.index); },
+    [](Args&) { (void)KivReset(); },
+    [](Args&) { (void)KivResetConfiguration(); },
+    [](Args&) { (void)KivDeleteCoredump(); },
+    [](Args&) { (void)KivClearAsrScreen(); },
+    [](Args& a) { (void)KivTestTrap(a.index); },
+    [](Args& a) { (void)KivTestEmail(a.index); },
     [](Args&) {
       uint32_t st = 0, percent = 0;
       (void)KivGetFirmwareUpdateStatus(&st, &percent);
@@ -343,12 +376,14 @@ const Op kMoreOps[] = {
       (void)KivGetCoredump(dump.data(), uint32_t(dump.size()));
     },
     // the PCIe power allocation, the IPMI LAN encryption key
-    G(PowerGetPCIeAllocation), S(PowerSetPCIeAllocation),
+    G(PowerGetPCIeAllocation),
+    S(PowerSetPCIeAllocation),
     [](Args& a) {
       (void)IpmiLanSetEncryptionKey(reinterpret_cast<const uint8_t*>(a.value.data()), uint32_t(a.value.size()));
     },
     // chassis control
-    [](Args& a) { (void)SystemReboot(a.index & 1); }, [](Args&) { (void)SystemStart(); },
+    [](Args& a) { (void)SystemReboot(a.index & 1); },
+    [](Args&) { (void)SystemStart(); },
     [](Args&) { (void)SystemShutdown(); },
 };
 

@@ -82,10 +82,27 @@ PropertyQualifier* getQualifier(const char* className, const char* property, con
 }
 
 const ObjMgrClientInterface g_interface = {
-    nullptr,          nullptr,       nullptr, nullptr, nullptr, nullptr,      nullptr,
-    nullptr,          getProperty,   setProperty,       nullptr, nullptr, getQualifier, nullptr,
-    ObjMgrInitInstance, nullptr,     nullptr, validateProperty,           InstanceGetPropertyValue,
-    nullptr,          1,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    getProperty,
+    setProperty,
+    nullptr,
+    nullptr,
+    getQualifier,
+    nullptr,
+    ObjMgrInitInstance,
+    nullptr,
+    nullptr,
+    validateProperty,
+    InstanceGetPropertyValue,
+    nullptr,
+    1,
 };
 
 // One answer line into the answers.

@@ -51,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int pair[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) std::abort();
   // The controller closes each connection behind its reply.
-  std::thread peer(tlspeer::serveReplies, tlspeer::splitReplies(data + 1, size - 1), pair[1],
-                   false, 100);
+  std::thread peer(tlspeer::serveReplies, tlspeer::splitReplies(data + 1, size - 1), pair[1], false, 100);
   CSSLSocket& socket = xmlTcpSocket();
   socket.Close();
   if (socket.SetRootCAFile(g_caFile.c_str()) != 1) std::abort();

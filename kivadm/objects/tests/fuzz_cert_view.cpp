@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_meCalls.keyUpload = g_meCalls.certUpload = g_meCalls.certDownload = fileDouble;
   g_meCalls.userCertUpload = userFileDouble;
   g_meCalls.krbKeytabUpload = keytabDouble;
-  static const char* const methods[] = {"View",     "UserView", "KeyUpload",       "Upload",
+  static const char* const methods[] = {"View",       "UserView", "KeyUpload",       "Upload",
                                         "UserUpload", "Download", "KrbKeytabUpload", "Renew"};
   const size_t cut = text.find('\n');
   const std::string arguments = text.substr(0, cut);

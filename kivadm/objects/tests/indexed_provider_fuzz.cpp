@@ -37,9 +37,9 @@ uint32_t setRow(uint32_t index, const char* value) {
 
 // The key management profile's rows, each answering as the input says.
 const IndexedPropertyRow kRows[] = {
-    {"KmsProfileIndex", getRow, nullptr},      {"KmsProfileIPAddress", getRow, setRow},
-    {"KmsProfilePortNumber", getRow, setRow},  {"KmsProfileTimeout", getRow, setRow},
-    {"KmsProfileDevGroup", getRow, setRow},    {nullptr, nullptr, nullptr},
+    {"KmsProfileIndex", getRow, nullptr},     {"KmsProfileIPAddress", getRow, setRow},
+    {"KmsProfilePortNumber", getRow, setRow}, {"KmsProfileTimeout", getRow, setRow},
+    {"KmsProfileDevGroup", getRow, setRow},   {nullptr, nullptr, nullptr},
 };
 
 CIM_STATUS refuseBang(const char*, const char* value, char* out, uint32_t size) {

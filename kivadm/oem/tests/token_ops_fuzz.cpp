@@ -73,18 +73,24 @@ void fillTransfer(Args& a) {
 }
 
 // A group read, then the record read written back with the input's mask.
-#define GROUP(token, g, s) \
-  { token, 0, [](KivIpmi* t, Args& a) { (void)(get(t->g, t, a) || set(t->s, t, a)); } }
-#define GROUP_AT(token, g, s) \
-  { token, 0, [](KivIpmi* t, Args& a) { (void)(getAt(t->g, t, a) || setAt(t->s, t, a)); } }
-#define READ(token, offset, slot) \
-  { token, offset, [](KivIpmi* t, Args& a) { (void)t->slot(t, reinterpret_cast<FileTransferBuffer*>(a.out)); } }
-#define WRITE(token, offset, slot)                                   \
-  {                                                                  \
-    token, offset, [](KivIpmi* t, Args& a) {                         \
-      fillTransfer(a);                                               \
+#define GROUP(token, g, s)                                                            \
+  {                                                                                   \
+    token, 0, [](KivIpmi* t, Args& a) { (void)(get(t->g, t, a) || set(t->s, t, a)); } \
+  }
+#define GROUP_AT(token, g, s)                                                             \
+  {                                                                                       \
+    token, 0, [](KivIpmi* t, Args& a) { (void)(getAt(t->g, t, a) || setAt(t->s, t, a)); } \
+  }
+#define READ(token, offset, slot)                                                                              \
+  {                                                                                                            \
+    token, offset, [](KivIpmi* t, Args& a) { (void)t->slot(t, reinterpret_cast<FileTransferBuffer*>(a.out)); } \
+  }
+#define WRITE(token, offset, slot)                                    \
+  {                                                                   \
+    token, offset, [](KivIpmi* t, Args& a) {                          \
+      fillTransfer(a);                                                \
       (void)t->slot(t, reinterpret_cast<FileTransferBuffer*>(a.out)); \
-    }                                                                \
+    }                                                                 \
   }
 #define USER_TRANSFER(token, offset, slot, write) \
   {                                               \
@@ -96,16 +102,19 @@ void fillTransfer(Args& a) {
       (void)t->slot(t, a.out);                    \
     }                                             \
   }
-#define ACTION(slot) \
-  { KIV_TOKEN_ACTION, 0, [](KivIpmi* t, Args&) { (void)t->slot(t); } }
-#define LOG(kind, count, record, whole)                                                              \
-  {KIV_TOKEN_LOG, 0,                                                                                 \
-   [](KivIpmi* t, Args&) {                                                                           \
-     uint16_t n = 0;                                                                                 \
-     (void)t->count(t, &n);                                                                          \
-   }},                                                                                               \
-      {KIV_TOKEN_LOG, 0, [](KivIpmi* t, Args& a) { (void)t->record(t, a.mask, reinterpret_cast<char*>(a.out)); }}, \
-      {KIV_TOKEN_LOG, 0, [](KivIpmi* t, Args& a) { (void)t->whole(t, a.out); }}
+#define ACTION(slot)                                                 \
+  {                                                                  \
+    KIV_TOKEN_ACTION, 0, [](KivIpmi* t, Args&) { (void)t->slot(t); } \
+  }
+#define LOG(kind, count, record, whole)                                                                              \
+  {KIV_TOKEN_LOG, 0,                                                                                                 \
+   [](KivIpmi* t, Args&) {                                                                                           \
+     uint16_t n = 0;                                                                                                 \
+     (void)t->count(t, &n);                                                                                          \
+   }},                                                                                                               \
+      {KIV_TOKEN_LOG, 0, [](KivIpmi* t, Args& a) { (void)t->record(t, a.mask, reinterpret_cast<char*>(a.out)); }}, { \
+    KIV_TOKEN_LOG, 0, [](KivIpmi* t, Args& a) { (void)t->whole(t, a.out); }                                          \
+  }
 
 const Op kOps[] = {
     GROUP(0x01, getKivIpv6Group, setKivIpv6Group),
