@@ -344,10 +344,11 @@ void WaitWithoutInput() {
 void HandleEjectCommand() {
   bool ejected = false;  // this watcher stopped an ejected medium
   for (;;) {
-    if (!g_run.floppyImageActive.load() && !g_run.cdImageActive.load()) {
-      if (!g_run.floppyStopped.load()) return;
-      break;
-    }
+    // No image medium left to watch. An eject this watcher served that
+    // stopped the last medium has ended the loop below already; what stopped
+    // a medium since its previous look was the user, through the main thread,
+    // which ends the run with its own status.
+    if (!g_run.floppyImageActive.load() && !g_run.cdImageActive.load()) return;
     while (!g_run.ejectReceived.load()) {
       if (g_finishing.load()) return;
       std::fflush(stdout);

@@ -9,6 +9,7 @@ import re
 import select
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -768,6 +769,42 @@ class CommandLineTests(Controller):
                 r.close_input()
                 self.assertEqual(r.wait(), status, r.text())
                 self.assertIn(out, r.text())
+
+
+class PeerPortTests(Controller):
+    """The simulated controller's media port pairs, which every case above
+    needs on a machine however busy."""
+
+    def test_pairs_lie_outside_the_connection_range(self):
+        # The system hands the ports of its connection range to outgoing
+        # connections, whose leftovers on a busy machine hold most of them.
+        whole = list(range(10000, 65535))
+        default = list(range(10000, 32767)) + list(range(61000, 65535))
+        cases = [("32768\t60999\n", default), ("40000 50000", list(range(10000, 39999)) + list(range(50001, 65535))),
+                 ("1024 65535", whole), ("10000 65535", whole), ("garbage", default), (None, default)]
+        for text, expected in cases:
+            with self.subTest(range=text):
+                path = os.path.join(self.dir, "range")
+                if text is not None:
+                    with open(path, "w") as f:
+                        f.write(text)
+                self.assertEqual(peer.pair_starts(path if text is not None else path + ".missing"), expected)
+
+    def test_media_service_listens_on_both_ports_of_each_pair(self):
+        for host in ("127.0.0.1", "::1"):
+            with self.subTest(host=host):
+                self.start(host=host)
+                for port in (self.media.plain_port, self.media.secure_port):
+                    self.assertTrue(port in peer.PAIR_STARTS, "port %d is not one of the pairs" % port)
+                    # the CD on the first port, the floppy on the one after it
+                    for offset, medium in ((0, "cd"), (1, "fd")):
+                        with self.media.cond:
+                            self.media.events.clear()
+                        socket.create_connection((host, port + offset), timeout=10).close()
+                        self.assertEqual(self.media.wait_for(lambda e: e["kind"] == "error")["medium"], medium)
+                self.web.close()
+                self.media.close()
+                self.web = self.media = None
 
 
 if __name__ == "__main__":

@@ -9,7 +9,8 @@ Two services, written from the controller's side of the protocols:
     packet, acknowledges it, sends scripted SCSI requests per medium and
     checks and records every answer in a journal.
 
-Everything listens on 127.0.0.1 (or ::1) with ports chosen by the system; TLS uses
+Everything listens on 127.0.0.1 (or ::1): the web application on a port chosen by the system, the media
+service on port pairs outside the system's range for outgoing connections (pair_starts); TLS uses
 certificates made at test time with the openssl tool (make_certs).
 
 From a command line: peer.py --workdir DIR [--user U --password P]
@@ -25,6 +26,7 @@ import hashlib
 import http.server
 import json
 import os
+import random
 import re
 import socket
 import ssl
@@ -295,6 +297,24 @@ class MediumScript:
         self.pull, self.go = pull, go
 
 
+def pair_starts(range_file="/proc/sys/net/ipv4/ip_local_port_range", lowest=10000):
+    """The first ports of the pairs a media service may listen on: from
+    `lowest` up, outside the system's range of ports for outgoing connections
+    (read from range_file, the usual 32768-60999 if it cannot be read), the
+    second port of a pair at most 65535. The whole span if that leaves none."""
+    try:
+        with open(range_file) as f:
+            first, last = (int(v) for v in f.read().split())
+    except (OSError, ValueError):
+        first, last = 32768, 60999
+    starts = [p for p in range(lowest, 65535) if p + 1 < first or p > last]
+    return starts or list(range(lowest, 65535))
+
+
+PAIR_STARTS = pair_starts()
+PAIR_TRIES = 1000
+
+
 class MediaService:
     def __init__(self, token, certs, cd=None, fd=None, rogue=False, host="127.0.0.1"):
         self.token = token
@@ -323,21 +343,26 @@ class MediaService:
         return self.secure[0].getsockname()[1]
 
     def _pair(self):
-        """Two listening sockets on consecutive ports (CD, floppy)."""
+        """Two listening sockets on consecutive ports (CD, floppy), both bound
+        here. A port the system picks lies in its range for outgoing
+        connections, and the port after it is of the kind the system gives
+        outgoing connections first: on a busy machine their TIME_WAIT
+        leftovers hold most of those, so the pair is taken outside that range,
+        where only listeners bind. A taken pair (another peer's, say) is
+        skipped for the next random one."""
         family = socket.AF_INET6 if ":" in self.host else socket.AF_INET
-        for _ in range(200):
-            a = socket.socket(family)
-            a.bind((self.host, 0))
-            port = a.getsockname()[1]
-            b = socket.socket(family)
+        for _ in range(PAIR_TRIES):
+            port = random.choice(PAIR_STARTS)
+            a, b = socket.socket(family), socket.socket(family)
             try:
+                a.bind((self.host, port))
                 b.bind((self.host, port + 1))
+                a.listen(4)
+                b.listen(4)
             except OSError:
                 a.close()
                 b.close()
                 continue
-            a.listen(4)
-            b.listen(4)
             return a, b
         raise RuntimeError("no two free consecutive ports")
 
