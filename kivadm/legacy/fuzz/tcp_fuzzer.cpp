@@ -24,6 +24,7 @@
 // connection when its replies are used up.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -148,6 +149,11 @@ void ftpServer(int fd) {
     // first, and the client finds the connection's end.
     timeval wait{0, 50 * 1000};
     setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    // Two replies in a row (the one to RETR or STOR, then the one after the
+    // data) go out at once: without this the second waits for the client's
+    // delayed acknowledgement of the first.
+    int one = 1;
+    setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     std::vector<std::string> script;
     std::string data;
     {
@@ -157,9 +163,16 @@ void ftpServer(int fd) {
     }
     size_t next = 0;
     // An empty reply ends the connection, as the end of the replies does.
-    auto reply = [&] { return next < script.size() && !script[next].empty() && fuzzpeer::sendAll(c, script[next++]); };
+    // After one whose last line has no end the client sends nothing (it
+    // waits for the line's rest): the connection ends without waiting.
+    bool lineOpen = false;
+    auto reply = [&] {
+      if (next >= script.size() || script[next].empty() || !fuzzpeer::sendAll(c, script[next])) return false;
+      lineOpen = script[next++].back() != '\n';
+      return true;
+    };
     std::string line, port;
-    for (bool open = reply(); open && readLine(c, &line);) {
+    for (bool open = reply(); open && !lineOpen && readLine(c, &line);) {
       const std::string verb = line.substr(0, 4);
       if (verb == "PORT") port = line.size() > 5 ? line.substr(5) : "";
       open = reply();
