@@ -19,19 +19,19 @@ trap 'rm -rf "$work"' EXIT
 # code with its coverage hooks); the goal is a third of the lower rate of two
 # runs over 30 s beside the other helpers' builds.
 reasons="$(cat <<'EOF'
-dunacli_redirect_fuzz|50|a TLS handshake and the medium's thread per input: sanitizer runtime 35 % (the allocator, for the TLS library's allocations), TLS library 32 %, kernel 20 %, C library 8 %, the code's own under 1 %
+dunacli_redirect_fuzz|50|a TLS handshake and the medium's thread per input: sanitizer runtime 35 % most of it the allocator serving the TLS library, TLS library 32 %, kernel 20 %, C library 8 %, the code's own under 1 %
 fuzz_inifile|370|system calls per input: kernel 71 %, sanitizer runtime 10 %, C library 7 %, the code's own 7 %
 fuzz_remote_replies|530|kernel 62 %, C library and loader 20 %, sanitizer runtime 11 %, the code's own 4 %
-fuzz_remote_tls|40|a TLS 1.3 handshake per input, both ends in the TLS library: sanitizer runtime 34 % (the allocator, for the TLS library's allocations), TLS library 33 %, kernel 21 %, C library 8 %, the code's own under 1 %
+fuzz_remote_tls|40|a TLS 1.3 handshake per input, both ends in the TLS library: sanitizer runtime 34 % most of it the allocator serving the TLS library, TLS library 33 %, kernel 21 %, C library 8 %, the code's own under 1 %
 hostsvc_fuzz_qzecfg32|310|kernel 42 %, sanitizer runtime 19 %, C library 19 %, the code's own 10 %
 hostsvc_fuzz_qzicfg32|370|kernel 45 %, C library 19 %, sanitizer runtime 18 %, the code's own 9 %
 hostsvc_fuzz_registry|210|sanitizer runtime 32 %, kernel 30 %, C library 14 %, the stand-in libraries 5 %, the code's own 16 %
 hvraid_replies_fuzz|10|LeakSanitizer's scan after each input 55 %, the rest of the sanitizer runtime 13 %, kernel 9 %, the code's own 19 %; and a third of the time waiting at each close for the library's thread to end its 10 ms pause
 kivadm_configfile_fuzz|100|system calls per input: kernel 71 %, sanitizer runtime 11 %, C library 8 %, the code's own 5 %
 kivadm_kcspt_fuzz|150|system calls per input: kernel 64 %, C library 18 %, sanitizer runtime 7 %, the code's own 5 %
-kivadm_legacy_cmdline_fuzzer|460|the fake library's 495 object answers set per input and the commands' comparisons: the code's own 40 % (its coverage hooks 24 %), sanitizer runtime 33 %, kernel 16 %, C library 7 %
+kivadm_legacy_cmdline_fuzzer|460|the fake library's 495 object answers set per input and the commands' comparisons: the code's own 40 % with its coverage hooks 24 %, sanitizer runtime 33 %, kernel 16 %, C library 7 %
 kivadm_legacy_tcp_fuzzer|270|a loopback TCP connection and a login per request: kernel 71 %, C library 10 %, sanitizer runtime 7 %, the code's own 5 %
-kivadm_legacy_tls_fuzzer|20|a TLS handshake per request (the controller closes behind each reply): sanitizer runtime 37 % (the allocator, for the TLS library's allocations), TLS library 35 %, kernel 16 %, C library 8 %, the code's own under 1 %
+kivadm_legacy_tls_fuzzer|20|a TLS handshake per request, the controller closing behind each reply: sanitizer runtime 37 % most of it the allocator serving the TLS library, TLS library 35 %, kernel 16 %, C library 8 %, the code's own under 1 %
 kivadm_records_accessor_fuzz|170|the dynamic loader's symbol look-ups per input: kernel 63 %, loader and C library 15 %, sanitizer runtime 6 %, the code's own 9 %
 kivipmi_replies_fuzz|180|the dynamic loader's symbol look-ups per input: kernel 68 %, loader and C library 18 %, sanitizer runtime 7 %, the code's own 2 %
 nokivfl32l_flash_fuzzer|660|system calls per input: kernel 56 %, C library 15 %, sanitizer runtime 13 %, zlib 3 %, the code's own 6 %
