@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -253,14 +254,39 @@ inline std::vector<std::string> splitReplies(const uint8_t* data, size_t size) {
   return list;
 }
 
+// Whether an HTTP reply leaves its reader waiting for more bytes by its own
+// framing: its headers do not end (no empty line), or its body is shorter
+// than its Content-Length (the name in any case, the value's digits).
+inline bool httpReplyCutShort(const std::string& reply) {
+  const size_t end = reply.find("\r\n\r\n");
+  if (end == std::string::npos) return true;
+  static const char kName[] = "content-length:";
+  const size_t nameLength = sizeof kName - 1;
+  for (size_t at = 0; at + nameLength <= end; ++at) {
+    if (at != 0 && reply[at - 1] != '\n') continue;
+    size_t i = 0;
+    while (i < nameLength && std::tolower(static_cast<unsigned char>(reply[at + i])) == kName[i]) ++i;
+    if (i < nameLength) continue;
+    size_t p = at + nameLength;
+    while (p < end && reply[p] == ' ') ++p;
+    uint64_t length = 0;
+    for (; p < end && std::isdigit(static_cast<unsigned char>(reply[p])) && length < (1u << 30); ++p)
+      length = length * 10 + uint64_t(reply[p] - '0');
+    return reply.size() - (end + 4) < length;
+  }
+  return false;
+}
+
 // A web service over TLS: each request the client sends is answered with the
 // next of `replies`, over as many connections as the client opens, until
 // `done` (the harness's end of a socket pair, closed when the client is
 // through) closes; `done` is closed here. With keepOpen the connection stays
-// for the next request and closes after the last reply, or when no request
-// comes within idleMs (a client still waiting for the rest of a reply cut
-// short); without it every reply is followed by the close and the client
-// connects again. A request once the replies have run out gets the close.
+// for the next request and closes after the last reply, behind a reply cut
+// short by its own framing (httpReplyCutShort: the client waits for a rest
+// that never comes, or has given up on the exchange), or when no request
+// comes within idleMs; without it every reply is followed by the close and
+// the client connects again. A request once the replies have run out gets
+// the close.
 inline void serveReplies(std::vector<std::string> replies, int done, bool keepOpen, int idleMs = 100) {
   size_t next = 0;
   for (;;) {
@@ -277,7 +303,7 @@ inline void serveReplies(std::vector<std::string> replies, int done, bool keepOp
           }
           const std::string& r = replies[next++];
           const auto* bytes = reinterpret_cast<const uint8_t*>(r.data());
-          if (keepOpen && next < replies.size()) {
+          if (keepOpen && next < replies.size() && !httpReplyCutShort(r)) {
             tls.send(bytes, r.size());
           } else {
             tls.sendAndClose(bytes, r.size());

@@ -16,28 +16,29 @@ trap 'rm -rf "$work"' EXIT
 # TARGET|GOAL|REASON for the targets whose input costs more than 500 us by
 # itself: where the time of an input goes, from perf over 10 s of the target
 # on the shared machine (the code's own: the deliverable's and the harness's
-# code with its coverage hooks); the goal is a third of the rate measured over
-# 30 s beside the other helpers' builds.
+# code with its coverage hooks); the goal is a third of the lower rate of two
+# runs over 30 s beside the other helpers' builds.
 reasons="$(cat <<'EOF'
-dunacli_drive_readers_fuzz|200|system calls per input: kernel 79 %, C library 17 %, the code's own under 1 %
-dunacli_image_readers_fuzz|500|system calls per input: kernel 67 %, C library 10 %, the code's own 4 %
-fuzz_inifile|450|system calls per input: kernel 60 %, sanitizer runtime 16 %, the code's own 9 %
-fuzz_remote_handlers|150|system calls per input: kernel 59 %, sanitizer runtime 16 %, the code's own 7 %
-fuzz_remote_replies|200|kernel 58 %, C library and loader 15 %, the code's own 11 %
-hostsvc_fuzz_qzecfg32|120|kernel 40 %, sanitizer runtime 22 %, C library 19 %, the code's own 10 %
-hostsvc_fuzz_qzicfg32|110|kernel 42 %, sanitizer runtime 20 %, C library 21 %, the code's own 10 %
-hostsvc_fuzz_registry|80|sanitizer runtime 32 %, kernel 29 %, C library 13 %, the code's own 21 %
-hvraid_replies_fuzz|10|LeakSanitizer's scan after each input 39 %, the allocator's look-ups 28 %, kernel 15 %, the code's own 10 %
-kivadm_configfile_fuzz|180|system calls per input: kernel 66 %, sanitizer runtime 13 %, the code's own 6 %
-kivadm_kcspt_fuzz|80|system calls per input: kernel 66 %, C library 17 %, the code's own 5 %
-kivadm_legacy_commands_fuzzer|350|the sanitizer's formatted-output interceptors 48 %, C library 11 %, the code's own 25 %
-kivadm_legacy_transfers_fuzzer|80|kernel 46 %, LeakSanitizer 20 %, sanitizer runtime 16 %, the code's own 6 %
-kivadm_records_accessor_fuzz|100|the dynamic loader's symbol look-ups per input: kernel 64 %, loader and C library 16 %, the code's own 9 %
-kivipmi_replies_fuzz|70|the dynamic loader's symbol look-ups per input: kernel 70 %, loader and C library 17 %, the code's own 3 %
-nokivfl32l_flash_fuzzer|140|system calls per input: kernel 71 %, C library 10 %, the code's own 5 %
-nokivfl32l_image_fuzzer|440|system calls per input: kernel 71 %, sanitizer runtime 12 %, the code's own 3 %
-qzetst32_commands_fuzz|60|sanitizer runtime 33 %, kernel 24 %, C library 12 %, the code's own 18 %
-qzetst32_daconf_fuzz|400|kernel 45 %, sanitizer runtime 26 %, the code's own 13 %
+dunacli_redirect_fuzz|50|a TLS handshake and the medium's thread per input: sanitizer runtime 35 % most of it the allocator serving the TLS library, TLS library 32 %, kernel 20 %, C library 8 %, the code's own under 1 %
+fuzz_inifile|370|system calls per input: kernel 71 %, sanitizer runtime 10 %, C library 7 %, the code's own 7 %
+fuzz_remote_replies|530|kernel 62 %, C library and loader 20 %, sanitizer runtime 11 %, the code's own 4 %
+fuzz_remote_tls|40|a TLS 1.3 handshake per input, both ends in the TLS library: sanitizer runtime 34 % most of it the allocator serving the TLS library, TLS library 33 %, kernel 21 %, C library 8 %, the code's own under 1 %
+hostsvc_fuzz_qzecfg32|310|kernel 42 %, sanitizer runtime 19 %, C library 19 %, the code's own 10 %
+hostsvc_fuzz_qzicfg32|370|kernel 45 %, C library 19 %, sanitizer runtime 18 %, the code's own 9 %
+hostsvc_fuzz_registry|210|sanitizer runtime 32 %, kernel 30 %, C library 14 %, the stand-in libraries 5 %, the code's own 16 %
+hvraid_replies_fuzz|10|LeakSanitizer's scan after each input 55 %, the rest of the sanitizer runtime 13 %, kernel 9 %, the code's own 19 %; and a third of the time waiting at each close for the library's thread to end its 10 ms pause
+kivadm_configfile_fuzz|100|system calls per input: kernel 71 %, sanitizer runtime 11 %, C library 8 %, the code's own 5 %
+kivadm_kcspt_fuzz|150|system calls per input: kernel 64 %, C library 18 %, sanitizer runtime 7 %, the code's own 5 %
+kivadm_legacy_cmdline_fuzzer|460|the fake library's 495 object answers set per input and the commands' comparisons: the code's own 40 % with its coverage hooks 24 %, sanitizer runtime 33 %, kernel 16 %, C library 7 %
+kivadm_legacy_tcp_fuzzer|270|a loopback TCP connection and a login per request: kernel 71 %, C library 10 %, sanitizer runtime 7 %, the code's own 5 %
+kivadm_legacy_tls_fuzzer|20|a TLS handshake per request, the controller closing behind each reply: sanitizer runtime 37 % most of it the allocator serving the TLS library, TLS library 35 %, kernel 16 %, C library 8 %, the code's own under 1 %
+kivadm_records_accessor_fuzz|170|the dynamic loader's symbol look-ups per input: kernel 63 %, loader and C library 15 %, sanitizer runtime 6 %, the code's own 9 %
+kivipmi_replies_fuzz|180|the dynamic loader's symbol look-ups per input: kernel 68 %, loader and C library 18 %, sanitizer runtime 7 %, the code's own 2 %
+nokivfl32l_flash_fuzzer|660|system calls per input: kernel 56 %, C library 15 %, sanitizer runtime 13 %, zlib 3 %, the code's own 6 %
+nokivfl32l_image_fuzzer|410|system calls per input: kernel 75 %, sanitizer runtime 11 %, C library 9 %, the code's own 2 %
+qzetst32_commands_fuzz|40|sanitizer runtime 34 %, kernel 21 %, libFuzzer 12 %, C library 12 %, the stand-in libraries 4 %, the code's own 17 %
+qzetst32_daconf_fuzz|260|kernel 43 %, sanitizer runtime 25 %, C library 10 %, the code's own 12 %
+rovcli_fuzz_session|40|a TCP connection, a TLS 1.3 handshake and the session's threads per input: sanitizer runtime 28 %, kernel 26 %, TLS library 24 %, C library 8 %, the code's own 2 %
 EOF
 )"
 

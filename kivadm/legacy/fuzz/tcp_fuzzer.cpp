@@ -24,10 +24,13 @@
 // connection when its replies are used up.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +58,12 @@ using namespace kivlegacy;
 namespace {
 
 std::mutex g_mu;
+// The connections the peers serve now, each with its copies of the prepared
+// bytes: an input ends only once they are through, so that what the heap
+// holds at its end is what the code under test left (else the fuzzer takes
+// the peers' copies for a leak and scans the heap after the input).
+int g_serving = 0;
+std::condition_variable g_idle;
 std::deque<std::string> g_connections;  // what the controller sends on each next connection
 std::vector<std::string> g_ftpReplies;  // the FTP server's replies, one a step
 std::string g_ftpData;                  // the file's bytes of a download
@@ -62,21 +71,41 @@ char g_host[22];
 std::string g_download, g_upload;
 bool g_ftp = false;  // the FTP server listens (port 21 needs the right to bind it)
 
+void served() {
+  std::lock_guard<std::mutex> lock(g_mu);
+  --g_serving;
+  g_idle.notify_all();
+}
+
+// The end of an input's exchanges: nothing more prepared for the peers, and
+// the connections they serve through (the client has closed its own ends).
+void endExchanges() {
+  std::unique_lock<std::mutex> lock(g_mu);
+  g_connections.clear();
+  std::vector<std::string>().swap(g_ftpReplies);
+  std::string().swap(g_ftpData);
+  g_idle.wait_for(lock, std::chrono::seconds(2), [] { return g_serving == 0; });
+}
+
 // The controller: on each connection it sends the next prepared bytes, ends
 // its side and reads until the client closes.
 void controller(int fd) {
   for (;;) {
     int c = accept(fd, nullptr, nullptr);
     if (c < 0) continue;
-    std::string bytes;
     {
-      std::lock_guard<std::mutex> lock(g_mu);
-      if (!g_connections.empty()) {
-        bytes = g_connections.front();
-        g_connections.pop_front();
+      std::string bytes;
+      {
+        std::lock_guard<std::mutex> lock(g_mu);
+        ++g_serving;
+        if (!g_connections.empty()) {
+          bytes = g_connections.front();
+          g_connections.pop_front();
+        }
       }
+      fuzzpeer::answerAndDrain(c, bytes);
     }
-    fuzzpeer::answerAndDrain(c, bytes);
+    served();
   }
 }
 
@@ -137,38 +166,58 @@ void dataConnection(const std::string& port, bool download, const std::string& b
   close(fd);
 }
 
-// The FTP server: its replies in order, one for the greeting and one for
-// each command (after a RETR or STOR, one more once the data went).
+// The FTP server's side of one control connection: its replies in order,
+// one for the greeting and one for each command (after a RETR or STOR, one
+// more once the data went).
+void serveFtp(int c) {
+  // A client that waits for more of a reply the script cut short would
+  // wait as long as the server for its next command: the server gives up
+  // first, and the client finds the connection's end.
+  timeval wait{0, 50 * 1000};
+  setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  // Two replies in a row (the one to RETR or STOR, then the one after the
+  // data) go out at once: without this the second waits for the client's
+  // delayed acknowledgement of the first.
+  int one = 1;
+  setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  std::vector<std::string> script;
+  std::string data;
+  {
+    std::lock_guard<std::mutex> lock(g_mu);
+    ++g_serving;
+    script = g_ftpReplies;
+    data = g_ftpData;
+  }
+  size_t next = 0;
+  // An empty reply ends the connection, as the end of the replies does.
+  // After one whose last line has no end the client sends nothing (it
+  // waits for the line's rest): the connection ends without waiting.
+  bool lineOpen = false;
+  auto reply = [&] {
+    if (next >= script.size() || script[next].empty() || !fuzzpeer::sendAll(c, script[next])) return false;
+    lineOpen = script[next++].back() != '\n';
+    return true;
+  };
+  std::string line, port;
+  for (bool open = reply(); open && !lineOpen && readLine(c, &line);) {
+    const std::string verb = line.substr(0, 4);
+    if (verb == "PORT") port = line.size() > 5 ? line.substr(5) : "";
+    open = reply();
+    if (open && (verb == "RETR" || verb == "STOR")) {
+      dataConnection(port, verb == "RETR", data);
+      open = reply();
+    }
+  }
+  close(c);
+}
+
+// The FTP server, one control connection after the other.
 void ftpServer(int fd) {
   for (;;) {
     int c = accept(fd, nullptr, nullptr);
     if (c < 0) continue;
-    // A client that waits for more of a reply the script cut short would
-    // wait as long as the server for its next command: the server gives up
-    // first, and the client finds the connection's end.
-    timeval wait{0, 50 * 1000};
-    setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    std::vector<std::string> script;
-    std::string data;
-    {
-      std::lock_guard<std::mutex> lock(g_mu);
-      script = g_ftpReplies;
-      data = g_ftpData;
-    }
-    size_t next = 0;
-    // An empty reply ends the connection, as the end of the replies does.
-    auto reply = [&] { return next < script.size() && !script[next].empty() && fuzzpeer::sendAll(c, script[next++]); };
-    std::string line, port;
-    for (bool open = reply(); open && readLine(c, &line);) {
-      const std::string verb = line.substr(0, 4);
-      if (verb == "PORT") port = line.size() > 5 ? line.substr(5) : "";
-      open = reply();
-      if (open && (verb == "RETR" || verb == "STOR")) {
-        dataConnection(port, verb == "RETR", data);
-        open = reply();
-      }
-    }
-    close(c);
+    serveFtp(c);
+    served();
   }
 }
 
@@ -257,9 +306,7 @@ void transfer(const std::vector<std::string>& list, bool download) {
     (void)okivGetFile(3, g_download.c_str(), "kivlog.txt");
   else
     (void)okivPutFile(3, g_upload.c_str(), "sslcert.pem");
-  std::lock_guard<std::mutex> lock(g_mu);
-  g_connections.clear();
-  g_ftpReplies.clear();
+  endExchanges();
 }
 
 }  // namespace
@@ -307,7 +354,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
   }
-  std::lock_guard<std::mutex> lock(g_mu);
-  g_connections.clear();
+  endExchanges();
   return 0;
 }
