@@ -27,11 +27,13 @@ hostsvc_fuzz_qzecfg32|310|kernel 42 %, sanitizer runtime 19 %, C library 19 %, t
 hostsvc_fuzz_qzicfg32|370|kernel 45 %, C library 19 %, sanitizer runtime 18 %, the code's own 9 %
 hostsvc_fuzz_registry|210|sanitizer runtime 32 %, kernel 30 %, C library 14 %, the stand-in libraries 5 %, the code's own 16 %
 hvraid_replies_fuzz|10|LeakSanitizer's scan after each input 55 %, the rest of the sanitizer runtime 13 %, kernel 9 %, the code's own 19 %; and a third of the time waiting at each close for the library's thread to end its 10 ms pause
+kivadm_configapply_fuzz|260|config -f with -p rewrites the file and syncs it for each input: kernel 41 %, sanitizer runtime 11 %, libFuzzer 8 %, C library 6 %, the code's own 32 % (18 of it coverage hooks)
 kivadm_configfile_fuzz|100|system calls per input: kernel 71 %, sanitizer runtime 11 %, C library 8 %, the code's own 5 %
 kivadm_kcspt_fuzz|150|system calls per input: kernel 64 %, C library 18 %, sanitizer runtime 7 %, the code's own 5 %
 kivadm_legacy_cmdline_fuzzer|460|the fake library's 495 object answers set per input and the commands' comparisons: the code's own 40 % with its coverage hooks 24 %, sanitizer runtime 33 %, kernel 16 %, C library 7 %
 kivadm_legacy_tcp_fuzzer|270|a loopback TCP connection and a login per request: kernel 71 %, C library 10 %, sanitizer runtime 7 %, the code's own 5 %
 kivadm_legacy_tls_fuzzer|20|a TLS handshake per request, the controller closing behind each reply: sanitizer runtime 37 % most of it the allocator serving the TLS library, TLS library 35 %, kernel 16 %, C library 8 %, the code's own under 1 %
+kivadm_legacy_transfers_fuzzer|220|the XML session mode's allocations: the sanitizer allocator's look-ups 41 %, LeakSanitizer's scans 29 %, kernel 21 %, the code's own 3 %
 kivadm_records_accessor_fuzz|170|the dynamic loader's symbol look-ups per input: kernel 63 %, loader and C library 15 %, sanitizer runtime 6 %, the code's own 9 %
 kivipmi_replies_fuzz|180|the dynamic loader's symbol look-ups per input: kernel 68 %, loader and C library 18 %, sanitizer runtime 7 %, the code's own 2 %
 nokivfl32l_flash_fuzzer|660|system calls per input: kernel 56 %, C library 15 %, sanitizer runtime 13 %, zlib 3 %, the code's own 6 %
