@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -299,6 +300,8 @@ TEST_F(CryptTest, KeyMaterialReachesNoFileOfTheLibrary) {
   for (int i = 0; i < 24; ++i) secret += "0123456789abcdef"[random() % 16];
   std::vector<uint8_t> key(72, 0);
   std::memcpy(key.data(), secret.data(), secret.size());
+  // Only a file written from here on can hold the key: older ones are not read.
+  const time_t since = ::time(nullptr) - 1;
   EXPECT_EQ(HV_AES_SetEntryConfig(0, key.data()), 0u);
   EXPECT_EQ(HV_AES_VerifyKey(0, key.data()), 0u);
   EXPECT_EQ(HV_AES_ChangePwd(0, key.data()), 0u);
@@ -314,7 +317,7 @@ TEST_F(CryptTest, KeyMaterialReachesNoFileOfTheLibrary) {
       if (::lstat(path.c_str(), &st) != 0) continue;
       if (S_ISDIR(st.st_mode))
         scan(path);
-      else if (S_ISREG(st.st_mode) && st.st_size < (1 << 20)) {
+      else if (S_ISREG(st.st_mode) && st.st_size < (1 << 20) && st.st_mtime >= since) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
