@@ -14,16 +14,14 @@ token exchange; a token read is a 5-byte header giving the total length, then
 chunks of at most 16 bytes, each with its count first.
 """
 
-import importlib.util
 import os
 import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location(
-    "token_seeds", os.path.join(HERE, "..", "..", "oem", "tests", "make_token_ops_seeds.py"))
-tokens = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(tokens)
+# The token framing and answers of the OEM seeds' writer, shared.
+sys.path.insert(0, os.path.join(HERE, "..", "..", "oem", "tests"))
+import make_token_ops_seeds as tokens  # noqa: E402
 
 STATUS = bytes([0, 4, 0, 0, 1, 0])  # the controller status: ready
 WRITTEN = bytes([0])
