@@ -29,6 +29,7 @@
 #include <openssl/x509v3.h>
 
 #include "common/byteorder.h"
+#include "common/testing/loopback.h"
 
 namespace tlspeer {
 
@@ -96,15 +97,8 @@ struct Listener {
   int fd = -1;
   uint16_t port = 0;
   Listener() {
-    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 8) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) != 0)
-      std::abort();
-    port = ntohs(a.sin_port);
+    fd = loopback::listenTcp("127.0.0.1", 0, &port);
+    if (fd < 0) std::abort();
   }
   ~Listener() { ::close(fd); }
   Listener(const Listener&) = delete;
@@ -129,35 +123,6 @@ struct Listener {
 inline const Listener& listener() {
   static const Listener l;
   return l;
-}
-
-// Exactly count bytes from fd: false at its end or on an error.
-inline bool readExactly(int fd, uint8_t* to, size_t count) {
-  for (size_t done = 0; done < count;) {
-    const ssize_t n = ::recv(fd, to + done, count - done, 0);
-    if (n <= 0) return false;
-    done += size_t(n);
-  }
-  return true;
-}
-
-// All of the bytes to fd, as far as the client takes them.
-inline void writeAll(int fd, const uint8_t* data, size_t size) {
-  for (size_t done = 0; done < size;) {
-    const ssize_t n = ::send(fd, data + done, size - done, MSG_NOSIGNAL);
-    if (n <= 0) return;
-    done += size_t(n);
-  }
-}
-
-// Reads and drops what the client sends until it closes (or waitMs passes with
-// nothing), so that closing fd afterwards never resets the connection before
-// the client has read what was sent to it.
-inline void drainUntilClosed(int fd, int waitMs) {
-  char sink[4096];
-  pollfd p{fd, POLLIN, 0};
-  while (::poll(&p, 1, waitMs) > 0 && ::recv(fd, sink, sizeof sink, 0) > 0) {
-  }
 }
 
 // The server side of one TLS connection over fd (which stays the caller's),
@@ -214,7 +179,7 @@ class Server {
   void flush() {
     char* pending = nullptr;
     const long n = BIO_get_mem_data(out_, &pending);
-    if (n > 0) writeAll(fd_, reinterpret_cast<const uint8_t*>(pending), size_t(n));
+    if (n > 0) loopback::sendAll(fd_, reinterpret_cast<const uint8_t*>(pending), size_t(n));
     (void)BIO_reset(out_);
   }
   // One TLS call, fed from fd until it needs nothing more: its result.
@@ -313,7 +278,7 @@ inline void serveReplies(std::vector<std::string> replies, int done, bool keepOp
       }
     }
     ::shutdown(fd, SHUT_WR);
-    drainUntilClosed(fd, 2000);
+    loopback::drainUntilClosed(fd, 2000);
     ::close(fd);
   }
   ::close(done);

@@ -37,10 +37,10 @@ void server(const uint8_t* data, size_t size, bool tls) {
     tlspeer::Server peer(fd);
     if (peer.accept()) peer.sendAndClose(data, size);
   } else {
-    tlspeer::writeAll(fd, data, size);
+    loopback::sendAll(fd, data, size);
   }
   ::shutdown(fd, SHUT_WR);
-  tlspeer::drainUntilClosed(fd, kWaitMs);
+  loopback::drainUntilClosed(fd, kWaitMs);
   ::close(fd);
 }
 

@@ -37,7 +37,7 @@ void controller(std::vector<uint8_t> input) {
   const int first = tlspeer::listener().acceptOne(kWaitMs);
   if (first < 0) return;
   uint8_t request[kRequestBytes];
-  if (!tlspeer::readExactly(first, request, sizeof request)) {
+  if (!loopback::readExactly(first, request, sizeof request)) {
     ::close(first);
     return;
   }
@@ -46,9 +46,9 @@ void controller(std::vector<uint8_t> input) {
   // in part is sent as far as it goes, and the connection ends there.
   const size_t declared = input.size() >= 8 ? wire::getBe32(&input[4]) : input.size() + 1;
   if (declared < 10 || declared > input.size()) {
-    tlspeer::writeAll(first, input.data(), input.size());
+    loopback::sendAll(first, input.data(), input.size());
     ::shutdown(first, SHUT_WR);
-    tlspeer::drainUntilClosed(first, kWaitMs);
+    loopback::drainUntilClosed(first, kWaitMs);
     ::close(first);
     return;
   }
@@ -56,7 +56,7 @@ void controller(std::vector<uint8_t> input) {
   const uint32_t capabilities = replyLength >= 18 ? wire::getBe32(&input[14]) : 0;
   const bool moves = replyLength >= 20 && wire::getBe16(&input[18]) != 0;
   if (moves) wire::putBe16(&input[18], tlspeer::listener().port);
-  tlspeer::writeAll(first, input.data(), replyLength);
+  loopback::sendAll(first, input.data(), replyLength);
   int session = first;
   if (moves) session = tlspeer::listener().acceptOne(kWaitMs, first);
   const uint8_t* rest = input.data() + replyLength;
@@ -65,14 +65,14 @@ void controller(std::vector<uint8_t> input) {
     tlspeer::Server tls(session);
     if (tls.accept()) tls.sendAndClose(rest, restSize);
   } else if (session >= 0 && (capabilities & 1u)) {
-    tlspeer::writeAll(session, rest, restSize);
+    loopback::sendAll(session, rest, restSize);
   }
   if (session >= 0) {
     ::shutdown(session, SHUT_WR);
-    tlspeer::drainUntilClosed(session, kWaitMs);
+    loopback::drainUntilClosed(session, kWaitMs);
     if (session != first) ::close(session);
   }
-  tlspeer::drainUntilClosed(first, kWaitMs);
+  loopback::drainUntilClosed(first, kWaitMs);
   ::close(first);
 }
 

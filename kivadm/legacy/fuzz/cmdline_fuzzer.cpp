@@ -44,7 +44,7 @@
 #include "legacy/message/spcmp.h"
 #include "legacy/os/oscommon.h"
 #include "legacy/shell/spadm.h"
-#include "peers.h"
+#include "common/testing/loopback.h"
 #include "instant_waits.h"
 
 using namespace kivlegacy;
@@ -172,7 +172,7 @@ void service(int fd) {
       KivServiceHeaderEncode({KIV_SERVICE_SIGNATURE, KIV_SERVICE_MSG_DATA, uint32_t(reply.size())}, rh);
       std::vector<uint8_t> out(rh, rh + sizeof rh);
       out.insert(out.end(), reply.begin(), reply.end());
-      fuzzpeer::sendAll(c, out.data(), out.size());
+      loopback::sendAll(c, out.data(), out.size());
     }
     close(c);
   }

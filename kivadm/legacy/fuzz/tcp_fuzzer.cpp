@@ -50,7 +50,7 @@
 #include "legacy/message/spcmp.h"
 #include "legacy/os/oscommon.h"
 #include "legacy/transports.h"
-#include "peers.h"
+#include "common/testing/loopback.h"
 #include "instant_waits.h"
 
 using namespace kivlegacy;
@@ -103,7 +103,7 @@ void controller(int fd) {
           g_connections.pop_front();
         }
       }
-      fuzzpeer::answerAndDrain(c, bytes);
+      loopback::answerAndDrain(c, bytes);
     }
     served();
   }
@@ -115,7 +115,7 @@ bool listen127() {
   for (int attempt = 0; attempt < 64; ++attempt) {
     // The FTP server's address is the controller's in-band address plus one.
     std::snprintf(g_host, sizeof g_host, "127.%d.%d.%d", 1 + rand() % 254, rand() % 256, 2 + rand() % 252);
-    int fd = fuzzpeer::listenTcp(g_host, SPCMP_TCP_PORT);
+    int fd = loopback::listenTcp(g_host, SPCMP_TCP_PORT);
     if (fd >= 0) {
       std::thread(controller, fd).detach();
       return true;
@@ -156,7 +156,7 @@ void dataConnection(const std::string& port, bool download, const std::string& b
   if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
       connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
     if (download) {
-      fuzzpeer::sendAll(fd, bytes);
+      loopback::sendAll(fd, bytes);
     } else {
       char sink[4096];
       while (read(fd, sink, sizeof sink) > 0) {
@@ -194,7 +194,7 @@ void serveFtp(int c) {
   // waits for the line's rest): the connection ends without waiting.
   bool lineOpen = false;
   auto reply = [&] {
-    if (next >= script.size() || script[next].empty() || !fuzzpeer::sendAll(c, script[next])) return false;
+    if (next >= script.size() || script[next].empty() || !loopback::sendAll(c, script[next])) return false;
     lineOpen = script[next++].back() != '\n';
     return true;
   };
@@ -222,7 +222,7 @@ void ftpServer(int fd) {
 }
 
 bool listenFtp() {
-  int fd = fuzzpeer::listenTcp(g_host, FTP_PORT);
+  int fd = loopback::listenTcp(g_host, FTP_PORT);
   if (fd < 0) return false;
   std::thread(ftpServer, fd).detach();
   return true;

@@ -38,7 +38,7 @@
 #include "legacy/xml/sslsocket.h"
 #include "legacy/xml/xmltcp.h"
 #include "common/testing/fuzzkit.h"
-#include "peers.h"
+#include "common/testing/loopback.h"
 #include "instant_waits.h"
 
 using namespace kivlegacy;
@@ -61,7 +61,7 @@ void service(int fd) {
       std::lock_guard<std::mutex> lock(g_mu);
       bytes = g_serviceBytes;
     }
-    fuzzpeer::answerAndDrain(c, bytes);
+    loopback::answerAndDrain(c, bytes);
   }
 }
 
@@ -72,7 +72,7 @@ void service(int fd) {
 // happened to arrive).
 uint16_t holdingListener() {
   uint16_t port = 0;
-  int fd = fuzzpeer::listenTcp("127.0.0.1", 0, &port);
+  int fd = loopback::listenTcp("127.0.0.1", 0, &port);
   if (fd < 0) return 0;
   std::thread([fd] {
     for (int held = -1;;) {

@@ -1,10 +1,11 @@
-// The pieces of the legacy targets' simulated peers: a loopback listener,
-// a whole send, and one answer of a connection (the bytes, the end of the
-// peer's side, then what the client still sends, to its end).
+// The plain socket helpers of the fuzz targets' simulated peers: a loopback
+// listener, whole sends and reads, and the end of a connection that lets the
+// client read everything first.
 #pragma once
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-namespace fuzzpeer {
+namespace loopback {
 
 // A listening socket on host:port (port 0: one the system picks, *bound
 // tells which), or -1.
@@ -47,14 +48,32 @@ inline bool sendAll(int fd, const void* data, size_t size) {
 
 inline bool sendAll(int fd, const std::string& bytes) { return sendAll(fd, bytes.data(), bytes.size()); }
 
+// Exactly count bytes from fd: false at its end or on an error.
+inline bool readExactly(int fd, uint8_t* to, size_t count) {
+  for (size_t done = 0; done < count;) {
+    const ssize_t n = recv(fd, to + done, count - done, 0);
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+// Reads and drops what the client sends until it closes (or waitMs passes with
+// nothing; -1: no limit), so that closing fd afterwards never resets the
+// connection before the client has read what was sent to it.
+inline void drainUntilClosed(int fd, int waitMs) {
+  char sink[4096];
+  pollfd p{fd, POLLIN, 0};
+  while (poll(&p, 1, waitMs) > 0 && recv(fd, sink, sizeof sink, 0) > 0) {
+  }
+}
+
 // Sends the bytes, ends this side, reads until the client closes, closes.
 inline void answerAndDrain(int fd, const std::string& bytes) {
   sendAll(fd, bytes);
   shutdown(fd, SHUT_WR);
-  char sink[4096];
-  while (read(fd, sink, sizeof sink) > 0) {
-  }
+  drainUntilClosed(fd, -1);
   close(fd);
 }
 
-}  // namespace fuzzpeer
+}  // namespace loopback
