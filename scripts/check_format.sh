@@ -10,7 +10,8 @@ if [ -d .git ] || git rev-parse --git-dir >/dev/null 2>&1; then
 else
   files=$(find . -path ./build -prune -o -path './build-*' -prune -o -type f \( -name '*.c' -o -name '*.cpp' -o -name '*.h' -o -name '*.hpp' \) -print)
 fi
-bad=$(printf '%s\n' $files | xargs clang-format --dry-run 2>&1 | sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: .*clang-format-violations.*/\1/p' | sort -u)
+# Four clang-format processes at a time (the test takes four of ctest's slots).
+bad=$(printf '%s\n' $files | xargs -n 40 -P 4 clang-format --dry-run 2>&1 | sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: .*clang-format-violations.*/\1/p' | sort -u)
 if [ -n "$bad" ]; then
   echo "not formatted by .clang-format:"
   printf '  %s\n' $bad
