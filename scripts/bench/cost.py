@@ -177,8 +177,9 @@ def remote_rows():
             if status != 0:
                 raise RuntimeError("curl replay failed")
             theirs.append(cpu)
-        row("remote config -f: CPU ratio to curl making the same exchanges (median of 5 alternated)",
-            median(ours) / median(theirs), "<= 1.2")
+        # Each round's ratio: the table judges their median and shows their range.
+        row("remote config -f: CPU ratio to curl making the same exchanges (5 alternated rounds)",
+            rounds([o / t for o, t in zip(ours, theirs)]), "<= 1.2")
     finally:
         web.close()
         shutil.rmtree(work, ignore_errors=True)
