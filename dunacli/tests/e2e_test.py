@@ -169,7 +169,7 @@ class Controller(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.certdir = tempfile.mkdtemp(prefix="dunacli-e2e-certs-")
-        cls.certs = peer.make_certs(cls.certdir)
+        cls.certs = peer.make_certs(cls.certdir, key="p256")
 
     @classmethod
     def tearDownClass(cls):
