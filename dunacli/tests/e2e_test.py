@@ -23,6 +23,10 @@ sys.path.insert(0, os.path.join(SOURCE, "sim", "dunacli_peer"))
 import peer  # noqa: E402
 
 BIN = os.environ.get("DUNACLI_BIN", os.path.join(SOURCE, "build", "bin", "dunacli"))
+# The test build whose wait for the media to connect (30 pauses of 100 ms in
+# the delivered program) is a third as long.
+SHORTWAIT_BIN = os.environ.get("DUNACLI_SHORTWAIT_BIN", os.path.join(SOURCE, "build", "tests", "dunacli_shortwait"))
+SHORTWAIT_STEP_US = 33333
 # The sleep recorder: preloaded, the program's fixed pauses return at once and
 # are journaled (its polls still wait, woken by what they wait for).
 SLEEP_RECORDER = os.environ.get("DUNACLI_SLEEP_RECORDER", "")
@@ -75,16 +79,16 @@ def reads(blocks):
 class Run:
     """One run of the program: a subprocess with piped or terminal input."""
 
-    def __init__(self, args, cwd, env, tty=False):
+    def __init__(self, args, cwd, env, tty=False, binary=BIN):
         self.output = b""
         if tty:
             self.pid, self.fd = pty.fork()
             if self.pid == 0:
                 os.chdir(cwd)
-                os.execve(BIN, [BIN] + args, env)
+                os.execve(binary, [binary] + args, env)
             self.proc = None
         else:
-            self.proc = subprocess.Popen([BIN] + args, cwd=cwd, env=env, stdin=subprocess.PIPE,
+            self.proc = subprocess.Popen([binary] + args, cwd=cwd, env=env, stdin=subprocess.PIPE,
                                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
             self.fd = self.proc.stdout.fileno()
         self.status = None
@@ -211,11 +215,14 @@ class Controller(unittest.TestCase):
                                secure_port=self.media.secure_port, switches=switches, rogue=rogue, token=TOKEN,
                                host=host)
 
-    def launch(self, args, tty=False, extra_env=None, tmpdir=..., real_pauses=False):
+    def launch(self, args, tty=False, extra_env=None, tmpdir=..., real_pauses=False, binary=None):
         """TMPDIR is the test's own folder unless tmpdir says otherwise (None:
         unset). real_pauses: the run waits its fixed pauses (a case about what
-        happens meanwhile, such as the media connecting before the menu)."""
-        r = Run(args, self.dir, self.environment(extra_env, tmpdir, real_pauses), tty=tty)
+        happens meanwhile, such as the media connecting before the menu), as
+        the test build that waits a third as long for the media to connect
+        unless binary names another program."""
+        binary = binary or (SHORTWAIT_BIN if real_pauses else BIN)
+        r = Run(args, self.dir, self.environment(extra_env, tmpdir, real_pauses), tty=tty, binary=binary)
         self.runs.append(r)
         return r
 
@@ -431,9 +438,13 @@ class MediaTests(Controller):
 
     def test_cd_eject_while_the_floppy_runs(self):
         s = cd_script(end="eject")
-        s.delay = 4
+        s.go = threading.Event()
         self.start(cd=s, fd=peer.MediumScript([], end="hold"))
         r = self.launch(self.base_args("-c", "test.iso", "-f", "floppy.img"))
+        # The eject comes once the main thread's menu is shown (and with it
+        # the eject watcher started).
+        r.expect(r"1\.Floppy/USB  \n2\.Cdrom/DVD  \n")
+        s.go.set()
         r.expect("CD Eject command issued")
         # The eject watcher shows the menu again, with its own floppy line.
         r.expect(r"CD/DVD is not redirected at this time \.\.\n1\.Floppy/USB \n")
@@ -445,13 +456,16 @@ class MediaTests(Controller):
         self.start(fd=peer.MediumScript([("tur", peer.cdb10(0x00), b"")], end="hold"))
         r = self.launch(self.base_args("-f", ""))
         r.expect(r"1\.Floppy/USB  \n")
-        # Authenticated, then nothing more is served on the connection.
         self.media.wait_for(lambda e: e["medium"] == "fd" and e["kind"] == "auth")
-        time.sleep(0.5)
-        self.assertEqual(self.media.of("fd", "answer"), [])
         r.send("1\n")
         self.assertEqual(r.wait(), 0, r.text())
         self.assertIn("Redirecting Floppy/USB drive.. ", r.text())
+        # Authenticated, then nothing more was served on the connection: the
+        # peer's request stayed unanswered until the program closed it.
+        end = self.media.wait_for(lambda e: e["medium"] == "fd" and e["kind"] in ("error", "closed"))
+        self.assertEqual(end["kind"], "error", end)
+        self.assertIn("closed after 0 of 32 bytes", end["error"])
+        self.assertEqual(self.media.of("fd", "answer"), [])
 
     def blocked_in_receive(self, *flags):
         self.start(cd=peer.MediumScript([], end="hold"))
@@ -488,12 +502,35 @@ class MediaTests(Controller):
     def test_media_that_all_fail_by_themselves(self):
         self.start(cd=peer.MediumScript(ack=2, holder=b"10.1.2.3"), fd=peer.MediumScript(ack=3))
         # Both media fail while the program waits for them to connect.
+        started = time.monotonic()
         r = self.launch(self.base_args("-c", "test.iso", "-f", "floppy.img"), real_pauses=True)
         self.assertEqual(r.wait(), 4, r.text())
+        # The failures do not cut the (test build's) wait short.
+        self.assertGreaterEqual(time.monotonic() - started, 30 * SHORTWAIT_STEP_US / 1e6)
         out = r.text()
         self.assertIn("CDROM redirection is on from client with IP  :   10.1.2.3  \n", out)
         self.assertIn("Authentication failed. USB Key/Floppy Redirection \n", out)
         self.assertIn("No media is redirected...Quiting... ", out)
+
+    def test_the_delivered_build_waits_three_seconds_for_the_media(self):
+        # The program's pauses as the sleep recorder journals them: the wait
+        # for the media to connect is all of them in a run without a menu.
+        journal = os.path.join(self.dir, "pauses", "state.journal")
+        for binary, step_us in ((BIN, 100000), (SHORTWAIT_BIN, SHORTWAIT_STEP_US)):
+            with self.subTest(binary=os.path.basename(binary)):
+                if self.media:
+                    self.media.close()
+                    self.web.close()
+                if os.path.exists(journal):
+                    os.remove(journal)
+                self.start(cd=peer.MediumScript([], end="hold"))
+                r = self.launch(self.base_args("-c", "test.iso"), binary=binary)
+                r.expect(r"1\.Cdrom/DVD")
+                r.send("1\n")
+                self.assertEqual(r.wait(), 0, r.text())
+                with open(journal) as f:
+                    pauses = f.read().split("\n")
+                self.assertEqual(pauses, ["sleep us=%d" % step_us] * 30 + [""])
 
     def test_requests_outside_the_media_touch_nothing(self):
         lba_out = (1, 5, 0x21, 0)
