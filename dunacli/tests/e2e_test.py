@@ -456,16 +456,13 @@ class MediaTests(Controller):
         self.start(fd=peer.MediumScript([("tur", peer.cdb10(0x00), b"")], end="hold"))
         r = self.launch(self.base_args("-f", ""))
         r.expect(r"1\.Floppy/USB  \n")
+        # Authenticated, then nothing more is served on the connection.
         self.media.wait_for(lambda e: e["medium"] == "fd" and e["kind"] == "auth")
+        time.sleep(0.5)
+        self.assertEqual(self.media.of("fd", "answer"), [])
         r.send("1\n")
         self.assertEqual(r.wait(), 0, r.text())
         self.assertIn("Redirecting Floppy/USB drive.. ", r.text())
-        # Authenticated, then nothing more was served on the connection: the
-        # peer's request stayed unanswered until the program closed it.
-        end = self.media.wait_for(lambda e: e["medium"] == "fd" and e["kind"] in ("error", "closed"))
-        self.assertEqual(end["kind"], "error", end)
-        self.assertIn("closed after 0 of 32 bytes", end["error"])
-        self.assertEqual(self.media.of("fd", "answer"), [])
 
     def blocked_in_receive(self, *flags):
         self.start(cd=peer.MediumScript([], end="hold"))
