@@ -192,6 +192,7 @@ class Controller(unittest.TestCase):
             f.write(self.iso)
         self.web = None
         self.media = None
+        self.peers = []  # every controller started, the last one in self.web and self.media
         self.runs = []
 
     def tearDown(self):
@@ -202,10 +203,9 @@ class Controller(unittest.TestCase):
                     r.wait(5)
                 except Exception:
                     pass
-        if self.web:
-            self.web.close()
-        if self.media:
-            self.media.close()
+        for web, media in self.peers:
+            web.close()
+            media.close()
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def start(self, cd=None, fd=None, switches=(), rogue=False, user="admin", password="pw", rogue_media=False,
@@ -214,6 +214,7 @@ class Controller(unittest.TestCase):
         self.web = peer.WebApp(self.certs, user=user, password=password, cd_port=self.media.plain_port,
                                secure_port=self.media.secure_port, switches=switches, rogue=rogue, token=TOKEN,
                                host=host)
+        self.peers.append((self.web, self.media))
 
     def launch(self, args, tty=False, extra_env=None, tmpdir=..., real_pauses=False, binary=None):
         """TMPDIR is the test's own folder unless tmpdir says otherwise (None:
@@ -385,25 +386,29 @@ class MediaTests(Controller):
                  ("fd", "-f", "floppy.img", fd_script, "1.Floppy/USB", "Floppy Eject command issued",
                   "Stop Floppy/USB Redirection received"))
         preload = " ".join(p for p in (SLEEP_RECORDER, WAKE_FIRST) if p)
-        for (medium, option, path, script_of, menu, ejected, stopped), flags in \
-                [(m, f) for m in media for f in ((), ("-e",))]:
-            with self.subTest(medium=medium, flags=flags):
-                if self.media:
-                    self.media.close()
-                    self.web.close()
-                s = script_of(end="eject")
-                s.go = threading.Event()
-                self.start(**{medium: s})
-                r = self.launch(self.base_args(option, path, *flags), extra_env={"LD_PRELOAD": preload})
+        # The four runs go side by side, each against its own controller: the
+        # wake order's pauses are waited once for all of them.
+        cases = [(m, f) for m in media for f in ((), ("-e",))]
+        runs = []
+        for (medium, option, path, script_of, menu, ejected, stopped), flags in cases:
+            s = script_of(end="eject")
+            s.go = threading.Event()
+            self.start(**{medium: s})
+            runs.append((s, self.media, self.launch(self.base_args(option, path, *flags),
+                                                    extra_env={"LD_PRELOAD": preload})))
+        for ((medium, option, path, script_of, menu, ejected, stopped), flags), (s, _, r) in zip(cases, runs):
+            with self.subTest(medium=medium, flags=flags, step="menu"):
                 r.expect(re.escape(menu))
                 s.go.set()
+        for ((medium, option, path, script_of, menu, ejected, stopped), flags), (s, service, r) in zip(cases, runs):
+            with self.subTest(medium=medium, flags=flags):
                 self.assertEqual(r.wait(), 1, r.text())
                 self.assertIn(ejected, r.text())
                 self.assertIn(stopped, r.text())
-                eject = self.media.wait_for(lambda e, m=medium: e["medium"] == m and e["kind"] in ("answer", "error")
-                                            and e.get("name", "eject") == "eject", timeout=10)
+                eject = service.wait_for(lambda e, m=medium: e["medium"] == m and e["kind"] in ("answer", "error")
+                                         and e.get("name", "eject") == "eject", timeout=10)
                 self.assertEqual((eject["kind"], eject.get("sense")), ("answer", (0, 0, 0, 0)), eject)
-                self.assertEqual(self.media.of(medium, "auth")[0]["tls"], bool(flags))
+                self.assertEqual(service.of(medium, "auth")[0]["tls"], bool(flags))
 
     def test_floppy_eject_leaves_cd_running(self):
         self.start(cd=cd_script(), fd=fd_script(end="eject"))
