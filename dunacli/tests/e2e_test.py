@@ -244,14 +244,22 @@ class Controller(unittest.TestCase):
     def base_args(self, *more, user="admin", password="pw"):
         return ["-r", "127.0.0.1:%d" % self.web.port, "-u", user, "-p", password] + list(more)
 
-    def assert_work_files_gone(self):
-        self.assertEqual(os.listdir(self.tmp), [], "work folder left behind")
-        left = sorted(set(os.listdir(self.dir)) - {"floppy.img", "test.iso", "tmp", "ca.pem", "pauses"})
+    def own_tmpdir(self, name):
+        """A TMPDIR of one run among several side by side (under tmps/)."""
+        path = os.path.join(self.dir, "tmps", name)
+        os.makedirs(path)
+        return path
+
+    def assert_work_files_gone(self, tmp=None):
+        """tmp: the run's own TMPDIR (own_tmpdir), when not the test's."""
+        self.assertEqual(os.listdir(tmp or self.tmp), [], "work folder left behind")
+        left = sorted(set(os.listdir(self.dir)) - {"floppy.img", "test.iso", "tmp", "tmps", "ca.pem", "pauses"})
         self.assertEqual(left, [], "work files in the program's folder")
 
-    def assert_reads(self, medium, image, block_size, blocks):
+    def assert_reads(self, medium, image, block_size, blocks, media=None):
+        """media: the controller's media service, when not the last one started."""
         for b, n in blocks:
-            ans = [e for e in self.media.of(medium, "answer") if e["name"] == "read %d" % b][0]
+            ans = [e for e in (media or self.media).of(medium, "answer") if e["name"] == "read %d" % b][0]
             self.assertEqual(ans["sense"], (0, 0, 0, 0))
             self.assertEqual(ans["data"], image[b * block_size:(b + n) * block_size])
 
@@ -419,27 +427,29 @@ class MediaTests(Controller):
         self.assertEqual(r.wait(), 0, r.text())
 
     def test_ipv6_controller(self):
-        self.start(cd=cd_script(), fd=fd_script(), host="::1")
         # the written-out form is longer than 32 characters: it must reach the
         # media connection whole, with TLS too
         forms = ("::1", "0000:0000:0000:0000:0000:0000:0000:0001")
-        for address, flags in [(a, f) for a in forms for f in ((), ("-e",))]:
+        cases = [(a, f) for a in forms for f in ((), ("-e",))]
+        # The cases run side by side, each against its own controller.
+        runs = []
+        for address, flags in cases:
+            self.start(cd=cd_script(), fd=fd_script(), host="::1")
+            runs.append((self.web, self.media,
+                         self.launch(["-r", "[%s]:%d" % (address, self.web.port), "-u", "admin", "-p", "pw", "-c",
+                                      "test.iso", "-f", "floppy.img"] + list(flags))))
+        for (address, flags), (web, media, r) in zip(cases, runs):
             with self.subTest(address=address, flags=flags):
-                r = self.launch(["-r", "[%s]:%d" % (address, self.web.port), "-u", "admin", "-p", "pw", "-c",
-                                 "test.iso", "-f", "floppy.img"] + list(flags))
-                self.media.wait_for(lambda e: e["medium"] == "fd" and e["kind"] == "script_done")
-                self.media.wait_for(lambda e: e["medium"] == "cd" and e["kind"] == "script_done")
+                media.wait_for(lambda e: e["medium"] == "fd" and e["kind"] == "script_done")
+                media.wait_for(lambda e: e["medium"] == "cd" and e["kind"] == "script_done")
                 r.expect(r"2\.Cdrom/DVD")
                 r.send("1\n")
                 r.expect(r"1\.Cdrom/DVD")
                 r.send("1\n")
                 self.assertEqual(r.wait(), 0, r.text())
-                self.assert_reads("cd", self.iso, 2048, CD_READS)
-                self.assertTrue(self.web.journal, "the web server saw no request")
-                self.assertTrue(all(e["host"].startswith("[%s]:" % address) for e in self.web.journal))
-                with self.media.cond:
-                    self.media.events.clear()
-                self.web.journal.clear()
+                self.assert_reads("cd", self.iso, 2048, CD_READS, media)
+                self.assertTrue(web.journal, "the web server saw no request")
+                self.assertTrue(all(e["host"].startswith("[%s]:" % address) for e in web.journal))
 
     def test_cd_eject_while_the_floppy_runs(self):
         s = cd_script(end="eject")
@@ -602,12 +612,18 @@ class LoginTests(Controller):
             (("no_port",), 111, "Unable to get the VMedia Configurations\n"),
             (("refuse_login",), 111, "Error (1): Unable to connect to the Server : 127.0.0.1\n"),
         ]
+        # The cases run side by side, each against its own controller and
+        # with its own TMPDIR.
+        runs = []
         for switches, status, text in cases:
+            tmp = self.own_tmpdir(switches[0])
+            self.start(switches=switches)
+            runs.append((tmp, self.launch(self.base_args("-c", "test.iso"), tmpdir=tmp)))
+        for (switches, status, text), (tmp, r) in zip(cases, runs):
             with self.subTest(switches=switches):
-                if self.web:
-                    self.web.close()
-                    self.media.close()
-                self.fails(None, status, text, switches=switches)
+                self.assertEqual(r.wait(), status, r.text())
+                self.assertIn(text, r.text())
+                self.assert_work_files_gone(tmp)
 
     def test_wrong_password_and_encoded_credentials(self):
         self.fails(None, 111, "Unable to connect to the Server : 127.0.0.1", password="other")
