@@ -641,9 +641,10 @@ class LoginTests(Controller):
         self.assertIn(b"&WEBVAR_PASSWORD=********&", login["body"])
         self.assertEqual(login["password_sha256"], hashlib.sha256(b"p+w%25%26").hexdigest())
 
-    def wait_for_token_request(self):
+    def wait_for_token_request(self, web=None):
+        """web: the controller's web application, when not the last one started."""
         deadline = time.time() + 20
-        while not any(p.endswith("getsessiontoken.asp") for p in self.web.paths()):
+        while not any(p.endswith("getsessiontoken.asp") for p in (web or self.web).paths()):
             self.assertLess(time.time(), deadline)
             time.sleep(0.05)
 
@@ -662,12 +663,15 @@ class LoginTests(Controller):
         # as the working folder of the program's child while the login waits.
         cases = (("TMPDIR", None), ("unset", "/tmp"), ("empty", "/tmp"), ("too long", "/tmp"))
         values = {"TMPDIR": self.tmp, "unset": None, "empty": "", "too long": "/x" * 2100}
-        for what, parent in cases:
+        # The cases run side by side, each against its own controller.
+        runs = []
+        for what, _ in cases:
+            self.start(switches=("slow_token",))
+            runs.append((self.web, self.launch(self.base_args("-c", "test.iso"), tmpdir=values[what])))
+        for (what, parent), (web, r) in zip(cases, runs):
             with self.subTest(tmpdir=what):
                 parent = parent or self.tmp
-                self.start(switches=("slow_token",))
-                r = self.launch(self.base_args("-c", "test.iso"), tmpdir=values[what])
-                self.wait_for_token_request()
+                self.wait_for_token_request(web)
                 pid = r.proc.pid
                 with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
                     children = f.read().split()
@@ -679,9 +683,6 @@ class LoginTests(Controller):
                 r.signal(signal.SIGTERM)
                 self.assertEqual(r.wait(10), 128 + signal.SIGTERM, r.text())
                 self.assertFalse(os.path.exists(folder))
-                self.web.close()
-                self.media.close()
-                self.web = self.media = None
 
     def test_unreachable_server(self):
         r = self.launch(["-r", "127.0.0.1:1", "-u", "a", "-p", "b", "-c", "test.iso"])
