@@ -361,16 +361,20 @@ class MediaTests(Controller):
     def test_eject_of_last_image_ends_with_status_1(self):
         # While the menu waits (the eject watcher stops the medium: the eject
         # is sent once the menu is shown), and before the menu is first shown.
-        for at_menu, text in ((True, "Stop CD/DVD Redirection received... "), (False, "No media is redirected")):
+        # The two run side by side, each against its own controller and with
+        # its own TMPDIR.
+        cases = ((True, "Stop CD/DVD Redirection received... "), (False, "No media is redirected"))
+        runs = []
+        for at_menu, _ in cases:
+            s = cd_script(end="eject")
+            s.go = threading.Event() if at_menu else None
+            self.start(cd=s)
+            tmp = self.own_tmpdir("at_menu" if at_menu else "before_menu")
+            # Otherwise the eject comes while the program waits for the media to connect.
+            runs.append((s, self.media, tmp, self.launch(self.base_args("-c", "test.iso", "-e"), tmpdir=tmp,
+                                                         real_pauses=not at_menu)))
+        for (at_menu, text), (s, media, tmp, r) in zip(cases, runs):
             with self.subTest(at_menu=at_menu):
-                if self.media:
-                    self.media.close()
-                    self.web.close()
-                s = cd_script(end="eject")
-                s.go = threading.Event() if at_menu else None
-                self.start(cd=s)
-                # Otherwise the eject comes while the program waits for the media to connect.
-                r = self.launch(self.base_args("-c", "test.iso", "-e"), real_pauses=not at_menu)
                 if at_menu:
                     r.expect(r"1\.Cdrom/DVD")
                     s.go.set()
@@ -379,10 +383,10 @@ class MediaTests(Controller):
                 self.assertIn(text, r.text())
                 # The peer journals the answer when it has read it, which may
                 # come after the program's end.
-                eject = self.media.wait_for(lambda e: e["medium"] == "cd" and e["kind"] == "answer"
-                                            and e["name"] == "eject", timeout=10)
+                eject = media.wait_for(lambda e: e["medium"] == "cd" and e["kind"] == "answer"
+                                       and e["name"] == "eject", timeout=10)
                 self.assertEqual(eject["sense"], (0, 0, 0, 0))
-                self.assert_work_files_gone()
+                self.assert_work_files_gone(tmp)
 
     def test_eject_answer_arrives_before_the_watcher_stops_the_medium(self):
         # Woken by the eject, the watcher stops the medium (and shuts its
@@ -580,13 +584,14 @@ class MediaTests(Controller):
         self.assertEqual(after[2879 * 512:], b"\xEE" * 512)
 
     def test_oversized_and_bad_signature_packets_end_the_medium(self):
-        for end, text in (("oversize", "Oversized packet received"), ("badsig", "Wrong Signature received")):
+        cases = (("oversize", "Oversized packet received"), ("badsig", "Wrong Signature received"))
+        # The two run side by side, each against its own controller.
+        runs = []
+        for end, _ in cases:
+            self.start(cd=peer.MediumScript([], end=end))
+            runs.append(self.launch(self.base_args("-c", "test.iso", "-e")))
+        for (end, text), r in zip(cases, runs):
             with self.subTest(end=end):
-                if self.media:
-                    self.media.close()
-                    self.web.close()
-                self.start(cd=peer.MediumScript([], end=end))
-                r = self.launch(self.base_args("-c", "test.iso", "-e"))
                 r.expect(text)
                 r.expect(r"1\.Cdrom/DVD")
                 r.send("1\n")
