@@ -531,16 +531,17 @@ class MediaTests(Controller):
     def test_the_delivered_build_waits_three_seconds_for_the_media(self):
         # The program's pauses as the sleep recorder journals them: the wait
         # for the media to connect is all of them in a run without a menu.
-        journal = os.path.join(self.dir, "pauses", "state.journal")
-        for binary, step_us in ((BIN, 100000), (SHORTWAIT_BIN, SHORTWAIT_STEP_US)):
+        # The two builds run side by side, each against its own controller and
+        # with its own journal.
+        cases = ((BIN, 100000), (SHORTWAIT_BIN, SHORTWAIT_STEP_US))
+        runs = []
+        for binary, _ in cases:
+            state = os.path.join(self.dir, "pauses", os.path.basename(binary))
+            self.start(cd=peer.MediumScript([], end="hold"))
+            runs.append((state + ".journal", self.launch(self.base_args("-c", "test.iso"), binary=binary,
+                                                         extra_env={"KIV_SIM_STATE": state})))
+        for (binary, step_us), (journal, r) in zip(cases, runs):
             with self.subTest(binary=os.path.basename(binary)):
-                if self.media:
-                    self.media.close()
-                    self.web.close()
-                if os.path.exists(journal):
-                    os.remove(journal)
-                self.start(cd=peer.MediumScript([], end="hold"))
-                r = self.launch(self.base_args("-c", "test.iso"), binary=binary)
                 r.expect(r"1\.Cdrom/DVD")
                 r.send("1\n")
                 self.assertEqual(r.wait(), 0, r.text())
