@@ -345,18 +345,21 @@ class MediaTests(Controller):
 
     def test_verified_media_connection_refuses_another_certificate(self):
         shutil.copy(self.certs["ca.pem"], os.path.join(self.dir, "ca.pem"))
+        # Without -S a service with the same certificate is used unverified:
+        # that run goes beside the verified one, against its own controller.
+        self.start(cd=cd_script(), rogue_media=True)
+        unverified_media = self.media
+        unverified = self.launch(self.base_args("-c", "test.iso", "-e"), tmpdir=self.own_tmpdir("unverified"))
         self.start(cd=cd_script(), rogue_media=True)
         r = self.launch(self.base_args("-c", "test.iso", "-e", "-S", "ca.pem"))
         self.assertEqual(r.wait(), 4, r.text())
         self.assertIn("Unable to create SSL socket for media redirection", r.text())
         self.assertIn("CDROM Redirection:Unable to connect to CDROM Server", r.text())
         self.assertEqual(self.media.of("cd", "auth"), [])
-        # Without -S the same service is used unverified.
-        r = self.launch(self.base_args("-c", "test.iso", "-e"))
-        self.media.wait_for(lambda e: e["medium"] == "cd" and e["kind"] == "script_done")
-        r.expect(r"1\.Cdrom/DVD")
-        r.send("1\n")
-        self.assertEqual(r.wait(), 0, r.text())
+        unverified_media.wait_for(lambda e: e["medium"] == "cd" and e["kind"] == "script_done")
+        unverified.expect(r"1\.Cdrom/DVD")
+        unverified.send("1\n")
+        self.assertEqual(unverified.wait(), 0, unverified.text())
 
     def test_eject_of_last_image_ends_with_status_1(self):
         # While the menu waits (the eject watcher stops the medium: the eject
@@ -632,15 +635,17 @@ class LoginTests(Controller):
                 self.assert_work_files_gone(tmp)
 
     def test_wrong_password_and_encoded_credentials(self):
-        self.fails(None, 111, "Unable to connect to the Server : 127.0.0.1", password="other")
-        self.web.close()
-        self.media.close()
+        # The encoded credentials' run goes beside the wrong password's, against
+        # its own controller and with its own TMPDIR.
         self.start(cd=peer.MediumScript([], end="close"), user="ad&m=n+x", password="p w%&")
-        r = self.launch(self.base_args("-c", "test.iso", user="ad&m=n+x", password="p w%&"))
+        encoded_web = self.web
+        r = self.launch(self.base_args("-c", "test.iso", user="ad&m=n+x", password="p w%&"),
+                        tmpdir=self.own_tmpdir("encoded"))
+        self.fails(None, 111, "Unable to connect to the Server : 127.0.0.1", password="other")
         r.expect(r"1\.Cdrom/DVD")
         r.send("1\n")
         self.assertEqual(r.wait(), 0, r.text())
-        login = [e for e in self.web.journal if e["path"].endswith("create.asp")][0]
+        login = [e for e in encoded_web.journal if e["path"].endswith("create.asp")][0]
         self.assertEqual(login["content_type"], "application/x-www-form-urlencoded")
         # The journal keeps the password masked and the digest of its form-encoded text.
         self.assertNotIn(b"p w", login["body"])
