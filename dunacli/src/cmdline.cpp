@@ -25,6 +25,15 @@ namespace {
 
 constexpr const char kVersion[] = "Virtual Media Command Line Interface Version 2.9";
 
+// The media connect and authenticate during a wait of 30 steps of 100 ms; a
+// test build (DUNACLI_CONNECT_WAIT_DIVISOR) makes each step that many times
+// shorter.
+#ifndef DUNACLI_CONNECT_WAIT_DIVISOR
+#define DUNACLI_CONNECT_WAIT_DIVISOR 1
+#endif
+constexpr int kConnectWaitSteps = 30;
+constexpr std::chrono::microseconds kConnectWaitStep{100000 / DUNACLI_CONNECT_WAIT_DIVISOR};
+
 void SleepSeconds(int s) {
   std::fflush(stdout);
   std::this_thread::sleep_for(std::chrono::seconds(s));
@@ -471,7 +480,7 @@ int DunacliMain(int argc, char** argv) {
   if (asked) {
     // The media connect and authenticate meanwhile; a stop request cuts the
     // wait short.
-    for (int i = 0; i < 30 && !PendingSignal(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < kConnectWaitSteps && !PendingSignal(); ++i) std::this_thread::sleep_for(kConnectWaitStep);
   }
 
   std::thread watcher;

@@ -23,6 +23,10 @@ sys.path.insert(0, os.path.join(SOURCE, "sim", "dunacli_peer"))
 import peer  # noqa: E402
 
 BIN = os.environ.get("DUNACLI_BIN", os.path.join(SOURCE, "build", "bin", "dunacli"))
+# The test build whose wait for the media to connect (30 pauses of 100 ms in
+# the delivered program) is a third as long.
+SHORTWAIT_BIN = os.environ.get("DUNACLI_SHORTWAIT_BIN", os.path.join(SOURCE, "build", "tests", "dunacli_shortwait"))
+SHORTWAIT_STEP_US = 33333
 # The sleep recorder: preloaded, the program's fixed pauses return at once and
 # are journaled (its polls still wait, woken by what they wait for).
 SLEEP_RECORDER = os.environ.get("DUNACLI_SLEEP_RECORDER", "")
@@ -75,16 +79,16 @@ def reads(blocks):
 class Run:
     """One run of the program: a subprocess with piped or terminal input."""
 
-    def __init__(self, args, cwd, env, tty=False):
+    def __init__(self, args, cwd, env, tty=False, binary=BIN):
         self.output = b""
         if tty:
             self.pid, self.fd = pty.fork()
             if self.pid == 0:
                 os.chdir(cwd)
-                os.execve(BIN, [BIN] + args, env)
+                os.execve(binary, [binary] + args, env)
             self.proc = None
         else:
-            self.proc = subprocess.Popen([BIN] + args, cwd=cwd, env=env, stdin=subprocess.PIPE,
+            self.proc = subprocess.Popen([binary] + args, cwd=cwd, env=env, stdin=subprocess.PIPE,
                                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
             self.fd = self.proc.stdout.fileno()
         self.status = None
@@ -169,7 +173,7 @@ class Controller(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.certdir = tempfile.mkdtemp(prefix="dunacli-e2e-certs-")
-        cls.certs = peer.make_certs(cls.certdir)
+        cls.certs = peer.make_certs(cls.certdir, key="p256")
 
     @classmethod
     def tearDownClass(cls):
@@ -188,6 +192,7 @@ class Controller(unittest.TestCase):
             f.write(self.iso)
         self.web = None
         self.media = None
+        self.peers = []  # every controller started, the last one in self.web and self.media
         self.runs = []
 
     def tearDown(self):
@@ -198,10 +203,9 @@ class Controller(unittest.TestCase):
                     r.wait(5)
                 except Exception:
                     pass
-        if self.web:
-            self.web.close()
-        if self.media:
-            self.media.close()
+        for web, media in self.peers:
+            web.close()
+            media.close()
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def start(self, cd=None, fd=None, switches=(), rogue=False, user="admin", password="pw", rogue_media=False,
@@ -210,12 +214,16 @@ class Controller(unittest.TestCase):
         self.web = peer.WebApp(self.certs, user=user, password=password, cd_port=self.media.plain_port,
                                secure_port=self.media.secure_port, switches=switches, rogue=rogue, token=TOKEN,
                                host=host)
+        self.peers.append((self.web, self.media))
 
-    def launch(self, args, tty=False, extra_env=None, tmpdir=..., real_pauses=False):
+    def launch(self, args, tty=False, extra_env=None, tmpdir=..., real_pauses=False, binary=None):
         """TMPDIR is the test's own folder unless tmpdir says otherwise (None:
         unset). real_pauses: the run waits its fixed pauses (a case about what
-        happens meanwhile, such as the media connecting before the menu)."""
-        r = Run(args, self.dir, self.environment(extra_env, tmpdir, real_pauses), tty=tty)
+        happens meanwhile, such as the media connecting before the menu), as
+        the test build that waits a third as long for the media to connect
+        unless binary names another program."""
+        binary = binary or (SHORTWAIT_BIN if real_pauses else BIN)
+        r = Run(args, self.dir, self.environment(extra_env, tmpdir, real_pauses), tty=tty, binary=binary)
         self.runs.append(r)
         return r
 
@@ -236,14 +244,22 @@ class Controller(unittest.TestCase):
     def base_args(self, *more, user="admin", password="pw"):
         return ["-r", "127.0.0.1:%d" % self.web.port, "-u", user, "-p", password] + list(more)
 
-    def assert_work_files_gone(self):
-        self.assertEqual(os.listdir(self.tmp), [], "work folder left behind")
-        left = sorted(set(os.listdir(self.dir)) - {"floppy.img", "test.iso", "tmp", "ca.pem", "pauses"})
+    def own_tmpdir(self, name):
+        """A TMPDIR of one run among several side by side (under tmps/)."""
+        path = os.path.join(self.dir, "tmps", name)
+        os.makedirs(path)
+        return path
+
+    def assert_work_files_gone(self, tmp=None):
+        """tmp: the run's own TMPDIR (own_tmpdir), when not the test's."""
+        self.assertEqual(os.listdir(tmp or self.tmp), [], "work folder left behind")
+        left = sorted(set(os.listdir(self.dir)) - {"floppy.img", "test.iso", "tmp", "tmps", "ca.pem", "pauses"})
         self.assertEqual(left, [], "work files in the program's folder")
 
-    def assert_reads(self, medium, image, block_size, blocks):
+    def assert_reads(self, medium, image, block_size, blocks, media=None):
+        """media: the controller's media service, when not the last one started."""
         for b, n in blocks:
-            ans = [e for e in self.media.of(medium, "answer") if e["name"] == "read %d" % b][0]
+            ans = [e for e in (media or self.media).of(medium, "answer") if e["name"] == "read %d" % b][0]
             self.assertEqual(ans["sense"], (0, 0, 0, 0))
             self.assertEqual(ans["data"], image[b * block_size:(b + n) * block_size])
 
@@ -329,32 +345,39 @@ class MediaTests(Controller):
 
     def test_verified_media_connection_refuses_another_certificate(self):
         shutil.copy(self.certs["ca.pem"], os.path.join(self.dir, "ca.pem"))
+        # Without -S a service with the same certificate is used unverified:
+        # that run goes beside the verified one, against its own controller.
+        self.start(cd=cd_script(), rogue_media=True)
+        unverified_media = self.media
+        unverified = self.launch(self.base_args("-c", "test.iso", "-e"), tmpdir=self.own_tmpdir("unverified"))
         self.start(cd=cd_script(), rogue_media=True)
         r = self.launch(self.base_args("-c", "test.iso", "-e", "-S", "ca.pem"))
         self.assertEqual(r.wait(), 4, r.text())
         self.assertIn("Unable to create SSL socket for media redirection", r.text())
         self.assertIn("CDROM Redirection:Unable to connect to CDROM Server", r.text())
         self.assertEqual(self.media.of("cd", "auth"), [])
-        # Without -S the same service is used unverified.
-        r = self.launch(self.base_args("-c", "test.iso", "-e"))
-        self.media.wait_for(lambda e: e["medium"] == "cd" and e["kind"] == "script_done")
-        r.expect(r"1\.Cdrom/DVD")
-        r.send("1\n")
-        self.assertEqual(r.wait(), 0, r.text())
+        unverified_media.wait_for(lambda e: e["medium"] == "cd" and e["kind"] == "script_done")
+        unverified.expect(r"1\.Cdrom/DVD")
+        unverified.send("1\n")
+        self.assertEqual(unverified.wait(), 0, unverified.text())
 
     def test_eject_of_last_image_ends_with_status_1(self):
         # While the menu waits (the eject watcher stops the medium: the eject
         # is sent once the menu is shown), and before the menu is first shown.
-        for at_menu, text in ((True, "Stop CD/DVD Redirection received... "), (False, "No media is redirected")):
+        # The two run side by side, each against its own controller and with
+        # its own TMPDIR.
+        cases = ((True, "Stop CD/DVD Redirection received... "), (False, "No media is redirected"))
+        runs = []
+        for at_menu, _ in cases:
+            s = cd_script(end="eject")
+            s.go = threading.Event() if at_menu else None
+            self.start(cd=s)
+            tmp = self.own_tmpdir("at_menu" if at_menu else "before_menu")
+            # Otherwise the eject comes while the program waits for the media to connect.
+            runs.append((s, self.media, tmp, self.launch(self.base_args("-c", "test.iso", "-e"), tmpdir=tmp,
+                                                         real_pauses=not at_menu)))
+        for (at_menu, text), (s, media, tmp, r) in zip(cases, runs):
             with self.subTest(at_menu=at_menu):
-                if self.media:
-                    self.media.close()
-                    self.web.close()
-                s = cd_script(end="eject")
-                s.go = threading.Event() if at_menu else None
-                self.start(cd=s)
-                # Otherwise the eject comes while the program waits for the media to connect.
-                r = self.launch(self.base_args("-c", "test.iso", "-e"), real_pauses=not at_menu)
                 if at_menu:
                     r.expect(r"1\.Cdrom/DVD")
                     s.go.set()
@@ -363,10 +386,10 @@ class MediaTests(Controller):
                 self.assertIn(text, r.text())
                 # The peer journals the answer when it has read it, which may
                 # come after the program's end.
-                eject = self.media.wait_for(lambda e: e["medium"] == "cd" and e["kind"] == "answer"
-                                            and e["name"] == "eject", timeout=10)
+                eject = media.wait_for(lambda e: e["medium"] == "cd" and e["kind"] == "answer"
+                                       and e["name"] == "eject", timeout=10)
                 self.assertEqual(eject["sense"], (0, 0, 0, 0))
-                self.assert_work_files_gone()
+                self.assert_work_files_gone(tmp)
 
     def test_eject_answer_arrives_before_the_watcher_stops_the_medium(self):
         # Woken by the eject, the watcher stops the medium (and shuts its
@@ -378,25 +401,29 @@ class MediaTests(Controller):
                  ("fd", "-f", "floppy.img", fd_script, "1.Floppy/USB", "Floppy Eject command issued",
                   "Stop Floppy/USB Redirection received"))
         preload = " ".join(p for p in (SLEEP_RECORDER, WAKE_FIRST) if p)
-        for (medium, option, path, script_of, menu, ejected, stopped), flags in \
-                [(m, f) for m in media for f in ((), ("-e",))]:
-            with self.subTest(medium=medium, flags=flags):
-                if self.media:
-                    self.media.close()
-                    self.web.close()
-                s = script_of(end="eject")
-                s.go = threading.Event()
-                self.start(**{medium: s})
-                r = self.launch(self.base_args(option, path, *flags), extra_env={"LD_PRELOAD": preload})
+        # The four runs go side by side, each against its own controller: the
+        # wake order's pauses are waited once for all of them.
+        cases = [(m, f) for m in media for f in ((), ("-e",))]
+        runs = []
+        for (medium, option, path, script_of, menu, ejected, stopped), flags in cases:
+            s = script_of(end="eject")
+            s.go = threading.Event()
+            self.start(**{medium: s})
+            runs.append((s, self.media, self.launch(self.base_args(option, path, *flags),
+                                                    extra_env={"LD_PRELOAD": preload})))
+        for ((medium, option, path, script_of, menu, ejected, stopped), flags), (s, _, r) in zip(cases, runs):
+            with self.subTest(medium=medium, flags=flags, step="menu"):
                 r.expect(re.escape(menu))
                 s.go.set()
+        for ((medium, option, path, script_of, menu, ejected, stopped), flags), (s, service, r) in zip(cases, runs):
+            with self.subTest(medium=medium, flags=flags):
                 self.assertEqual(r.wait(), 1, r.text())
                 self.assertIn(ejected, r.text())
                 self.assertIn(stopped, r.text())
-                eject = self.media.wait_for(lambda e, m=medium: e["medium"] == m and e["kind"] in ("answer", "error")
-                                            and e.get("name", "eject") == "eject", timeout=10)
+                eject = service.wait_for(lambda e, m=medium: e["medium"] == m and e["kind"] in ("answer", "error")
+                                         and e.get("name", "eject") == "eject", timeout=10)
                 self.assertEqual((eject["kind"], eject.get("sense")), ("answer", (0, 0, 0, 0)), eject)
-                self.assertEqual(self.media.of(medium, "auth")[0]["tls"], bool(flags))
+                self.assertEqual(service.of(medium, "auth")[0]["tls"], bool(flags))
 
     def test_floppy_eject_leaves_cd_running(self):
         self.start(cd=cd_script(), fd=fd_script(end="eject"))
@@ -407,33 +434,39 @@ class MediaTests(Controller):
         self.assertEqual(r.wait(), 0, r.text())
 
     def test_ipv6_controller(self):
-        self.start(cd=cd_script(), fd=fd_script(), host="::1")
         # the written-out form is longer than 32 characters: it must reach the
         # media connection whole, with TLS too
         forms = ("::1", "0000:0000:0000:0000:0000:0000:0000:0001")
-        for address, flags in [(a, f) for a in forms for f in ((), ("-e",))]:
+        cases = [(a, f) for a in forms for f in ((), ("-e",))]
+        # The cases run side by side, each against its own controller.
+        runs = []
+        for address, flags in cases:
+            self.start(cd=cd_script(), fd=fd_script(), host="::1")
+            runs.append((self.web, self.media,
+                         self.launch(["-r", "[%s]:%d" % (address, self.web.port), "-u", "admin", "-p", "pw", "-c",
+                                      "test.iso", "-f", "floppy.img"] + list(flags))))
+        for (address, flags), (web, media, r) in zip(cases, runs):
             with self.subTest(address=address, flags=flags):
-                r = self.launch(["-r", "[%s]:%d" % (address, self.web.port), "-u", "admin", "-p", "pw", "-c",
-                                 "test.iso", "-f", "floppy.img"] + list(flags))
-                self.media.wait_for(lambda e: e["medium"] == "fd" and e["kind"] == "script_done")
-                self.media.wait_for(lambda e: e["medium"] == "cd" and e["kind"] == "script_done")
+                media.wait_for(lambda e: e["medium"] == "fd" and e["kind"] == "script_done")
+                media.wait_for(lambda e: e["medium"] == "cd" and e["kind"] == "script_done")
                 r.expect(r"2\.Cdrom/DVD")
                 r.send("1\n")
                 r.expect(r"1\.Cdrom/DVD")
                 r.send("1\n")
                 self.assertEqual(r.wait(), 0, r.text())
-                self.assert_reads("cd", self.iso, 2048, CD_READS)
-                self.assertTrue(self.web.journal, "the web server saw no request")
-                self.assertTrue(all(e["host"].startswith("[%s]:" % address) for e in self.web.journal))
-                with self.media.cond:
-                    self.media.events.clear()
-                self.web.journal.clear()
+                self.assert_reads("cd", self.iso, 2048, CD_READS, media)
+                self.assertTrue(web.journal, "the web server saw no request")
+                self.assertTrue(all(e["host"].startswith("[%s]:" % address) for e in web.journal))
 
     def test_cd_eject_while_the_floppy_runs(self):
         s = cd_script(end="eject")
-        s.delay = 4
+        s.go = threading.Event()
         self.start(cd=s, fd=peer.MediumScript([], end="hold"))
         r = self.launch(self.base_args("-c", "test.iso", "-f", "floppy.img"))
+        # The eject comes once the main thread's menu is shown (and with it
+        # the eject watcher started).
+        r.expect(r"1\.Floppy/USB  \n2\.Cdrom/DVD  \n")
+        s.go.set()
         r.expect("CD Eject command issued")
         # The eject watcher shows the menu again, with its own floppy line.
         r.expect(r"CD/DVD is not redirected at this time \.\.\n1\.Floppy/USB \n")
@@ -488,12 +521,36 @@ class MediaTests(Controller):
     def test_media_that_all_fail_by_themselves(self):
         self.start(cd=peer.MediumScript(ack=2, holder=b"10.1.2.3"), fd=peer.MediumScript(ack=3))
         # Both media fail while the program waits for them to connect.
+        started = time.monotonic()
         r = self.launch(self.base_args("-c", "test.iso", "-f", "floppy.img"), real_pauses=True)
         self.assertEqual(r.wait(), 4, r.text())
+        # The failures do not cut the (test build's) wait short.
+        self.assertGreaterEqual(time.monotonic() - started, 30 * SHORTWAIT_STEP_US / 1e6)
         out = r.text()
         self.assertIn("CDROM redirection is on from client with IP  :   10.1.2.3  \n", out)
         self.assertIn("Authentication failed. USB Key/Floppy Redirection \n", out)
         self.assertIn("No media is redirected...Quiting... ", out)
+
+    def test_the_delivered_build_waits_three_seconds_for_the_media(self):
+        # The program's pauses as the sleep recorder journals them: the wait
+        # for the media to connect is all of them in a run without a menu.
+        # The two builds run side by side, each against its own controller and
+        # with its own journal.
+        cases = ((BIN, 100000), (SHORTWAIT_BIN, SHORTWAIT_STEP_US))
+        runs = []
+        for binary, _ in cases:
+            state = os.path.join(self.dir, "pauses", os.path.basename(binary))
+            self.start(cd=peer.MediumScript([], end="hold"))
+            runs.append((state + ".journal", self.launch(self.base_args("-c", "test.iso"), binary=binary,
+                                                         extra_env={"KIV_SIM_STATE": state})))
+        for (binary, step_us), (journal, r) in zip(cases, runs):
+            with self.subTest(binary=os.path.basename(binary)):
+                r.expect(r"1\.Cdrom/DVD")
+                r.send("1\n")
+                self.assertEqual(r.wait(), 0, r.text())
+                with open(journal) as f:
+                    pauses = f.read().split("\n")
+                self.assertEqual(pauses, ["sleep us=%d" % step_us] * 30 + [""])
 
     def test_requests_outside_the_media_touch_nothing(self):
         lba_out = (1, 5, 0x21, 0)
@@ -531,13 +588,14 @@ class MediaTests(Controller):
         self.assertEqual(after[2879 * 512:], b"\xEE" * 512)
 
     def test_oversized_and_bad_signature_packets_end_the_medium(self):
-        for end, text in (("oversize", "Oversized packet received"), ("badsig", "Wrong Signature received")):
+        cases = (("oversize", "Oversized packet received"), ("badsig", "Wrong Signature received"))
+        # The two run side by side, each against its own controller.
+        runs = []
+        for end, _ in cases:
+            self.start(cd=peer.MediumScript([], end=end))
+            runs.append(self.launch(self.base_args("-c", "test.iso", "-e")))
+        for (end, text), r in zip(cases, runs):
             with self.subTest(end=end):
-                if self.media:
-                    self.media.close()
-                    self.web.close()
-                self.start(cd=peer.MediumScript([], end=end))
-                r = self.launch(self.base_args("-c", "test.iso", "-e"))
                 r.expect(text)
                 r.expect(r"1\.Cdrom/DVD")
                 r.send("1\n")
@@ -563,32 +621,41 @@ class LoginTests(Controller):
             (("no_port",), 111, "Unable to get the VMedia Configurations\n"),
             (("refuse_login",), 111, "Error (1): Unable to connect to the Server : 127.0.0.1\n"),
         ]
+        # The cases run side by side, each against its own controller and
+        # with its own TMPDIR.
+        runs = []
         for switches, status, text in cases:
+            tmp = self.own_tmpdir(switches[0])
+            self.start(switches=switches)
+            runs.append((tmp, self.launch(self.base_args("-c", "test.iso"), tmpdir=tmp)))
+        for (switches, status, text), (tmp, r) in zip(cases, runs):
             with self.subTest(switches=switches):
-                if self.web:
-                    self.web.close()
-                    self.media.close()
-                self.fails(None, status, text, switches=switches)
+                self.assertEqual(r.wait(), status, r.text())
+                self.assertIn(text, r.text())
+                self.assert_work_files_gone(tmp)
 
     def test_wrong_password_and_encoded_credentials(self):
-        self.fails(None, 111, "Unable to connect to the Server : 127.0.0.1", password="other")
-        self.web.close()
-        self.media.close()
+        # The encoded credentials' run goes beside the wrong password's, against
+        # its own controller and with its own TMPDIR.
         self.start(cd=peer.MediumScript([], end="close"), user="ad&m=n+x", password="p w%&")
-        r = self.launch(self.base_args("-c", "test.iso", user="ad&m=n+x", password="p w%&"))
+        encoded_web = self.web
+        r = self.launch(self.base_args("-c", "test.iso", user="ad&m=n+x", password="p w%&"),
+                        tmpdir=self.own_tmpdir("encoded"))
+        self.fails(None, 111, "Unable to connect to the Server : 127.0.0.1", password="other")
         r.expect(r"1\.Cdrom/DVD")
         r.send("1\n")
         self.assertEqual(r.wait(), 0, r.text())
-        login = [e for e in self.web.journal if e["path"].endswith("create.asp")][0]
+        login = [e for e in encoded_web.journal if e["path"].endswith("create.asp")][0]
         self.assertEqual(login["content_type"], "application/x-www-form-urlencoded")
         # The journal keeps the password masked and the digest of its form-encoded text.
         self.assertNotIn(b"p w", login["body"])
         self.assertIn(b"&WEBVAR_PASSWORD=********&", login["body"])
         self.assertEqual(login["password_sha256"], hashlib.sha256(b"p+w%25%26").hexdigest())
 
-    def wait_for_token_request(self):
+    def wait_for_token_request(self, web=None):
+        """web: the controller's web application, when not the last one started."""
         deadline = time.time() + 20
-        while not any(p.endswith("getsessiontoken.asp") for p in self.web.paths()):
+        while not any(p.endswith("getsessiontoken.asp") for p in (web or self.web).paths()):
             self.assertLess(time.time(), deadline)
             time.sleep(0.05)
 
@@ -607,12 +674,15 @@ class LoginTests(Controller):
         # as the working folder of the program's child while the login waits.
         cases = (("TMPDIR", None), ("unset", "/tmp"), ("empty", "/tmp"), ("too long", "/tmp"))
         values = {"TMPDIR": self.tmp, "unset": None, "empty": "", "too long": "/x" * 2100}
-        for what, parent in cases:
+        # The cases run side by side, each against its own controller.
+        runs = []
+        for what, _ in cases:
+            self.start(switches=("slow_token",))
+            runs.append((self.web, self.launch(self.base_args("-c", "test.iso"), tmpdir=values[what])))
+        for (what, parent), (web, r) in zip(cases, runs):
             with self.subTest(tmpdir=what):
                 parent = parent or self.tmp
-                self.start(switches=("slow_token",))
-                r = self.launch(self.base_args("-c", "test.iso"), tmpdir=values[what])
-                self.wait_for_token_request()
+                self.wait_for_token_request(web)
                 pid = r.proc.pid
                 with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
                     children = f.read().split()
@@ -624,9 +694,6 @@ class LoginTests(Controller):
                 r.signal(signal.SIGTERM)
                 self.assertEqual(r.wait(10), 128 + signal.SIGTERM, r.text())
                 self.assertFalse(os.path.exists(folder))
-                self.web.close()
-                self.media.close()
-                self.web = self.media = None
 
     def test_unreachable_server(self):
         r = self.launch(["-r", "127.0.0.1:1", "-u", "a", "-p", "b", "-c", "test.iso"])

@@ -43,24 +43,31 @@ FIXED = 61
 
 # ---------------------------------------------------------------- certificates
 
-def make_certs(folder):
+# The keys' kinds make_certs takes: RSA, or P-256 (made in a few
+# milliseconds where an RSA key takes up to a second on a busy machine).
+KEY_KINDS = {"rsa": ["-newkey", "rsa:2048"], "p256": ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1"]}
+
+
+def make_certs(folder, key="rsa"):
     """A CA, a server certificate for localhost signed by it, and a rogue
-    self-signed certificate for the same name. Returns a dict of paths."""
+    self-signed certificate for the same name, each with a key of the kind
+    `key` names (KEY_KINDS). Returns a dict of paths."""
     p = {k: os.path.join(folder, k) for k in
          ("ca.key", "ca.pem", "server.key", "server.csr", "server.pem", "rogue.key", "rogue.pem", "ext.cnf")}
+    newkey = KEY_KINDS[key]
 
     def run(*args):
         subprocess.run(["openssl", *args], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    run("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", p["ca.key"], "-out", p["ca.pem"],
+    run("req", "-x509", *newkey, "-nodes", "-keyout", p["ca.key"], "-out", p["ca.pem"],
         "-days", "2", "-subj", "/CN=Test Controller CA")
     with open(p["ext.cnf"], "w") as f:
         f.write("subjectAltName=DNS:localhost,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n")
-    run("req", "-newkey", "rsa:2048", "-nodes", "-keyout", p["server.key"], "-out", p["server.csr"],
+    run("req", *newkey, "-nodes", "-keyout", p["server.key"], "-out", p["server.csr"],
         "-subj", "/CN=localhost")
     run("x509", "-req", "-in", p["server.csr"], "-CA", p["ca.pem"], "-CAkey", p["ca.key"], "-CAcreateserial",
         "-out", p["server.pem"], "-days", "2", "-extfile", p["ext.cnf"])
-    run("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", p["rogue.key"], "-out", p["rogue.pem"],
+    run("req", "-x509", *newkey, "-nodes", "-keyout", p["rogue.key"], "-out", p["rogue.pem"],
         "-days", "2", "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1")
     return p
 
@@ -500,7 +507,7 @@ def main():
     p.add_argument("--lifetime", type=float, default=120)
     args = p.parse_args()
     os.makedirs(args.workdir, exist_ok=True)
-    certs = make_certs(args.workdir)
+    certs = make_certs(args.workdir, key="p256")
     steps = [("tur", cdb10(0x00), b""), ("capacity", cdb10(0x25), b"")] + \
         [("read %d" % b, cdb10(0x28, lba=b, count=1), b"") for b in range(8)]
     journal = open(os.path.join(args.workdir, "journal.jsonl"), "a")
