@@ -32,15 +32,16 @@ inline void floppyImage(const std::string& path, uint32_t blocks = 2880) {
   writeFile(path, img);
 }
 
-// The program the runs start (a test build may name another one).
+// The delivered program, and the one the runs start (a test build may name
+// another one).
+#define ROVCLI_DELIVERED_PROGRAM KIV_BIN_DIR "/rovcli"
 #ifndef ROVCLI_TEST_PROGRAM
-#define ROVCLI_TEST_PROGRAM KIV_BIN_DIR "/rovcli"
+#define ROVCLI_TEST_PROGRAM ROVCLI_DELIVERED_PROGRAM
 #endif
 
 // Runs the built program with the arguments (in a child after fork).
-[[noreturn]] inline void execRovcli(const std::vector<std::string>& args) {
+[[noreturn]] inline void execRovcli(const std::vector<std::string>& args, std::string program = ROVCLI_TEST_PROGRAM) {
   std::vector<char*> argv;
-  std::string program = ROVCLI_TEST_PROGRAM;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -69,7 +70,9 @@ inline int waitStatus(pid_t pid, double seconds) {
 // A started program whose output goes to files in `dir`.
 class Child {
  public:
-  Child(const TempDir& dir, const std::vector<std::string>& args, std::function<void()> inChild = nullptr) : dir_(dir) {
+  Child(const TempDir& dir, const std::vector<std::string>& args, std::function<void()> inChild = nullptr,
+        const std::string& program = ROVCLI_TEST_PROGRAM)
+      : dir_(dir) {
     static int serial = 0;
     ++serial;
     outPath_ = dir.file("out-" + std::to_string(serial));
@@ -89,7 +92,7 @@ class Child {
         inChild();
         _exit(125);
       }
-      execRovcli(args);
+      execRovcli(args, program);
     }
   }
   pid_t pid() const { return pid_; }
@@ -108,8 +111,9 @@ class Child {
   pid_t pid_ = -1;
 };
 
-inline RunResult runRovcli(const TempDir& dir, const std::vector<std::string>& args, double seconds = 30) {
-  Child c(dir, args);
+inline RunResult runRovcli(const TempDir& dir, const std::vector<std::string>& args, double seconds = 30,
+                           const std::string& program = ROVCLI_TEST_PROGRAM) {
+  Child c(dir, args, nullptr, program);
   return c.wait(seconds);
 }
 

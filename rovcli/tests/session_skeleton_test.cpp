@@ -29,8 +29,9 @@ class Skeleton : public SessionLink, public PacketProcessor {
     receiver.join();
   }
 
-  // Returns false when the handshake gave no stream.
-  bool connect(int port, bool stopOnCertError = false) {
+  // Returns false when the handshake gave no stream. The heartbeat clock
+  // runs `clockDivisor` times faster than the real one.
+  bool connect(int port, bool stopOnCertError = false, unsigned clockDivisor = 10) {
     ProtocolTUNR tunr("127.0.0.1", uint16_t(port));
     tunr.setQuiet(true);
     tunr.setConnectionTypes(5);
@@ -41,7 +42,9 @@ class Skeleton : public SessionLink, public PacketProcessor {
     handshake = tunr.takeHandshakeSocket();
     sessionId.assign(tunr.getSessionId(), tunr.getSessionId() + tunr.getSessionIdLength());
     tls = tunr.getConnectionType() == ProtocolTUNR::kTls;
-    heart.setSleep([](HeartBeatThread& self, unsigned ms) { self.pauseFor(std::chrono::milliseconds(ms / 10)); });
+    heart.setSleep([clockDivisor](HeartBeatThread& self, unsigned ms) {
+      self.pauseFor(std::chrono::milliseconds(ms / clockDivisor));
+    });
     receiver.start();
     sender.start();
     heart.start();
@@ -111,8 +114,8 @@ class Session : public testing::Test {
     return std::make_unique<rovtest::Peer>("{\"tunr\": {" + tunr + "}, " + steps + "}", dir_);
   }
   // Runs the whole skeleton: connect, login, heartbeats, the peer's close.
-  void runSession(rovtest::Peer& peer, Skeleton& s) {
-    ASSERT_TRUE(s.connect(peer.vmPort()));
+  void runSession(rovtest::Peer& peer, Skeleton& s, unsigned clockDivisor) {
+    ASSERT_TRUE(s.connect(peer.vmPort(), false, clockDivisor));
     s.login();
     EXPECT_TRUE(waitUntil([&] { return s.loginStatus == 0; }, 10));
     testing::internal::CaptureStderr();
@@ -127,7 +130,7 @@ class Session : public testing::Test {
 TEST_F(Session, PlainSessionWithHeartbeats) {
   auto peer = start("\"capabilities\": 1, \"session_id_len\": 16");
   Skeleton s;
-  runSession(*peer, s);
+  runSession(*peer, s, 20);
   EXPECT_FALSE(s.tls);
   auto request = peer->lines("tunr-request");
   ASSERT_EQ(request.size(), 1u);
@@ -144,22 +147,22 @@ TEST_F(Session, PlainSessionWithHeartbeats) {
   EXPECT_EQ(body.substr(97 * 2, 32), sid);
   EXPECT_EQ(body.substr(113 * 2, 32), std::string(32, '0'));
   EXPECT_EQ(body.substr(0, 16), "00746d7075736572");
-  // Heartbeats about 13 s, 23 s, 33 s after the threads started, clock / 10.
+  // Heartbeats about 13 s, 23 s, 33 s after the threads started, clock / 20.
   std::vector<double> beats;
   for (auto& l : peer->lines("recv"))
     if (field(l, "type") == "0400") beats.push_back(rovtest::timeOf(l));
   ASSERT_GE(beats.size(), 3u);
   double t0 = rovtest::timeOf(peer->lines("tunr-reply")[0]);
-  EXPECT_NEAR(beats[0] - t0, 1.3, 0.35);
-  EXPECT_NEAR(beats[1] - beats[0], 1.0, 0.3);
-  EXPECT_NEAR(beats[2] - beats[1], 1.0, 0.3);
+  EXPECT_NEAR(beats[0] - t0, 0.65, 0.175);
+  EXPECT_NEAR(beats[1] - beats[0], 0.5, 0.15);
+  EXPECT_NEAR(beats[2] - beats[1], 0.5, 0.15);
 }
 
 TEST_F(Session, TlsSessionTrustedCertificate) {
   auto peer = start("\"capabilities\": 4, \"session_id_len\": 16");
   Skeleton s;
   testing::internal::CaptureStdout();
-  runSession(*peer, s);
+  runSession(*peer, s, 100);  // the timing is the plain session's: three beats come soon
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_TRUE(s.tls);
   EXPECT_EQ(peer->lines("vm-tls").size(), 1u);
