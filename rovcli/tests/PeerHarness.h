@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -177,12 +178,16 @@ class Peer {
   }
   // Waits until the journal holds `text` (true) or the time is up (false).
   bool waitFor(const std::string& text, double seconds = 10) const {
+    return waitFor([&] { return journal().find(text) != std::string::npos; }, seconds);
+  }
+  // Waits until `done` holds (true) or the time is up (false).
+  bool waitFor(const std::function<bool()>& done, double seconds = 10) const {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
     while (std::chrono::steady_clock::now() < deadline) {
-      if (journal().find(text) != std::string::npos) return true;
+      if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return journal().find(text) != std::string::npos;
+    return done();
   }
   // The first journal line of `event`, waited for up to `seconds`; "" when
   // none came. The peer journals some events only after the bytes that the

@@ -54,6 +54,18 @@ def read_exact(conn, n):
     return bytes(data)
 
 
+def close_quietly(conn):
+    try:
+        conn.close()
+    except OSError:
+        pass
+
+
+def close_later(conn, seconds):
+    time.sleep(seconds)
+    close_quietly(conn)
+
+
 def server_context(cert, key):
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.load_cert_chain(cert, key)
@@ -206,14 +218,15 @@ class Peer:
                         tls.sendall(data[split:])
                     else:
                         tls.sendall(data)
-                time.sleep(0.1)
+                # The connection closes a tenth of a second later, on a thread
+                # of its own: the next request is taken at once.
+                threading.Thread(target=close_later, args=(tls, 0.1), daemon=True).start()
+                tls = None
             except (ssl.SSLError, OSError) as e:
                 journal("https-error", why=type(e).__name__)
             finally:
-                try:
-                    tls.close()
-                except OSError:
-                    pass
+                if tls is not None:
+                    close_quietly(tls)
 
     def vm_port(self):
         return self.vm.getsockname()[1]
@@ -252,7 +265,7 @@ class Peer:
             conn.sendall(reply)
             journal("tunr-reply", caps=caps, new_port=new_port, session_id=session_id.hex() or "-")
             if tunr.get("close_after_reply"):
-                time.sleep(0.5)
+                time.sleep(0.05)
                 return
             if new_listener is not None:
                 new_listener.settimeout(10)
