@@ -13,6 +13,7 @@
 #include "rovcli/src/RovError.h"
 #include "rovcli/src/SessionThreads.h"
 #include "rovcli/tests/PeerHarness.h"
+#include "rovcli/tests/ScaledClock.h"
 
 using namespace rov;
 using rovtest::field;
@@ -42,9 +43,7 @@ class Skeleton : public SessionLink, public PacketProcessor {
     handshake = tunr.takeHandshakeSocket();
     sessionId.assign(tunr.getSessionId(), tunr.getSessionId() + tunr.getSessionIdLength());
     tls = tunr.getConnectionType() == ProtocolTUNR::kTls;
-    heart.setSleep([clockDivisor](HeartBeatThread& self, unsigned ms) {
-      self.pauseFor(std::chrono::milliseconds(ms / clockDivisor));
-    });
+    heart.setSleep(rovtest::scaledClock(clockDivisor));
     receiver.start();
     sender.start();
     heart.start();
@@ -130,7 +129,7 @@ class Session : public testing::Test {
 TEST_F(Session, PlainSessionWithHeartbeats) {
   auto peer = start("\"capabilities\": 1, \"session_id_len\": 16");
   Skeleton s;
-  runSession(*peer, s, 20);
+  runSession(*peer, s, 40);
   EXPECT_FALSE(s.tls);
   auto request = peer->lines("tunr-request");
   ASSERT_EQ(request.size(), 1u);
@@ -147,15 +146,15 @@ TEST_F(Session, PlainSessionWithHeartbeats) {
   EXPECT_EQ(body.substr(97 * 2, 32), sid);
   EXPECT_EQ(body.substr(113 * 2, 32), std::string(32, '0'));
   EXPECT_EQ(body.substr(0, 16), "00746d7075736572");
-  // Heartbeats about 13 s, 23 s, 33 s after the threads started, clock / 20.
+  // Heartbeats about 13 s, 23 s, 33 s after the threads started, clock / 40.
   std::vector<double> beats;
   for (auto& l : peer->lines("recv"))
     if (field(l, "type") == "0400") beats.push_back(rovtest::timeOf(l));
   ASSERT_GE(beats.size(), 3u);
   double t0 = rovtest::timeOf(peer->lines("tunr-reply")[0]);
-  EXPECT_NEAR(beats[0] - t0, 0.65, 0.175);
-  EXPECT_NEAR(beats[1] - beats[0], 0.5, 0.15);
-  EXPECT_NEAR(beats[2] - beats[1], 0.5, 0.15);
+  EXPECT_NEAR(beats[0] - t0, 0.325, 0.0875);
+  EXPECT_NEAR(beats[1] - beats[0], 0.25, 0.075);
+  EXPECT_NEAR(beats[2] - beats[1], 0.25, 0.075);
 }
 
 TEST_F(Session, TlsSessionTrustedCertificate) {
