@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -104,6 +105,15 @@ class Child {
     return r;
   }
   std::string out() const { return readFile(outPath_); }
+  // Waits until the output holds `text` (true) or the time is up (false).
+  bool waitOut(const std::string& text, double seconds = 10) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
+    while (out().find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
 
  private:
   const TempDir& dir_;
@@ -152,6 +162,17 @@ class PtyChild {
     }
     mark_ = seen_.find(text, mark_) + text.size();
     return true;
+  }
+  // Waits until the program has turned the terminal's echo off (true) or
+  // the time is up (false).
+  bool waitEchoOff(double seconds = 10) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
+    for (;;) {
+      termios t;
+      if (tcgetattr(master_, &t) == 0 && !(t.c_lflag & ECHO)) return true;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
   void type(const std::string& text) {
     ssize_t r = write(master_, text.data(), text.size());

@@ -471,7 +471,7 @@ TEST_F(App, InteractiveModeUnderATerminal) {
   ASSERT_TRUE(t.expect("Username: "));
   t.type("admin\n");
   ASSERT_TRUE(t.expect("Password: "));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(t.waitEchoOff());
   t.type("s3cret-word\n");
   ASSERT_TRUE(t.expect("Enter the media: "));
   t.type("9\n");
@@ -494,7 +494,7 @@ TEST_F(App, PasswordPromptWithEchoOff) {
             dir_);
   rovtest::PtyChild t(dir_, {"-r", "127.0.0.1:" + std::to_string(peer.httpsPort()), "-u", "admin", "-f", "f.img"});
   ASSERT_TRUE(t.expect("Password: "));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(t.waitEchoOff());
   t.type("hidden-pw\n");
   EXPECT_EQ(t.wait(30), 0) << t.seen();
   EXPECT_FALSE(contains(t.seen(), "hidden-pw"));
@@ -506,7 +506,7 @@ TEST_F(App, SigintStopsInOrderAndExitsZero) {
     Peer peer(scenario(loginAndMap("[[4, 0]]", 1) + ", {\"sleep\": 20}"), dir_);
     rovtest::Child c(dir_, args(peer, {"-f", "f.img"}));
     ASSERT_TRUE(peer.waitFor("got=0211", 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(c.waitOut("Mapping f.img to Remote Device[0] as Read/Write.")) << c.out();
     for (int i = 0; i < signals; ++i) kill(c.pid(), SIGINT);
     RunResult r = c.wait(10);
     EXPECT_EQ(r.status, 0) << signals << r.out << r.err;
