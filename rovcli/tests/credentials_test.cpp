@@ -205,7 +205,8 @@ TEST_F(Credentials, CertificatePolicy) {
   EXPECT_THROW(requestCredentials(in, r), CertificateStop);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Security Alert: Certificate is invalid - self-signed certificate\nRovcli not continuing execution.\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The peer saw the handshake fail: that connection carries no request.
+  EXPECT_NE(peer_->firstLine("https-handshake-failed"), "") << peer_->journal();
   EXPECT_EQ(peer_->lines("https-request").size(), 0u);
 }
 

@@ -194,7 +194,8 @@ TEST_F(Session, TlsCertificatePolicyOnTheMediaChannel) {
     EXPECT_THROW(s.connect(peer->vmPort(), true), CertificateStop);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Security Alert: Certificate is invalid - self-signed certificate\nRovcli not continuing execution.\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The peer's reader saw the channel close: it carried no message.
+    EXPECT_NE(peer->firstLine("client-closed"), "") << peer->journal();
     EXPECT_EQ(peer->lines("recv").size(), 0u);
   }
   {
