@@ -112,6 +112,12 @@ class Session : public testing::Test {
   std::unique_ptr<rovtest::Peer> start(const std::string& tunr, const std::string& steps = kSteps) {
     return std::make_unique<rovtest::Peer>("{\"tunr\": {" + tunr + "}, " + steps + "}", dir_);
   }
+  // One peer for a table of cases: the n-th connection gets the n-th handshake.
+  std::unique_ptr<rovtest::Peer> startCases(const std::vector<std::string>& tunrs, const std::string& steps) {
+    std::string list;
+    for (const std::string& t : tunrs) list += std::string(list.empty() ? "" : ", ") + "{" + t + "}";
+    return std::make_unique<rovtest::Peer>("{\"tunr_cases\": [" + list + "], " + steps + "}", dir_);
+  }
   // Runs the whole skeleton: connect, login, heartbeats, the peer's close.
   void runSession(rovtest::Peer& peer, Skeleton& s, unsigned clockDivisor) {
     ASSERT_TRUE(s.connect(peer.vmPort(), false, clockDivisor));
@@ -214,17 +220,27 @@ TEST_F(Session, TunrCapabilitiesTable) {
     bool stream;
     bool tls;
   };
-  for (Case c :
-       {Case{5, true, true}, Case{4, true, true}, Case{1, true, false}, Case{2, false, false}, Case{0, false, false}}) {
-    auto peer =
-        start("\"capabilities\": " + std::to_string(c.caps), "\"steps\": [{\"expect\": \"0100\", \"timeout\": 3}]");
+  const Case cases[] = {
+      {5, true, true}, {4, true, true}, {1, true, false}, {2, false, false}, {0, false, false},
+  };
+  std::vector<std::string> tunrs;
+  for (const Case& c : cases) tunrs.push_back("\"capabilities\": " + std::to_string(c.caps));
+  auto peer = startCases(tunrs, "\"steps\": [{\"expect\": \"0100\", \"timeout\": 3}]");
+  auto logins = [&] {
+    size_t n = 0;
+    for (const std::string& l : peer->lines("expect"))
+      if (field(l, "got") == "0100") ++n;
+    return n;
+  };
+  for (const Case& c : cases) {
+    const size_t before = logins();
     Skeleton s;
     bool got = s.connect(peer->vmPort());
     EXPECT_EQ(got, c.stream) << c.caps;
     EXPECT_EQ(s.tls, c.tls) << c.caps;
     if (got) {
       s.login();
-      EXPECT_TRUE(peer->waitFor("expect want=0100 got=0100", 5)) << c.caps;
+      EXPECT_TRUE(peer->waitFor([&] { return logins() == before + 1; }, 5)) << c.caps;
     }
   }
 }
@@ -276,10 +292,14 @@ TEST_F(Session, TunrReplyErrors) {
       {"54554e52ffffffff8100", "Protocol error, bad packet signature."},
       {"", "Protocol error, bad packet signature."},
   };
+  std::vector<std::string> tunrs;
   for (const Case& c : cases) {
     std::string hexReply = c.reply;
     hexReply.erase(std::remove(hexReply.begin(), hexReply.end(), ' '), hexReply.end());
-    auto peer = start("\"reply_hex\": \"" + hexReply + "\", \"close_after_reply\": true", "\"steps\": []");
+    tunrs.push_back("\"reply_hex\": \"" + hexReply + "\", \"close_after_reply\": true");
+  }
+  auto peer = startCases(tunrs, "\"steps\": []");
+  for (const Case& c : cases) {
     Skeleton s;
     try {
       s.connect(peer->vmPort());

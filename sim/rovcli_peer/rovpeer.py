@@ -6,7 +6,8 @@ Serves, on 127.0.0.1 with ports chosen by the system:
     answering with scripted raw replies;
   * the virtual-media port: the TUNR handshake (capabilities, an optional new
     port, a session id), then TOSK messages over plain TCP or TLS, driven by a
-    list of scripted steps.
+    list of scripted steps; with "tunr_cases" instead of "tunr", one such
+    connection per case in turn, each with its case's handshake.
 
 Usage: rovpeer.py SCENARIO.json JOURNAL.txt
 Prints "READY https=<port> vm=<port>" once both servers listen. Every event goes
@@ -233,11 +234,27 @@ class Peer:
 
     # -- TUNR then TOSK
     def serve_vm(self, sock):
-        tunr = self.scenario.get("tunr", {})
-        try:
-            conn, _ = sock.accept()
-        except OSError:
+        cases = self.scenario.get("tunr_cases")
+        if cases is None:
+            try:
+                conn, _ = sock.accept()
+            except OSError:
+                return
+            try:
+                self.serve_vm_connection(sock, conn, self.scenario.get("tunr", {}))
+            finally:
+                self.done.set()
             return
+        # A table of cases: one connection per case, in order, each served on
+        # a thread of its own with the case's handshake and the common steps.
+        for tunr in cases:
+            try:
+                conn, _ = sock.accept()
+            except OSError:
+                return
+            threading.Thread(target=self.serve_vm_connection, args=(sock, conn, tunr), daemon=True).start()
+
+    def serve_vm_connection(self, sock, conn, tunr):
         journal("vm-connect", port=sock.getsockname()[1])
         keep = [conn]
         try:
@@ -293,7 +310,6 @@ class Peer:
                     c.close()
                 except OSError:
                     pass
-            self.done.set()
 
     def run_steps(self, conn):
         reader = ToskReader(conn, self.scenario.get("quiet", False))
