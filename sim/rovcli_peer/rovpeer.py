@@ -55,6 +55,18 @@ def read_exact(conn, n):
     return bytes(data)
 
 
+def accepted(listener):
+    """The next connection on the listener, its small writes sent at once: with
+    Nagle's wait a write behind an unacknowledged one (a reply behind the
+    session tickets) waits for the client's delayed acknowledgement."""
+    conn, _ = listener.accept()
+    try:
+        conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    except OSError:
+        pass  # a connection already gone fails on its first use instead
+    return conn
+
+
 def close_quietly(conn):
     try:
         conn.close()
@@ -174,7 +186,7 @@ class Peer:
         served = 0
         while True:
             try:
-                conn, _ = sock.accept()
+                conn = accepted(sock)
             except OSError:
                 return
             journal("https-connect")
@@ -237,7 +249,7 @@ class Peer:
         cases = self.scenario.get("tunr_cases")
         if cases is None:
             try:
-                conn, _ = sock.accept()
+                conn = accepted(sock)
             except OSError:
                 return
             try:
@@ -249,7 +261,7 @@ class Peer:
         # a thread of its own with the case's handshake and the common steps.
         for tunr in cases:
             try:
-                conn, _ = sock.accept()
+                conn = accepted(sock)
             except OSError:
                 return
             threading.Thread(target=self.serve_vm_connection, args=(sock, conn, tunr), daemon=True).start()
@@ -286,7 +298,7 @@ class Peer:
                 return
             if new_listener is not None:
                 new_listener.settimeout(10)
-                conn2, _ = new_listener.accept()
+                conn2 = accepted(new_listener)
                 new_listener.close()
                 journal("vm-reconnect", port=new_port)
                 keep.append(conn2)
