@@ -176,12 +176,14 @@ inline void trustTestCa() { setenv("SSL_CERT_FILE", certs().ca.c_str(), 1); }
 
 class Peer {
  public:
-  // `scenario` is the JSON text; "cert" and "key" default to the good pair.
+  // `scenario` is the JSON text; "cert" and "key" default to the good pair,
+  // and the peer sends its small writes at once ("nodelay").
   explicit Peer(const std::string& scenario, const TempDir& dir) : dir_(dir) {
     std::string text = scenario;
     // Defaults first: a "cert" or "key" the scenario gives later wins.
     size_t brace = text.find('{');
-    text.insert(brace + 1, "\"cert\": \"" + certs().goodCert + "\", \"key\": \"" + certs().goodKey + "\", ");
+    text.insert(brace + 1,
+                "\"cert\": \"" + certs().goodCert + "\", \"key\": \"" + certs().goodKey + "\", \"nodelay\": true, ");
     scenarioPath_ = dir.file("scenario-" + std::to_string(serial()) + ".json");
     journalPath_ = dir.file("journal-" + std::to_string(serial()) + ".txt");
     writeFile(scenarioPath_, text);

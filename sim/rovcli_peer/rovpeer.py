@@ -32,6 +32,7 @@ PASSWORD_IN_QUERY = re.compile(r"([?&]password=)[^& ]*")
 START = time.monotonic()
 JOURNAL_LOCK = threading.Lock()
 JOURNAL = None
+NODELAY = False
 
 
 def journal(event, **fields):
@@ -56,14 +57,16 @@ def read_exact(conn, n):
 
 
 def accepted(listener):
-    """The next connection on the listener, its small writes sent at once: with
-    Nagle's wait a write behind an unacknowledged one (a reply behind the
-    session tickets) waits for the client's delayed acknowledgement."""
+    """The next connection on the listener. With the scenario's "nodelay" its
+    small writes leave at once: with Nagle's wait a write behind an
+    unacknowledged one (a reply behind the session tickets) waits for the
+    client's delayed acknowledgement, some 40 ms."""
     conn, _ = listener.accept()
-    try:
-        conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-    except OSError:
-        pass  # a connection already gone fails on its first use instead
+    if NODELAY:
+        try:
+            conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        except OSError:
+            pass  # a connection already gone fails on its first use instead
     return conn
 
 
@@ -456,12 +459,13 @@ class Peer:
 
 
 def main():
-    global JOURNAL
+    global JOURNAL, NODELAY
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
     with open(sys.argv[1]) as f:
         scenario = json.load(f)
+    NODELAY = bool(scenario.get("nodelay", False))
     JOURNAL = open(sys.argv[2], "a")
     peer = Peer(scenario)
     peer.https = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
