@@ -167,7 +167,7 @@ TEST_F(Session, TlsSessionTrustedCertificate) {
   auto peer = start("\"capabilities\": 4, \"session_id_len\": 16");
   Skeleton s;
   testing::internal::CaptureStdout();
-  runSession(*peer, s, 100);  // the timing is the plain session's: three beats come soon
+  runSession(*peer, s, 100);  // its timing is the plain session's to check: here the beats come soon
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_TRUE(s.tls);
   EXPECT_EQ(peer->lines("vm-tls").size(), 1u);
