@@ -17,6 +17,7 @@
 #include <openssl/crypto.h>
 
 #include "rovcli/src/ATrace.h"
+#include "rovcli/src/AppWaits.h"
 #include "rovcli/src/Console.h"
 #include "rovcli/src/RovError.h"
 
@@ -596,12 +597,12 @@ void RovcliAPP::run() {
                                 : [](unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     while (!stop_) {
       out(".");
-      for (int i = 0; i < 5; ++i) {
+      for (unsigned i = 0; i < kWaitPeriodMs / kWaitStepMs; ++i) {
         if (session_.isStopped()) {
           stop_ = true;
           break;
         }
-        sleep(1000);
+        sleep(kWaitStepMs);
       }
       if (!stop_ && !terminating_ && ((floppyRequested_ && !floppyMapped_) || (cdRequested_ && !cdMapped_))) {
         if (++periods == 4) {

@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -32,15 +33,16 @@ inline void floppyImage(const std::string& path, uint32_t blocks = 2880) {
   writeFile(path, img);
 }
 
-// The program the runs start (a test build may name another one).
+// The delivered program, and the one the runs start (a test build may name
+// another one).
+#define ROVCLI_DELIVERED_PROGRAM KIV_BIN_DIR "/rovcli"
 #ifndef ROVCLI_TEST_PROGRAM
-#define ROVCLI_TEST_PROGRAM KIV_BIN_DIR "/rovcli"
+#define ROVCLI_TEST_PROGRAM ROVCLI_DELIVERED_PROGRAM
 #endif
 
 // Runs the built program with the arguments (in a child after fork).
-[[noreturn]] inline void execRovcli(const std::vector<std::string>& args) {
+[[noreturn]] inline void execRovcli(const std::vector<std::string>& args, std::string program = ROVCLI_TEST_PROGRAM) {
   std::vector<char*> argv;
-  std::string program = ROVCLI_TEST_PROGRAM;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -69,7 +71,9 @@ inline int waitStatus(pid_t pid, double seconds) {
 // A started program whose output goes to files in `dir`.
 class Child {
  public:
-  Child(const TempDir& dir, const std::vector<std::string>& args, std::function<void()> inChild = nullptr) : dir_(dir) {
+  Child(const TempDir& dir, const std::vector<std::string>& args, std::function<void()> inChild = nullptr,
+        const std::string& program = ROVCLI_TEST_PROGRAM)
+      : dir_(dir) {
     static int serial = 0;
     ++serial;
     outPath_ = dir.file("out-" + std::to_string(serial));
@@ -89,7 +93,7 @@ class Child {
         inChild();
         _exit(125);
       }
-      execRovcli(args);
+      execRovcli(args, program);
     }
   }
   pid_t pid() const { return pid_; }
@@ -101,6 +105,15 @@ class Child {
     return r;
   }
   std::string out() const { return readFile(outPath_); }
+  // Waits until the output holds `text` (true) or the time is up (false).
+  bool waitOut(const std::string& text, double seconds = 10) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
+    while (out().find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
 
  private:
   const TempDir& dir_;
@@ -108,8 +121,9 @@ class Child {
   pid_t pid_ = -1;
 };
 
-inline RunResult runRovcli(const TempDir& dir, const std::vector<std::string>& args, double seconds = 30) {
-  Child c(dir, args);
+inline RunResult runRovcli(const TempDir& dir, const std::vector<std::string>& args, double seconds = 30,
+                           const std::string& program = ROVCLI_TEST_PROGRAM) {
+  Child c(dir, args, nullptr, program);
   return c.wait(seconds);
 }
 
@@ -148,6 +162,17 @@ class PtyChild {
     }
     mark_ = seen_.find(text, mark_) + text.size();
     return true;
+  }
+  // Waits until the program has turned the terminal's echo off (true) or
+  // the time is up (false).
+  bool waitEchoOff(double seconds = 10) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
+    for (;;) {
+      termios t;
+      if (tcgetattr(master_, &t) == 0 && !(t.c_lflag & ECHO)) return true;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
   void type(const std::string& text) {
     ssize_t r = write(master_, text.data(), text.size());

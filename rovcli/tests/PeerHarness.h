@@ -13,15 +13,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
 
 #include "common/testing/temp_dir.h"
+
+// The Python the simulated controller runs under (the build names one).
+#ifndef ROVCLI_PEER_PYTHON
+#define ROVCLI_PEER_PYTHON "python3"
+#endif
 
 namespace rovtest {
 
@@ -67,15 +76,68 @@ inline std::string readFile(const std::string& path) {
   return s.str();
 }
 
-inline void run(const std::string& cmd) {
-  if (std::system((cmd + " >/dev/null 2>&1").c_str()) != 0) throw std::runtime_error("failed: " + cmd);
-}
-
 // A test CA, a server certificate it signs for 127.0.0.1, one for another
-// address, and a self-signed certificate nobody trusts. Made once per process.
+// address, and a self-signed certificate nobody trusts: P-256 keys, made in
+// memory with the OpenSSL library (a tool run per file would cost some
+// tenths of a second in each test's process) and written as PEM files.
+// Made once per process.
 struct Certs {
   std::string ca, goodCert, goodKey, wrongIpCert, wrongIpKey, selfCert, selfKey;
 };
+
+namespace detail {
+
+struct Issued {
+  EVP_PKEY* key = nullptr;
+  X509* cert = nullptr;
+};
+
+inline void addExtension(X509* cert, X509* issuer, int nid, const char* value) {
+  X509V3_CTX ctx;
+  X509V3_set_ctx_nodb(&ctx);
+  X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+  X509_EXTENSION* e = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+  if (!e || X509_add_ext(cert, e, -1) != 1) throw std::runtime_error("certificate extension");
+  X509_EXTENSION_free(e);
+}
+
+// A certificate for `cn` valid for two days; signed by `issuer`, or by its
+// own key when there is none. `extensions` are pairs of a NID and its value.
+inline Issued issue(const char* cn, long serial, const Issued* issuer,
+                    const std::vector<std::pair<int, const char*>>& extensions) {
+  Issued made;
+  made.key = EVP_EC_gen("P-256");
+  made.cert = X509_new();
+  if (!made.key || !made.cert) throw std::runtime_error("certificate key");
+  X509_set_version(made.cert, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(made.cert), serial);
+  X509_gmtime_adj(X509_getm_notBefore(made.cert), 0);
+  X509_gmtime_adj(X509_getm_notAfter(made.cert), 2 * 86400L);
+  X509_set_pubkey(made.cert, made.key);
+  X509_NAME* name = X509_get_subject_name(made.cert);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(cn), -1, -1, 0);
+  X509* signer = issuer ? issuer->cert : made.cert;
+  X509_set_issuer_name(made.cert, X509_get_subject_name(signer));
+  for (const auto& e : extensions) addExtension(made.cert, signer, e.first, e.second);
+  if (X509_sign(made.cert, issuer ? issuer->key : made.key, EVP_sha256()) <= 0)
+    throw std::runtime_error("certificate signature");
+  return made;
+}
+
+// Writes the certificate and its key as PEM files; frees both.
+inline void writePem(Issued& made, const std::string& certPath, const std::string& keyPath) {
+  FILE* c = std::fopen(certPath.c_str(), "w");
+  FILE* k = std::fopen(keyPath.c_str(), "w");
+  bool ok = c && k && PEM_write_X509(c, made.cert) == 1 &&
+            PEM_write_PrivateKey(k, made.key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+  if (c) std::fclose(c);
+  if (k) std::fclose(k);
+  X509_free(made.cert);
+  EVP_PKEY_free(made.key);
+  if (!ok) throw std::runtime_error("writing " + certPath);
+}
+
+}  // namespace detail
 
 inline const Certs& certs() {
   static TempDir dir;
@@ -83,21 +145,26 @@ inline const Certs& certs() {
   static bool made = false;
   if (made) return c;
   const std::string d = dir.path() + "/";
-  const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes ";
-  run("openssl req -x509" + ec + "-keyout " + d + "ca.key -out " + d +
-      "ca.pem -days 2 -subj /CN=rovcli-test-ca"
-      " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign");
-  auto sign = [&](const std::string& name, const std::string& san) {
-    writeFile(d + name + ".ext", "subjectAltName=" + san + "\nbasicConstraints=CA:FALSE\n");
-    run("openssl req" + ec + "-keyout " + d + name + ".key -out " + d + name + ".csr -subj /CN=" + name);
-    run("openssl x509 -req -in " + d + name + ".csr -CA " + d + "ca.pem -CAkey " + d + "ca.key -CAcreateserial -out " +
-        d + name + ".pem -days 2 -extfile " + d + name + ".ext");
+  using detail::issue;
+  detail::Issued ca = issue("rovcli-test-ca", 1, nullptr,
+                            {{NID_basic_constraints, "critical,CA:TRUE"},
+                             {NID_key_usage, "critical,keyCertSign,cRLSign"},
+                             {NID_subject_key_identifier, "hash"}});
+  const std::vector<std::pair<int, const char*>> leaf = {{NID_basic_constraints, "CA:FALSE"},
+                                                         {NID_authority_key_identifier, "keyid"}};
+  auto withName = [&](const char* san) {
+    auto e = leaf;
+    e.push_back({NID_subject_alt_name, san});
+    return e;
   };
-  sign("good", "IP:127.0.0.1,DNS:localhost");
-  sign("wrongip", "IP:127.0.0.9,DNS:elsewhere.invalid");
-  run("openssl req -x509" + ec + "-keyout " + d + "self.key -out " + d +
-      "self.pem -days 2 -subj /CN=127.0.0.1"
-      " -addext subjectAltName=IP:127.0.0.1");
+  detail::Issued good = issue("good", 2, &ca, withName("IP:127.0.0.1,DNS:localhost"));
+  detail::Issued wrongIp = issue("wrongip", 3, &ca, withName("IP:127.0.0.9,DNS:elsewhere.invalid"));
+  detail::Issued self = issue("127.0.0.1", 1, nullptr,
+                              {{NID_basic_constraints, "critical,CA:TRUE"}, {NID_subject_alt_name, "IP:127.0.0.1"}});
+  detail::writePem(good, d + "good.pem", d + "good.key");
+  detail::writePem(wrongIp, d + "wrongip.pem", d + "wrongip.key");
+  detail::writePem(self, d + "self.pem", d + "self.key");
+  detail::writePem(ca, d + "ca.pem", d + "ca.key");
   c = Certs{d + "ca.pem",      d + "good.pem", d + "good.key", d + "wrongip.pem",
             d + "wrongip.key", d + "self.pem", d + "self.key"};
   made = true;
@@ -109,12 +176,14 @@ inline void trustTestCa() { setenv("SSL_CERT_FILE", certs().ca.c_str(), 1); }
 
 class Peer {
  public:
-  // `scenario` is the JSON text; "cert" and "key" default to the good pair.
+  // `scenario` is the JSON text; "cert" and "key" default to the good pair,
+  // and the peer sends its small writes at once ("nodelay").
   explicit Peer(const std::string& scenario, const TempDir& dir) : dir_(dir) {
     std::string text = scenario;
     // Defaults first: a "cert" or "key" the scenario gives later wins.
     size_t brace = text.find('{');
-    text.insert(brace + 1, "\"cert\": \"" + certs().goodCert + "\", \"key\": \"" + certs().goodKey + "\", ");
+    text.insert(brace + 1,
+                "\"cert\": \"" + certs().goodCert + "\", \"key\": \"" + certs().goodKey + "\", \"nodelay\": true, ");
     scenarioPath_ = dir.file("scenario-" + std::to_string(serial()) + ".json");
     journalPath_ = dir.file("journal-" + std::to_string(serial()) + ".txt");
     writeFile(scenarioPath_, text);
@@ -126,7 +195,8 @@ class Peer {
       dup2(fds[1], 1);
       close(fds[0]);
       close(fds[1]);
-      execlp("python3", "python3", script.c_str(), scenarioPath_.c_str(), journalPath_.c_str(), (char*)nullptr);
+      execlp(ROVCLI_PEER_PYTHON, "python3", script.c_str(), scenarioPath_.c_str(), journalPath_.c_str(),
+             (char*)nullptr);
       _exit(127);
     }
     close(fds[1]);
@@ -171,12 +241,16 @@ class Peer {
   }
   // Waits until the journal holds `text` (true) or the time is up (false).
   bool waitFor(const std::string& text, double seconds = 10) const {
+    return waitFor([&] { return journal().find(text) != std::string::npos; }, seconds);
+  }
+  // Waits until `done` holds (true) or the time is up (false).
+  bool waitFor(const std::function<bool()>& done, double seconds = 10) const {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
     while (std::chrono::steady_clock::now() < deadline) {
-      if (journal().find(text) != std::string::npos) return true;
+      if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return journal().find(text) != std::string::npos;
+    return done();
   }
   // The first journal line of `event`, waited for up to `seconds`; "" when
   // none came. The peer journals some events only after the bytes that the

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "common/byteorder.h"
@@ -245,8 +246,9 @@ TEST_F(App, CommandLineMessagesTable) {
        "Error: missing floppy <device-name> or <image-file> in parameter -f\n"},
       {{"-r", host, "-u", "u", "-p", "p", "-f", "f.img"}, 1, true, "Error: Unable to connect\n"},
   };
+  // The delivered program: these runs end before its wait loop.
   for (const Case& c : cases) {
-    RunResult r = rovtest::runRovcli(dir_, c.args, 10);
+    RunResult r = rovtest::runRovcli(dir_, c.args, 10, ROVCLI_DELIVERED_PROGRAM);
     std::string joined;
     for (auto& a : c.args) joined += a + " ";
     EXPECT_EQ(r.status, c.exit) << joined << r.out << r.err;
@@ -469,7 +471,7 @@ TEST_F(App, InteractiveModeUnderATerminal) {
   ASSERT_TRUE(t.expect("Username: "));
   t.type("admin\n");
   ASSERT_TRUE(t.expect("Password: "));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(t.waitEchoOff());
   t.type("s3cret-word\n");
   ASSERT_TRUE(t.expect("Enter the media: "));
   t.type("9\n");
@@ -492,7 +494,7 @@ TEST_F(App, PasswordPromptWithEchoOff) {
             dir_);
   rovtest::PtyChild t(dir_, {"-r", "127.0.0.1:" + std::to_string(peer.httpsPort()), "-u", "admin", "-f", "f.img"});
   ASSERT_TRUE(t.expect("Password: "));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(t.waitEchoOff());
   t.type("hidden-pw\n");
   EXPECT_EQ(t.wait(30), 0) << t.seen();
   EXPECT_FALSE(contains(t.seen(), "hidden-pw"));
@@ -504,7 +506,7 @@ TEST_F(App, SigintStopsInOrderAndExitsZero) {
     Peer peer(scenario(loginAndMap("[[4, 0]]", 1) + ", {\"sleep\": 20}"), dir_);
     rovtest::Child c(dir_, args(peer, {"-f", "f.img"}));
     ASSERT_TRUE(peer.waitFor("got=0211", 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(c.waitOut("Mapping f.img to Remote Device[0] as Read/Write.")) << c.out();
     for (int i = 0; i < signals; ++i) kill(c.pid(), SIGINT);
     RunResult r = c.wait(10);
     EXPECT_EQ(r.status, 0) << signals << r.out << r.err;
@@ -551,10 +553,14 @@ TEST_F(App, GivesUpAfterFourUnmappedPeriods) {
   isoImage(dir_.file("c.iso"));
   Peer peer(scenario(loginAndMap("[[2, 0]]", 1) + ", {\"sleep\": 20}"), dir_);
   std::string host = "127.0.0.1:" + std::to_string(peer.httpsPort());
+  const std::string sleeps = dir_.file("sleeps");
   auto t0 = std::chrono::steady_clock::now();
   rovtest::Child c(dir_, {}, [&] {
     rov::AppOptions o;
-    o.sleep = [](unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms / 50)); };
+    o.sleep = [&sleeps](unsigned ms) {
+      std::ofstream(sleeps, std::ios::app) << ms << "\n";
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms / 50));
+    };
     std::vector<std::string> a = {"rovcli", "-r", host, "-u", "admin", "-p", "secret", "-f", "f.img", "-c", "c.iso"};
     std::vector<const char*> argv;
     for (auto& s : a) argv.push_back(s.c_str());
@@ -569,6 +575,11 @@ TEST_F(App, GivesUpAfterFourUnmappedPeriods) {
                        "disk drive is already in use.\n"))
       << r.out;
   EXPECT_LT(took, 10.0);  // 4 x 5 s on a clock fifty times faster
+  // The delivered library waits the four periods in whole seconds (a test
+  // build of the program looks for the session's end more often).
+  std::string whole;
+  for (int i = 0; i < 20; ++i) whole += "1000\n";
+  EXPECT_EQ(rovtest::readFile(sleeps), whole);
   // The wait loop prints one dot per period: four, then it gives up. Its dots
   // fall between the other messages (and inside the two parts of the mapping
   // line); what is left when the messages are taken out is the loop's own.

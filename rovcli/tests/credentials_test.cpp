@@ -136,11 +136,14 @@ TEST_F(Credentials, HeaderArrivingInPiecesIsRead) {
       {"inside the empty line", raw.find("\r\n\r\n") + 3},
       {"inside the status line", 4},
   };
+  // One peer answers the cases' requests in turn, each split its own way.
+  std::string replies;
+  for (const auto& c : cases)
+    replies += std::string(replies.empty() ? "" : ", ") + "{\"raw\": " + json(raw) +
+               ", \"split\": " + std::to_string(c.split) + ", \"pause\": 0.05}";
+  peer_ = std::make_unique<rovtest::Peer>("{\"credentials\": {\"replies\": [" + replies + "]}}", dir_);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    peer_ = std::make_unique<rovtest::Peer>("{\"credentials\": {\"replies\": [{\"raw\": " + json(raw) +
-                                                ", \"split\": " + std::to_string(c.split) + ", \"pause\": 0.05}]}}",
-                                            dir_);
     CredentialsInput in{"127.0.0.1", peer_->httpsPort(), "admin", "secret", false};
     CredentialsResult r;
     EXPECT_EQ(requestCredentials(in, r), 0);
@@ -202,7 +205,8 @@ TEST_F(Credentials, CertificatePolicy) {
   EXPECT_THROW(requestCredentials(in, r), CertificateStop);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Security Alert: Certificate is invalid - self-signed certificate\nRovcli not continuing execution.\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The peer saw the handshake fail: that connection carries no request.
+  EXPECT_NE(peer_->firstLine("https-handshake-failed"), "") << peer_->journal();
   EXPECT_EQ(peer_->lines("https-request").size(), 0u);
 }
 

@@ -13,6 +13,7 @@
 #include "rovcli/src/RovError.h"
 #include "rovcli/src/SessionThreads.h"
 #include "rovcli/tests/PeerHarness.h"
+#include "rovcli/tests/ScaledClock.h"
 
 using namespace rov;
 using rovtest::field;
@@ -29,8 +30,9 @@ class Skeleton : public SessionLink, public PacketProcessor {
     receiver.join();
   }
 
-  // Returns false when the handshake gave no stream.
-  bool connect(int port, bool stopOnCertError = false) {
+  // Returns false when the handshake gave no stream. The heartbeat clock
+  // runs `clockDivisor` times faster than the real one.
+  bool connect(int port, bool stopOnCertError = false, unsigned clockDivisor = 10) {
     ProtocolTUNR tunr("127.0.0.1", uint16_t(port));
     tunr.setQuiet(true);
     tunr.setConnectionTypes(5);
@@ -41,7 +43,7 @@ class Skeleton : public SessionLink, public PacketProcessor {
     handshake = tunr.takeHandshakeSocket();
     sessionId.assign(tunr.getSessionId(), tunr.getSessionId() + tunr.getSessionIdLength());
     tls = tunr.getConnectionType() == ProtocolTUNR::kTls;
-    heart.setSleep([](HeartBeatThread& self, unsigned ms) { self.pauseFor(std::chrono::milliseconds(ms / 10)); });
+    heart.setSleep(rovtest::scaledClock(clockDivisor));
     receiver.start();
     sender.start();
     heart.start();
@@ -110,9 +112,15 @@ class Session : public testing::Test {
   std::unique_ptr<rovtest::Peer> start(const std::string& tunr, const std::string& steps = kSteps) {
     return std::make_unique<rovtest::Peer>("{\"tunr\": {" + tunr + "}, " + steps + "}", dir_);
   }
+  // One peer for a table of cases: the n-th connection gets the n-th handshake.
+  std::unique_ptr<rovtest::Peer> startCases(const std::vector<std::string>& tunrs, const std::string& steps) {
+    std::string list;
+    for (const std::string& t : tunrs) list += std::string(list.empty() ? "" : ", ") + "{" + t + "}";
+    return std::make_unique<rovtest::Peer>("{\"tunr_cases\": [" + list + "], " + steps + "}", dir_);
+  }
   // Runs the whole skeleton: connect, login, heartbeats, the peer's close.
-  void runSession(rovtest::Peer& peer, Skeleton& s) {
-    ASSERT_TRUE(s.connect(peer.vmPort()));
+  void runSession(rovtest::Peer& peer, Skeleton& s, unsigned clockDivisor) {
+    ASSERT_TRUE(s.connect(peer.vmPort(), false, clockDivisor));
     s.login();
     EXPECT_TRUE(waitUntil([&] { return s.loginStatus == 0; }, 10));
     testing::internal::CaptureStderr();
@@ -127,7 +135,7 @@ class Session : public testing::Test {
 TEST_F(Session, PlainSessionWithHeartbeats) {
   auto peer = start("\"capabilities\": 1, \"session_id_len\": 16");
   Skeleton s;
-  runSession(*peer, s);
+  runSession(*peer, s, 40);
   EXPECT_FALSE(s.tls);
   auto request = peer->lines("tunr-request");
   ASSERT_EQ(request.size(), 1u);
@@ -144,22 +152,22 @@ TEST_F(Session, PlainSessionWithHeartbeats) {
   EXPECT_EQ(body.substr(97 * 2, 32), sid);
   EXPECT_EQ(body.substr(113 * 2, 32), std::string(32, '0'));
   EXPECT_EQ(body.substr(0, 16), "00746d7075736572");
-  // Heartbeats about 13 s, 23 s, 33 s after the threads started, clock / 10.
+  // Heartbeats about 13 s, 23 s, 33 s after the threads started, clock / 40.
   std::vector<double> beats;
   for (auto& l : peer->lines("recv"))
     if (field(l, "type") == "0400") beats.push_back(rovtest::timeOf(l));
   ASSERT_GE(beats.size(), 3u);
   double t0 = rovtest::timeOf(peer->lines("tunr-reply")[0]);
-  EXPECT_NEAR(beats[0] - t0, 1.3, 0.35);
-  EXPECT_NEAR(beats[1] - beats[0], 1.0, 0.3);
-  EXPECT_NEAR(beats[2] - beats[1], 1.0, 0.3);
+  EXPECT_NEAR(beats[0] - t0, 0.325, 0.0875);
+  EXPECT_NEAR(beats[1] - beats[0], 0.25, 0.075);
+  EXPECT_NEAR(beats[2] - beats[1], 0.25, 0.075);
 }
 
 TEST_F(Session, TlsSessionTrustedCertificate) {
   auto peer = start("\"capabilities\": 4, \"session_id_len\": 16");
   Skeleton s;
   testing::internal::CaptureStdout();
-  runSession(*peer, s);
+  runSession(*peer, s, 100);  // its timing is the plain session's to check: here the beats come soon
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_TRUE(s.tls);
   EXPECT_EQ(peer->lines("vm-tls").size(), 1u);
@@ -192,7 +200,8 @@ TEST_F(Session, TlsCertificatePolicyOnTheMediaChannel) {
     EXPECT_THROW(s.connect(peer->vmPort(), true), CertificateStop);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Security Alert: Certificate is invalid - self-signed certificate\nRovcli not continuing execution.\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The peer's reader saw the channel close: it carried no message.
+    EXPECT_NE(peer->firstLine("client-closed"), "") << peer->journal();
     EXPECT_EQ(peer->lines("recv").size(), 0u);
   }
   {
@@ -211,17 +220,27 @@ TEST_F(Session, TunrCapabilitiesTable) {
     bool stream;
     bool tls;
   };
-  for (Case c :
-       {Case{5, true, true}, Case{4, true, true}, Case{1, true, false}, Case{2, false, false}, Case{0, false, false}}) {
-    auto peer =
-        start("\"capabilities\": " + std::to_string(c.caps), "\"steps\": [{\"expect\": \"0100\", \"timeout\": 3}]");
+  const Case cases[] = {
+      {5, true, true}, {4, true, true}, {1, true, false}, {2, false, false}, {0, false, false},
+  };
+  std::vector<std::string> tunrs;
+  for (const Case& c : cases) tunrs.push_back("\"capabilities\": " + std::to_string(c.caps));
+  auto peer = startCases(tunrs, "\"steps\": [{\"expect\": \"0100\", \"timeout\": 3}]");
+  auto logins = [&] {
+    size_t n = 0;
+    for (const std::string& l : peer->lines("expect"))
+      if (field(l, "got") == "0100") ++n;
+    return n;
+  };
+  for (const Case& c : cases) {
+    const size_t before = logins();
     Skeleton s;
     bool got = s.connect(peer->vmPort());
     EXPECT_EQ(got, c.stream) << c.caps;
     EXPECT_EQ(s.tls, c.tls) << c.caps;
     if (got) {
       s.login();
-      EXPECT_TRUE(peer->waitFor("expect want=0100 got=0100", 5)) << c.caps;
+      EXPECT_TRUE(peer->waitFor([&] { return logins() == before + 1; }, 5)) << c.caps;
     }
   }
 }
@@ -273,10 +292,14 @@ TEST_F(Session, TunrReplyErrors) {
       {"54554e52ffffffff8100", "Protocol error, bad packet signature."},
       {"", "Protocol error, bad packet signature."},
   };
+  std::vector<std::string> tunrs;
   for (const Case& c : cases) {
     std::string hexReply = c.reply;
     hexReply.erase(std::remove(hexReply.begin(), hexReply.end(), ' '), hexReply.end());
-    auto peer = start("\"reply_hex\": \"" + hexReply + "\", \"close_after_reply\": true", "\"steps\": []");
+    tunrs.push_back("\"reply_hex\": \"" + hexReply + "\", \"close_after_reply\": true");
+  }
+  auto peer = startCases(tunrs, "\"steps\": []");
+  for (const Case& c : cases) {
     Skeleton s;
     try {
       s.connect(peer->vmPort());

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <future>
+#include <map>
+#include <memory>
 
 #include "rovcli/src/ASocket.h"
 #include "rovcli/src/RovError.h"
@@ -151,15 +153,22 @@ TEST_F(TlsSocket, VerifyModesTable) {
       {"other address, record", c.wrongIpCert, c.wrongIpKey, VerifyMode::Record, 1, "IP address mismatch"},
       {"other address, off", c.wrongIpCert, c.wrongIpKey, VerifyMode::Off, 1, ""},
   };
+  // One peer per certificate takes the handshakes of its cases in turn.
+  std::map<std::string, std::unique_ptr<rovtest::Peer>> peers;
   for (const Case& k : cases) {
-    rovtest::Peer peer(scenario(k.cert, k.key), dir_);
-    ASocket s("127.0.0.1", peer.httpsPort(), true);
+    std::unique_ptr<rovtest::Peer>& peer = peers[k.cert];
+    if (!peer) peer = std::make_unique<rovtest::Peer>(scenario(k.cert, k.key), dir_);
+    const size_t requests = peer->lines("https-request").size();
+    ASocket s("127.0.0.1", peer->httpsPort(), true);
     EXPECT_EQ(s.startSsl(k.mode, false), k.result) << k.what;
     EXPECT_EQ(s.getCertificateError(), k.error) << k.what;
     if (k.result == 1) {
       s.setSslActive(true);
       s.writeString("GET /x HTTP/1.0\r\n\r\n");
-      EXPECT_TRUE(peer.waitFor("https-request line=GET_/x_HTTP/1.0")) << k.what;
+      EXPECT_TRUE(peer->waitFor([&] {
+        auto got = peer->lines("https-request");
+        return got.size() == requests + 1 && got.back().find("line=GET_/x_HTTP/1.0") != std::string::npos;
+      })) << k.what;
     }
     s.close();
   }

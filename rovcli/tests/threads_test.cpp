@@ -12,6 +12,7 @@
 #include "rovcli/src/Monitor.h"
 #include "rovcli/src/RovError.h"
 #include "rovcli/src/SessionThreads.h"
+#include "rovcli/tests/ScaledClock.h"
 
 using namespace rov;
 using Clock = std::chrono::steady_clock;
@@ -300,7 +301,7 @@ TEST(ReceiveThread, StopThenReleaseEndsQuietly) {
 TEST(HeartBeatThread, TimingOnShortenedClock) {
   FakeSession s;
   HeartBeatThread t(s);
-  t.setSleep([](HeartBeatThread& self, unsigned ms) { self.pauseFor(std::chrono::milliseconds(ms / 20)); });
+  t.setSleep(rovtest::scaledClock(40));
   auto t0 = Clock::now();
   t.start();
   auto deadline = Clock::now() + std::chrono::seconds(10);
@@ -314,10 +315,10 @@ TEST(HeartBeatThread, TimingOnShortenedClock) {
   t.stopThread();
   t.join();
   ASSERT_GE(s.heartbeats.size(), 3u);
-  // 13 s, 23 s, 33 s divided by 20.
-  EXPECT_NEAR(seconds(s.heartbeats[0] - t0), 0.65, 0.2);
-  EXPECT_NEAR(seconds(s.heartbeats[1] - t0), 1.15, 0.25);
-  EXPECT_NEAR(seconds(s.heartbeats[2] - t0), 1.65, 0.3);
+  // 13 s, 23 s, 33 s divided by 40.
+  EXPECT_NEAR(seconds(s.heartbeats[0] - t0), 0.325, 0.1);
+  EXPECT_NEAR(seconds(s.heartbeats[1] - t0), 0.575, 0.125);
+  EXPECT_NEAR(seconds(s.heartbeats[2] - t0), 0.825, 0.15);
 }
 
 TEST(HeartBeatThread, StopDuringWaitQueuesOneLastHeartbeat) {

@@ -6,7 +6,8 @@ Serves, on 127.0.0.1 with ports chosen by the system:
     answering with scripted raw replies;
   * the virtual-media port: the TUNR handshake (capabilities, an optional new
     port, a session id), then TOSK messages over plain TCP or TLS, driven by a
-    list of scripted steps.
+    list of scripted steps; with "tunr_cases" instead of "tunr", one such
+    connection per case in turn, each with its case's handshake.
 
 Usage: rovpeer.py SCENARIO.json JOURNAL.txt
 Prints "READY https=<port> vm=<port>" once both servers listen. Every event goes
@@ -31,6 +32,7 @@ PASSWORD_IN_QUERY = re.compile(r"([?&]password=)[^& ]*")
 START = time.monotonic()
 JOURNAL_LOCK = threading.Lock()
 JOURNAL = None
+NODELAY = False
 
 
 def journal(event, **fields):
@@ -52,6 +54,32 @@ def read_exact(conn, n):
             raise EOFError("peer closed after %d of %d bytes" % (got, n))
         got += k
     return bytes(data)
+
+
+def accepted(listener):
+    """The next connection on the listener. With the scenario's "nodelay" its
+    small writes leave at once: with Nagle's wait a write behind an
+    unacknowledged one (a reply behind the session tickets) waits for the
+    client's delayed acknowledgement, some 40 ms."""
+    conn, _ = listener.accept()
+    if NODELAY:
+        try:
+            conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        except OSError:
+            pass  # a connection already gone fails on its first use instead
+    return conn
+
+
+def close_quietly(conn):
+    try:
+        conn.close()
+    except OSError:
+        pass
+
+
+def close_later(conn, seconds):
+    time.sleep(seconds)
+    close_quietly(conn)
 
 
 def server_context(cert, key):
@@ -161,7 +189,7 @@ class Peer:
         served = 0
         while True:
             try:
-                conn, _ = sock.accept()
+                conn = accepted(sock)
             except OSError:
                 return
             journal("https-connect")
@@ -206,25 +234,42 @@ class Peer:
                         tls.sendall(data[split:])
                     else:
                         tls.sendall(data)
-                time.sleep(0.1)
+                # The connection closes a tenth of a second later, on a thread
+                # of its own: the next request is taken at once.
+                threading.Thread(target=close_later, args=(tls, 0.1), daemon=True).start()
+                tls = None
             except (ssl.SSLError, OSError) as e:
                 journal("https-error", why=type(e).__name__)
             finally:
-                try:
-                    tls.close()
-                except OSError:
-                    pass
+                if tls is not None:
+                    close_quietly(tls)
 
     def vm_port(self):
         return self.vm.getsockname()[1]
 
     # -- TUNR then TOSK
     def serve_vm(self, sock):
-        tunr = self.scenario.get("tunr", {})
-        try:
-            conn, _ = sock.accept()
-        except OSError:
+        cases = self.scenario.get("tunr_cases")
+        if cases is None:
+            try:
+                conn = accepted(sock)
+            except OSError:
+                return
+            try:
+                self.serve_vm_connection(sock, conn, self.scenario.get("tunr", {}))
+            finally:
+                self.done.set()
             return
+        # A table of cases: one connection per case, in order, each served on
+        # a thread of its own with the case's handshake and the common steps.
+        for tunr in cases:
+            try:
+                conn = accepted(sock)
+            except OSError:
+                return
+            threading.Thread(target=self.serve_vm_connection, args=(sock, conn, tunr), daemon=True).start()
+
+    def serve_vm_connection(self, sock, conn, tunr):
         journal("vm-connect", port=sock.getsockname()[1])
         keep = [conn]
         try:
@@ -252,11 +297,11 @@ class Peer:
             conn.sendall(reply)
             journal("tunr-reply", caps=caps, new_port=new_port, session_id=session_id.hex() or "-")
             if tunr.get("close_after_reply"):
-                time.sleep(0.5)
+                time.sleep(0.05)
                 return
             if new_listener is not None:
                 new_listener.settimeout(10)
-                conn2, _ = new_listener.accept()
+                conn2 = accepted(new_listener)
                 new_listener.close()
                 journal("vm-reconnect", port=new_port)
                 keep.append(conn2)
@@ -280,7 +325,6 @@ class Peer:
                     c.close()
                 except OSError:
                     pass
-            self.done.set()
 
     def run_steps(self, conn):
         reader = ToskReader(conn, self.scenario.get("quiet", False))
@@ -415,12 +459,13 @@ class Peer:
 
 
 def main():
-    global JOURNAL
+    global JOURNAL, NODELAY
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
     with open(sys.argv[1]) as f:
         scenario = json.load(f)
+    NODELAY = bool(scenario.get("nodelay", False))
     JOURNAL = open(sys.argv[2], "a")
     peer = Peer(scenario)
     peer.https = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
