@@ -19,6 +19,7 @@ TEST(ServiceWaits, TheDeliveredBuildKeepsTheRealWaits) {
       {"pause between connect tries", KIV_CONNECT_RETRY_PAUSE_MS, 1000},
       {"transfer reply wait", TFTP_SERVICE_REPLY_WAIT_MS, 6000},
       {"service reply wait", SPCMP_SERIAL_WAIT_MS, 5000},
+      {"pause before a block sent again", TFTP_RESEND_PAUSE_MS, 300},
   };
   for (const auto& w : waits) EXPECT_EQ(w.value, w.real) << w.what;
 }
