@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "legacy/message/spcmp.h"
+#include "legacy/os/csocket.h"
 #include "legacy/os/oscommon.h"
 #include "legacy/tftp.h"
 
@@ -20,6 +21,7 @@ TEST(ServiceWaits, TheDeliveredBuildKeepsTheRealWaits) {
       {"transfer reply wait", TFTP_SERVICE_REPLY_WAIT_MS, 6000},
       {"service reply wait", SPCMP_SERIAL_WAIT_MS, 5000},
       {"pause before a block sent again", TFTP_RESEND_PAUSE_MS, 300},
+      {"pause between looks at a closed connection", CSOCKET_CLOSED_LOOK_PAUSE_MS, 1000},
   };
   for (const auto& w : waits) EXPECT_EQ(w.value, w.real) << w.what;
 }
