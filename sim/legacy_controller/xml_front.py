@@ -15,7 +15,8 @@ address (or --cert-san), and serves HTTPS on a free port of its address
                        firmware command of the other fronts
   POST tftp_process    one TFTP-style packet and its checksum byte
   GET  logout_rkivadm  <RC>; the connection is closed
-Every request is journalled with its raw bytes (event "http").
+Every request is journalled with its raw bytes (event "http"), and the end
+of every connection (event "closed", once the socket is closed).
 
 Control commands:
   XMLPORT                 the HTTPS port
@@ -183,6 +184,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             super().handle()
         except (OSError, ssl.SSLError):
             pass
+
+    def finish(self):
+        super().finish()
+        # The connection is over: closed here, so that once the journal shows
+        # "closed" the client has the close too.
+        try:
+            self.request.close()
+        except OSError:
+            pass
+        CTRL.log(event="closed", conn=self.conn_id)
 
     def log_message(self, *_args):
         pass
