@@ -69,19 +69,25 @@ CTRL = None
 STORE = None
 
 
-def _run(args):
-    subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def _run(*commands):
+    """Runs the commands side by side; raises when any of them fails."""
+    running = [subprocess.Popen(c, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) for c in commands]
+    for command, process in zip(commands, running):
+        if process.wait() != 0:
+            raise subprocess.CalledProcessError(process.returncode, command)
 
 
 def make_certificates(folder, san):
     os.makedirs(folder, exist_ok=True)
     ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
     ca_ext = ["-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign"]
-    for name in ("ca", "other-ca"):
-        _run(["openssl", "req", "-x509"] + ec + ["-keyout", os.path.join(folder, name + ".key"),
-             "-out", os.path.join(folder, name + ".pem"), "-days", "2", "-subj", "/CN=Legacy sim " + name] + ca_ext)
-    _run(["openssl", "req", "-new"] + ec + ["-keyout", os.path.join(folder, "server.key"),
-         "-out", os.path.join(folder, "server.csr"), "-subj", "/CN=legacy-sim"])
+    # The two CAs and the server's request are made side by side; the CA
+    # then signs the request.
+    cas = [["openssl", "req", "-x509"] + ec + ["-keyout", os.path.join(folder, name + ".key"),
+            "-out", os.path.join(folder, name + ".pem"), "-days", "2", "-subj", "/CN=Legacy sim " + name] + ca_ext
+           for name in ("ca", "other-ca")]
+    _run(*cas, ["openssl", "req", "-new"] + ec + ["-keyout", os.path.join(folder, "server.key"),
+                "-out", os.path.join(folder, "server.csr"), "-subj", "/CN=legacy-sim"])
     ext = os.path.join(folder, "server.ext")
     with open(ext, "w") as f:
         f.write("subjectAltName=%s\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n" % san)
