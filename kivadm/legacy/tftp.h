@@ -82,7 +82,7 @@ enum : int {
 constexpr int TFTP_SERVICE_REPLY_WAIT_MS = 6000 / KIV_LEGACY_WAIT_DIVISOR;
 constexpr int TFTP_SERVICE_RETRIES = 6;
 constexpr int TFTP_RESEND_QUEUE_ENTRIES = 10;
-constexpr int TFTP_RESEND_PAUSE_MS = 300;
+constexpr int TFTP_RESEND_PAUSE_MS = 300 / KIV_LEGACY_WAIT_DIVISOR;
 
 // One packet in a type-7 frame and its reply packet (*replySize in: room,
 // out: bytes), with up to `retries` more attempts.

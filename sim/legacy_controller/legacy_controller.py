@@ -61,6 +61,9 @@ SIGNATURE = 0x990815A6
 MSG_CLOSE, MSG_STATUS, MSG_DATA = 0, 1, 2
 TYPE_OBJECT, TYPE_COMMAND, TYPE_TFTP = 3, 5, 7
 CHAP_OPTION = bytes([3, 5, 0xC2, 0x23, 5])
+# The pause between the pieces of a reply or challenge sent apart: each piece
+# reaches the client on its own.
+PIECE_PAUSE = 0.05
 
 ST_OK = 0
 ST_UNKNOWN_COMMAND = 1
@@ -638,7 +641,7 @@ def send_reply(sock, reply, allow_cut=True):
     if CTRL.take("split_reply"):
         half = len(reply) // 2
         sock.sendall(reply[:half])
-        time.sleep(0.3)
+        time.sleep(PIECE_PAUSE)
         sock.sendall(reply[half:])
         return True
     sock.sendall(reply)
@@ -692,13 +695,13 @@ def chap_login(sock):
         return None
     if CTRL.take("chap_split"):
         sock.sendall(head[:2])
-        time.sleep(0.2)
+        time.sleep(PIECE_PAUSE)
         sock.sendall(head[2:] + body[:5])
-        time.sleep(0.2)
+        time.sleep(PIECE_PAUSE)
         sock.sendall(body[5:])
     elif CTRL.take("chap_body_later"):
         sock.sendall(head)
-        time.sleep(0.2)
+        time.sleep(PIECE_PAUSE)
         sock.sendall(body)
     else:
         sock.sendall(head + body)
@@ -811,7 +814,7 @@ class UnixHandler(socketserver.BaseRequestHandler):
                 msg = service_message(MSG_DATA, reply)
                 if CTRL.take("split_reply"):
                     sock.sendall(msg[:14])
-                    time.sleep(0.3)
+                    time.sleep(PIECE_PAUSE)
                     sock.sendall(msg[14:])
                 else:
                     sock.sendall(msg)

@@ -15,7 +15,8 @@ address (or --cert-san), and serves HTTPS on a free port of its address
                        firmware command of the other fronts
   POST tftp_process    one TFTP-style packet and its checksum byte
   GET  logout_rkivadm  <RC>; the connection is closed
-Every request is journalled with its raw bytes (event "http").
+Every request is journalled with its raw bytes (event "http"), and the end
+of every connection (event "closed", once the socket is closed).
 
 Control commands:
   XMLPORT                 the HTTPS port
@@ -68,19 +69,25 @@ CTRL = None
 STORE = None
 
 
-def _run(args):
-    subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def _run(*commands):
+    """Runs the commands side by side; raises when any of them fails."""
+    running = [subprocess.Popen(c, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) for c in commands]
+    for command, process in zip(commands, running):
+        if process.wait() != 0:
+            raise subprocess.CalledProcessError(process.returncode, command)
 
 
 def make_certificates(folder, san):
     os.makedirs(folder, exist_ok=True)
     ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
     ca_ext = ["-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign"]
-    for name in ("ca", "other-ca"):
-        _run(["openssl", "req", "-x509"] + ec + ["-keyout", os.path.join(folder, name + ".key"),
-             "-out", os.path.join(folder, name + ".pem"), "-days", "2", "-subj", "/CN=Legacy sim " + name] + ca_ext)
-    _run(["openssl", "req", "-new"] + ec + ["-keyout", os.path.join(folder, "server.key"),
-         "-out", os.path.join(folder, "server.csr"), "-subj", "/CN=legacy-sim"])
+    # The two CAs and the server's request are made side by side; the CA
+    # then signs the request.
+    cas = [["openssl", "req", "-x509"] + ec + ["-keyout", os.path.join(folder, name + ".key"),
+            "-out", os.path.join(folder, name + ".pem"), "-days", "2", "-subj", "/CN=Legacy sim " + name] + ca_ext
+           for name in ("ca", "other-ca")]
+    _run(*cas, ["openssl", "req", "-new"] + ec + ["-keyout", os.path.join(folder, "server.key"),
+                "-out", os.path.join(folder, "server.csr"), "-subj", "/CN=legacy-sim"])
     ext = os.path.join(folder, "server.ext")
     with open(ext, "w") as f:
         f.write("subjectAltName=%s\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n" % san)
@@ -183,6 +190,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             super().handle()
         except (OSError, ssl.SSLError):
             pass
+
+    def finish(self):
+        super().finish()
+        # The connection is over: closed here, so that once the journal shows
+        # "closed" the client has the close too.
+        try:
+            self.request.close()
+        except OSError:
+            pass
+        CTRL.log(event="closed", conn=self.conn_id)
 
     def log_message(self, *_args):
         pass

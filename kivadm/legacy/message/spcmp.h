@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "legacy/libkiv.h"
+#include "legacy/os/oscommon.h"
 
 namespace kivlegacy {
 
@@ -20,7 +21,8 @@ constexpr int SPCMP_REPLY_OVERHEAD = 9;  // type, length (2), id, status, 3 unre
 constexpr uint16_t SPCMP_TCP_PORT = 5869;
 constexpr uint16_t SPCMP_TCP_PORT_NOLOGIN = 5860;
 constexpr int CHAP_BUFFER_SIZE = 1024;
-constexpr int SPCMP_SERIAL_WAIT_MS = 5000;
+// The reply wait of a request over the local service (getevents waits longer).
+constexpr int SPCMP_SERIAL_WAIT_MS = 5000 / KIV_LEGACY_WAIT_DIVISOR;
 constexpr int SPCMP_GETEVENTS_WAIT_MS = 60000;
 constexpr int SPCMP_CONNECT_WAIT_MS = 1000;
 // Receive room for a reply whose data the caller does not want.

@@ -89,10 +89,11 @@ int CSocket::Read(void* buffer, uint32_t length, int waitMs) {
   for (;;) {
     int r = ReadSome(buffer, length, deadline);
     if (r > 0 || r == -1 || r == -2) return r;
-    // The peer closed: look again once a second until the wait has passed.
+    // The peer closed: look again after a pause until the wait has passed.
     uint64_t now = OSCommonMonotonicMs();
     if (now >= deadline) return -2;
-    OSCommonSleep(static_cast<int>(deadline - now < 1000 ? deadline - now : 1000));
+    const uint64_t pause = CSOCKET_CLOSED_LOOK_PAUSE_MS;
+    OSCommonSleep(static_cast<int>(deadline - now < pause ? deadline - now : pause));
   }
 }
 

@@ -3,7 +3,12 @@
 
 #include <cstdint>
 
+#include "legacy/os/oscommon.h"
+
 namespace kivlegacy {
+
+// The pause between the looks of a Read at a connection the peer closed.
+constexpr int CSOCKET_CLOSED_LOOK_PAUSE_MS = 1000 / KIV_LEGACY_WAIT_DIVISOR;
 
 class CSocket {
  public:
@@ -17,7 +22,8 @@ class CSocket {
   virtual int Connect(const char* host, uint32_t port, int waitMs);
   // Waits up to waitMs for data and returns what has arrived (at most
   // length): the count, -1 on error, -2 when nothing came in time or the
-  // peer closed the connection without sending anything.
+  // peer closed the connection without sending anything (looked at again
+  // every CSOCKET_CLOSED_LOOK_PAUSE_MS until the wait has passed).
   virtual int Read(void* buffer, uint32_t length, int waitMs);
   // Writes every byte: length, -1 on error, -2 when the peer stops taking
   // data (12 write attempts, each waiting at most 1 s for room).

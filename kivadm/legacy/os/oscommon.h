@@ -151,14 +151,19 @@ class KivClientConnection {
 };
 
 // The test programs that wait on an absent or silent service build the
-// layer with its service waits divided by this (never in a delivered build).
+// layer with its service waits divided by these (never in a delivered
+// build): the waits for a reply and the pauses of a transfer by the first,
+// the waits for an absent service by the second.
 #ifndef KIV_LEGACY_WAIT_DIVISOR
 #define KIV_LEGACY_WAIT_DIVISOR 1
 #endif
+#ifndef KIV_LEGACY_CONNECT_WAIT_DIVISOR
+#define KIV_LEGACY_CONNECT_WAIT_DIVISOR KIV_LEGACY_WAIT_DIVISOR
+#endif
 // The connect wait of a service request or transfer, and the pause between
 // the tries of a connect.
-constexpr int KIV_SERVICE_CONNECT_WAIT_MS = 1000 / KIV_LEGACY_WAIT_DIVISOR;
-constexpr int KIV_CONNECT_RETRY_PAUSE_MS = 1000 / KIV_LEGACY_WAIT_DIVISOR;
+constexpr int KIV_SERVICE_CONNECT_WAIT_MS = 1000 / KIV_LEGACY_CONNECT_WAIT_DIVISOR;
+constexpr int KIV_CONNECT_RETRY_PAUSE_MS = 1000 / KIV_LEGACY_CONNECT_WAIT_DIVISOR;
 // The longest a connect with a negative ("keep trying") wait goes on.
 constexpr int KIV_CONNECT_FOREVER_LIMIT_MS = 60000;
 // The time Connect keeps trying for a given wait (0: one try).

@@ -3,6 +3,7 @@
 // policy on the wire and the controller facts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -360,7 +361,12 @@ TEST_F(OverService, NoReplyTimesOut) {
   sim_->fault("no_reply");
   char out[64];
   int fw = 0;
+  auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(530, spcmpSerialObjectName(3, "echo hi", out, sizeof out, &fw));
+  // The whole reply wait (shortened in this program) and not much more.
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_GE(took, SPCMP_SERIAL_WAIT_MS / 1000.0 - 0.01);
+  EXPECT_LT(took, SPCMP_SERIAL_WAIT_MS / 1000.0 + 2.0);
 }
 
 TEST_F(OverService, ObjectReadWriteAndCommandRoundTrip) {
@@ -388,11 +394,12 @@ TEST_F(OverService, ObjectReadWriteAndCommandRoundTrip) {
 }
 
 TEST_F(OverService, GeteventsWaitIsSticky) {
-  EXPECT_EQ(5000u, spcmpSerialTimeout());
+  const uint32_t replyWait = SPCMP_SERIAL_WAIT_MS;
+  EXPECT_EQ(replyWait, spcmpSerialTimeout());
   char out[256];
   int fw = 0;
   ASSERT_EQ(0, spcmpObjectName(3, "getniccfg", out, sizeof out, &fw));
-  EXPECT_EQ(5000u, spcmpSerialTimeout());
+  EXPECT_EQ(replyWait, spcmpSerialTimeout());
   ASSERT_EQ(0, spcmpObjectName(3, "getevents -A", out, sizeof out, &fw));
   EXPECT_EQ(60000u, spcmpSerialTimeout());
   ASSERT_EQ(0, spcmpObjectName(3, "getniccfg", out, sizeof out, &fw));

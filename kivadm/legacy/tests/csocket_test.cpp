@@ -102,8 +102,12 @@ TEST(CSocket, ReadReturnsWhatArrivedAndWaitsBounded) {
   t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(2, s.ReadAll(buf, 10, 5000));
   EXPECT_LT(secondsSince(t0), 1.0);
-  // Read after the close: -2 once the wait has passed.
-  EXPECT_EQ(-2, s.Read(buf, sizeof buf, 1200));
+  // Read after the close: -2 once the wait has passed (a wait longer than
+  // the pause between looks, shortened in this program).
+  const int wait = CSOCKET_CLOSED_LOOK_PAUSE_MS * 6 / 5;
+  t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(-2, s.Read(buf, sizeof buf, wait));
+  EXPECT_GE(secondsSince(t0), wait / 1000.0 - 0.01);
 }
 
 TEST(CSocket, WriteToAPeerThatStopsReadingIsBounded) {
@@ -112,14 +116,14 @@ TEST(CSocket, WriteToAPeerThatStopsReadingIsBounded) {
   ASSERT_EQ(0, s.Connect("127.0.0.1", l.port(), 1000));
   ASSERT_GE(l.accept(), 0);
   std::vector<uint8_t> big(64u << 20, 0x5a);
-  // Each of the 12 attempts waits 100 ms here (1 s in the program): the
+  // Each of the 12 attempts waits 25 ms here (1 s in the program): the
   // write ends when the waits are used up, not before.
-  CSocketSetWriteRoomWait(100);
+  CSocketSetWriteRoomWait(25);
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(-2, s.Write(big.data(), static_cast<uint32_t>(big.size())));
   const double took = secondsSince(t0);
   CSocketSetWriteRoomWait(0);
-  EXPECT_GT(took, 0.9);
+  EXPECT_GT(took, 0.225);
   EXPECT_LT(took, 10.0);
   EXPECT_GT(s.LastWriteSent(), 0u);
   EXPECT_LT(s.LastWriteSent(), big.size());

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <utility>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,13 @@ struct TtyRun {
   std::string out;
 };
 
+// True while the process sits in a read system call.
+bool inRead(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  return static_cast<bool>(f >> number) && number == SYS_read;
+}
+
 // Runs a program on a new terminal, typing each answer once its prompt showed.
 TtyRun runOnTerminal(const std::vector<std::string>& argv,
                      const std::vector<std::pair<std::string, std::string>>& talk) {
@@ -116,8 +125,10 @@ TtyRun runOnTerminal(const std::vector<std::string>& argv,
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   for (;;) {
     if (step < talk.size() && result.out.find(talk[step].first) != std::string::npos) {
-      // Give the program time to set its terminal up (echo off) after the prompt.
-      usleep(300000);
+      // Type once the program reads after its prompt (its terminal is set up,
+      // echo off for a password, by then); at most 300 ms after the prompt.
+      const auto typeBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+      while (!inRead(pid) && std::chrono::steady_clock::now() < typeBy) usleep(2000);
       (void)!write(master, talk[step].second.data(), talk[step].second.size());
       ++step;
     }

@@ -91,6 +91,10 @@ class OverXml : public ::testing::Test {
   std::vector<std::string> http(const std::string& path) {
     return sim_->journal({"\"event\": \"http\"", "\"path\": \"" + path + "\""});
   }
+  // The simulator's record of the end of connection conn, once it is there.
+  std::vector<std::string> closed(const std::string& conn) {
+    return sim_->journalAtLeast(1, {"\"event\": \"closed\", \"conn\": " + conn + ","});
+  }
   std::string raw(const std::string& line) { return unhex(unquote(field(line, "raw"))); }
   std::string hostLine() const { return "Host: " + sim_->addr() + ":" + std::to_string(port_) + "\r\n"; }
   std::string command(const char* text, int* fw, int* st) {
@@ -213,10 +217,13 @@ TEST_F(OverXml, ReplyTable) {
     EXPECT_EQ(c.status, st);
     EXPECT_EQ(c.fw, fw);
     // A text command that went out is never sent again.
-    EXPECT_EQ(1u, http("/cgi/bin").size());
+    const auto sent = http("/cgi/bin");
+    EXPECT_EQ(1u, sent.size());
     // The next request works, on a new connection where the old one was
-    // left with an unread reply or closed by the controller.
-    usleep(50000);
+    // left with an unread reply or closed by the controller (the close has
+    // reached the client before the request).
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(1u, closed(field(sent[0], "conn")).size());
     std::string out = command("getniccfg", &fw, &st);
     EXPECT_EQ(0, st);
     EXPECT_NE(std::string::npos, out.find("IP Address="));
@@ -248,20 +255,20 @@ TEST_F(OverXml, RepliesSplitAtEveryByte) {
 }
 
 // A peer that paces its reply headers a byte at a time, each well within the
-// socket's time-out, is bounded by the exchange's deadline (1 s here; the
+// socket's time-out, is bounded by the exchange's deadline (0.3 s here; the
 // whole reply would take 8 s).
 TEST_F(OverXml, TrickledHeaderMeetsTheExchangeDeadline) {
   const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n<RC>0x5</RC><CMDOUTPUT>x&lt;</CMDOUTPUT>";
   sim_->clear();
   sim_->control("XMLRAWTRICKLE 0.1 " + hex(reply));
-  xmlTcpSetExchangeDeadline(1000);
+  xmlTcpSetExchangeDeadline(300);
   const auto start = std::chrono::steady_clock::now();
   int fw = 0, st = 0;
   command("getniccfg", &fw, &st);
   const auto took = std::chrono::steady_clock::now() - start;
   xmlTcpSetExchangeDeadline(0);
   EXPECT_EQ(LIBKIV_SEND_FAILED, st);
-  EXPECT_GE(took, std::chrono::milliseconds(900));
+  EXPECT_GE(took, std::chrono::milliseconds(290));
   EXPECT_LT(took, std::chrono::seconds(4));
   EXPECT_EQ(1u, http("/cgi/bin").size());
 }
