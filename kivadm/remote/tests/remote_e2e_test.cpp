@@ -351,17 +351,19 @@ TEST_F(RemoteRun, LogoutAfterAFailedCommand) {
 }
 
 // A peer that reads the request and never answers is given up after the
-// socket's I/O bound: the build whose bound is a tenth of the real 5 s waits
-// it out and no longer.
+// idle wait of a reply: the build whose wait is a tenth of the real 5 s
+// waits it out and no longer, before the exchange's deadline (1.2 s there).
 TEST_F(RemoteRun, SilentPeerIsBounded) {
   ASSERT_TRUE(sim_.start(R"({"discover": [{"silent": true, "silent_seconds": 30}]})"));
   auto start = std::chrono::steady_clock::now();
-  ProgramResult r = run(login({"getsysinfo"}), kShortIo);
+  ProgramResult r = run({"-d", "-r", sim_.remote(), "-u", kUser, "-p", kPassword, "getsysinfo"}, kShortIo);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, kUnable);
   EXPECT_GE(elapsed, std::chrono::milliseconds(500));
   EXPECT_LT(elapsed, std::chrono::seconds(5));
+  EXPECT_NE(r.out.find("SSLSocketRead: timed out after 0 bytes"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("within the exchange's time"), std::string::npos) << r.out;
 }
 
 // A peer that paces its reply a byte at a time, each within the idle wait,

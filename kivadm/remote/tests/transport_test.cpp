@@ -158,6 +158,7 @@ TEST(TransportWaits, TheDeliveredBuildKeepsTheRealBounds) {
     uint32_t value, real;
   } waits[] = {
       {"socket I/O bound", SSL_SOCKET_IO_TIMEOUT_MS, 5000},
+      {"idle wait of a reply", SSL_SOCKET_IDLE_WAIT_MS, 5000},
       {"first login state poll", XML_HTTP_FIRST_POLL_WAIT_MS, 10000},
       {"later login state polls", XML_HTTP_NEXT_POLL_WAIT_MS, 5000},
       {"one exchange", XML_HTTP_EXCHANGE_DEADLINE_MS, 60000},
