@@ -352,7 +352,8 @@ TEST_F(RemoteRun, LogoutAfterAFailedCommand) {
 
 // A peer that reads the request and never answers is given up after the
 // idle wait of a reply: the build whose wait is a tenth of the real 5 s
-// waits it out and no longer, before the exchange's deadline (1.2 s there).
+// waits it out and no longer, well before the exchange's deadline (1.2 s
+// there). The trace's millisecond stamps give the wait from the request.
 TEST_F(RemoteRun, SilentPeerIsBounded) {
   ASSERT_TRUE(sim_.start(R"({"discover": [{"silent": true, "silent_seconds": 30}]})"));
   auto start = std::chrono::steady_clock::now();
@@ -362,8 +363,19 @@ TEST_F(RemoteRun, SilentPeerIsBounded) {
   EXPECT_EQ(r.err, kUnable);
   EXPECT_GE(elapsed, std::chrono::milliseconds(500));
   EXPECT_LT(elapsed, std::chrono::seconds(5));
-  EXPECT_NE(r.out.find("SSLSocketRead: timed out after 0 bytes"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("within the exchange's time"), std::string::npos) << r.out;
+  // The stamp of the trace line holding text (-1 when there is none).
+  auto stamp = [&r](const std::string& text) {
+    size_t at = r.out.find(text);
+    if (at == std::string::npos) return -1L;
+    size_t line = r.out.rfind('\n', at);
+    return std::strtol(r.out.c_str() + (line == std::string::npos ? 0 : line + 1), nullptr, 10);
+  };
+  const long sent = stamp("Request: GET /cgi-bin/discover");
+  const long given = stamp("SSLSocketRead: timed out after 0 bytes");
+  ASSERT_GT(sent, 0) << r.out;
+  ASSERT_GT(given, 0) << r.out;
+  EXPECT_GE(given - sent, 500) << r.out;
+  EXPECT_LT(given - sent, 1100) << r.out;
 }
 
 // A peer that paces its reply a byte at a time, each within the idle wait,
