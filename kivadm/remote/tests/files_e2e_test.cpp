@@ -19,7 +19,7 @@ namespace {
 
 const std::string kKivadm = std::string(KIV_BIN_DIR) + "/kivadm";
 // The same program with the remote waits shortened (1/50) and the waits on
-// files a tenth of that: the input bound is 0.12 s, a FIFO target's 0.2 s.
+// files a tenth of its own: the input bound is 0.12 s, a FIFO target's 0.2 s.
 const std::string kShortFile = std::string(KIV_TEST_DIR) + "/kivadm_remote_shortfile";
 // The link and the file it names after a save or -p through the link.
 const std::string kKeptState = geteuid() == 0
