@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -381,24 +382,38 @@ TEST_F(RemoteRun, SilentPeerIsBounded) {
 // A peer that paces its reply a byte at a time, each within the idle wait,
 // meets the exchange's overall deadline (1.2 s in the fast build; the whole
 // reply would take about a minute). The command exchange too, after a
-// prompt login.
+// prompt login. The two runs, each against a service of its own, wait at
+// the same time.
 TEST_F(RemoteRun, TrickledReplyMeetsTheExchangeDeadline) {
-  for (const char* script : {R"({"discover": [{"trickle": 0.2}]})", R"({"exec": [{"trickle": 0.2}]})"}) {
-    WebSim sim;
-    ASSERT_TRUE(sim.start(script));
-    std::vector<std::string> words = {"-r", sim.remote(), "-u", kUser, "-p", kPassword, "getsysinfo"};
-    words.insert(words.begin(), kFast);
-    auto start = std::chrono::steady_clock::now();
-    ProgramResult r = RunProgram(words, {{"SSL_CERT_FILE", sim.caFile()}}, 30);
-    EXPECT_EQ(r.status, 1) << script;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << script;
-    const bool exec = std::string(script).find("exec") != std::string::npos;
-    EXPECT_EQ(sim.requests(exec ? "exec" : "discover").size(), 1u) << script;
+  const char* const scripts[] = {R"({"discover": [{"trickle": 0.2}]})", R"({"exec": [{"trickle": 0.2}]})"};
+  WebSim sims[2];
+  ProgramResult results[2];
+  std::chrono::steady_clock::duration took[2];
+  std::vector<std::thread> runs;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(sims[i].start(scripts[i])) << scripts[i];
+  }
+  for (int i = 0; i < 2; ++i) {
+    runs.emplace_back([&, i] {
+      const auto start = std::chrono::steady_clock::now();
+      results[i] = RunProgram({kFast, "-r", sims[i].remote(), "-u", kUser, "-p", kPassword, "getsysinfo"},
+                              {{"SSL_CERT_FILE", sims[i].caFile()}}, 30);
+      took[i] = std::chrono::steady_clock::now() - start;
+    });
+  }
+  for (auto& t : runs) t.join();
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(scripts[i]);
+    const ProgramResult& r = results[i];
+    EXPECT_EQ(r.status, 1);
+    EXPECT_LT(took[i], std::chrono::seconds(10));
+    const bool exec = i == 1;
+    EXPECT_EQ(sims[i].requests(exec ? "exec" : "discover").size(), 1u);
     // After the login the run ends without a logout on the dead exchange,
     // and says so; before it there is no session to log out.
-    EXPECT_EQ(sim.requests("logout").size(), 0u) << script;
+    EXPECT_EQ(sims[i].requests("logout").size(), 0u);
     const std::string skipped = "the session is not logged out";
-    EXPECT_EQ(r.err.find(skipped) != std::string::npos, exec) << script << r.err;
+    EXPECT_EQ(r.err.find(skipped) != std::string::npos, exec) << r.err;
   }
 }
 
