@@ -19,7 +19,8 @@
 // back. ReadWithin bounds the wait for the rest (InputDeadline).
 //
 // Writing: a FIFO without a reader is tried again for a short while
-// (kFifoReaderWaitMs) and then refused (ENXIO).
+// (kFifoReaderWaitMs unless main gives another bound) and then refused
+// (ENXIO).
 #ifndef KIV_COMMON_READOPEN_H
 #define KIV_COMMON_READOPEN_H
 
@@ -52,6 +53,7 @@ constexpr int kFifoRetryMs = 100;
 struct StartNote {
   bool taken = false;
   int inputDeadlineMs = kInputDeadlineMs;
+  int fifoReaderWaitMs = kFifoReaderWaitMs;
   unsigned char open[kNotedDescriptors / 8] = {};
 };
 
@@ -84,6 +86,10 @@ inline void NoteStartDescriptors(int inputDeadlineMs = kInputDeadlineMs) {
 // Sets the bound of ReadWithin's waits for this run and leaves the note of
 // the descriptors to their first use.
 inline void SetInputDeadline(int inputDeadlineMs) { Noted().inputDeadlineMs = inputDeadlineMs; }
+
+// Sets how long OpenStreamForWriting tries a FIFO target again while no
+// process reads it, for this run.
+inline void SetFifoReaderWait(int fifoReaderWaitMs) { Noted().fifoReaderWaitMs = fifoReaderWaitMs; }
 
 // Whether fd was open at start (and still is).
 inline bool WasOpenAtStart(int fd) {
@@ -235,9 +241,9 @@ inline int OpenForReading(const char* path, int* first) {
 
 // Opens a FIFO, socket or device for writing (close-on-exec, never the
 // controlling terminal, blocking writes): a FIFO without a reader is tried
-// again for kFifoReaderWaitMs, then -1 with errno ENXIO.
+// again for the run's FIFO reader wait, then -1 with errno ENXIO.
 inline int OpenStreamForWriting(const char* path) {
-  int64_t end = detail::nowMs() + kFifoReaderWaitMs;
+  int64_t end = detail::nowMs() + Noted().fifoReaderWaitMs;
   for (;;) {
     int fd = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) {

@@ -6,14 +6,15 @@
 #include "common/readopen.h"
 #include "kivcommon/kivadmprint.h"
 #include "kivcommon/tracelog.h"
+#include "filewaits.h"
 #include "remote/remotekivadm.h"
-#include "remote/transport/xmlhttp.h"
 
 int main(int argc, char* argv[]) {
   // Before anything is opened: which descriptors the caller handed over
-  // (the only ones a file name may lead to); the wait for a file's input
-  // has the bound of one exchange with a controller.
-  kivfile::NoteStartDescriptors(XML_HTTP_EXCHANGE_DEADLINE_MS);
+  // (the only ones a file name may lead to), and the bounds of the waits
+  // on files.
+  kivfile::NoteStartDescriptors(kKivadmInputWaitMs);
+  kivfile::SetFifoReaderWait(kKivadmFifoReaderWaitMs);
   KivadmOutputInit();
   KivadmOsInit();
   if (argc == 2 && strcmp(argv[1], "version") == 0) {

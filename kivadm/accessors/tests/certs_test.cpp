@@ -6,11 +6,13 @@
 #include "common/testing/require.h"
 #include "accessors/certs.h"
 #include "common/byteorder.h"
+#include "common/readopen.h"
 #include "kivcommon/tracelog.h"
 #include "record_slots.h"
 #include "services_double.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -202,7 +204,12 @@ TEST_F(Certs, DownloadFileTable) {
   EXPECT_EQ(CertDownload(CERT_TYPE_SERVER, dir_.c_str()), 17u);
   std::string fifo = dir_ + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // The FIFO is tried again for a tenth of the real wait here (2 s).
+  kivfile::SetFifoReaderWait(kivfile::kFifoReaderWaitMs / 10);
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(CertDownload(CERT_TYPE_SERVER, fifo.c_str()), 17u) << "a FIFO nobody reads does not block";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kivfile::kFifoReaderWaitMs / 10));
+  kivfile::SetFifoReaderWait(kivfile::kFifoReaderWaitMs);
   EXPECT_EQ(CertDownload(CERT_TYPE_SERVER, "/dev/full"), 19u);
   struct stat st;
   EXPECT_EQ(stat("/dev/full", &st), 0) << "a device is never removed";

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,9 @@
 
 namespace {
 
+// The program with the waits on files shortened (a FIFO target 0.2 s).
+const std::string kShortFile = std::string(KIV_TEST_DIR) + "/kivadm_remote_shortfile";
+
 class CertsE2E : public testing::Test {
  protected:
   void SetUp() override {
@@ -23,8 +27,8 @@ class CertsE2E : public testing::Test {
     kivtest::TempTemplate dir("kivadm_certs_e2e_XXXXXX");
     ASSERT_NE(mkdtemp(dir), nullptr);
     dir_ = dir;
-    ASSERT_EQ(shell("openssl req -x509 -newkey rsa:2048 -nodes -keyout '" + dir_ + "/key.pem' -out '" + dir_ +
-                    "/c.pem' -subj /CN=e2e.cert.test -days 2 2>/dev/null"),
+    ASSERT_EQ(shell("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout '" + dir_ +
+                    "/key.pem' -out '" + dir_ + "/c.pem' -subj /CN=e2e.cert.test -days 2 2>/dev/null"),
               0);
     ASSERT_EQ(shell("openssl pkcs12 -export -in '" + dir_ + "/c.pem' -inkey '" + dir_ + "/key.pem' -out '" + dir_ +
                     "/c.p12' -passout pass:Right1 2>/dev/null"),
@@ -152,7 +156,8 @@ TEST_F(CertsE2E, DownloadIntoAFullFileSystemLeavesTheOldFile) {
 // Every download road into a full file system or a FIFO nobody reads: the
 // old file stays byte for byte, nothing is left beside it, and the run says
 // what went wrong. The full file system is a small one mounted in the run's
-// own mount namespace, where the run's shell also reads the result back.
+// own mount namespace, where the run's shell also reads the result back. The
+// FIFO cases run the build whose FIFO target wait is 0.2 s, not 2 s.
 TEST_F(CertsE2E, FailedDownloadsKeepTheOldFileAndSayWhy) {
   if (!LocalInstancesArePrivate()) KIV_SKIP_UNLESS_REQUIRED("needs a mount namespace of the run's own (unshare)");
   ProgramResult r = run({"sslcertupload", "-f", dir_ + "/c.pem", "-t", "1", "-k", dir_ + "/key.pem"});
@@ -209,8 +214,12 @@ TEST_F(CertsE2E, FailedDownloadsKeepTheOldFileAndSayWhy) {
                                "\"$0\" \"$@\" >/dev/null 2>\"$KIV_ERR\"; echo \"status=$?\"\n"
                                "rm -f \"$KIV_FULL/filler\"; echo \"entries=$(ls -A \"$KIV_FULL\" | tr '\\n' ' ')\"\n"
                                "if [ -p \"$KIV_FULL/old.pem\" ]; then echo FIFO; else cat \"$KIV_FULL/old.pem\"; fi\n";
+    const auto start = std::chrono::steady_clock::now();
     r = RunLocalKivadmThrough(dir_ + "/controller.state", script, c.args,
-                              {{"KIV_FULL", folder}, {"KIV_ERR", dir_ + "/err.txt"}});
+                              {{"KIV_FULL", folder}, {"KIV_ERR", dir_ + "/err.txt"}}, c.fifo ? kShortFile : "");
+    if (c.fifo) {
+      EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    }
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ("status=" + std::to_string(c.status) + "\nentries=old.pem \n" + (c.fifo ? "FIFO\n" : "OLD CERTIFICATE\n"),
               r.out);

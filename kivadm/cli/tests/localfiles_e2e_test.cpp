@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <regex>
 #include <cstdlib>
 #include <map>
@@ -627,42 +628,50 @@ TEST_F(LocalFiles, SaveIntoStandardOutputHoldsTheConfigurationAlone) {
 }
 
 // A FIFO nobody reads is refused after a short wait; the input of a FIFO or
-// pipe whose writer never writes is waited for within the run's bound (the
-// fast build's), ended with a message and 17, and the lock goes with the
-// run. A SIGTERM during the wait does not end kivadm.
+// pipe whose writer never writes is waited for within the run's bound, ended
+// with a message and 17, and the lock goes with the run. A SIGTERM during the
+// wait does not end kivadm. The build with the file waits shortened (a FIFO
+// target 0.2 s, an input 0.12 s) waits them out; the SIGTERM case keeps the
+// fast build's 1.2 s input bound, so that the signal lands in the wait.
 TEST_F(LocalFiles, FifosAndPipesWithoutAPeerAreBounded) {
   if (!LocalInstancesArePrivate()) KIV_SKIP_UNLESS_REQUIRED("no mount namespace for a private pid file");
   const std::string fast = std::string(KIV_TEST_DIR) + "/kivadm_remote_fast";
+  const std::string shortFile = std::string(KIV_TEST_DIR) + "/kivadm_remote_shortfile";
   const std::string before = baudRate();
   const std::string noInput = "cannot be read: no input came within 2 seconds";
+  const std::string noShortInput = "cannot be read: no input came within 1 seconds";
   const struct {
     const char* name;
     const char* script;
+    const std::string& program;
+    int waitMs;  // the bound the run waits out
     int status;
     std::string err;
   } cases[] = {
-      {"save into a FIFO nobody reads", "\"$K\" getconfig -f \"$F/p\" -g cfgSerial", 1,
+      {"save into a FIFO nobody reads", "\"$K\" getconfig -f \"$F/p\" -g cfgSerial", shortFile, 200, 1,
        "Unable to open file " + files_ + "/p for writing\nThe target was refused: a FIFO that no process reads."},
-      {"restore from a FIFO whose writer never writes", "exec 3<>\"$F/p\"; \"$K\" config -f \"$F/p\"", 17,
-       "Unable to open file.\nThe file " + files_ + "/p " + noInput},
+      {"restore from a FIFO whose writer never writes", "exec 3<>\"$F/p\"; \"$K\" config -f \"$F/p\"", shortFile, 120,
+       17, "Unable to open file.\nThe file " + files_ + "/p " + noShortInput},
       {"restore from a pipe whose writer never writes",
-       "exec 3< <(exec sleep 30 2>/dev/null); w=$!; \"$K\" config -f /dev/stdin <&3; s=$?; kill $w; (exit $s)", 17,
-       "Unable to open file.\nThe file /dev/stdin " + noInput},
+       "exec 3< <(exec sleep 30 2>/dev/null); w=$!; \"$K\" config -f /dev/stdin <&3; s=$?; kill $w; (exit $s)",
+       shortFile, 120, 17, "Unable to open file.\nThe file /dev/stdin " + noShortInput},
       {"SIGTERM during the wait",
        "exec 3<>\"$F/p\"; \"$K\" config -f \"$F/p\" & k=$!; "
        "while [ ! -s /run/local_kivadm.pid ]; do sleep 0.05; done; kill -TERM $k; wait $k",
-       17, noInput},
+       fast, 1200, 17, noInput},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(0, std::system(("rm -f '" + files_ + "'/*").c_str()));
     ASSERT_EQ(0, mkfifo(file("p").c_str(), 0600));
     // A second run after the bounded one finds the lock free.
+    const auto start = std::chrono::steady_clock::now();
     ProgramResult r =
         shellShowingPidFile(std::string(c.script) +
                                 "; s=$?; \"$K\" getconfig -g cfgSerial -o cfgSerialBaudRate >/dev/null || s=99; "
                                 "(exit $s)",
-                            fast);
+                            c.program);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(c.waitMs));
     EXPECT_EQ(c.status, r.status) << r.out << r.err;
     EXPECT_NE(std::string::npos, r.err.find(c.err)) << r.err;
     EXPECT_TRUE(std::regex_match(r.out, std::regex("\\[[0-9]+\\]"))) << r.out;

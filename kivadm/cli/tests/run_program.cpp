@@ -229,9 +229,10 @@ ProgramResult RunLocalKivadm(const std::string& statePath, const std::vector<std
 }
 
 ProgramResult RunLocalKivadmThrough(const std::string& statePath, const std::string& script,
-                                    const std::vector<std::string>& args,
-                                    const std::map<std::string, std::string>& env) {
-  std::vector<std::string> argv = {"/bin/sh", "-c", script, std::string(KIV_BIN_DIR) + "/kivadm"};
+                                    const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                                    const std::string& program) {
+  std::vector<std::string> argv = {"/bin/sh", "-c", script,
+                                   program.empty() ? std::string(KIV_BIN_DIR) + "/kivadm" : program};
   argv.insert(argv.end(), args.begin(), args.end());
   return RunLocalInstance(argv, localEnv(statePath, env));
 }

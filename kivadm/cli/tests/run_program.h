@@ -53,9 +53,11 @@ ProgramResult RunLocalKivadm(const std::string& statePath, const std::vector<std
                              const std::map<std::string, std::string>& env = {}, bool onTerminal = false);
 // The same run, started by `/bin/sh -c script`, with the kivadm path as $0 and
 // args as "$@" (the script ends with something like 'exec "$0" "$@"').
+// program: the kivadm build to run ("" for the delivered one).
 ProgramResult RunLocalKivadmThrough(const std::string& statePath, const std::string& script,
                                     const std::vector<std::string>& args,
-                                    const std::map<std::string, std::string>& env = {});
+                                    const std::map<std::string, std::string>& env = {},
+                                    const std::string& program = "");
 
 // A file's whole content ("" when it cannot be read).
 std::string ReadWholeFile(const std::string& path);

@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,9 @@
 namespace {
 
 const std::string kKivadm = std::string(KIV_BIN_DIR) + "/kivadm";
-// The same program with the waits shortened (1/50): the input bound is 1.2 s.
-const std::string kFast = std::string(KIV_TEST_DIR) + "/kivadm_remote_fast";
+// The same program with the remote waits shortened (1/50) and the waits on
+// files a tenth of its own: the input bound is 0.12 s, a FIFO target's 0.2 s.
+const std::string kShortFile = std::string(KIV_TEST_DIR) + "/kivadm_remote_shortfile";
 // The link and the file it names after a save or -p through the link.
 const std::string kKeptState = geteuid() == 0
                                    ? "link, 0640 1234:4321"
@@ -230,7 +232,9 @@ TEST_F(RemoteFiles, FilesWithoutValidDataAreRefused) {
 // Targets and inputs of the remote save and restore: a descriptor the
 // caller did not hand over is refused before anything is sent (it would be
 // the connection); standard output's file gets the configuration alone; a
-// FIFO without a peer is refused, an input that never comes is bounded.
+// FIFO without a peer is refused, an input that never comes is bounded. The
+// runs are of the build with the file waits shortened (a FIFO target 0.2 s,
+// an input 0.12 s), which the waiting ones wait out.
 TEST_F(SmallStoreFiles, TargetsAndInputsFollowTheDescriptorAndFifoRules) {
   ProgramResult r = run({"getconfig", "-f", file("plain.cfg")});
   ASSERT_EQ(0, r.status) << r.out << r.err;
@@ -239,7 +243,7 @@ TEST_F(SmallStoreFiles, TargetsAndInputsFollowTheDescriptorAndFifoRules) {
   unlink(file("plain.cfg").c_str());
   const std::string before = store();
   const std::string notOpen = "the descriptor it names was not open when the program started";
-  const std::string noInput = "cannot be read: no input came within 2 seconds.";
+  const std::string noInput = "cannot be read: no input came within 1 seconds.";
   const struct {
     const char* name;
     const char* script;
@@ -247,29 +251,32 @@ TEST_F(SmallStoreFiles, TargetsAndInputsFollowTheDescriptorAndFifoRules) {
     std::string err;    // a part of standard error
     size_t groupsRead;  // "getconfig -f config" commands sent
     const char* saved;  // the file that must hold the save, or ""
+    int waitMs;         // the bound the run waits out, 0 for none
   } cases[] = {
-      {"/dev/fd/3 not handed over", "$K $R getconfig -f /dev/fd/3", 1, notOpen, 0, ""},
-      {"/dev/stdout closed at start", "$K $R getconfig -f /dev/stdout >&-", 1, notOpen, 0, ""},
+      {"/dev/fd/3 not handed over", "$K $R getconfig -f /dev/fd/3", 1, notOpen, 0, "", 0},
+      {"/dev/stdout closed at start", "$K $R getconfig -f /dev/stdout >&-", 1, notOpen, 0, "", 0},
       {"/dev/stdout into a file", "$K $R getconfig -f /dev/stdout >\"$F/b.cfg\"", 0,
-       "KIV configuration saved to file successfully", 3, "b.cfg"},
+       "KIV configuration saved to file successfully", 3, "b.cfg", 0},
       {"/dev/stdout into a pipe", "$K $R getconfig -f /dev/stdout | gzip -c | gunzip -c >\"$F/b.cfg\"", 0,
-       "KIV configuration saved to file successfully", 3, "b.cfg"},
+       "KIV configuration saved to file successfully", 3, "b.cfg", 0},
       {"save into a FIFO nobody reads", "mkfifo \"$F/p\" && $K $R getconfig -f \"$F/p\"", 1,
-       "The target was refused: a FIFO that no process reads.", 0, ""},
+       "The target was refused: a FIFO that no process reads.", 0, "", 200},
       {"restore from /dev/fd/3 not handed over", "$K $R config -f /dev/fd/3", 17,
-       "Unable to open file.\nThe file /dev/fd/3 cannot be read: " + notOpen, 0, ""},
+       "Unable to open file.\nThe file /dev/fd/3 cannot be read: " + notOpen, 0, "", 0},
       {"restore from a FIFO whose writer never writes",
-       "mkfifo \"$F/p\" && exec 3<>\"$F/p\" && $K $R config -f \"$F/p\"", 17, noInput, 0, ""},
+       "mkfifo \"$F/p\" && exec 3<>\"$F/p\" && $K $R config -f \"$F/p\"", 17, noInput, 0, "", 120},
       {"restore from a pipe whose writer never writes",
        "exec 3< <(exec sleep 30 2>/dev/null); w=$!; $K $R config -f /dev/stdin <&3; s=$?; kill $w; exit $s", 17,
-       noInput, 0, ""},
+       noInput, 0, "", 120},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(0, std::system(("rm -f '" + files_ + "'/*").c_str()));
     const size_t groupsBefore = sent("kivadm getconfig -f config");
     const size_t sectionsBefore = sent("kivadm config -f");
-    r = shell(c.script, kFast);
+    const auto start = std::chrono::steady_clock::now();
+    r = shell(c.script, kShortFile);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(c.waitMs));
     EXPECT_EQ(c.status, r.status) << r.out << r.err;
     EXPECT_NE(std::string::npos, r.err.find(c.err)) << r.err;
     EXPECT_EQ(c.groupsRead, sent("kivadm getconfig -f config") - groupsBefore);

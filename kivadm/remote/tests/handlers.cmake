@@ -14,7 +14,7 @@ if(NOT KIV_FUZZ)
 
   kiv_add_gtest(kivadm_remote_files_e2e_tests SOURCES ${remhand_dir}/tests/files_e2e_test.cpp
                 ${remhand_dir}/tests/websim.cpp ${remhand_dir}/../cli/tests/run_program.cpp LIBS kivadm_core)
-  add_dependencies(kivadm_remote_files_e2e_tests kivadm kivadm_remote_fast)
+  add_dependencies(kivadm_remote_files_e2e_tests kivadm kivadm_remote_fast kivadm_remote_shortfile)
 
   kiv_add_gtest(kivadm_remote_save_e2e_tests SOURCES ${remhand_dir}/tests/save_e2e_test.cpp
                 ${remhand_dir}/tests/websim.cpp ${remhand_dir}/../cli/tests/run_program.cpp LIBS kivadm_core)

@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -290,46 +291,52 @@ TEST_F(RemoteRun, CertificateFailuresEndTheRun) {
   }
 }
 
+// One service serves the table in order: each case's replies are the
+// discover replies its run takes, one per request.
 TEST_F(RemoteRun, ReplyFaultsOfTheDiscovery) {
   const std::string proxy =
       "ERROR: A proxy error occurred.  Please make sure your proxy is configured\ncorrectly and try again.\n";
+  const std::string redirect = R"({"status": 302, "location": "https://x/", "body": ""})";
   const struct {
-    const char* script;
+    std::string replies;
     int status;
     std::string err;
     size_t discovers;
   } cases[] = {
-      {R"({"discover": [{"status": 403}]})", 1, proxy, 1},
-      {R"({"discover": [{"status": 407, "body": "<html>proxy login</html>"}]})", 1, proxy, 1},
-      {R"({"discover": [{"status": 500, "body": "oops"}]})", 1, kUnable, 1},
-      {R"({"discover": [{"status": 404, "body": ""}]})", 1, kUnable, 1},
-      {R"({"discover": [{"content_length": "missing"}]})", 1, kUnable, 1},
-      {R"({"discover": [{"content_length": "negative"}]})", 1, kUnable, 1},
-      {R"({"discover": [{"content_length": "nondigit"}]})", 1, kUnable, 1},
-      {R"({"discover": [{"content_length": "70000"}]})", 1, kUnable, 1},
-      {R"({"discover": [{"content_length": "0", "body": ""}]})", 1, kUnable, 1},  // RC missing
-      {R"({"discover": [{"rc": "0xZZ"}]})", 1, kUnable, 1},
-      {R"({"discover": [{"rc": "0x0", "protocolver": null}]})", 1, kUnable, 1},
-      {R"({"discover": [{"rc": "0x1"}]})", 0, "", 1},  // traced only
-      {R"({"discover": [{"drop": true}]})", 1, kUnable, 1},
-      {R"({"discover": [{"pad_header": 70000}]})", 1, kUnable, 1},
+      {R"({"status": 403})", 1, proxy, 1},
+      {R"({"status": 407, "body": "<html>proxy login</html>"})", 1, proxy, 1},
+      {R"({"status": 500, "body": "oops"})", 1, kUnable, 1},
+      {R"({"status": 404, "body": ""})", 1, kUnable, 1},
+      {R"({"content_length": "missing"})", 1, kUnable, 1},
+      {R"({"content_length": "negative"})", 1, kUnable, 1},
+      {R"({"content_length": "nondigit"})", 1, kUnable, 1},
+      {R"({"content_length": "70000"})", 1, kUnable, 1},
+      {R"({"content_length": "0", "body": ""})", 1, kUnable, 1},  // RC missing
+      {R"({"rc": "0xZZ"})", 1, kUnable, 1},
+      {R"({"rc": "0x0", "protocolver": null})", 1, kUnable, 1},
+      {R"({"rc": "0x1"})", 0, "", 1},  // traced only
+      {R"({"drop": true})", 1, kUnable, 1},
+      {R"({"pad_header": 70000})", 1, kUnable, 1},
       // A body cut short by a closed connection is not a reply.
-      {R"({"discover": [{"content_length": "500", "close_after": true}]})", 1, kUnable, 1},
+      {R"({"content_length": "500", "close_after": true})", 1, kUnable, 1},
       // 302: a new connection to the same host and port, the request again.
-      {R"({"discover": [{"status": 302, "location": "https://elsewhere/", "body": ""}, {}]})", 0, "", 2},
-      {R"({"discover": [{"status": 302, "body": ""}]})", 1, kUnable, 1},
+      {R"({"status": 302, "location": "https://elsewhere/", "body": ""}, {})", 0, "", 2},
+      {R"({"status": 302, "body": ""})", 1, kUnable, 1},
       // Redirections are bounded: three, then the exchange fails.
-      {R"({"discover": [{"status": 302, "location": "https://x/", "body": ""}]})", 1, kUnable, 4},
+      {redirect + ", " + redirect + ", " + redirect + ", " + redirect, 1, kUnable, 4},
   };
+  std::string script = R"({"discover": [)";
+  for (const auto& c : cases) script += (&c == cases ? "" : ", ") + c.replies;
+  ASSERT_TRUE(sim_.start(script + "]}"));
   for (const auto& c : cases) {
-    WebSim sim;
-    ASSERT_TRUE(sim.start(c.script));
-    ProgramResult r = RunProgram({kKivadm, "-r", sim.remote(), "-u", kUser, "-p", kPassword, "getsysinfo"},
-                                 {{"SSL_CERT_FILE", sim.caFile()}}, 60);
-    EXPECT_EQ(r.status, c.status) << c.script << r.err;
-    EXPECT_EQ(r.err, c.err) << c.script;
-    EXPECT_EQ(sim.requests("discover").size(), c.discovers) << c.script;
-    EXPECT_EQ(sim.requests("logout").size(), c.status == 0 ? 1u : 0u) << c.script;
+    SCOPED_TRACE(c.replies);
+    const size_t discovers = sim_.requests("discover").size();
+    const size_t logouts = sim_.requests("logout").size();
+    ProgramResult r = run(login({"getsysinfo"}));
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(sim_.requests("discover").size() - discovers, c.discovers);
+    EXPECT_EQ(sim_.requests("logout").size() - logouts, c.status == 0 ? 1u : 0u);
   }
 }
 
@@ -344,36 +351,69 @@ TEST_F(RemoteRun, LogoutAfterAFailedCommand) {
   EXPECT_EQ(sim_.requests("logout").size(), 2u);
 }
 
+// A peer that reads the request and never answers is given up after the
+// idle wait of a reply: the build whose wait is a tenth of the real 5 s
+// waits it out and no longer, well before the exchange's deadline (1.2 s
+// there). The trace's millisecond stamps give the wait from the request.
 TEST_F(RemoteRun, SilentPeerIsBounded) {
   ASSERT_TRUE(sim_.start(R"({"discover": [{"silent": true, "silent_seconds": 30}]})"));
   auto start = std::chrono::steady_clock::now();
-  ProgramResult r = run(login({"getsysinfo"}));
+  ProgramResult r = run({"-d", "-r", sim_.remote(), "-u", kUser, "-p", kPassword, "getsysinfo"}, kShortIo);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, kUnable);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  EXPECT_GE(elapsed, std::chrono::milliseconds(500));
+  EXPECT_LT(elapsed, std::chrono::seconds(5));
+  // The stamp of the trace line holding text (-1 when there is none).
+  auto stamp = [&r](const std::string& text) {
+    size_t at = r.out.find(text);
+    if (at == std::string::npos) return -1L;
+    size_t line = r.out.rfind('\n', at);
+    return std::strtol(r.out.c_str() + (line == std::string::npos ? 0 : line + 1), nullptr, 10);
+  };
+  const long sent = stamp("Request: GET /cgi-bin/discover");
+  const long given = stamp("SSLSocketRead: timed out after 0 bytes");
+  ASSERT_GT(sent, 0) << r.out;
+  ASSERT_GT(given, 0) << r.out;
+  EXPECT_GE(given - sent, 500) << r.out;
+  EXPECT_LT(given - sent, 1100) << r.out;
 }
 
 // A peer that paces its reply a byte at a time, each within the idle wait,
 // meets the exchange's overall deadline (1.2 s in the fast build; the whole
 // reply would take about a minute). The command exchange too, after a
-// prompt login.
+// prompt login. The two runs, each against a service of its own, wait at
+// the same time.
 TEST_F(RemoteRun, TrickledReplyMeetsTheExchangeDeadline) {
-  for (const char* script : {R"({"discover": [{"trickle": 0.2}]})", R"({"exec": [{"trickle": 0.2}]})"}) {
-    WebSim sim;
-    ASSERT_TRUE(sim.start(script));
-    std::vector<std::string> words = {"-r", sim.remote(), "-u", kUser, "-p", kPassword, "getsysinfo"};
-    words.insert(words.begin(), kFast);
-    auto start = std::chrono::steady_clock::now();
-    ProgramResult r = RunProgram(words, {{"SSL_CERT_FILE", sim.caFile()}}, 30);
-    EXPECT_EQ(r.status, 1) << script;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << script;
-    const bool exec = std::string(script).find("exec") != std::string::npos;
-    EXPECT_EQ(sim.requests(exec ? "exec" : "discover").size(), 1u) << script;
+  const char* const scripts[] = {R"({"discover": [{"trickle": 0.2}]})", R"({"exec": [{"trickle": 0.2}]})"};
+  WebSim sims[2];
+  ProgramResult results[2];
+  std::chrono::steady_clock::duration took[2];
+  std::vector<std::thread> runs;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(sims[i].start(scripts[i])) << scripts[i];
+  }
+  for (int i = 0; i < 2; ++i) {
+    runs.emplace_back([&, i] {
+      const auto start = std::chrono::steady_clock::now();
+      results[i] = RunProgram({kFast, "-r", sims[i].remote(), "-u", kUser, "-p", kPassword, "getsysinfo"},
+                              {{"SSL_CERT_FILE", sims[i].caFile()}}, 30);
+      took[i] = std::chrono::steady_clock::now() - start;
+    });
+  }
+  for (auto& t : runs) t.join();
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(scripts[i]);
+    const ProgramResult& r = results[i];
+    EXPECT_EQ(r.status, 1);
+    EXPECT_LT(took[i], std::chrono::seconds(10));
+    const bool exec = i == 1;
+    EXPECT_EQ(sims[i].requests(exec ? "exec" : "discover").size(), 1u);
     // After the login the run ends without a logout on the dead exchange,
     // and says so; before it there is no session to log out.
-    EXPECT_EQ(sim.requests("logout").size(), 0u) << script;
+    EXPECT_EQ(sims[i].requests("logout").size(), 0u);
     const std::string skipped = "the session is not logged out";
-    EXPECT_EQ(r.err.find(skipped) != std::string::npos, exec) << script << r.err;
+    EXPECT_EQ(r.err.find(skipped) != std::string::npos, exec) << r.err;
   }
 }
 
@@ -425,7 +465,7 @@ TEST_F(RemoteRun, NothingListening) {
 TEST(WebSimService, EndsAtItsLifetimeAndOnSigtermWithAConnectionHeld) {
   for (bool byLifetime : {true, false}) {
     WebSim sim;
-    ASSERT_TRUE(sim.start("", {"--lifetime", byLifetime ? "2" : "60"}));
+    ASSERT_TRUE(sim.start("", {"--lifetime", byLifetime ? "1" : "60"}));
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(fd, 0);
     sockaddr_in to{};
@@ -434,7 +474,7 @@ TEST(WebSimService, EndsAtItsLifetimeAndOnSigtermWithAConnectionHeld) {
     ASSERT_EQ(inet_pton(AF_INET, sim.addr().c_str(), &to.sin_addr), 1);
     ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
     if (byLifetime) {
-      EXPECT_TRUE(sim.endsWithin(20)) << "alive 20 s past its lifetime of 2 s";
+      EXPECT_TRUE(sim.endsWithin(20)) << "alive 20 s past its lifetime of 1 s";
     } else {
       sim.stop();  // fails the test when the service outlives its SIGTERM by 10 s
     }
@@ -464,42 +504,57 @@ TEST_F(RemoteRun, HttpsRefreshesAreBounded) {
   EXPECT_EQ(sim_.requests("login").size(), 4u);
 }
 
+// One service serves the table in order: each case runs twice (into a pipe,
+// then on a terminal), each run taking the case's login reply and its state
+// replies, one per poll.
 TEST_F(RemoteRun, LoginStatePolling) {
+  const std::string pending = R"({"state": "0x140008"})";
+  std::string neverEnds = pending;
+  for (int i = 1; i < 24; ++i) neverEnds += ", " + pending;
   const struct {
-    const char* script;
+    std::string login;
+    std::string states;
     int status;
     size_t polls;
     std::string dots;
   } cases[] = {
-      {R"({"login": [{"state": "0x140008"}], "ssn_stat": [{"state": "0x140008"}, {"state": "0x0"}]})", 0, 2, ".."},
-      {R"({"login": [{"state": "0x5"}], "ssn_stat": [{"state": "0x1"}]})", 0, 1, "."},
-      {R"({"login": [{"state": "0x140008"}], "ssn_stat": [{"state": "0x2"}]})", 1, 1, "."},
-      {R"({"login": [{"state": "0x140008"}], "ssn_stat": [{"state": null}]})", 1, 1, "."},
-      {R"({"login": [{"state": "0x140008"}], "ssn_stat": [{"state": "0xNO"}]})", 1, 1, "."},
-      {R"({"login": [{"state": "0x140008"}], "ssn_stat": [{"status": 500}]})", 1, 1, "."},
+      {pending, pending + R"(, {"state": "0x0"})", 0, 2, ".."},
+      {R"({"state": "0x5"})", R"({"state": "0x1"})", 0, 1, "."},
+      {pending, R"({"state": "0x2"})", 1, 1, "."},
+      {pending, R"({"state": null})", 1, 1, "."},
+      {pending, R"({"state": "0xNO"})", 1, 1, "."},
+      {pending, R"({"status": 500})", 1, 1, "."},
       // A validation that never ends: 24 polls, then the login fails.
-      {R"({"login": [{"state": "0x140008"}], "ssn_stat": [{"state": "0x140008"}]})", 1, 24, std::string(24, '.')},
+      {pending, neverEnds, 1, 24, std::string(24, '.')},
   };
+  std::string logins;
+  std::string states;
   for (const auto& c : cases) {
-    WebSim sim;
-    ASSERT_TRUE(sim.start(pinned(c.script)));
-    ProgramResult r = RunProgram({kFast, "-r", sim.remote(), "-u", kUser, "-p", kPassword, "getsysinfo"},
-                                 {{"SSL_CERT_FILE", sim.caFile()}}, 60);
-    EXPECT_EQ(r.status, c.status) << c.script;
-    EXPECT_EQ(r.out, c.status == 0 ? "KIV Information:\nFirmware Version = 9.10\n" : "") << c.script;
-    // The dots of the wait show on a terminal only, cleared by the login's end.
-    WebSim again;
-    ASSERT_TRUE(again.start(pinned(c.script)));
-    ProgramResult t = RunProgramOnTerminal({kFast, "-r", again.remote(), "-u", kUser, "-p", kPassword, "getsysinfo"},
-                                           {{"SSL_CERT_FILE", again.caFile()}}, 60);
-    EXPECT_EQ(t.status, c.status) << c.script;
-    EXPECT_EQ(t.out.substr(0, c.dots.size() + kClear.size()), c.dots + kClear) << c.script;
+    for (int run = 0; run < 2; ++run) {
+      logins += (logins.empty() ? "" : ", ") + c.login;
+      states += (states.empty() ? "" : ", ") + c.states;
+    }
+  }
+  ASSERT_TRUE(sim_.start(pinned(R"({"login": [)" + logins + R"(], "ssn_stat": [)" + states + "]}")));
+  const std::vector<std::string> argv = {kFast, "-r", sim_.remote(), "-u", kUser, "-p", kPassword, "getsysinfo"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.login + " then " + c.states);
+    const size_t polled = sim_.requests("ssn_stat").size();
+    const size_t logouts = sim_.requests("logout").size();
+    ProgramResult r = RunProgram(argv, {{"SSL_CERT_FILE", sim_.caFile()}}, 60);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.status == 0 ? "KIV Information:\nFirmware Version = 9.10\n" : "");
     EXPECT_EQ(r.err, c.status == 0 ? "" : "ERROR: Unable to login to KIV using the specified address\n");
-    auto polls = sim.requests("ssn_stat");
-    EXPECT_EQ(polls.size(), c.polls) << c.script;
-    for (const auto& p : polls) EXPECT_EQ(JournalField(p, "sid_valid"), "true");
+    const std::vector<std::string> polls = sim_.requests("ssn_stat");
+    EXPECT_EQ(polls.size() - polled, c.polls);
+    for (size_t i = polled; i < polls.size(); ++i) EXPECT_EQ(JournalField(polls[i], "sid_valid"), "true");
     // A session was opened: the logout goes out also when the login failed.
-    EXPECT_EQ(sim.requests("logout").size(), 1u) << c.script;
+    EXPECT_EQ(sim_.requests("logout").size() - logouts, 1u);
+    // The dots of the wait show on a terminal only, cleared by the login's end.
+    ProgramResult t = RunProgramOnTerminal(argv, {{"SSL_CERT_FILE", sim_.caFile()}}, 60);
+    EXPECT_EQ(t.status, c.status);
+    EXPECT_EQ(t.out.substr(0, c.dots.size() + kClear.size()), c.dots + kClear);
+    EXPECT_EQ(sim_.requests("ssn_stat").size() - polls.size(), c.polls);
   }
 }
 

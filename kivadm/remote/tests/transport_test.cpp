@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../main/filewaits.h"
 #include "remote/transport/xmlhttp.h"
 #include "websim.h"
 
@@ -157,9 +158,12 @@ TEST(TransportWaits, TheDeliveredBuildKeepsTheRealBounds) {
     uint32_t value, real;
   } waits[] = {
       {"socket I/O bound", SSL_SOCKET_IO_TIMEOUT_MS, 5000},
+      {"idle wait of a reply", SSL_SOCKET_IDLE_WAIT_MS, 5000},
       {"first login state poll", XML_HTTP_FIRST_POLL_WAIT_MS, 10000},
       {"later login state polls", XML_HTTP_NEXT_POLL_WAIT_MS, 5000},
       {"one exchange", XML_HTTP_EXCHANGE_DEADLINE_MS, 60000},
+      {"input of a file", static_cast<uint32_t>(kKivadmInputWaitMs), 60000},
+      {"FIFO target without a reader", static_cast<uint32_t>(kKivadmFifoReaderWaitMs), 2000},
   };
   for (const auto& w : waits) EXPECT_EQ(w.value, w.real) << w.what;
 }

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -82,9 +83,10 @@ void WebSim::stop() {
     kill(pid_, SIGTERM);
     int status = 0;
     pid_t ended = 0;
-    for (int waited = 0; waited < 200 && ended == 0; ++waited) {
+    // Looked at every 2 ms: the service ends within a few.
+    for (int waited = 0; waited < 5000 && ended == 0; ++waited) {
       ended = waitpid(pid_, &status, WNOHANG);
-      if (ended == 0) usleep(50 * 1000);
+      if (ended == 0) usleep(2 * 1000);
     }
     if (ended == 0) {
       ADD_FAILURE() << "the simulated web service did not end within 10 s of SIGTERM";
@@ -98,20 +100,19 @@ void WebSim::stop() {
     stdinFd_ = -1;
   }
   if (!dir_.empty()) {
-    std::string command = "rm -rf '" + dir_ + "'";
-    if (system(command.c_str()) != 0) {
-    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
     dir_.clear();
   }
 }
 
 bool WebSim::endsWithin(int seconds) {
   int status = 0;
-  for (int waited = 0; pid_ > 0 && waited < seconds * 20; ++waited) {
+  for (int waited = 0; pid_ > 0 && waited < seconds * 500; ++waited) {
     if (waitpid(pid_, &status, WNOHANG) == pid_)
       pid_ = -1;
     else
-      usleep(50 * 1000);
+      usleep(2 * 1000);
   }
   return pid_ <= 0;
 }

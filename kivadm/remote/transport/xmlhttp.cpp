@@ -361,7 +361,7 @@ uint32_t xmlHttpSendMessage(XmlHttpConnection* connection, const char* method, c
       return XML_HTTP_OK;
     }
     char* bodyArea = area.data + headerLength;
-    uint32_t got = SSLSocketRead(connection->socket, bodyArea, contentLength, 5000);
+    uint32_t got = SSLSocketRead(connection->socket, bodyArea, contentLength, SSL_SOCKET_IDLE_WAIT_MS);
     if (got == 0 || got < contentLength || static_cast<uint64_t>(headerLength) + got > replySize) {
       if (got != 0 && got < contentLength) TRACE_ERROR("Reply body cut short: %u of %u bytes\n", got, contentLength);
       if (got == contentLength) TRACE_ERROR("Output buffer too small!!\n");

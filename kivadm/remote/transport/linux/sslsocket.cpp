@@ -458,7 +458,7 @@ int SSLSocketReadHttpHeaders(SslSocket* socket, char* buffer, uint32_t size) {
   uint32_t count = 0;
   const kivtls::HeaderRead read = kivtls::ReadHttpHeaders(
       socket->kept, buffer, size, &count, [socket](char* to, uint32_t length, uint32_t already) -> uint32_t {
-        return usable(socket) ? readSome(socket, to, length, 5000, already) : 0;
+        return usable(socket) ? readSome(socket, to, length, SSL_SOCKET_IDLE_WAIT_MS, already) : 0;
       });
   if (read == kivtls::HeaderRead::Complete) return 1;
   if (read == kivtls::HeaderRead::NoBytes) {

@@ -14,7 +14,7 @@ struct TcpSocket {
   uint16_t port;
 };
 
-// The I/O bound below; a test build shortens it.
+// The I/O bounds below; a test build shortens them.
 #ifndef KIV_REMOTE_IO_DIVISOR
 #define KIV_REMOTE_IO_DIVISOR 1
 #endif
@@ -26,6 +26,9 @@ enum : uint32_t {
   // Receive and send timeout of a connected socket: bounds the TLS
   // handshake and every read or write that the readiness wait lets through.
   SSL_SOCKET_IO_TIMEOUT_MS = 5000 / KIV_REMOTE_IO_DIVISOR,
+  // How long a reply's headers or body may keep the reader waiting for its
+  // next bytes.
+  SSL_SOCKET_IDLE_WAIT_MS = 5000 / KIV_REMOTE_IO_DIVISOR,
 };
 
 struct SslSocket {
