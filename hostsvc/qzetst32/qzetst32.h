@@ -248,6 +248,9 @@ uint32_t DTObjTestSleepMs(int32_t iteration);
 // One second of a named object's sleepsecs, in microseconds (the tests' build
 // of the tool divides it).
 uint32_t SyncSleepSecondUs();
+// The pause between the readiness queries of a wait for the data manager
+// without end, in milliseconds (the tests' build of the tool divides it).
+int32_t DTForeverPingMs();
 
 // Thread ids print as the low 32 bits of the support library's id.
 inline uint32_t DTThreadIdLow32(void) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(SMThreadGetID())); }

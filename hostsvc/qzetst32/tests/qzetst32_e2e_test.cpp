@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <memory>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,6 +16,10 @@ using namespace hostsvc_test;
 namespace {
 
 const std::string kTool = std::string(KIV_BIN_DIR) + "/qzetst32";
+// The tests' build of the tool: the pause of the readiness wait without end
+// is 3 s / QZETST_READY_WAIT_DIVISOR.
+const std::string kShortWaitTool = std::string(KIV_TEST_DIR) + "/qzetst32_shortsleep";
+constexpr long long kForeverPingMs = 3000 / QZETST_READY_WAIT_DIVISOR;
 
 // An SDO body: u32 fields 1 = 42 and text field 2 = "ab".
 const char kSdoHex[] =
@@ -43,10 +48,11 @@ class Qzetst : public ::testing::Test {
   void Tree(const std::string& text) { WriteFile(dir_ / "dm/tree.txt", text); }
   void Dm(const std::string& name, const std::string& text) { WriteFile(dir_ / ("dm/" + name), text); }
   void Log() { WriteFile(dir_ / "dm/calls.log", ""); }
-  // The monotonic times of the readiness queries in the call log.
-  std::vector<long long> ReadyTimes() {
+  // The monotonic times of the readiness queries in the call log of the
+  // install folder root (the test's own by default).
+  std::vector<long long> ReadyTimes(const std::string& root = "") {
     std::vector<long long> v;
-    std::istringstream in(ReadFile(dir_ / "dm/calls.log"));
+    std::istringstream in(ReadFile((root.empty() ? dir_.path() : root) + "/dm/calls.log"));
     long long t;
     std::string what, rest;
     while (in >> t >> what >> rest)
@@ -258,7 +264,9 @@ TEST_F(Qzetst, DirlistPlaceholder) {
   EXPECT_NE(r.out.find("Error! invalid parameter: other=1"), std::string::npos);
 }
 
-// Readiness waits, checked through the stand-in's query times.
+// Readiness waits, checked through the stand-in's query times. The cases run
+// side by side, each in an install folder of its own with the data manager
+// down.
 TEST_F(Qzetst, ReadinessWaitsByTimeoutAndPing) {
   struct Case {
     std::vector<std::string> words;
@@ -273,32 +281,47 @@ TEST_F(Qzetst, ReadinessWaitsByTimeoutAndPing) {
       {{"smiltimeout=1000", "smilping=-40"}, 2, 1000},  // a negative ping counts as 0
       {{"smiltimeout=600", "smilping=250"}, 3, 250},
   };
-  Dm("down", "");
-  for (const Case& c : cases) {
-    Log();
+  constexpr size_t kCases = sizeof cases / sizeof cases[0];
+  TempDir roots[kCases];
+  std::vector<std::unique_ptr<Child>> children;
+  for (size_t i = 0; i < kCases; ++i) {
+    const std::string root = roots[i].path();
+    ASSERT_EQ(mkdir((root + "/dm").c_str(), 0755), 0);
+    WriteFile(root + "/dm/down", "");
+    WriteFile(root + "/dm/calls.log", "");
     std::vector<std::string> args = {"command=listchildoid"};
-    args.insert(args.end(), c.words.begin(), c.words.end());
-    RunResult r = Run(args);
+    args.insert(args.end(), cases[i].words.begin(), cases[i].words.end());
+    children.push_back(std::make_unique<Child>(kTool, args, root, LibPath(), std::vector<std::string>{}, root));
+  }
+  for (size_t i = 0; i < kCases; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(::testing::PrintToString(c.words));
+    RunResult r = children[i]->Wait();
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(r.err, "Failed to connect to Data Manager, try later\n");
-    std::vector<long long> t = ReadyTimes();
-    ASSERT_EQ(t.size(), c.queries) << c.words.size();
-    for (size_t i = 1; i < t.size(); i++) {
-      EXPECT_GE(t[i] - t[i - 1], c.interval - 5);
-      EXPECT_LT(t[i] - t[i - 1], c.interval + 400);
+    std::vector<long long> t = ReadyTimes(roots[i].path());
+    ASSERT_EQ(t.size(), c.queries);
+    for (size_t j = 1; j < t.size(); j++) {
+      EXPECT_GE(t[j] - t[j - 1], c.interval - 5);
+      EXPECT_LT(t[j] - t[j - 1], c.interval + 400);
     }
   }
 }
 
+// Without end, the tool asks again after its own pause (the ping does not
+// count): the shortened one of the tests' build, far below the delivered 3 s
+// (ReadinessWaits.TheDeliveredBuildAsksEveryThreeSeconds).
 TEST_F(Qzetst, ReadinessForeverUntilUp) {
   Dm("upafter", "1");
   Log();
-  RunResult r = Run({"command=listchildoid", "oid=3", "smiltimeout=-1", "smilping=10"});
+  Child c(kShortWaitTool, {"command=listchildoid", "oid=3", "smiltimeout=-1", "smilping=10"}, dir_.path(), LibPath(),
+          {}, dir_.path());
+  RunResult r = c.Wait();
   EXPECT_EQ(r.exitCode, 0) << r.err;
   std::vector<long long> t = ReadyTimes();
   ASSERT_EQ(t.size(), 2u);
-  EXPECT_GE(t[1] - t[0], 2995);
-  EXPECT_LT(t[1] - t[0], 3500);
+  EXPECT_GE(t[1] - t[0], kForeverPingMs - 5);
+  EXPECT_LT(t[1] - t[0], kForeverPingMs + 500);
 }
 
 TEST_F(Qzetst, ObjectTimingTest) {

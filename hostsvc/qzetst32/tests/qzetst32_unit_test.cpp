@@ -417,6 +417,10 @@ TEST(SyncTests, HoldGrowsBySevenMillisecondsUpToASecond) {
 // delivered objects sleep whole seconds.
 TEST(SyncTests, TheDeliveredBuildSleepsWholeSeconds) { EXPECT_EQ(SyncSleepSecondUs(), 1000000u); }
 
+// The tests' build of the tool divides the pause of the readiness wait
+// without end; the delivered objects ask every 3 s.
+TEST(ReadinessWaits, TheDeliveredBuildAsksEveryThreeSeconds) { EXPECT_EQ(DTForeverPingMs(), 3000); }
+
 // The value dump of the self-describing object test, by type code.
 TEST(SdoDump, ValuesByTypeCode) {
   const int16_t booln[] = {1, 0, 2};
