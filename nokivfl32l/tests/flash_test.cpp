@@ -341,14 +341,21 @@ TEST(FlashRoad, ControllerTextsArePrintedWithinTheirFields) {
   EXPECT_NE(r.out.find("Firmware Update Status : " + std::string(30, 'U') + "\r"), std::string::npos);
 }
 
+// With -tloop the flasher starts over after each update: it is stopped once
+// the controller has seen two whole updates, and it was still running then.
 TEST(FlashRoad, LoopsUntilStopped) {
   FlasherEnv env;
   env.image("firmimg.vyt", image());
-  RunResult r = env.run({"-noxml", "-f", "-tloop"}, "", 4);
-  EXPECT_TRUE(r.killed);
-  EXPECT_GE(std::stoul(env.get("flash.updates"), nullptr, 16), 2ul);
+  auto updates = [&] {
+    const std::string n = env.get("flash.updates");
+    return n.empty() ? 0ul : std::stoul(n, nullptr, 16);
+  };
+  const std::string attach = "raw type=11 rssa=20 chan=0 reqlen=2 rsplen=3 netfn=2E cmd=19";
+  RunResult r = env.runUntil({"-noxml", "-f", "-tloop"}, [&] { return updates() >= 2; });
+  EXPECT_TRUE(r.killed) << r.out << r.err;
+  EXPECT_GE(updates(), 2ul);
   EXPECT_GE(env.count("ipmi IPMICMD_AMIInitFlash"), 2u);
-  EXPECT_GE(env.count("raw type=11 rssa=20 chan=0 reqlen=2 rsplen=3 netfn=2E cmd=19"), 2u);
+  EXPECT_GE(env.count(attach), 2u);
 }
 
 TEST(FlashRoad, FailureDocumentForAttach) {
