@@ -560,14 +560,15 @@ TEST_F(ConfigTools, ScriptFifoWhoseWriterFallsSilentEndsAtTheInputBound) {
     Run& run = runs[i];
     SCOPED_TRACE(c.written);
     RunResult r = run.child->Wait();
-    const auto took = std::chrono::steady_clock::now() - run.started;
+    const long long took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - run.started).count();
     close(run.writer);
     EXPECT_EQ(r.exitCode, 255) << r.out << r.err;
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, "Error! reading script " + run.fifo + " failed " + c.err);
     // It waited the bound out, and the bound is the shortened one.
-    EXPECT_GE(took, std::chrono::milliseconds(kShortInputBoundMs));
-    EXPECT_LT(took, std::chrono::milliseconds(kivfile::kInputDeadlineMs / 2));
+    EXPECT_GE(took, kShortInputBoundMs);
+    EXPECT_LT(took, kivfile::kInputDeadlineMs / 2);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <sstream>
 
@@ -190,11 +191,20 @@ TEST(FlashRoad, FailureTable) {
        },
        9, "Firmware Update Failed\nNo Devices found\n", 0},
   };
+  // Each case in an environment of its own, the runs side by side.
+  std::vector<std::unique_ptr<FlasherEnv>> envs;
+  std::vector<FlasherEnv*> runs;
   for (const Case& c : cases) {
-    FlasherEnv env;
-    env.image("firmimg.vyt", image());
-    c.setup(env);
-    RunResult r = env.run({"-noxml", "-f"});
+    envs.push_back(std::make_unique<FlasherEnv>());
+    envs.back()->image("firmimg.vyt", image());
+    c.setup(*envs.back());
+    runs.push_back(envs.back().get());
+  }
+  const std::vector<RunResult> results = runSideBySide(runs, {"-noxml", "-f"});
+  for (size_t i = 0; i < envs.size(); ++i) {
+    const Case& c = cases[i];
+    FlasherEnv& env = *envs[i];
+    const RunResult& r = results[i];
     EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out << r.err;
     std::string tail = c.text;
     EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), tail.size())), tail) << c.name << "\n" << r.out;

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -147,6 +150,24 @@ RunResult FlasherEnv::start(const std::vector<std::string>& args, const std::str
   r.killed = stopped && WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL;
   r.status = !r.killed && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
+}
+
+std::vector<RunResult> runSideBySide(const std::vector<FlasherEnv*>& envs, const std::vector<std::string>& args) {
+  std::vector<RunResult> results(envs.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < envs.size(); i = next++) {
+      try {
+        results[i] = envs[i]->run(args);
+      } catch (const std::exception& e) {
+        results[i].err = std::string("harness: ") + e.what();
+      }
+    }
+  };
+  std::vector<std::thread> workers;
+  for (size_t n = 0; n < std::min<size_t>(6, envs.size()); ++n) workers.emplace_back(work);
+  for (std::thread& t : workers) t.join();
+  return results;
 }
 
 void FlasherEnv::set(const std::string& key, const std::string& value) {

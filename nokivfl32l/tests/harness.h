@@ -60,3 +60,8 @@ class FlasherEnv {
   std::string dir_, bin_, work_, state_, fakeBin_, libDir_;
   EnvOptions options_;
 };
+
+// Runs the flasher with `args` in each environment, a few side by side (each
+// environment has its folders and controller to itself); the results in the
+// environments' order. A harness failure of a run is its result's err.
+std::vector<RunResult> runSideBySide(const std::vector<FlasherEnv*>& envs, const std::vector<std::string>& args);

@@ -840,7 +840,7 @@ TEST_F(Host, ListingProgramsThatDoNotEndAreStoppedAndFail) {
   // programs (a shell and cat) end far within it on a loaded machine too.
   // The delivered deadline is 30 s (ProgramWaits.TheDeliveredBuildKeepsTheRealWaits).
   const uint32_t deadlineMs = 250;
-  const auto realDeadline = std::chrono::milliseconds(30000);
+  const long long realDeadlineMs = 30000;
   const fs::path bin = root_ / "stuck";
   fs::create_directories(bin);
   const std::string path = bin.string() + ":" + KIV_SIM_DIR "/esxi_nvme_tools/bin:/usr/bin:/bin";
@@ -882,11 +882,12 @@ TEST_F(Host, ListingProgramsThatDoNotEndAreStoppedAndFail) {
       bool wrote = true;
       const auto begin = std::chrono::steady_clock::now();
       EXPECT_EQ(call(c.call, wrote), c.failure);
-      const auto took = std::chrono::steady_clock::now() - begin;
+      const long long took =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
       if (behaviour.waitsOutTheDeadline) {
-        EXPECT_GE(took, std::chrono::milliseconds(deadlineMs));
+        EXPECT_GE(took, deadlineMs);
       }
-      EXPECT_LT(took, realDeadline / 4);
+      EXPECT_LT(took, realDeadlineMs / 4);
       EXPECT_FALSE(wrote);
       EXPECT_EQ(ReadFile(esxi_ / "stuck.log"), "started\n");  // once, and no child is left
       int status = 0;
