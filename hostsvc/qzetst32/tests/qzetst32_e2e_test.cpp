@@ -17,9 +17,9 @@ namespace {
 
 const std::string kTool = std::string(KIV_BIN_DIR) + "/qzetst32";
 // The tests' build of the tool: the pause of the readiness wait without end
-// is 3 s / QZETST_READY_WAIT_DIVISOR.
+// is 3 s / QZETST_PAUSE_DIVISOR.
 const std::string kShortWaitTool = std::string(KIV_TEST_DIR) + "/qzetst32_shortsleep";
-constexpr long long kForeverPingMs = 3000 / QZETST_READY_WAIT_DIVISOR;
+constexpr long long kForeverPingMs = 3000 / QZETST_PAUSE_DIVISOR;
 
 // An SDO body: u32 fields 1 = 42 and text field 2 = "ab".
 const char kSdoHex[] =
@@ -310,7 +310,7 @@ TEST_F(Qzetst, ReadinessWaitsByTimeoutAndPing) {
 
 // Without end, the tool asks again after its own pause (the ping does not
 // count): the shortened one of the tests' build, far below the delivered 3 s
-// (ReadinessWaits.TheDeliveredBuildAsksEveryThreeSeconds).
+// (ReadinessWaits.TheDeliveredBuildKeepsTheTestsPauses).
 TEST_F(Qzetst, ReadinessForeverUntilUp) {
   Dm("upafter", "1");
   Log();
@@ -421,10 +421,10 @@ TEST_F(Qzetst, EventListenerReplaysEveryType) {
   script += "13 time=0 hex=AABB\n1 time=0 2\n3 time=0 9 1\n3 time=0 size=8\n";
   Dm("events.script", script);
   Tree("1 0 1 2\n2 1 17 2\n3 2 224 2 pop=-\n4 2 5 2\n5 1 6 2\n6 1 7 2\n");
-  RunResult r = Run({"command=steventlistener", "listenmsecs=1500"});
+  RunResult r = Run({"command=steventlistener", "listenmsecs=500"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("Connected to Data Manager, listening ... \n\n"), std::string::npos);
-  EXPECT_NE(r.out.find("Command: steventlistener\n1500 milliseconds expired, exit listening\n"), std::string::npos);
+  EXPECT_NE(r.out.find("Command: steventlistener\n500 milliseconds expired, exit listening\n"), std::string::npos);
   const char* head = "SamConEventListener: Recieved event\nType: ";
   const std::string t0 = " Time: 1970-01-01 00:00:00 UTC Flags: 0x0";
   const std::string expected =

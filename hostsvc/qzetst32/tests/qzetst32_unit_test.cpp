@@ -417,9 +417,14 @@ TEST(SyncTests, HoldGrowsBySevenMillisecondsUpToASecond) {
 // delivered objects sleep whole seconds.
 TEST(SyncTests, TheDeliveredBuildSleepsWholeSeconds) { EXPECT_EQ(SyncSleepSecondUs(), 1000000u); }
 
-// The tests' build of the tool divides the pause of the readiness wait
-// without end; the delivered objects ask every 3 s.
-TEST(ReadinessWaits, TheDeliveredBuildAsksEveryThreeSeconds) { EXPECT_EQ(DTForeverPingMs(), 3000); }
+// The tests' build of the tool divides the fixed pauses of its tests; the
+// delivered objects keep them whole.
+TEST(ReadinessWaits, TheDeliveredBuildKeepsTheTestsPauses) {
+  EXPECT_EQ(DTForeverPingMs(), 3000);         // between readiness queries without end
+  EXPECT_EQ(DTThreadTestPauseMs(), 600u);     // of a thread test thread, per its index
+  EXPECT_EQ(DTThreadStartPauseMs(), 1000u);   // between the start-and-release test's starts
+  EXPECT_EQ(DTReleasedThreadHoldMs(), 250u);  // of each released thread
+}
 
 // The value dump of the self-describing object test, by type code.
 TEST(SdoDump, ValuesByTypeCode) {

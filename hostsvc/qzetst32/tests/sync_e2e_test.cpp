@@ -16,7 +16,7 @@ namespace {
 class SyncTests : public qzetst_test::ToolTest {};
 
 // The tool with its sleepsecs second divided by QZETST_SLEEP_DIVISOR.
-const std::string kShort = std::string(KIV_TEST_DIR) + "/qzetst32_shortsleep";
+const std::string& kShort = qzetst_test::kShortTool;
 
 TEST_F(SyncTests, NamedObjectsHeldAcrossProcesses) {
   RunResult r = Run({"command=suptsemcreate", "semname=s1", "adminaccess=readonly", "poweraccess=all",
