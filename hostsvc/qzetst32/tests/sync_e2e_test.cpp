@@ -68,7 +68,9 @@ TEST_F(SyncTests, NamedObjectsHeldAcrossProcesses) {
     auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started[i]).count();
     EXPECT_EQ(r.exitCode, 0) << k << r.err;
-    EXPECT_GE(ms, 1000 / QZETST_SLEEP_DIVISOR) << k;  // it waited for the holder's release
+    // It waited for the holder's release: the holder holds for two of its
+    // seconds after it said so, and only then does the opener sleep its one.
+    EXPECT_GE(ms, 2000 / QZETST_SLEEP_DIVISOR) << k;
     EXPECT_NE(r.out.find(k == "mtx" ? "Mutex opened\n" : "Semaphore opened\n"), std::string::npos) << k;
     EXPECT_EQ(holders[i]->Wait(10000).exitCode, 0) << k;
     EXPECT_EQ(Run({"command=supt" + k + "open", k + "name=shared" + k}, kShort).exitCode, 255) << k;
