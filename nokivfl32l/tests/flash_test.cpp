@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <numeric>
 #include <sstream>
@@ -43,6 +44,16 @@ void expectSessionsClosed(FlasherEnv& env, const std::string& name) {
 }
 
 const std::string kBanner = "Nokiv6 Firmware Upgrade Utility\n";
+
+// n environments of their own, each with the image, for cases run side by side.
+std::vector<std::unique_ptr<FlasherEnv>> imageEnvs(size_t n) {
+  std::vector<std::unique_ptr<FlasherEnv>> envs;
+  for (size_t i = 0; i < n; ++i) {
+    envs.push_back(std::make_unique<FlasherEnv>());
+    envs.back()->image("firmimg.vyt", image());
+  }
+  return envs;
+}
 
 }  // namespace
 
@@ -192,15 +203,9 @@ TEST(FlashRoad, FailureTable) {
        9, "Firmware Update Failed\nNo Devices found\n", 0},
   };
   // Each case in an environment of its own, the runs side by side.
-  std::vector<std::unique_ptr<FlasherEnv>> envs;
-  std::vector<FlasherEnv*> runs;
-  for (const Case& c : cases) {
-    envs.push_back(std::make_unique<FlasherEnv>());
-    envs.back()->image("firmimg.vyt", image());
-    c.setup(*envs.back());
-    runs.push_back(envs.back().get());
-  }
-  const std::vector<RunResult> results = runSideBySide(runs, {"-noxml", "-f"});
+  const auto envs = imageEnvs(std::size(cases));
+  for (size_t i = 0; i < envs.size(); ++i) cases[i].setup(*envs[i]);
+  const std::vector<RunResult> results = runSideBySide(envs, {"-noxml", "-f"});
   for (size_t i = 0; i < envs.size(); ++i) {
     const Case& c = cases[i];
     FlasherEnv& env = *envs[i];
@@ -259,13 +264,18 @@ TEST(FlashRoad, SessionOnRetry) {
     int retry;  // 0: the device finder's file works
     std::string device;
   } cases[] = {{1, "sg0"}, {5, "sg4"}, {10, "sg9"}, {11, "sg10"}, {20, "sg19"}};
-  for (const Case& c : cases) {
-    FlasherEnv env;
-    env.image("firmimg.vyt", image());
-    env.set("usb.device", c.device);
-    env.set("finddev.write", "sgX");  // the device finder names the wrong device
-    RunResult r = env.run({"-noxml", "-f", "-orvodebug"});
-    EXPECT_EQ(r.status, 0) << c.device << r.out;
+  // Each case in an environment of its own, the runs side by side.
+  const auto envs = imageEnvs(std::size(cases));
+  for (size_t i = 0; i < envs.size(); ++i) {
+    envs[i]->set("usb.device", cases[i].device);
+    envs[i]->set("finddev.write", "sgX");  // the device finder names the wrong device
+  }
+  const std::vector<RunResult> results = runSideBySide(envs, {"-noxml", "-f", "-orvodebug"});
+  for (size_t i = 0; i < envs.size(); ++i) {
+    const Case& c = cases[i];
+    FlasherEnv& env = *envs[i];
+    const RunResult& r = results[i];
+    EXPECT_EQ(r.status, 0) << c.device << r.out << r.err;
     std::vector<std::string> opens = env.lines("ipmi LIBIPMI_Create_IPMI20_Session");
     ASSERT_EQ(opens.size(), size_t(c.retry) + 1) << c.device;
     EXPECT_NE(opens[0].find("device=sgX"), std::string::npos);

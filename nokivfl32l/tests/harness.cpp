@@ -152,7 +152,8 @@ RunResult FlasherEnv::start(const std::vector<std::string>& args, const std::str
   return r;
 }
 
-std::vector<RunResult> runSideBySide(const std::vector<FlasherEnv*>& envs, const std::vector<std::string>& args) {
+std::vector<RunResult> runSideBySide(const std::vector<std::unique_ptr<FlasherEnv>>& envs,
+                                     const std::vector<std::string>& args) {
   std::vector<RunResult> results(envs.size());
   std::atomic<size_t> next{0};
   auto work = [&] {

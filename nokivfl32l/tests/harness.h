@@ -9,6 +9,7 @@
 #include "sim/fwimage/fwimage.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,4 +65,5 @@ class FlasherEnv {
 // Runs the flasher with `args` in each environment, a few side by side (each
 // environment has its folders and controller to itself); the results in the
 // environments' order. A harness failure of a run is its result's err.
-std::vector<RunResult> runSideBySide(const std::vector<FlasherEnv*>& envs, const std::vector<std::string>& args);
+std::vector<RunResult> runSideBySide(const std::vector<std::unique_ptr<FlasherEnv>>& envs,
+                                     const std::vector<std::string>& args);
