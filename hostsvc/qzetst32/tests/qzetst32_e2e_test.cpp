@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "hostsvc/qzetst32/tests/qzetst_fixture.h"
 #include "hostsvc/tests/tool_runner.h"
 
 using namespace hostsvc_test;
@@ -16,9 +17,8 @@ using namespace hostsvc_test;
 namespace {
 
 const std::string kTool = std::string(KIV_BIN_DIR) + "/qzetst32";
-// The tests' build of the tool: the pause of the readiness wait without end
-// is 3 s / QZETST_PAUSE_DIVISOR.
-const std::string kShortWaitTool = std::string(KIV_TEST_DIR) + "/qzetst32_shortsleep";
+// In the tests' build of the tool (qzetst_test::kShortTool) the pause of the
+// readiness wait without end is 3 s / QZETST_PAUSE_DIVISOR.
 constexpr long long kForeverPingMs = 3000 / QZETST_PAUSE_DIVISOR;
 
 // An SDO body: u32 fields 1 = 42 and text field 2 = "ab".
@@ -310,12 +310,12 @@ TEST_F(Qzetst, ReadinessWaitsByTimeoutAndPing) {
 
 // Without end, the tool asks again after its own pause (the ping does not
 // count): the shortened one of the tests' build, far below the delivered 3 s
-// (ReadinessWaits.TheDeliveredBuildKeepsTheTestsPauses).
+// (ToolPauses.TheDeliveredBuildKeepsTheTestsPauses).
 TEST_F(Qzetst, ReadinessForeverUntilUp) {
   Dm("upafter", "1");
   Log();
-  Child c(kShortWaitTool, {"command=listchildoid", "oid=3", "smiltimeout=-1", "smilping=10"}, dir_.path(), LibPath(),
-          {}, dir_.path());
+  Child c(qzetst_test::kShortTool, {"command=listchildoid", "oid=3", "smiltimeout=-1", "smilping=10"}, dir_.path(),
+          LibPath(), {}, dir_.path());
   RunResult r = c.Wait();
   EXPECT_EQ(r.exitCode, 0) << r.err;
   std::vector<long long> t = ReadyTimes();

@@ -419,7 +419,7 @@ TEST(SyncTests, TheDeliveredBuildSleepsWholeSeconds) { EXPECT_EQ(SyncSleepSecond
 
 // The tests' build of the tool divides the fixed pauses of its tests; the
 // delivered objects keep them whole.
-TEST(ReadinessWaits, TheDeliveredBuildKeepsTheTestsPauses) {
+TEST(ToolPauses, TheDeliveredBuildKeepsTheTestsPauses) {
   EXPECT_EQ(DTForeverPingMs(), 3000);         // between readiness queries without end
   EXPECT_EQ(DTThreadTestPauseMs(), 600u);     // of a thread test thread, per its index
   EXPECT_EQ(DTThreadStartPauseMs(), 1000u);   // between the start-and-release test's starts

@@ -17,7 +17,7 @@ class ThreadTests : public qzetst_test::ToolTest {};
 
 TEST_F(ThreadTests, ThreadsYieldAndMemory) {
   // The tests' build of the tool: thread i pauses i x 600 ms / QZETST_PAUSE_DIVISOR
-  // per iteration (ReadinessWaits.TheDeliveredBuildKeepsTheTestsPauses).
+  // per iteration (ToolPauses.TheDeliveredBuildKeepsTheTestsPauses).
   auto start = std::chrono::steady_clock::now();
   RunResult r = Run({"command=suptthreadtest", "numthreads=3", "numiterate=2"}, kShortTool);
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
