@@ -248,6 +248,15 @@ uint32_t DTObjTestSleepMs(int32_t iteration);
 // One second of a named object's sleepsecs, in microseconds (the tests' build
 // of the tool divides it).
 uint32_t SyncSleepSecondUs();
+// The fixed pauses of the tool's tests (pauses.cpp; the tests' build of the
+// tool divides them), in milliseconds: between the readiness queries of a wait
+// for the data manager without end, of a thread test thread per its index,
+// between the thread starts of the start-and-release test, and of each thread
+// it releases.
+int32_t DTForeverPingMs();
+uint32_t DTThreadTestPauseMs();
+uint32_t DTThreadStartPauseMs();
+uint32_t DTReleasedThreadHoldMs();
 
 // Thread ids print as the low 32 bits of the support library's id.
 inline uint32_t DTThreadIdLow32(void) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(SMThreadGetID())); }

@@ -34,7 +34,7 @@ static int16_t WaitForDataManager(UVCmdControl* pCtl, int32_t timeoutMs, int32_t
   if (pingMs < 0) pingMs = 0;
   int64_t interval;
   if (timeoutMs < 0)
-    interval = 3000;
+    interval = DTForeverPingMs();
   else
     interval = (pingMs != 0 && pingMs < timeoutMs) ? pingMs : timeoutMs;
   if (pCtl) UVCmdErrf(pCtl, "Trying to connect to Data Manager...");

@@ -87,7 +87,7 @@ struct ThreadArg {
 UVCMD_EXPORT int32_t SuptThreadTestIteration(void* pArg, int32_t i, int32_t) {
   ThreadArg* a = static_cast<ThreadArg*>(pArg);
   UVCmdOutf(a->pRun->pCtl, "Enter: thread: %d, iteration: %d\n", a->index, i);
-  if (a->index > 0) UVCmdModExitListenerPause(static_cast<uint32_t>(a->index) * 600u);
+  if (a->index > 0) UVCmdModExitListenerPause(static_cast<uint32_t>(a->index) * DTThreadTestPauseMs());
   UVCmdOutf(a->pRun->pCtl, "Exit: thread: %d, iteration: %d\n", a->index, i);
   return 0;
 }
@@ -147,7 +147,7 @@ UVCMD_EXPORT void SuptThreadStartAndReleaseTestThread(void* pArg) {
   ReleasedThreads& r = **own;
   void* id = SMThreadGetID();
   ReleasedThreadSay(r, "entry", id);
-  usleep(250000);
+  usleep(DTReleasedThreadHoldMs() * 1000u);
   ReleasedThreadSay(r, "exit", id);
   std::lock_guard<std::mutex> g(r.m);
   if (--r.live == 0) r.done.notify_all();
@@ -175,7 +175,7 @@ int32_t CMDSuptThreadStartAndReleaseTest(UVCmdControl* pCtl, int32_t argc, char*
       UVCmdOutf(pCtl, "SMThreadStartAndRelease failed: status: %d\n", st);
       break;
     }
-    UVCmdModExitListenerPause(1000);
+    UVCmdModExitListenerPause(DTThreadStartPauseMs());
     if (UVCmdIsModuleExiting()) break;
   }
   // The threads still running finish (a thread past the bound no longer

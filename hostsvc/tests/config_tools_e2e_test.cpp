@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/readopen.h"
 #include "hostsvc/tests/tool_runner.h"
 
 using namespace hostsvc_test;
@@ -18,8 +20,10 @@ namespace {
 
 const std::string kEcfg = std::string(KIV_BIN_DIR) + "/qzecfg32";
 const std::string kIcfg = std::string(KIV_BIN_DIR) + "/qzicfg32";
-// qzecfg32 with the wait for script input bounded to 2 s instead of 60 s.
+// qzecfg32 with the wait for script input bounded to 1 s instead of 60 s.
 const std::string kEcfgShortWait = std::string(KIV_TEST_DIR) + "/qzecfg32_shortwait";
+constexpr int kShortInputBoundMs = kivfile::kInputDeadlineMs / HOSTSVC_WAIT_DIVISOR;
+static_assert(kShortInputBoundMs % 1000 == 0, "the shortened bound is whole seconds, as the tools report it");
 
 class ConfigTools : public ::testing::Test {
  protected:
@@ -516,35 +520,61 @@ TEST_F(ConfigTools, LostOutputFailsTheRunAndRedirectFifosAreNotWaitedFor) {
 
 // A script FIFO whose writer holds it open and writes no more is waited for
 // only up to the bound: the lines that came ran, a line cut short does not
-// run, and the run fails with the read error.
+// run, and the run fails with the read error. The cases run side by side,
+// each with its own FIFO and writer.
 TEST_F(ConfigTools, ScriptFifoWhoseWriterFallsSilentEndsAtTheInputBound) {
   const std::string status = "command=getsnmpsetsstatus force=TRUE";
+  const std::string noInput = "no input came within " + std::to_string(kShortInputBoundMs / 1000) + " seconds\n";
   struct Case {
     std::string written;  // what the writer puts in the FIFO before it falls silent
     std::string out;      // all of standard output
     std::string err;      // all of standard error
   };
   const std::vector<Case> cases = {
-      {"", "", "after line 0: no input came within 2 seconds\n"},
-      {status + "\n", "Ulvane SNMP Sets disabled\n", "after line 1: no input came within 2 seconds\n"},
-      {status + "\n" + status, "Ulvane SNMP Sets disabled\n", "after line 1: no input came within 2 seconds\n"},
+      {"", "", "after line 0: " + noInput},
+      {status + "\n", "Ulvane SNMP Sets disabled\n", "after line 1: " + noInput},
+      {status + "\n" + status, "Ulvane SNMP Sets disabled\n", "after line 1: " + noInput},
   };
+  struct Run {
+    std::string fifo;
+    int writer = -1;  // held open for writing until the run has ended
+    std::unique_ptr<Child> child;
+    std::chrono::steady_clock::time_point started;
+  };
+  std::vector<Run> runs(cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
+    Run& run = runs[i];
     SCOPED_TRACE(c.written);
-    const std::string fifo = dir_ / ("silent" + std::to_string(i) + ".fifo");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // held open for writing, never closed
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(write(writer, c.written.data(), c.written.size()), ssize_t(c.written.size()));
-    Child child(kEcfgShortWait, {"-script", fifo}, dir_.path(), SimLibPath({"qzsupt", "qzecfl"}), {}, dir_.path());
-    RunResult r = child.Wait();
-    close(writer);
+    run.fifo = dir_ / ("silent" + std::to_string(i) + ".fifo");
+    ASSERT_EQ(mkfifo(run.fifo.c_str(), 0600), 0);
+    run.writer = open(run.fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(run.writer, 0);
+    ASSERT_EQ(write(run.writer, c.written.data(), c.written.size()), ssize_t(c.written.size()));
+    run.started = std::chrono::steady_clock::now();
+    run.child = std::make_unique<Child>(kEcfgShortWait, std::vector<std::string>{"-script", run.fifo}, dir_.path(),
+                                        SimLibPath({"qzsupt", "qzecfl"}), std::vector<std::string>{}, dir_.path());
+  }
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    Run& run = runs[i];
+    SCOPED_TRACE(c.written);
+    RunResult r = run.child->Wait();
+    const long long took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - run.started).count();
+    close(run.writer);
     EXPECT_EQ(r.exitCode, 255) << r.out << r.err;
     EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, "Error! reading script " + fifo + " failed " + c.err);
+    EXPECT_EQ(r.err, "Error! reading script " + run.fifo + " failed " + c.err);
+    // It waited the bound out, and the bound is the shortened one.
+    EXPECT_GE(took, kShortInputBoundMs);
+    EXPECT_LT(took, kivfile::kInputDeadlineMs / 2);
   }
 }
+
+// The tools themselves wait the whole minute for script input; only the test
+// build above divides it.
+TEST(ScriptInputBound, TheDeliveredToolsWaitAWholeMinute) { EXPECT_EQ(kivfile::kInputDeadlineMs, 60000); }
 
 // An INI file is read to a bound: a device without end is a read failure,
 // not a copy that grows until memory runs out.

@@ -280,10 +280,23 @@ TEST_F(PlatformTest, NotifierWatcherRules) {
   EXPECT_EQ(loadShared(&n->enabled), 0);  // disabled until the first rescan
   uint8_t* rec = static_cast<uint8_t*>(n->memory->getMemory(n->memory));
   EXPECT_EQ(loadShared(&rec[0]), 1);
-  // an open request starts no rescan while disabled
+  // The watcher's round is one second counted in 10 ms pauses. Its rounds
+  // here are counted, not waited for: with its pauses recorded it goes round
+  // at once, and what it must do is waited for by its rounds' count (the
+  // bound a few rounds) instead of by the clock.
+  const pthread_t watcher = pthread_t(n->watcher);
+  auto withinRounds = [&](unsigned rounds, const std::function<bool()>& done) {
+    hvtest::recordPauses(true);
+    const auto start = std::chrono::steady_clock::now();
+    while (!done() && hvtest::pausedUs(watcher) < rounds * 1000000ull &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+      std::this_thread::yield();
+    hvtest::recordPauses(false);
+  };
+  // an open request starts no rescan while disabled: not in two whole rounds
   storeShared(&rec[0], 2);
   storeShared(&rec[3], 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+  withinRounds(2, [] { return HV_API_GetRescanCount(0) != 0; });
   EXPECT_EQ(HV_API_GetRescanCount(0), 0);
   // the first rescan enables the notifier and sends: the sender counts itself
   storeShared(&rec[3], 0);
@@ -296,23 +309,16 @@ TEST_F(PlatformTest, NotifierWatcherRules) {
   storeShared(&rec[2], 9);
   n->send(n, 0);
   EXPECT_EQ(loadShared(&rec[2]), 9);
-  // The watcher's round is one second counted in 10 ms sleeps, which a loaded
-  // machine stretches: wait a few rounds for what it must do.
-  auto withinRounds = [](const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  };
   // the other participant answers: the request closes
   storeShared(&rec[1], 2);
-  withinRounds([&] { return loadShared(&rec[3]) == 0 && loadShared(&rec[1]) == 0 && loadShared(&n->enabled) == 1; });
+  withinRounds(5, [&] { return loadShared(&rec[3]) == 0 && loadShared(&rec[1]) == 0 && loadShared(&n->enabled) == 1; });
   EXPECT_EQ(loadShared(&rec[3]), 0);
   EXPECT_EQ(loadShared(&rec[1]), 0);
   EXPECT_EQ(loadShared(&n->enabled), 1);
   // a request of another process: this one rescans within a round or so
   storeShared(&rec[3], 1);
   storeShared(&rec[1], 1);
-  withinRounds([&] {
+  withinRounds(5, [&] {
     return HV_API_GetRescanCount(0) == 2 && loadShared(&rec[3]) == 0 && loadShared(&rec[1]) == 0 &&
            loadShared(&n->enabled) == 1;
   });

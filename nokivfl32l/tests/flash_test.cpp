@@ -9,6 +9,8 @@
 
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <numeric>
 #include <sstream>
 
@@ -42,6 +44,16 @@ void expectSessionsClosed(FlasherEnv& env, const std::string& name) {
 }
 
 const std::string kBanner = "Nokiv6 Firmware Upgrade Utility\n";
+
+// n environments of their own, each with the image, for cases run side by side.
+std::vector<std::unique_ptr<FlasherEnv>> imageEnvs(size_t n) {
+  std::vector<std::unique_ptr<FlasherEnv>> envs;
+  for (size_t i = 0; i < n; ++i) {
+    envs.push_back(std::make_unique<FlasherEnv>());
+    envs.back()->image("firmimg.vyt", image());
+  }
+  return envs;
+}
 
 }  // namespace
 
@@ -190,11 +202,14 @@ TEST(FlashRoad, FailureTable) {
        },
        9, "Firmware Update Failed\nNo Devices found\n", 0},
   };
-  for (const Case& c : cases) {
-    FlasherEnv env;
-    env.image("firmimg.vyt", image());
-    c.setup(env);
-    RunResult r = env.run({"-noxml", "-f"});
+  // Each case in an environment of its own, the runs side by side.
+  const auto envs = imageEnvs(std::size(cases));
+  for (size_t i = 0; i < envs.size(); ++i) cases[i].setup(*envs[i]);
+  const std::vector<RunResult> results = runSideBySide(envs, {"-noxml", "-f"});
+  for (size_t i = 0; i < envs.size(); ++i) {
+    const Case& c = cases[i];
+    FlasherEnv& env = *envs[i];
+    const RunResult& r = results[i];
     EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out << r.err;
     std::string tail = c.text;
     EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), tail.size())), tail) << c.name << "\n" << r.out;
@@ -249,13 +264,18 @@ TEST(FlashRoad, SessionOnRetry) {
     int retry;  // 0: the device finder's file works
     std::string device;
   } cases[] = {{1, "sg0"}, {5, "sg4"}, {10, "sg9"}, {11, "sg10"}, {20, "sg19"}};
-  for (const Case& c : cases) {
-    FlasherEnv env;
-    env.image("firmimg.vyt", image());
-    env.set("usb.device", c.device);
-    env.set("finddev.write", "sgX");  // the device finder names the wrong device
-    RunResult r = env.run({"-noxml", "-f", "-orvodebug"});
-    EXPECT_EQ(r.status, 0) << c.device << r.out;
+  // Each case in an environment of its own, the runs side by side.
+  const auto envs = imageEnvs(std::size(cases));
+  for (size_t i = 0; i < envs.size(); ++i) {
+    envs[i]->set("usb.device", cases[i].device);
+    envs[i]->set("finddev.write", "sgX");  // the device finder names the wrong device
+  }
+  const std::vector<RunResult> results = runSideBySide(envs, {"-noxml", "-f", "-orvodebug"});
+  for (size_t i = 0; i < envs.size(); ++i) {
+    const Case& c = cases[i];
+    FlasherEnv& env = *envs[i];
+    const RunResult& r = results[i];
+    EXPECT_EQ(r.status, 0) << c.device << r.out << r.err;
     std::vector<std::string> opens = env.lines("ipmi LIBIPMI_Create_IPMI20_Session");
     ASSERT_EQ(opens.size(), size_t(c.retry) + 1) << c.device;
     EXPECT_NE(opens[0].find("device=sgX"), std::string::npos);
@@ -341,14 +361,21 @@ TEST(FlashRoad, ControllerTextsArePrintedWithinTheirFields) {
   EXPECT_NE(r.out.find("Firmware Update Status : " + std::string(30, 'U') + "\r"), std::string::npos);
 }
 
+// With -tloop the flasher starts over after each update: it is stopped once
+// the controller has seen two whole updates, and it was still running then.
 TEST(FlashRoad, LoopsUntilStopped) {
   FlasherEnv env;
   env.image("firmimg.vyt", image());
-  RunResult r = env.run({"-noxml", "-f", "-tloop"}, "", 4);
-  EXPECT_TRUE(r.killed);
-  EXPECT_GE(std::stoul(env.get("flash.updates"), nullptr, 16), 2ul);
+  auto updates = [&] {
+    const std::string n = env.get("flash.updates");
+    return n.empty() ? 0ul : std::stoul(n, nullptr, 16);
+  };
+  const std::string attach = "raw type=11 rssa=20 chan=0 reqlen=2 rsplen=3 netfn=2E cmd=19";
+  RunResult r = env.runUntil({"-noxml", "-f", "-tloop"}, [&] { return updates() >= 2; });
+  EXPECT_TRUE(r.killed) << r.out << r.err;
+  EXPECT_GE(updates(), 2ul);
   EXPECT_GE(env.count("ipmi IPMICMD_AMIInitFlash"), 2u);
-  EXPECT_GE(env.count("raw type=11 rssa=20 chan=0 reqlen=2 rsplen=3 netfn=2E cmd=19"), 2u);
+  EXPECT_GE(env.count(attach), 2u);
 }
 
 TEST(FlashRoad, FailureDocumentForAttach) {

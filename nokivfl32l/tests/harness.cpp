@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -69,6 +72,16 @@ FlasherEnv::~FlasherEnv() {
 }
 
 RunResult FlasherEnv::run(const std::vector<std::string>& args, const std::string& input, int timeoutSeconds) {
+  return start(args, input, timeoutSeconds, nullptr);
+}
+
+RunResult FlasherEnv::runUntil(const std::vector<std::string>& args, const std::function<bool()>& stop,
+                               int timeoutSeconds) {
+  return start(args, "", timeoutSeconds, stop);
+}
+
+RunResult FlasherEnv::start(const std::vector<std::string>& args, const std::string& input, int timeoutSeconds,
+                            const std::function<bool()>& stop) {
   RunResult r;
   int out[2], err[2], in[2];
   must(pipe2(out, O_CLOEXEC) == 0 && pipe2(err, O_CLOEXEC) == 0 && pipe2(in, O_CLOEXEC) == 0, "pipe");
@@ -111,12 +124,13 @@ RunResult FlasherEnv::run(const std::vector<std::string>& args, const std::strin
   std::string* sinks[2] = {&r.out, &r.err};
   int open = 2;
   time_t deadline = time(nullptr) + timeoutSeconds;
+  bool stopped = false;
   while (open > 0) {
-    if (time(nullptr) >= deadline && !r.killed) {
+    if (!stopped && (time(nullptr) >= deadline || (stop && stop()))) {
       kill(pid, SIGKILL);
-      r.killed = true;
+      stopped = true;
     }
-    if (poll(fds, 2, 200) < 0 && errno != EINTR) break;
+    if (poll(fds, 2, stop ? 10 : 200) < 0 && errno != EINTR) break;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buf[65536];
@@ -133,8 +147,28 @@ RunResult FlasherEnv::run(const std::vector<std::string>& args, const std::strin
   int st = 0;
   while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
   }
+  r.killed = stopped && WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL;
   r.status = !r.killed && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
+}
+
+std::vector<RunResult> runSideBySide(const std::vector<std::unique_ptr<FlasherEnv>>& envs,
+                                     const std::vector<std::string>& args) {
+  std::vector<RunResult> results(envs.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < envs.size(); i = next++) {
+      try {
+        results[i] = envs[i]->run(args);
+      } catch (const std::exception& e) {
+        results[i].err = std::string("harness: ") + e.what();
+      }
+    }
+  };
+  std::vector<std::thread> workers;
+  for (size_t n = 0; n < std::min<size_t>(6, envs.size()); ++n) workers.emplace_back(work);
+  for (std::thread& t : workers) t.join();
+  return results;
 }
 
 void FlasherEnv::set(const std::string& key, const std::string& value) {

@@ -8,12 +8,14 @@
 #include "sim/controller/state.h"
 #include "sim/fwimage/fwimage.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct RunResult {
-  int status = -1;  // exit status; -1 when killed or not started
-  bool killed = false;
+  int status = -1;      // exit status; -1 when killed or not started
+  bool killed = false;  // still running when it was stopped, and ended by that
   std::string out, err;
 };
 
@@ -28,8 +30,11 @@ class FlasherEnv {
   explicit FlasherEnv(EnvOptions options = EnvOptions());
   ~FlasherEnv();
 
-  // Runs the flasher in the working folder.
+  // Runs the flasher in the working folder; past the timeout it is killed.
   RunResult run(const std::vector<std::string>& args, const std::string& input = "", int timeoutSeconds = 60);
+  // Runs the flasher without input and kills it as soon as `stop` holds
+  // (asked every few milliseconds while it runs), or past the timeout.
+  RunResult runUntil(const std::vector<std::string>& args, const std::function<bool()>& stop, int timeoutSeconds = 60);
 
   // The simulated controller.
   void set(const std::string& key, const std::string& value);
@@ -51,6 +56,14 @@ class FlasherEnv {
   const std::string& libDir() const { return libDir_; }
 
  private:
+  RunResult start(const std::vector<std::string>& args, const std::string& input, int timeoutSeconds,
+                  const std::function<bool()>& stop);
   std::string dir_, bin_, work_, state_, fakeBin_, libDir_;
   EnvOptions options_;
 };
+
+// Runs the flasher with `args` in each environment, a few side by side (each
+// environment has its folders and controller to itself); the results in the
+// environments' order. A harness failure of a run is its result's err.
+std::vector<RunResult> runSideBySide(const std::vector<std::unique_ptr<FlasherEnv>>& envs,
+                                     const std::vector<std::string>& args);

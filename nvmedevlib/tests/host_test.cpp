@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -826,11 +827,20 @@ TEST_F(Host, ListingProgramsThatDoNotEndAreStoppedAndFail) {
   const std::vector<Case> programs = {{"lspci", "-p", Call::Discover, NVME_ORVO_GENERAL_FAILURE},
                                       {"lspci", "-d", Call::DriveInfo, NVME_ORVO_GENERAL_FAILURE},
                                       {"esxcli", "software vib list", Call::DriverInfo, NVME_ORVO_NOT_OPENED}};
-  const std::vector<std::string> behaviours = {
-      "exec sleep 3600",
-      "exec yes '0000:04:00.0 1ab0:a808 1028:1fa5 V nvme_pcie vmhba2'",
-      "\"$real\" \"$@\"; exec sleep 3600",
+  struct Behaviour {
+    const char* script;
+    bool waitsOutTheDeadline;  // false: stopped at the output limit
   };
+  const std::vector<Behaviour> behaviours = {
+      {"exec sleep 3600", true},
+      {"exec yes '0000:04:00.0 1ab0:a808 1028:1fa5 V nvme_pcie vmhba2'", false},
+      {"\"$real\" \"$@\"; exec sleep 3600", true},
+  };
+  // A short deadline, which the stuck program waits out; the ordinary
+  // programs (a shell and cat) end far within it on a loaded machine too.
+  // The delivered deadline is 30 s (ProgramWaits.TheDeliveredBuildKeepsTheRealWaits).
+  const uint32_t deadlineMs = 250;
+  const long long realDeadlineMs = 30000;
   const fs::path bin = root_ / "stuck";
   fs::create_directories(bin);
   const std::string path = bin.string() + ":" + KIV_SIM_DIR "/esxi_nvme_tools/bin:/usr/bin:/bin";
@@ -859,20 +869,25 @@ TEST_F(Host, ListingProgramsThatDoNotEndAreStoppedAndFail) {
     return rc;
   };
   for (const Case& c : programs) {
-    for (const std::string& behaviour : behaviours) {
-      SCOPED_TRACE(std::string(c.program) + " " + c.args + ": " + behaviour);
-      // A short deadline, which the stuck program waits out; the ordinary
-      // programs (a shell and cat) end far within it on a loaded machine too.
-      api.setDeadline(1000);
+    for (const Behaviour& behaviour : behaviours) {
+      SCOPED_TRACE(std::string(c.program) + " " + c.args + ": " + behaviour.script);
+      api.setDeadline(deadlineMs);
       const fs::path script = bin / c.program;
       WriteFile(script, "#!/bin/sh\nreal=" + standIns + c.program + "\ncase \"$*\" in\n  \"" + c.args +
-                            "\") echo started >> \"$ESXI_SIM_DIR/stuck.log\"; " + behaviour +
+                            "\") echo started >> \"$ESXI_SIM_DIR/stuck.log\"; " + behaviour.script +
                             " ;;\nesac\nexec \"$real\" \"$@\"\n");
       fs::permissions(script, fs::perms::owner_all);
       fs::remove(esxi_ / "stuck.log");
 
       bool wrote = true;
+      const auto begin = std::chrono::steady_clock::now();
       EXPECT_EQ(call(c.call, wrote), c.failure);
+      const long long took =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+      if (behaviour.waitsOutTheDeadline) {
+        EXPECT_GE(took, deadlineMs);
+      }
+      EXPECT_LT(took, realDeadlineMs / 4);
       EXPECT_FALSE(wrote);
       EXPECT_EQ(ReadFile(esxi_ / "stuck.log"), "started\n");  // once, and no child is left
       int status = 0;

@@ -6,6 +6,7 @@ the exit status.
     bench_table.py SOURCE_DIR
 """
 
+import concurrent.futures
 import os
 import shutil
 import subprocess
@@ -54,8 +55,10 @@ def run(scripts):
 
 def main():
     failures = []
-    for name, scripts, rows, unmet, unmeasured, status in CASES:
-        got_status, out = run(scripts)
+    # Each case's runner in a folder of its own, the runs side by side.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=len(CASES)) as pool:
+        results = list(pool.map(run, [case[1] for case in CASES]))
+    for (name, scripts, rows, unmet, unmeasured, status), (got_status, out) in zip(CASES, results):
         lines = out.splitlines()
         table = {}
         for line in lines[2:]:

@@ -22,6 +22,28 @@ uint32_t Next(const void* t, uint32_t size, uint32_t after) {
   return 0;
 }
 
+// The lowest free ID and the highest ID in use (0: none), past whole bytes
+// at once: a table is searched once per ID its caller takes.
+uint32_t LowestFree(const void* t, uint32_t size) {
+  const uint8_t* b = static_cast<const uint8_t*>(t);
+  for (uint32_t i = 0; i < size; i++) {
+    if (b[i] == 0xFF) continue;
+    for (uint32_t id = i * 8; id < i * 8 + 8; id++)
+      if (id != 0 && !InUse(t, id)) return id;
+  }
+  return 0;
+}
+uint32_t HighestInUse(const void* t, uint32_t size) {
+  const uint8_t* b = static_cast<const uint8_t*>(t);
+  for (uint32_t i = size; i-- > 0;) {
+    if (b[i] == 0) continue;
+    for (uint32_t id = i * 8 + 7; id > i * 8; id--)
+      if (InUse(t, id)) return id;
+    if (i != 0 && InUse(t, i * 8)) return i * 8;
+  }
+  return 0;
+}
+
 }  // namespace
 
 EXPORT uint32_t SMHashTableBytesNeeded(uint32_t highestID) { return (highestID + 1 + 7) / 8; }
@@ -36,12 +58,9 @@ EXPORT uint32_t SMAcquireHashID(void* table, uint32_t size, int32_t type) {
   if (table == nullptr) return 0;
   uint32_t id = 0;
   if (type == SM_HASH_TYPE_LOWEST_AVAILABLE) {
-    for (uint32_t i = 1; i <= MaxID(size) && id == 0; i++)
-      if (!InUse(table, i)) id = i;
+    id = LowestFree(table, size);
   } else if (type == SM_HASH_TYPE_HIGHEST_AVAILABLE) {
-    uint32_t high = 0;
-    for (uint32_t i = MaxID(size); i >= 1 && high == 0; i--)
-      if (InUse(table, i)) high = i;
+    uint32_t high = HighestInUse(table, size);
     id = high < MaxID(size) ? high + 1 : 0;
   }
   if (id) Set(table, id, true);
@@ -73,9 +92,4 @@ EXPORT uint32_t SMFindNextHashID(const void* table, uint32_t size, uint32_t* pPo
 
 EXPORT uint32_t SMGetMinInUseID(const void* table, uint32_t size) { return table ? Next(table, size, 0) : 0; }
 
-EXPORT uint32_t SMGetMaxInUseID(const void* table, uint32_t size) {
-  if (table == nullptr) return 0;
-  for (uint32_t i = MaxID(size); i >= 1; i--)
-    if (InUse(table, i)) return i;
-  return 0;
-}
+EXPORT uint32_t SMGetMaxInUseID(const void* table, uint32_t size) { return table ? HighestInUse(table, size) : 0; }

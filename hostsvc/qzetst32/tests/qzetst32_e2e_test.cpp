@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <memory>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "hostsvc/qzetst32/tests/qzetst_fixture.h"
 #include "hostsvc/tests/tool_runner.h"
 
 using namespace hostsvc_test;
@@ -15,6 +17,9 @@ using namespace hostsvc_test;
 namespace {
 
 const std::string kTool = std::string(KIV_BIN_DIR) + "/qzetst32";
+// In the tests' build of the tool (qzetst_test::kShortTool) the pause of the
+// readiness wait without end is 3 s / QZETST_PAUSE_DIVISOR.
+constexpr long long kForeverPingMs = 3000 / QZETST_PAUSE_DIVISOR;
 
 // An SDO body: u32 fields 1 = 42 and text field 2 = "ab".
 const char kSdoHex[] =
@@ -43,10 +48,11 @@ class Qzetst : public ::testing::Test {
   void Tree(const std::string& text) { WriteFile(dir_ / "dm/tree.txt", text); }
   void Dm(const std::string& name, const std::string& text) { WriteFile(dir_ / ("dm/" + name), text); }
   void Log() { WriteFile(dir_ / "dm/calls.log", ""); }
-  // The monotonic times of the readiness queries in the call log.
-  std::vector<long long> ReadyTimes() {
+  // The monotonic times of the readiness queries in the call log of the
+  // install folder root (the test's own by default).
+  std::vector<long long> ReadyTimes(const std::string& root = "") {
     std::vector<long long> v;
-    std::istringstream in(ReadFile(dir_ / "dm/calls.log"));
+    std::istringstream in(ReadFile((root.empty() ? dir_.path() : root) + "/dm/calls.log"));
     long long t;
     std::string what, rest;
     while (in >> t >> what >> rest)
@@ -258,7 +264,9 @@ TEST_F(Qzetst, DirlistPlaceholder) {
   EXPECT_NE(r.out.find("Error! invalid parameter: other=1"), std::string::npos);
 }
 
-// Readiness waits, checked through the stand-in's query times.
+// Readiness waits, checked through the stand-in's query times. The cases run
+// side by side, each in an install folder of its own with the data manager
+// down.
 TEST_F(Qzetst, ReadinessWaitsByTimeoutAndPing) {
   struct Case {
     std::vector<std::string> words;
@@ -273,32 +281,47 @@ TEST_F(Qzetst, ReadinessWaitsByTimeoutAndPing) {
       {{"smiltimeout=1000", "smilping=-40"}, 2, 1000},  // a negative ping counts as 0
       {{"smiltimeout=600", "smilping=250"}, 3, 250},
   };
-  Dm("down", "");
-  for (const Case& c : cases) {
-    Log();
+  constexpr size_t kCases = sizeof cases / sizeof cases[0];
+  TempDir roots[kCases];
+  std::vector<std::unique_ptr<Child>> children;
+  for (size_t i = 0; i < kCases; ++i) {
+    const std::string root = roots[i].path();
+    ASSERT_EQ(mkdir((root + "/dm").c_str(), 0755), 0);
+    WriteFile(root + "/dm/down", "");
+    WriteFile(root + "/dm/calls.log", "");
     std::vector<std::string> args = {"command=listchildoid"};
-    args.insert(args.end(), c.words.begin(), c.words.end());
-    RunResult r = Run(args);
+    args.insert(args.end(), cases[i].words.begin(), cases[i].words.end());
+    children.push_back(std::make_unique<Child>(kTool, args, root, LibPath(), std::vector<std::string>{}, root));
+  }
+  for (size_t i = 0; i < kCases; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(::testing::PrintToString(c.words));
+    RunResult r = children[i]->Wait();
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(r.err, "Failed to connect to Data Manager, try later\n");
-    std::vector<long long> t = ReadyTimes();
-    ASSERT_EQ(t.size(), c.queries) << c.words.size();
-    for (size_t i = 1; i < t.size(); i++) {
-      EXPECT_GE(t[i] - t[i - 1], c.interval - 5);
-      EXPECT_LT(t[i] - t[i - 1], c.interval + 400);
+    std::vector<long long> t = ReadyTimes(roots[i].path());
+    ASSERT_EQ(t.size(), c.queries);
+    for (size_t j = 1; j < t.size(); j++) {
+      EXPECT_GE(t[j] - t[j - 1], c.interval - 5);
+      EXPECT_LT(t[j] - t[j - 1], c.interval + 400);
     }
   }
 }
 
+// Without end, the tool asks again after its own pause (the ping does not
+// count): the shortened one of the tests' build, far below the delivered 3 s
+// (ToolPauses.TheDeliveredBuildKeepsTheTestsPauses).
 TEST_F(Qzetst, ReadinessForeverUntilUp) {
   Dm("upafter", "1");
   Log();
-  RunResult r = Run({"command=listchildoid", "oid=3", "smiltimeout=-1", "smilping=10"});
+  Child c(qzetst_test::kShortTool, {"command=listchildoid", "oid=3", "smiltimeout=-1", "smilping=10"}, dir_.path(),
+          LibPath(), {}, dir_.path());
+  RunResult r = c.Wait();
   EXPECT_EQ(r.exitCode, 0) << r.err;
   std::vector<long long> t = ReadyTimes();
   ASSERT_EQ(t.size(), 2u);
-  EXPECT_GE(t[1] - t[0], 2995);
-  EXPECT_LT(t[1] - t[0], 3500);
+  EXPECT_GE(t[1] - t[0], kForeverPingMs - 5);
+  EXPECT_LT(t[1] - t[0], kForeverPingMs + 500);
 }
 
 TEST_F(Qzetst, ObjectTimingTest) {
@@ -398,10 +421,10 @@ TEST_F(Qzetst, EventListenerReplaysEveryType) {
   script += "13 time=0 hex=AABB\n1 time=0 2\n3 time=0 9 1\n3 time=0 size=8\n";
   Dm("events.script", script);
   Tree("1 0 1 2\n2 1 17 2\n3 2 224 2 pop=-\n4 2 5 2\n5 1 6 2\n6 1 7 2\n");
-  RunResult r = Run({"command=steventlistener", "listenmsecs=1500"});
+  RunResult r = Run({"command=steventlistener", "listenmsecs=500"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("Connected to Data Manager, listening ... \n\n"), std::string::npos);
-  EXPECT_NE(r.out.find("Command: steventlistener\n1500 milliseconds expired, exit listening\n"), std::string::npos);
+  EXPECT_NE(r.out.find("Command: steventlistener\n500 milliseconds expired, exit listening\n"), std::string::npos);
   const char* head = "SamConEventListener: Recieved event\nType: ";
   const std::string t0 = " Time: 1970-01-01 00:00:00 UTC Flags: 0x0";
   const std::string expected =

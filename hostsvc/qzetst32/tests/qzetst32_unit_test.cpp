@@ -417,6 +417,15 @@ TEST(SyncTests, HoldGrowsBySevenMillisecondsUpToASecond) {
 // delivered objects sleep whole seconds.
 TEST(SyncTests, TheDeliveredBuildSleepsWholeSeconds) { EXPECT_EQ(SyncSleepSecondUs(), 1000000u); }
 
+// The tests' build of the tool divides the fixed pauses of its tests; the
+// delivered objects keep them whole.
+TEST(ToolPauses, TheDeliveredBuildKeepsTheTestsPauses) {
+  EXPECT_EQ(DTForeverPingMs(), 3000);         // between readiness queries without end
+  EXPECT_EQ(DTThreadTestPauseMs(), 600u);     // of a thread test thread, per its index
+  EXPECT_EQ(DTThreadStartPauseMs(), 1000u);   // between the start-and-release test's starts
+  EXPECT_EQ(DTReleasedThreadHoldMs(), 250u);  // of each released thread
+}
+
 // The value dump of the self-describing object test, by type code.
 TEST(SdoDump, ValuesByTypeCode) {
   const int16_t booln[] = {1, 0, 2};

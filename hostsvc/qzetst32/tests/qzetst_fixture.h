@@ -12,6 +12,9 @@
 namespace qzetst_test {
 
 const std::string kTool = std::string(KIV_BIN_DIR) + "/qzetst32";
+// The tests' build of the tool: its sleepsecs second divided by
+// QZETST_SLEEP_DIVISOR and its tests' fixed pauses by QZETST_PAUSE_DIVISOR.
+const std::string kShortTool = std::string(KIV_TEST_DIR) + "/qzetst32_shortsleep";
 
 class ToolTest : public ::testing::Test {
  protected:

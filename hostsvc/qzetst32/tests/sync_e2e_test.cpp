@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <vector>
 #include <sys/stat.h>
 
 #include "hostsvc/qzetst32/tests/qzetst_fixture.h"
@@ -16,7 +18,7 @@ namespace {
 class SyncTests : public qzetst_test::ToolTest {};
 
 // The tool with its sleepsecs second divided by QZETST_SLEEP_DIVISOR.
-const std::string kShort = std::string(KIV_TEST_DIR) + "/qzetst32_shortsleep";
+const std::string& kShort = qzetst_test::kShortTool;
 
 TEST_F(SyncTests, NamedObjectsHeldAcrossProcesses) {
   RunResult r = Run({"command=suptsemcreate", "semname=s1", "adminaccess=readonly", "poweraccess=all",
@@ -35,30 +37,46 @@ TEST_F(SyncTests, NamedObjectsHeldAcrossProcesses) {
   EXPECT_EQ(r.exitCode, 255);
   EXPECT_EQ(r.err, "Error! Failed to open mutex\n");
   // The object the first process holds makes the second wait; once the last
-  // holder closes it, it is gone.
-  for (const char* kind : {"mtx", "sem"}) {
-    const std::string k(kind);
-    Child holder(kShort, {"command=supt" + k + "create", k + "name=shared", "sleepsecs=2"}, dir_.path(), Libs(), {},
-                 dir_.path());
-    ASSERT_TRUE(holder.WaitForOutput(k == "mtx" ? "Mutex acquired\n" : "Semaphore acquired\n"));
-    auto start = std::chrono::steady_clock::now();
-    r = Run({"command=supt" + k + "open", k + "name=shared"}, kShort);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_GE(ms, 1000 / QZETST_SLEEP_DIVISOR) << kind;  // it waited for the holder's release
-    EXPECT_NE(r.out.find(k == "mtx" ? "Mutex opened\n" : "Semaphore opened\n"), std::string::npos);
-    EXPECT_EQ(holder.Wait(10000).exitCode, 0);
-    EXPECT_EQ(Run({"command=supt" + k + "open", k + "name=shared"}, kShort).exitCode, 255) << kind;
-  }
-  // Names are scoped by the install folder: another folder does not see them.
-  Child holder(kShort, {"command=suptmtxcreate", "mtxname=scoped", "sleepsecs=2"}, dir_.path(), Libs(), {},
+  // holder closes it, it is gone. A mutex and a semaphore (of names of their
+  // own) side by side, and beside them a mutex whose install folder scopes its
+  // name: another folder does not see it.
+  const std::vector<std::string> kinds = {"mtx", "sem"};
+  std::vector<std::unique_ptr<Child>> holders;
+  for (const std::string& k : kinds)
+    holders.push_back(std::make_unique<Child>(
+        kShort, std::vector<std::string>{"command=supt" + k + "create", k + "name=shared" + k, "sleepsecs=2"},
+        dir_.path(), Libs(), std::vector<std::string>{}, dir_.path()));
+  Child scoped(kShort, {"command=suptmtxcreate", "mtxname=scoped", "sleepsecs=2"}, dir_.path(), Libs(), {},
                dir_.path());
-  ASSERT_TRUE(holder.WaitForOutput("Mutex acquired\n"));
+  std::vector<std::unique_ptr<Child>> openers;
+  std::vector<std::chrono::steady_clock::time_point> started;
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    const std::string& k = kinds[i];
+    ASSERT_TRUE(holders[i]->WaitForOutput(k == "mtx" ? "Mutex acquired\n" : "Semaphore acquired\n")) << k;
+    started.push_back(std::chrono::steady_clock::now());
+    openers.push_back(
+        std::make_unique<Child>(kShort, std::vector<std::string>{"command=supt" + k + "open", k + "name=shared" + k},
+                                dir_.path(), Libs(), std::vector<std::string>{}, dir_.path()));
+  }
+  ASSERT_TRUE(scoped.WaitForOutput("Mutex acquired\n"));
   TempDir other;
   mkdir((other / "sim").c_str(), 0755);
   Child elsewhere(kShort, {"command=suptmtxopen", "mtxname=scoped"}, other.path(), Libs(), {}, other.path());
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    const std::string& k = kinds[i];
+    r = openers[i]->Wait();
+    auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started[i]).count();
+    EXPECT_EQ(r.exitCode, 0) << k << r.err;
+    // It waited for the holder's release: the holder holds for two of its
+    // seconds after it said so, and only then does the opener sleep its one.
+    EXPECT_GE(ms, 2000 / QZETST_SLEEP_DIVISOR) << k;
+    EXPECT_NE(r.out.find(k == "mtx" ? "Mutex opened\n" : "Semaphore opened\n"), std::string::npos) << k;
+    EXPECT_EQ(holders[i]->Wait(10000).exitCode, 0) << k;
+    EXPECT_EQ(Run({"command=supt" + k + "open", k + "name=shared" + k}, kShort).exitCode, 255) << k;
+  }
   EXPECT_EQ(elsewhere.Wait(5000).exitCode, 255);
-  holder.Wait(10000);
+  scoped.Wait(10000);
 }
 
 TEST_F(SyncTests, GlobalSemaphoreEventsMutexesAndLocks) {

@@ -8,6 +8,7 @@
 #include "hostsvc/qzetst32/tests/qzetst_fixture.h"
 
 using namespace hostsvc_test;
+using qzetst_test::kShortTool;
 using qzetst_test::kTool;
 
 namespace {
@@ -15,11 +16,13 @@ namespace {
 class ThreadTests : public qzetst_test::ToolTest {};
 
 TEST_F(ThreadTests, ThreadsYieldAndMemory) {
+  // The tests' build of the tool: thread i pauses i x 600 ms / QZETST_PAUSE_DIVISOR
+  // per iteration (ToolPauses.TheDeliveredBuildKeepsTheTestsPauses).
   auto start = std::chrono::steady_clock::now();
-  RunResult r = Run({"command=suptthreadtest", "numthreads=3", "numiterate=2"});
+  RunResult r = Run({"command=suptthreadtest", "numthreads=3", "numiterate=2"}, kShortTool);
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_GE(ms, 2400);  // thread 2 pauses 1200 ms per iteration
+  EXPECT_GE(ms, 2400 / QZETST_PAUSE_DIVISOR);  // thread 2 pauses twice 1200 ms / QZETST_PAUSE_DIVISOR
   EXPECT_NE(r.out.find("Exit: thread: 2, iteration: 1\n"), std::string::npos);
   EXPECT_NE(r.out.find("\nTest successful\n"), std::string::npos);
   EXPECT_EQ(Run({"command=suptthreadtest", "numthreads=65"}).exitCode, 271 % 256);
@@ -45,8 +48,10 @@ TEST_F(ThreadTests, StartAndReleaseStoppedBySigint) {
     const std::string file = dir_ / "sandr.txt";
     std::vector<std::string> args = {"command=suptthreadsandrtest"};
     if (toFile) args.insert(args.end(), {"-outc", file});
-    Child c(kTool, args, dir_.path(), Libs(), {}, dir_.path());
-    // The second thread starts after a second; with a file, its first thread.
+    // The tests' build of the tool: the second thread starts after a second
+    // divided by QZETST_PAUSE_DIVISOR. Stopped when the second has started;
+    // with a file, its first thread.
+    Child c(kShortTool, args, dir_.path(), Libs(), {}, dir_.path());
     auto started = [&] {
       auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
       while (std::chrono::steady_clock::now() < deadline) {

@@ -390,4 +390,39 @@ TEST(QzsuptXlt, CodesBothWays) {
   EXPECT_EQ(SMXLTUTF8ToTypeValue("ABC", two, 2, 12), 2);
 }
 
+// The IDs a table gives out next at the edges of its bytes: bit n of the
+// table is ID n (bit 0 is no ID); a full table gives 0.
+TEST(QzsuptHash, LowestAndHighestAvailableAtByteEdges) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> table;
+    uint32_t lowest, highest, maxInUse;
+  };
+  const Case cases[] = {
+      {"empty", {0x00, 0x00, 0x00}, 1, 1, 0},
+      {"bit 0 only, which is no ID", {0x01, 0x00, 0x00}, 1, 1, 0},
+      {"IDs 1 to 7", {0xFE, 0x00, 0x00}, 8, 8, 7},
+      {"ID 8 only", {0x00, 0x01, 0x00}, 1, 9, 8},
+      {"IDs 1 to 15", {0xFE, 0xFF, 0x00}, 16, 16, 15},
+      {"ID 16 only", {0x00, 0x00, 0x01}, 1, 17, 16},
+      {"the highest ID only", {0x00, 0x00, 0x80}, 1, 0, 23},
+      {"all but ID 12", {0xFE, 0xEF, 0xFF}, 12, 0, 23},
+      {"full", {0xFF, 0xFF, 0xFF}, 0, 0, 23},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> t = c.table;
+    const uint32_t size = uint32_t(t.size());
+    EXPECT_EQ(SMGetMaxInUseID(t.data(), size), c.maxInUse) << c.what;
+    EXPECT_EQ(SMAcquireHashID(t.data(), size, SM_HASH_TYPE_LOWEST_AVAILABLE), c.lowest) << c.what;
+    if (c.lowest != 0) {
+      EXPECT_EQ(SMVerifyHashID(t.data(), size, c.lowest), 0) << c.what << ": taken";
+    }
+    t = c.table;
+    EXPECT_EQ(SMAcquireHashID(t.data(), size, SM_HASH_TYPE_HIGHEST_AVAILABLE), c.highest) << c.what;
+    if (c.highest != 0) {
+      EXPECT_EQ(SMVerifyHashID(t.data(), size, c.highest), 0) << c.what << ": taken";
+    }
+  }
+}
+
 }  // namespace
