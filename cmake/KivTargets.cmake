@@ -93,6 +93,8 @@ endmacro()
 function(kiv_test_target target)
   target_include_directories(${target} PRIVATE ${KIV_TEST_INCLUDES})
   target_link_libraries(${target} PRIVATE kiv_testing)
+  # The interpreter the simulated peers run under (the root CMakeLists.txt).
+  target_compile_definitions(${target} PRIVATE KIV_PYTHON="${KIV_PYTHON}")
 endfunction()
 
 function(kiv_add_program name)

@@ -76,7 +76,7 @@ PeerRun startPeer(const std::string& scenario, const std::string& name) {
   if (r.pid == 0) {
     dup2(fds[1], 1);
     close(fds[0]);
-    execlp("python3", "python3", script.c_str(), sc.c_str(), r.journal.c_str(), (char*)nullptr);
+    execl(KIV_PYTHON, "python3", script.c_str(), sc.c_str(), r.journal.c_str(), (char*)nullptr);
     _exit(127);
   }
   close(fds[1]);

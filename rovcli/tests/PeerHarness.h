@@ -27,11 +27,6 @@
 
 #include "common/testing/temp_dir.h"
 
-// The Python the simulated controller runs under (the build names one).
-#ifndef ROVCLI_PEER_PYTHON
-#define ROVCLI_PEER_PYTHON "python3"
-#endif
-
 namespace rovtest {
 
 inline std::string shellQuote(const std::string& s) {
@@ -195,8 +190,7 @@ class Peer {
       dup2(fds[1], 1);
       close(fds[0]);
       close(fds[1]);
-      execlp(ROVCLI_PEER_PYTHON, "python3", script.c_str(), scenarioPath_.c_str(), journalPath_.c_str(),
-             (char*)nullptr);
+      execl(KIV_PYTHON, "python3", script.c_str(), scenarioPath_.c_str(), journalPath_.c_str(), (char*)nullptr);
       _exit(127);
     }
     close(fds[1]);

@@ -39,9 +39,7 @@ class SimController {
       close(in[1]);
       close(out[0]);
       std::string script = std::string(KIV_SOURCE_DIR) + "/sim/legacy_controller/legacy_controller.py";
-      // The system's interpreter when there is one: it starts fastest.
-      const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-      std::vector<std::string> args = {python, script, "--addr-range", "127.0.39.10-250", "--mode", mode};
+      std::vector<std::string> args = {KIV_PYTHON, script, "--addr-range", "127.0.39.10-250", "--mode", mode};
       if (!unixPath.empty()) {
         args.push_back("--unix");
         args.push_back(unixPath);
@@ -50,7 +48,7 @@ class SimController {
       std::vector<char*> argv;
       for (auto& a : args) argv.push_back(&a[0]);
       argv.push_back(nullptr);
-      execvp(python, argv.data());
+      execv(KIV_PYTHON, argv.data());
       _exit(127);
     }
     close(in[0]);

@@ -740,9 +740,9 @@ TEST_F(LongLog, MorePromptUnderATerminal) {
             "_, status = os.waitpid(pid, 0)\n"
             "sys.stdout.buffer.write(out)\n"
             "sys.exit(os.WEXITSTATUS(status) if os.WIFEXITED(status) else 99)\n");
-  ProgramResult r = RunProgram({"/usr/bin/python3", scriptPath, kKivadm, "-r", sim_.remote(), "-u", "admin", "-p",
-                                "kiv-test-pw", "getsel", "--more"},
-                               {{"SSL_CERT_FILE", sim_.caFile()}}, 60);
+  ProgramResult r = RunProgram(
+      {KIV_PYTHON, scriptPath, kKivadm, "-r", sim_.remote(), "-u", "admin", "-p", "kiv-test-pw", "getsel", "--more"},
+      {{"SSL_CERT_FILE", sim_.caFile()}}, 60);
   EXPECT_EQ(0, r.status) << r.out << r.err;
   size_t more = r.out.find("[more]");
   ASSERT_NE(std::string::npos, more);

@@ -24,9 +24,7 @@ bool WebSim::start(const std::string& script, const std::vector<std::string>& ex
   kivtest::TempTemplate pattern("kivwebsim.XXXXXX");
   if (mkdtemp(pattern) == nullptr) return false;
   dir_ = pattern;
-  // The system's interpreter when there is one: it starts fastest.
-  const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-  std::vector<std::string> args = {python, kService, "--workdir", dir_, "--watch-stdin", "--lifetime", "240"};
+  std::vector<std::string> args = {KIV_PYTHON, kService, "--workdir", dir_, "--watch-stdin", "--lifetime", "240"};
   if (!script.empty()) {
     std::ofstream(dir_ + "/script.json") << script;
     args.push_back("--script");
