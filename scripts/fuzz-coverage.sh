@@ -63,7 +63,9 @@ replay() {  # replay TARGET: its function lines into $tmp/TARGET.funcs, its seed
   fi
   [ -n "$work_dir" ] && [ -d "$work_dir/$name" ] && dirs+=("$work_dir/$name")
   local rc=0
-  "$bin" -runs=0 -print_coverage=1 -timeout=20 -rss_limit_mb=2048 -artifact_prefix="$tmp/$name." "${dirs[@]}" \
+  # Leaks are not looked for here: each target's own run in the suite starts
+  # with these seeds, leak detection on (a leak check runs an input twice).
+  "$bin" -runs=0 -print_coverage=1 -detect_leaks=0 -timeout=20 -rss_limit_mb=2048 -artifact_prefix="$tmp/$name." "${dirs[@]}" \
     >"$tmp/$name.log" 2>&1 || rc=$?
   grep -E '^(UN)?COVERED_FUNC:' "$tmp/$name.log" >"$tmp/$name.funcs" || true
   if [ "$rc" -ne 0 ] || ! grep -q 'Done [0-9]* runs\|INITED' "$tmp/$name.log"; then
@@ -79,7 +81,11 @@ for b in "$fuzz_dir"/*; do
   [ -f "$b" ] && [ -x "$b" ] && [ -f "$b.corpus" ] && bins+=("$b")  # the kiv_add_fuzzer targets
 done
 [ ${#bins[@]} -gt 0 ] || { echo "no fuzzers in $fuzz_dir" >&2; exit 1; }
-printf '%s\n' "${bins[@]}" | xargs -P "$jobs" -I{} bash -c 'replay "$1"' _ {}
+# The targets with the most seeds first, so that the longest replays do not
+# start last.
+seeds_of() { local s; s=$(cat "$1.corpus" 2>/dev/null || true); [ -n "$s" ] && [ -d "$s" ] && find "$s" -type f | wc -l || echo 0; }
+for b in "${bins[@]}"; do printf '%s %s\n' "$(seeds_of "$b")" "$b"; done | sort -rn | cut -d' ' -f2- |
+  xargs -P "$jobs" -I{} bash -c 'replay "$1"' _ {}
 
 cd "$root"
 git ls-files '*.cpp' '*.c' | grep -vE '(^sim/|/tests?/|/fuzz/|^scripts/)' | sort >"$tmp/deliverable"
