@@ -22,21 +22,39 @@ LOG = os.path.join(BUILD, "Testing", "Temporary", "LastTest.log")
 
 
 def test_times(path):
-    """({test name: seconds}, tests that did not pass) of the log; a test's
-    name is on its "N/M Test: name" line."""
-    times, name, failed = {}, None, 0
+    """({test name: seconds}, tests that did not pass, fuzz runs that ended
+    with their seeds) of the log; a test's name is on its "N/M Test: name"
+    line. A timed libFuzzer run (scripts/run-fuzzer.sh) counts its inputs at
+    "#N INITED" (the seeds and the corpus run) and at "#N DONE": the same
+    count means it fuzzed nothing."""
+    times, name, failed, unfuzzed = {}, None, 0, []
+    inited = done = None
+    timed = False
     for line in open(path, encoding="utf-8", errors="replace"):
         if re.match(r"Test (Failed|Not Run)|\*\*\*", line):
             failed += 1
         m = re.match(r"\s*\d+/\d+ Test: (.+)$", line)
         if m:
             name = m.group(1).strip()
+            inited = done = None
+            timed = False
+            continue
+        if line.startswith("Command: ") and "run-fuzzer.sh" in line:
+            timed = True
+        m = re.match(r"#(\d+)\s+(INITED|DONE)\b", line)
+        if m:
+            if m.group(2) == "INITED":
+                inited = int(m.group(1))
+            else:
+                done = int(m.group(1))
             continue
         m = re.match(r"Test time =\s*([0-9.]+) sec", line)
         if m and name is not None:
             times[name] = float(m.group(1))
+            if timed and inited is not None and done == inited:
+                unfuzzed.append(name)
             name = None
-    return times, failed
+    return times, failed, unfuzzed
 
 
 def defined_tests():
@@ -62,12 +80,14 @@ def main():
     defined = defined_tests()
     if not os.path.exists(LOG):
         sys.stderr.write("suite: no %s (run make test first)\n" % LOG)
-        times, failed = {}, "?"
+        times, failed, unfuzzed = {}, "?", []
     else:
-        times, failed = test_times(LOG)
+        times, failed, unfuzzed = test_times(LOG)
     row("suite (last make test log): tests the log holds (goal: every test of the build)", len(times) or "?",
         "= %d" % len(defined))
     row("suite (last make test log): tests that did not pass", failed, "= 0")
+    row("suite (last make test log): fuzz runs that ended with their seeds, fuzzing nothing (%s)" %
+        (", ".join(unfuzzed) or "none"), len(unfuzzed) if times else "?", "= 0")
     if not times:
         for measure, goal in (("summed test time (s)", "<= 700"), ("longest test (s)", "<= 10"),
                               ("lower bound of its time on %d cores (s)" % cores, "<= 50")):
