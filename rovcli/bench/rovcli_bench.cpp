@@ -353,8 +353,9 @@ int main(int argc, char** argv) {
   std::printf("rovcli over TLS:             %.3f s  %.1f MiB/s  ratio %.2f\n", tls, mb / tls, tlsBaseline / tls);
   std::printf("rovcli CPU per GiB over plain TCP: cpu ratio %.2f\n", median(cpuPlain));
   std::printf("rovcli CPU per GiB over TLS: cpu ratio %.2f\n", median(cpuTls));
-  std::printf("CPU seconds (medians): minimal plain sender %.3f, rovcli plain %.3f, minimal TLS sender %.3f, rovcli TLS %.3f\n",
-              median(cpuB), median(cpuP), median(cpuT), median(cpuL));
+  std::printf(
+      "CPU seconds (medians): minimal plain sender %.3f, rovcli plain %.3f, minimal TLS sender %.3f, rovcli TLS %.3f\n",
+      median(cpuB), median(cpuP), median(cpuT), median(cpuL));
   // Each round's ratios, in round order.
   auto rounds = [](const char* what, const std::vector<double>& num, const std::vector<double>& den) {
     std::printf("rounds %s:", what);
