@@ -321,7 +321,7 @@ int main(int argc, char** argv) {
   };
   // Five rounds, each sender and client of both transports in turn: the
   // medians of the seconds and of the CPU ratios.
-  std::vector<double> b, t, pl, tl, cpuPlain, cpuTls, swPlain, swPlainBase;
+  std::vector<double> b, t, pl, tl, cpuPlain, cpuTls, swPlain, swPlainBase, cpuB, cpuP, cpuT, cpuL;
   for (int round = 0; round < 5; ++round) {
     Run rb = runBaseline("{\"skip\": true}", baselineSender, "baseline");
     Run rp = runClient(1, "plain");
@@ -333,6 +333,10 @@ int main(int argc, char** argv) {
     tl.push_back(rl.seconds);
     cpuPlain.push_back(rp.cpu / rb.cpu);
     cpuTls.push_back(rl.cpu / rt.cpu);
+    cpuB.push_back(rb.cpu);
+    cpuP.push_back(rp.cpu);
+    cpuT.push_back(rt.cpu);
+    cpuL.push_back(rl.cpu);
     swPlain.push_back(double(rp.switches));
     swPlainBase.push_back(double(rb.switches));
   }
@@ -349,6 +353,9 @@ int main(int argc, char** argv) {
   std::printf("rovcli over TLS:             %.3f s  %.1f MiB/s  ratio %.2f\n", tls, mb / tls, tlsBaseline / tls);
   std::printf("rovcli CPU per GiB over plain TCP: cpu ratio %.2f\n", median(cpuPlain));
   std::printf("rovcli CPU per GiB over TLS: cpu ratio %.2f\n", median(cpuTls));
+  std::printf(
+      "CPU seconds (medians): minimal plain sender %.3f, rovcli plain %.3f, minimal TLS sender %.3f, rovcli TLS %.3f\n",
+      median(cpuB), median(cpuP), median(cpuT), median(cpuL));
   // Each round's ratios, in round order.
   auto rounds = [](const char* what, const std::vector<double>& num, const std::vector<double>& den) {
     std::printf("rounds %s:", what);

@@ -181,6 +181,14 @@ void ASocket::connectTo(const std::string& host, int port) {
   state_ = Connected;
 }
 
+namespace {
+struct WriteMark {
+  std::atomic<int>& n;
+  explicit WriteMark(std::atomic<int>& count) : n(count) { ++n; }
+  ~WriteMark() { --n; }
+};
+}  // namespace
+
 void ASocket::writeAll(const uint8_t* bytes, int count) {
   if (state_ != Connected || count <= 0) return;
   int done = 0;
@@ -193,6 +201,7 @@ void ASocket::writeAll(const uint8_t* bytes, int count) {
         break;
       }
     } else {
+      WriteMark mark(writes_);
       last = ::send(fd_.load(), bytes + done, size_t(count - done), MSG_NOSIGNAL);
       if (last < 0 && errno == EINTR) continue;
       if (last < 0) break;
@@ -223,7 +232,11 @@ void ASocket::writeGather(const iovec* pieces, int count) {
     msghdr m{};
     m.msg_iov = &left[at];
     m.msg_iovlen = std::min<size_t>(left.size() - at, IOV_MAX);
-    ssize_t n = ::sendmsg(fd_.load(), &m, MSG_NOSIGNAL);
+    ssize_t n;
+    {
+      WriteMark mark(writes_);
+      n = ::sendmsg(fd_.load(), &m, MSG_NOSIGNAL);
+    }
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       state_ = Failed;
@@ -294,10 +307,18 @@ void ASocket::close() {
 
 int ASocket::recvSome(uint8_t* buffer, int count, bool waitAll) {
   if (sslActive_ && ssl_) return tlsIo(true, buffer, count);
-  // A plain blocking read: the send thread is woken once per batch, after
-  // the receive thread lets go of the queue, so a wait in poll first only
-  // adds a call per request.
+  // A plain blocking read. The kernel holds the socket's lock for the whole
+  // of a write, so a read that comes while the send thread writes would
+  // sleep on that lock, wake when the write ends and sleep again for the
+  // data: it waits for the data in poll instead, which takes no lock. With no
+  // write in progress the read goes straight in (one call per read).
   if (fd_.load() == -1) return 0;
+  if (writes_.load() > 0) {
+    pollfd p{fd_.load(), POLLIN, 0};
+    if (p.fd == -1) return 0;
+    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+  }
   for (;;) {
     ssize_t n = ::recv(fd_.load(), buffer, size_t(count), waitAll ? MSG_WAITALL : 0);
     if (n < 0 && errno == EINTR) continue;

@@ -112,6 +112,9 @@ class ASocket : public AOutputStream, public AInputStream {
   bool handshakeDone_ = false;
   bool sslActive_ = false;
   std::atomic<bool> interrupted_{false};
+  // Plain writes in progress: a read meanwhile waits for data in poll, not
+  // for the socket's lock, which the kernel holds for the whole write.
+  std::atomic<int> writes_{0};
   // The reading and the writing thread share one TLS connection, which the
   // library does not allow at the same time: every call on it holds this lock,
   // and waits for the descriptor happen outside it (non-blocking descriptor).

@@ -110,6 +110,66 @@ TEST(Socket, InterruptReleasesBlockedReader) {
   s.close();
 }
 
+// A read that comes while a plain write is blocked (the peer not reading)
+// gets the peer's bytes before the write ends, or ends at an interrupt; the
+// write then completes whole once the peer reads.
+TEST(Socket, ReadDuringABlockedWriteGetsDataOrEndsAtInterrupt) {
+  const size_t kBig = size_t(32) << 20;  // far beyond the loopback's buffers
+  for (bool interrupt : {false, true}) {
+    std::promise<void> answer;
+    std::promise<void> drain;
+    std::shared_future<void> answered = answer.get_future().share(), drainNow = drain.get_future().share();
+    size_t drained = 0;
+    {
+      LoopbackServer server([&](int fd) {
+        answered.wait();
+        if (!interrupt) LoopbackServer::sendAll(fd, {1, 2, 3, 4});
+        drainNow.wait();  // the read must not wait for the write to move
+        uint8_t buf[65536];
+        for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) drained += size_t(n);
+      });
+      ASocket s("127.0.0.1", server.port(), true);
+      std::vector<uint8_t> big(kBig, 0x5A);
+      auto writer = std::async(std::launch::async, [&] { s.write(big.data(), int(big.size())); });
+      // Every wait below is bounded; on a failure the interrupt ends the
+      // blocked calls, so the test fails rather than hangs.
+      EXPECT_EQ(writer.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout) << "write not blocked";
+      auto reader = std::async(std::launch::async, [&] {
+        std::vector<uint8_t> b(4);
+        return s.readFully(b.data(), 0, 4) == 4 ? b : std::vector<uint8_t>{};
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the reader waits
+      if (interrupt)
+        s.interrupt();
+      else
+        answer.set_value();
+      bool read = reader.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+      EXPECT_TRUE(read) << "the read waited for the write";
+      if (!read) s.interrupt();
+      std::vector<uint8_t> got = reader.get();
+      if (interrupt) {
+        EXPECT_TRUE(got.empty());
+        answer.set_value();
+      } else {
+        EXPECT_EQ(got, (std::vector<uint8_t>{1, 2, 3, 4}));
+        EXPECT_EQ(writer.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout) << "write ended first";
+      }
+      drain.set_value();
+      bool written = writer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+      EXPECT_TRUE(written);
+      if (!written) s.interrupt();
+      writer.get();
+      if (!interrupt) {
+        EXPECT_EQ(s.getState(), ASocket::Connected);
+      }
+      s.close();
+    }
+    if (!interrupt) {
+      EXPECT_EQ(drained, kBig);
+    }
+  }
+}
+
 TEST(Socket, CipherListIsModernForBothChoices) {
   EXPECT_STREQ(ASocket::cipherList(false), "HIGH:!aNULL:!MD5:!RC4:!DES:!3DES");
   EXPECT_STREQ(ASocket::cipherList(true), "HIGH:!aNULL:!MD5:!RC4:!DES:!3DES");

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <future>
 #include <mutex>
 
 #include "common/byteorder.h"
@@ -22,8 +24,24 @@ namespace {
 class RecordingOutput : public AOutputStream {
  public:
   void write(const uint8_t* b, int n) override {
-    std::lock_guard<std::mutex> g(m);
+    std::unique_lock<std::mutex> g(m);
+    ++entered;
+    cv.notify_all();
+    cv.wait(g, [this] { return !stalled; });
     writes.emplace_back(b, b + n);
+  }
+  // While stalled, a write blocks like a network that takes no bytes.
+  void stall(bool on) {
+    {
+      std::lock_guard<std::mutex> g(m);
+      stalled = on;
+    }
+    cv.notify_all();
+  }
+  // Waits at most 5 s until n writes have begun.
+  bool waitEntered(int n) {
+    std::unique_lock<std::mutex> g(m);
+    return cv.wait_for(g, std::chrono::seconds(5), [&] { return entered >= n; });
   }
   // Each gathered write: its pieces, recorded as writes too.
   void writeGather(const iovec* pieces, int count) override {
@@ -46,6 +64,9 @@ class RecordingOutput : public AOutputStream {
     return writes;
   }
   std::mutex m;
+  std::condition_variable cv;
+  bool stalled = false;
+  int entered = 0;
   std::vector<std::vector<uint8_t>> writes;
   std::vector<int> gathers;
 };
@@ -225,6 +246,37 @@ TEST(SendThread, HeldMessagesLeaveTogetherAtTheReleaseOrAtADrain) {
     }
     EXPECT_EQ(w[4][8], 0x04);
     EXPECT_EQ(s.out.gatherSizes(), std::vector<int>{4}) << byDrain;
+  }
+}
+
+// The queue's monitor is not held while the thread writes: messages queued
+// while a write is blocked are taken at once, then written after it, in order.
+TEST(SendThread, QueueingNeverWaitsForAWriteInProgress) {
+  FakeSession s;
+  s.out.stall(true);
+  SendThread t(s);
+  t.start();
+  t.send(new Heartbeat);
+  ASSERT_TRUE(s.out.waitEntered(1));  // the thread is inside the write
+  auto sender = std::async(std::launch::async, [&] {
+    for (int i = 0; i < 100; ++i) t.send(std::make_unique<ClientStatusMessage>(i, i));
+    return t.queued();
+  });
+  bool queued = sender.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  EXPECT_TRUE(queued) << "send waited for the write";
+  s.out.stall(false);
+  EXPECT_EQ(sender.get(), 100u);
+  auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (s.out.snapshot().size() < 101 && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  t.stopThread();
+  t.join();
+  auto w = s.out.snapshot();
+  ASSERT_EQ(w.size(), 101u);
+  EXPECT_EQ(w[0][8], 0x04);  // the heartbeat first
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(w[size_t(i) + 1][9], 0x10) << i;
+    EXPECT_EQ(w[size_t(i) + 1][15], i) << i;
   }
 }
 
