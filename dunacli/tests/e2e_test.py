@@ -10,6 +10,7 @@ import select
 import shutil
 import signal
 import socket
+import ssl
 import struct
 import subprocess
 import sys
@@ -34,6 +35,10 @@ SLEEP_RECORDER = os.environ.get("DUNACLI_SLEEP_RECORDER", "")
 # condition variable pauses until the woken one has acted.
 WAKE_FIRST = os.environ.get("DUNACLI_WAKE_FIRST", "")
 TOKEN = "Tok3nABCDEF12345"
+# The newest TLS version the controller's web application serves unless a
+# case says otherwise: TLS 1.2, as older controllers; each wget run of the
+# login then ends about 40 ms sooner than against TLS 1.3 (see peer.WebApp).
+OLDER_TLS = ssl.TLSVersion.TLSv1_2
 # Carried into every run's otherwise fresh environment: a sanitizer build of
 # the program reads its options from these (the order of a preloaded recorder
 # before the sanitizer's runtime among them).
@@ -209,11 +214,11 @@ class Controller(unittest.TestCase):
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def start(self, cd=None, fd=None, switches=(), rogue=False, user="admin", password="pw", rogue_media=False,
-              host="127.0.0.1"):
+              host="127.0.0.1", max_tls=OLDER_TLS):
         self.media = peer.MediaService(TOKEN, self.certs, cd=cd, fd=fd, rogue=rogue_media, host=host)
         self.web = peer.WebApp(self.certs, user=user, password=password, cd_port=self.media.plain_port,
                                secure_port=self.media.secure_port, switches=switches, rogue=rogue, token=TOKEN,
-                               host=host)
+                               host=host, max_tls=max_tls)
         self.peers.append((self.web, self.media))
 
     def launch(self, args, tty=False, extra_env=None, tmpdir=..., real_pauses=False, binary=None):
@@ -283,8 +288,9 @@ def cd_script(end="hold"):
 
 
 class MediaTests(Controller):
-    def serve_both_and_stop(self, *flags, web_host="127.0.0.1"):
-        self.start(cd=cd_script(), fd=fd_script())
+    def serve_both_and_stop(self, *flags, web_host="127.0.0.1", max_tls=OLDER_TLS, tls_version="TLSv1.2"):
+        """tls_version: the TLS version every request of the login came over."""
+        self.start(cd=cd_script(), fd=fd_script(), max_tls=max_tls)
         r = self.launch(self.base_args("-c", "test.iso", "-f", "floppy.img", *flags))
         self.media.wait_for(lambda e: e["medium"] == "cd" and e["kind"] == "script_done")
         self.media.wait_for(lambda e: e["medium"] == "fd" and e["kind"] == "script_done")
@@ -320,6 +326,7 @@ class MediaTests(Controller):
         self.assertEqual([p.rsplit("/", 1)[1] for p in self.web.paths()],
                          ["login.htm", "login.htm", "create.asp", "getsessiontoken.asp", "getvmediacfg.asp",
                           "logout.asp"])
+        self.assertEqual({e["tls"] for e in self.web.journal}, {tls_version})
         self.assert_work_files_gone()
         return r, self.media.of("cd", "auth")[0]["tls"]
 
@@ -334,7 +341,8 @@ class MediaTests(Controller):
 
     def test_verified_server(self):
         shutil.copy(self.certs["ca.pem"], os.path.join(self.dir, "ca.pem"))
-        r, tls = self.serve_both_and_stop("-e", "-S", "ca.pem")
+        # The newest TLS version here, which the other cases' login does not meet.
+        r, tls = self.serve_both_and_stop("-e", "-S", "ca.pem", max_tls=None, tls_version="TLSv1.3")
         self.assertTrue(tls)
         self.assertNotIn("not verified", r.text())
         self.assertIn("verifycert - Common Name on certificate: localhost", r.text())

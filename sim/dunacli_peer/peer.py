@@ -15,9 +15,9 @@ certificates made at test time with the openssl tool (make_certs).
 
 From a command line: peer.py --workdir DIR [--user U --password P]
 [--lifetime S] makes the certificates in DIR (ca.pem is the one a client
-trusts), serves the web application and the media service with a floppy
-script (unit ready, capacity, the first eight blocks read one by one, then an
-eject) and prints "READY https=<port>". Every event of the media service goes
+trusts), serves the web application (TLS 1.2 at most, as older controllers
+do) and the media service with a floppy script (unit ready, capacity, the
+first eight blocks read one by one, then an eject) and prints "READY https=<port>". Every event of the media service goes
 to DIR/journal.jsonl, one JSON object a line, read data as its SHA-256.
 """
 
@@ -72,9 +72,13 @@ def make_certs(folder, key="rsa"):
     return p
 
 
-def server_context(cert, key):
+def server_context(cert, key, max_tls=None):
+    """max_tls: the newest TLS version served (an ssl.TLSVersion), None for
+    the newest both sides speak."""
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.load_cert_chain(cert, key)
+    if max_tls is not None:
+        ctx.maximum_version = max_tls
     return ctx
 
 
@@ -107,12 +111,17 @@ class WebApp:
       no_port         getvmediacfg.asp lacks the asked port
       refuse_login    the login answers 401 whatever the credentials
       slow_token      the session token comes after 20 s
+    max_tls: the newest TLS version served (server_context). Older controllers
+    speak TLS 1.2 at most; a wget run then also ends sooner: against TLS 1.3
+    each of its requests waits about 40 ms between the handshake and the reply
+    on loopback (measured), which adds up over the six requests of a login.
     """
 
     BASE = "/Applications/orvoUI/"
 
     def __init__(self, certs, user="admin", password="pw", cd_port=5120, secure_port=5124, switches=(),
-                 rogue=False, token="Tok3nABCDEF12345", cookie="c0ffee1234abcd", host="127.0.0.1"):
+                 rogue=False, token="Tok3nABCDEF12345", cookie="c0ffee1234abcd", host="127.0.0.1",
+                 max_tls=None):
         self.user, self.password = user, password
         self.cd_port, self.secure_port = cd_port, secure_port
         self.switches = set(switches)
@@ -142,7 +151,7 @@ class WebApp:
         self.server = Server((host, 0), Handler)
         self.server.daemon_threads = True
         cert, key = (certs["rogue.pem"], certs["rogue.key"]) if rogue else (certs["server.pem"], certs["server.key"])
-        self.server.socket = server_context(cert, key).wrap_socket(self.server.socket, server_side=True)
+        self.server.socket = server_context(cert, key, max_tls).wrap_socket(self.server.socket, server_side=True)
         self.port = self.server.server_address[1]
         # A short poll: a stop waits for the loop's next look.
         self.thread = threading.Thread(target=self.server.serve_forever, kwargs={"poll_interval": 0.02},
@@ -180,7 +189,8 @@ class WebApp:
                 k, v = part.strip().split("=", 1)
                 cookies[k] = v
         self.record(method=method, path=path, host=h.headers.get("Host", ""), cookies=cookies,
-                    content_type=h.headers.get("Content-Type", ""), **journalled_body(body))
+                    content_type=h.headers.get("Content-Type", ""), tls=h.connection.version(),
+                    **journalled_body(body))
         if not path.startswith(self.BASE):
             return self.reply(h, 404, "not found")
         page = path[len(self.BASE):]
@@ -527,7 +537,7 @@ def main():
     token = "Tok3nABCDEF12345"
     media = JournaledMedia(token, certs, fd=MediumScript(steps, end="eject"))
     web = WebApp(certs, user=args.user, password=args.password, cd_port=media.plain_port,
-                 secure_port=media.secure_port, token=token)
+                 secure_port=media.secure_port, token=token, max_tls=ssl.TLSVersion.TLSv1_2)
     print("READY https=%d" % web.port, flush=True)
     time.sleep(args.lifetime)
     web.close()
