@@ -51,24 +51,25 @@ KEY_KINDS = {"rsa": ["-newkey", "rsa:2048"], "p256": ["-newkey", "ec", "-pkeyopt
 def make_certs(folder, key="rsa"):
     """A CA, a server certificate for localhost signed by it, and a rogue
     self-signed certificate for the same name, each with a key of the kind
-    `key` names (KEY_KINDS). Returns a dict of paths."""
-    p = {k: os.path.join(folder, k) for k in
-         ("ca.key", "ca.pem", "server.key", "server.csr", "server.pem", "rogue.key", "rogue.pem", "ext.cnf")}
+    `key` names (KEY_KINDS). Returns a dict of paths. The CA and the rogue
+    certificate are made side by side, then the server's."""
+    p = {k: os.path.join(folder, k) for k in ("ca.key", "ca.pem", "server.key", "server.pem", "rogue.key", "rogue.pem")}
     newkey = KEY_KINDS[key]
+    names = ["-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1"]
 
-    def run(*args):
-        subprocess.run(["openssl", *args], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def start(*args):
+        return subprocess.Popen(["openssl", "req", "-x509", *newkey, "-nodes", "-days", "2", *args],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    run("req", "-x509", *newkey, "-nodes", "-keyout", p["ca.key"], "-out", p["ca.pem"],
-        "-days", "2", "-subj", "/CN=Test Controller CA")
-    with open(p["ext.cnf"], "w") as f:
-        f.write("subjectAltName=DNS:localhost,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n")
-    run("req", *newkey, "-nodes", "-keyout", p["server.key"], "-out", p["server.csr"],
-        "-subj", "/CN=localhost")
-    run("x509", "-req", "-in", p["server.csr"], "-CA", p["ca.pem"], "-CAkey", p["ca.key"], "-CAcreateserial",
-        "-out", p["server.pem"], "-days", "2", "-extfile", p["ext.cnf"])
-    run("req", "-x509", *newkey, "-nodes", "-keyout", p["rogue.key"], "-out", p["rogue.pem"],
-        "-days", "2", "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1")
+    def wait(*runs):
+        for r in runs:
+            if r.wait() != 0:
+                raise subprocess.CalledProcessError(r.returncode, r.args)
+
+    wait(start("-keyout", p["ca.key"], "-out", p["ca.pem"], "-subj", "/CN=Test Controller CA"),
+         start("-keyout", p["rogue.key"], "-out", p["rogue.pem"], "-subj", "/CN=localhost", *names))
+    wait(start("-CA", p["ca.pem"], "-CAkey", p["ca.key"], "-keyout", p["server.key"], "-out", p["server.pem"],
+               "-subj", "/CN=localhost", *names, "-addext", "basicConstraints=CA:FALSE"))
     return p
 
 
