@@ -141,6 +141,10 @@ class WebApp:
                 app.handle(self, "GET", b"")
 
             def do_POST(self):
+                # wget writes a request's headers and its body apart, and
+                # the body waits for the headers' acknowledgement, which the
+                # system would hold back up to 40 ms: sent now.
+                self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_QUICKACK, 1)
                 n = int(self.headers.get("Content-Length", "0"))
                 app.handle(self, "POST", self.rfile.read(n))
 
