@@ -170,19 +170,26 @@ class Run:
 
 
 class Controller(unittest.TestCase):
-    """A fresh folder, certificates, media files and controller per test."""
+    """A fresh folder, media files and controller per test; certificates
+    once per class, made when a case first needs them (the cases without a
+    controller need none)."""
 
-    certs = None
+    made_certs = None
     certdir = None
 
-    @classmethod
-    def setUpClass(cls):
-        cls.certdir = tempfile.mkdtemp(prefix="dunacli-e2e-certs-")
-        cls.certs = peer.make_certs(cls.certdir, key="p256")
+    @property
+    def certs(self):
+        cls = type(self)
+        if cls.made_certs is None:
+            cls.certdir = tempfile.mkdtemp(prefix="dunacli-e2e-certs-")
+            cls.made_certs = peer.make_certs(cls.certdir, key="p256")
+        return cls.made_certs
 
     @classmethod
     def tearDownClass(cls):
-        shutil.rmtree(cls.certdir, ignore_errors=True)
+        if cls.certdir:
+            shutil.rmtree(cls.certdir, ignore_errors=True)
+        cls.made_certs = cls.certdir = None
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="dunacli-e2e-")
@@ -208,9 +215,13 @@ class Controller(unittest.TestCase):
                     r.wait(5)
                 except Exception:
                     pass
-        for web, media in self.peers:
-            web.close()
-            media.close()
+        # Each web application's stop waits for its loop's next look: all
+        # at once.
+        stops = [threading.Thread(target=service.close) for pair in self.peers for service in pair]
+        for t in stops:
+            t.start()
+        for t in stops:
+            t.join()
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def start(self, cd=None, fd=None, switches=(), rogue=False, user="admin", password="pw", rogue_media=False,
