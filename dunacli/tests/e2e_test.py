@@ -894,4 +894,11 @@ class PeerPortTests(Controller):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    # Every case and class has cleaned up by the end of the run: the
+    # interpreter's own teardown of its modules and of the controllers'
+    # threads is skipped, which on a busy machine takes longer than many a
+    # case's checks.
+    outcome = unittest.main(exit=False).result
+    sys.stdout.flush()
+    sys.stderr.flush()
+    os._exit(0 if outcome.wasSuccessful() else 1)
