@@ -25,9 +25,9 @@ import peer  # noqa: E402
 
 BIN = os.environ.get("DUNACLI_BIN", os.path.join(SOURCE, "build", "bin", "dunacli"))
 # The test build whose wait for the media to connect (30 pauses of 100 ms in
-# the delivered program) is a third as long.
+# the delivered program) is a fifth as long.
 SHORTWAIT_BIN = os.environ.get("DUNACLI_SHORTWAIT_BIN", os.path.join(SOURCE, "build", "tests", "dunacli_shortwait"))
-SHORTWAIT_STEP_US = 33333
+SHORTWAIT_STEP_US = 20000
 # The sleep recorder: preloaded, the program's fixed pauses return at once and
 # are journaled (its polls still wait, woken by what they wait for).
 SLEEP_RECORDER = os.environ.get("DUNACLI_SLEEP_RECORDER", "")
@@ -236,7 +236,7 @@ class Controller(unittest.TestCase):
         """TMPDIR is the test's own folder unless tmpdir says otherwise (None:
         unset). real_pauses: the run waits its fixed pauses (a case about what
         happens meanwhile, such as the media connecting before the menu), as
-        the test build that waits a third as long for the media to connect
+        the test build that waits a fifth as long for the media to connect
         unless binary names another program."""
         binary = binary or (SHORTWAIT_BIN if real_pauses else BIN)
         r = Run(args, self.dir, self.environment(extra_env, tmpdir, real_pauses), tty=tty, binary=binary)
