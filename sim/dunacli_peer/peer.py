@@ -17,8 +17,9 @@ From a command line: peer.py --workdir DIR [--user U --password P]
 [--lifetime S] makes the certificates in DIR (ca.pem is the one a client
 trusts), serves the web application (TLS 1.2 at most, as older controllers
 do) and the media service with a floppy script (unit ready, capacity, the
-first eight blocks read one by one, then an eject) and prints "READY https=<port>". Every event of the media service goes
-to DIR/journal.jsonl, one JSON object a line, read data as its SHA-256.
+first eight blocks read one by one, then an eject) and prints
+"READY https=<port>". Every event of the media service goes to
+DIR/journal.jsonl, one JSON object a line, read data as its SHA-256.
 """
 
 import argparse
