@@ -10,6 +10,7 @@ import select
 import shutil
 import signal
 import socket
+import ssl
 import struct
 import subprocess
 import sys
@@ -24,9 +25,9 @@ import peer  # noqa: E402
 
 BIN = os.environ.get("DUNACLI_BIN", os.path.join(SOURCE, "build", "bin", "dunacli"))
 # The test build whose wait for the media to connect (30 pauses of 100 ms in
-# the delivered program) is a third as long.
+# the delivered program) is a fifth as long.
 SHORTWAIT_BIN = os.environ.get("DUNACLI_SHORTWAIT_BIN", os.path.join(SOURCE, "build", "tests", "dunacli_shortwait"))
-SHORTWAIT_STEP_US = 33333
+SHORTWAIT_STEP_US = 20000
 # The sleep recorder: preloaded, the program's fixed pauses return at once and
 # are journaled (its polls still wait, woken by what they wait for).
 SLEEP_RECORDER = os.environ.get("DUNACLI_SLEEP_RECORDER", "")
@@ -34,6 +35,10 @@ SLEEP_RECORDER = os.environ.get("DUNACLI_SLEEP_RECORDER", "")
 # condition variable pauses until the woken one has acted.
 WAKE_FIRST = os.environ.get("DUNACLI_WAKE_FIRST", "")
 TOKEN = "Tok3nABCDEF12345"
+# The newest TLS version the controller's web application serves unless a
+# case says otherwise: TLS 1.2, as older controllers; each wget run of the
+# login then ends about 40 ms sooner than against TLS 1.3 (see peer.WebApp).
+OLDER_TLS = ssl.TLSVersion.TLSv1_2
 # Carried into every run's otherwise fresh environment: a sanitizer build of
 # the program reads its options from these (the order of a preloaded recorder
 # before the sanitizer's runtime among them).
@@ -165,19 +170,26 @@ class Run:
 
 
 class Controller(unittest.TestCase):
-    """A fresh folder, certificates, media files and controller per test."""
+    """A fresh folder, media files and controller per test; certificates
+    once per class, made when a case first needs them (the cases without a
+    controller need none)."""
 
-    certs = None
+    made_certs = None
     certdir = None
 
-    @classmethod
-    def setUpClass(cls):
-        cls.certdir = tempfile.mkdtemp(prefix="dunacli-e2e-certs-")
-        cls.certs = peer.make_certs(cls.certdir, key="p256")
+    @property
+    def certs(self):
+        cls = type(self)
+        if cls.made_certs is None:
+            cls.certdir = tempfile.mkdtemp(prefix="dunacli-e2e-certs-")
+            cls.made_certs = peer.make_certs(cls.certdir, key="p256")
+        return cls.made_certs
 
     @classmethod
     def tearDownClass(cls):
-        shutil.rmtree(cls.certdir, ignore_errors=True)
+        if cls.certdir:
+            shutil.rmtree(cls.certdir, ignore_errors=True)
+        cls.made_certs = cls.certdir = None
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="dunacli-e2e-")
@@ -203,24 +215,28 @@ class Controller(unittest.TestCase):
                     r.wait(5)
                 except Exception:
                     pass
-        for web, media in self.peers:
-            web.close()
-            media.close()
+        # Each web application's stop waits for its loop's next look: all
+        # at once.
+        stops = [threading.Thread(target=service.close) for pair in self.peers for service in pair]
+        for t in stops:
+            t.start()
+        for t in stops:
+            t.join()
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def start(self, cd=None, fd=None, switches=(), rogue=False, user="admin", password="pw", rogue_media=False,
-              host="127.0.0.1"):
+              host="127.0.0.1", max_tls=OLDER_TLS):
         self.media = peer.MediaService(TOKEN, self.certs, cd=cd, fd=fd, rogue=rogue_media, host=host)
         self.web = peer.WebApp(self.certs, user=user, password=password, cd_port=self.media.plain_port,
                                secure_port=self.media.secure_port, switches=switches, rogue=rogue, token=TOKEN,
-                               host=host)
+                               host=host, max_tls=max_tls)
         self.peers.append((self.web, self.media))
 
     def launch(self, args, tty=False, extra_env=None, tmpdir=..., real_pauses=False, binary=None):
         """TMPDIR is the test's own folder unless tmpdir says otherwise (None:
         unset). real_pauses: the run waits its fixed pauses (a case about what
         happens meanwhile, such as the media connecting before the menu), as
-        the test build that waits a third as long for the media to connect
+        the test build that waits a fifth as long for the media to connect
         unless binary names another program."""
         binary = binary or (SHORTWAIT_BIN if real_pauses else BIN)
         r = Run(args, self.dir, self.environment(extra_env, tmpdir, real_pauses), tty=tty, binary=binary)
@@ -283,8 +299,9 @@ def cd_script(end="hold"):
 
 
 class MediaTests(Controller):
-    def serve_both_and_stop(self, *flags, web_host="127.0.0.1"):
-        self.start(cd=cd_script(), fd=fd_script())
+    def serve_both_and_stop(self, *flags, web_host="127.0.0.1", max_tls=OLDER_TLS, tls_version="TLSv1.2"):
+        """tls_version: the TLS version every request of the login came over."""
+        self.start(cd=cd_script(), fd=fd_script(), max_tls=max_tls)
         r = self.launch(self.base_args("-c", "test.iso", "-f", "floppy.img", *flags))
         self.media.wait_for(lambda e: e["medium"] == "cd" and e["kind"] == "script_done")
         self.media.wait_for(lambda e: e["medium"] == "fd" and e["kind"] == "script_done")
@@ -320,6 +337,7 @@ class MediaTests(Controller):
         self.assertEqual([p.rsplit("/", 1)[1] for p in self.web.paths()],
                          ["login.htm", "login.htm", "create.asp", "getsessiontoken.asp", "getvmediacfg.asp",
                           "logout.asp"])
+        self.assertEqual({e["tls"] for e in self.web.journal}, {tls_version})
         self.assert_work_files_gone()
         return r, self.media.of("cd", "auth")[0]["tls"]
 
@@ -334,7 +352,8 @@ class MediaTests(Controller):
 
     def test_verified_server(self):
         shutil.copy(self.certs["ca.pem"], os.path.join(self.dir, "ca.pem"))
-        r, tls = self.serve_both_and_stop("-e", "-S", "ca.pem")
+        # The newest TLS version here, which the other cases' login does not meet.
+        r, tls = self.serve_both_and_stop("-e", "-S", "ca.pem", max_tls=None, tls_version="TLSv1.3")
         self.assertTrue(tls)
         self.assertNotIn("not verified", r.text())
         self.assertIn("verifycert - Common Name on certificate: localhost", r.text())
@@ -875,4 +894,11 @@ class PeerPortTests(Controller):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    # Every case and class has cleaned up by the end of the run: the
+    # interpreter's own teardown of its modules and of the controllers'
+    # threads is skipped, which on a busy machine takes longer than many a
+    # case's checks.
+    outcome = unittest.main(exit=False).result
+    sys.stdout.flush()
+    sys.stderr.flush()
+    os._exit(0 if outcome.wasSuccessful() else 1)

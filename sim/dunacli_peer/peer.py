@@ -15,10 +15,11 @@ certificates made at test time with the openssl tool (make_certs).
 
 From a command line: peer.py --workdir DIR [--user U --password P]
 [--lifetime S] makes the certificates in DIR (ca.pem is the one a client
-trusts), serves the web application and the media service with a floppy
-script (unit ready, capacity, the first eight blocks read one by one, then an
-eject) and prints "READY https=<port>". Every event of the media service goes
-to DIR/journal.jsonl, one JSON object a line, read data as its SHA-256.
+trusts), serves the web application (TLS 1.2 at most, as older controllers
+do) and the media service with a floppy script (unit ready, capacity, the
+first eight blocks read one by one, then an eject) and prints
+"READY https=<port>". Every event of the media service goes to
+DIR/journal.jsonl, one JSON object a line, read data as its SHA-256.
 """
 
 import argparse
@@ -51,30 +52,35 @@ KEY_KINDS = {"rsa": ["-newkey", "rsa:2048"], "p256": ["-newkey", "ec", "-pkeyopt
 def make_certs(folder, key="rsa"):
     """A CA, a server certificate for localhost signed by it, and a rogue
     self-signed certificate for the same name, each with a key of the kind
-    `key` names (KEY_KINDS). Returns a dict of paths."""
-    p = {k: os.path.join(folder, k) for k in
-         ("ca.key", "ca.pem", "server.key", "server.csr", "server.pem", "rogue.key", "rogue.pem", "ext.cnf")}
+    `key` names (KEY_KINDS). Returns a dict of paths. The CA and the rogue
+    certificate are made side by side, then the server's."""
+    p = {k: os.path.join(folder, k) for k in ("ca.key", "ca.pem", "server.key", "server.pem", "rogue.key", "rogue.pem")}
     newkey = KEY_KINDS[key]
+    names = ["-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1"]
 
-    def run(*args):
-        subprocess.run(["openssl", *args], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def start(*args):
+        return subprocess.Popen(["openssl", "req", "-x509", *newkey, "-nodes", "-days", "2", *args],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    run("req", "-x509", *newkey, "-nodes", "-keyout", p["ca.key"], "-out", p["ca.pem"],
-        "-days", "2", "-subj", "/CN=Test Controller CA")
-    with open(p["ext.cnf"], "w") as f:
-        f.write("subjectAltName=DNS:localhost,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n")
-    run("req", *newkey, "-nodes", "-keyout", p["server.key"], "-out", p["server.csr"],
-        "-subj", "/CN=localhost")
-    run("x509", "-req", "-in", p["server.csr"], "-CA", p["ca.pem"], "-CAkey", p["ca.key"], "-CAcreateserial",
-        "-out", p["server.pem"], "-days", "2", "-extfile", p["ext.cnf"])
-    run("req", "-x509", *newkey, "-nodes", "-keyout", p["rogue.key"], "-out", p["rogue.pem"],
-        "-days", "2", "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1")
+    def wait(*runs):
+        for r in runs:
+            if r.wait() != 0:
+                raise subprocess.CalledProcessError(r.returncode, r.args)
+
+    wait(start("-keyout", p["ca.key"], "-out", p["ca.pem"], "-subj", "/CN=Test Controller CA"),
+         start("-keyout", p["rogue.key"], "-out", p["rogue.pem"], "-subj", "/CN=localhost", *names))
+    wait(start("-CA", p["ca.pem"], "-CAkey", p["ca.key"], "-keyout", p["server.key"], "-out", p["server.pem"],
+               "-subj", "/CN=localhost", *names, "-addext", "basicConstraints=CA:FALSE"))
     return p
 
 
-def server_context(cert, key):
+def server_context(cert, key, max_tls=None):
+    """max_tls: the newest TLS version served (an ssl.TLSVersion), None for
+    the newest both sides speak."""
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.load_cert_chain(cert, key)
+    if max_tls is not None:
+        ctx.maximum_version = max_tls
     return ctx
 
 
@@ -107,12 +113,17 @@ class WebApp:
       no_port         getvmediacfg.asp lacks the asked port
       refuse_login    the login answers 401 whatever the credentials
       slow_token      the session token comes after 20 s
+    max_tls: the newest TLS version served (server_context). Older controllers
+    speak TLS 1.2 at most; a wget run then also ends sooner: against TLS 1.3
+    each of its requests waits about 40 ms between the handshake and the reply
+    on loopback (measured), which adds up over the six requests of a login.
     """
 
     BASE = "/Applications/orvoUI/"
 
     def __init__(self, certs, user="admin", password="pw", cd_port=5120, secure_port=5124, switches=(),
-                 rogue=False, token="Tok3nABCDEF12345", cookie="c0ffee1234abcd", host="127.0.0.1"):
+                 rogue=False, token="Tok3nABCDEF12345", cookie="c0ffee1234abcd", host="127.0.0.1",
+                 max_tls=None):
         self.user, self.password = user, password
         self.cd_port, self.secure_port = cd_port, secure_port
         self.switches = set(switches)
@@ -131,6 +142,10 @@ class WebApp:
                 app.handle(self, "GET", b"")
 
             def do_POST(self):
+                # wget writes a request's headers and its body apart, and
+                # the body waits for the headers' acknowledgement, which the
+                # system would hold back up to 40 ms: sent now.
+                self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_QUICKACK, 1)
                 n = int(self.headers.get("Content-Length", "0"))
                 app.handle(self, "POST", self.rfile.read(n))
 
@@ -142,7 +157,7 @@ class WebApp:
         self.server = Server((host, 0), Handler)
         self.server.daemon_threads = True
         cert, key = (certs["rogue.pem"], certs["rogue.key"]) if rogue else (certs["server.pem"], certs["server.key"])
-        self.server.socket = server_context(cert, key).wrap_socket(self.server.socket, server_side=True)
+        self.server.socket = server_context(cert, key, max_tls).wrap_socket(self.server.socket, server_side=True)
         self.port = self.server.server_address[1]
         # A short poll: a stop waits for the loop's next look.
         self.thread = threading.Thread(target=self.server.serve_forever, kwargs={"poll_interval": 0.02},
@@ -180,7 +195,8 @@ class WebApp:
                 k, v = part.strip().split("=", 1)
                 cookies[k] = v
         self.record(method=method, path=path, host=h.headers.get("Host", ""), cookies=cookies,
-                    content_type=h.headers.get("Content-Type", ""), **journalled_body(body))
+                    content_type=h.headers.get("Content-Type", ""), tls=h.connection.version(),
+                    **journalled_body(body))
         if not path.startswith(self.BASE):
             return self.reply(h, 404, "not found")
         page = path[len(self.BASE):]
@@ -527,7 +543,7 @@ def main():
     token = "Tok3nABCDEF12345"
     media = JournaledMedia(token, certs, fd=MediumScript(steps, end="eject"))
     web = WebApp(certs, user=args.user, password=args.password, cd_port=media.plain_port,
-                 secure_port=media.secure_port, token=token)
+                 secure_port=media.secure_port, token=token, max_tls=ssl.TLSVersion.TLSv1_2)
     print("READY https=%d" % web.port, flush=True)
     time.sleep(args.lifetime)
     web.close()
