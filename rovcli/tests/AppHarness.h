@@ -11,8 +11,10 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/byteorder.h"
@@ -125,6 +127,28 @@ inline RunResult runRovcli(const TempDir& dir, const std::vector<std::string>& a
                            const std::string& program = ROVCLI_TEST_PROGRAM) {
   Child c(dir, args, nullptr, program);
   return c.wait(seconds);
+}
+
+// Runs the cases of a table side by side: each case gets a folder of its own
+// with a 1.44 MB image "f.img", `start(c, dir)` starts its peer there and
+// gives it with rovcli's arguments; every rovcli then runs at once, and
+// `check(c, peer, result)` sees each case's end in the table's order.
+template <class Case, class Start, class Check>
+void runSideBySide(const std::vector<Case>& cases, Start start, Check check) {
+  struct Run {
+    std::unique_ptr<TempDir> dir;
+    std::unique_ptr<Peer> peer;
+    std::unique_ptr<Child> child;
+  };
+  std::vector<Run> runs(cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    runs[i].dir = std::make_unique<TempDir>();
+    floppyImage(runs[i].dir->file("f.img"));
+    std::pair<std::unique_ptr<Peer>, std::vector<std::string>> started = start(cases[i], *runs[i].dir);
+    runs[i].peer = std::move(started.first);
+    runs[i].child = std::make_unique<Child>(*runs[i].dir, started.second);
+  }
+  for (size_t i = 0; i < cases.size(); ++i) check(cases[i], *runs[i].peer, runs[i].child->wait());
 }
 
 // rovcli under a pseudo-terminal: what it writes, and what the test types.

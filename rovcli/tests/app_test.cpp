@@ -154,49 +154,58 @@ TEST_F(App, MainRoadServesBothMediaAndExitsZero) {
 }
 
 TEST_F(App, LoginStatusTable) {
-  floppyImage(dir_.file("f.img"));
   struct Case {
     int status;
     int exit;
     const char* text;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {1, 1, " NOTE:"},
       {8, 8, " Virtual Media redirection is already in use by another user.\n"},
       {3, 3, " Login failed : Check your user name, password and user privileges.\n"},
   };
-  for (const Case& c : cases) {
-    Peer peer(scenario("{\"expect\": \"0100\"}, {\"send\": \"login_response\", \"status\": " +
-                       std::to_string(c.status) + "}, {\"wait_close\": 10}"),
-              dir_);
-    RunResult r = rovtest::runRovcli(dir_, args(peer, {"-f", "f.img"}));
-    EXPECT_EQ(r.status, c.exit) << c.status << r.out << r.err;
-    EXPECT_TRUE(contains(r.err, c.text)) << c.status << r.err;
-    EXPECT_TRUE(contains(r.out, "Terminating\n")) << r.out;
-  }
+  rovtest::runSideBySide(
+      cases,
+      [](const Case& c, const TempDir& dir) {
+        auto peer = std::make_unique<Peer>(
+            scenario("{\"expect\": \"0100\"}, {\"send\": \"login_response\", \"status\": " + std::to_string(c.status) +
+                     "}, {\"wait_close\": 10}"),
+            dir);
+        std::vector<std::string> a = args(*peer, {"-f", "f.img"});
+        return std::make_pair(std::move(peer), a);
+      },
+      [](const Case& c, const Peer&, const RunResult& r) {
+        EXPECT_EQ(r.status, c.exit) << c.status << r.out << r.err;
+        EXPECT_TRUE(contains(r.err, c.text)) << c.status << r.err;
+        EXPECT_TRUE(contains(r.out, "Terminating\n")) << c.status << r.out;
+      });
 }
 
 TEST_F(App, CredentialsOutcomeTable) {
-  floppyImage(dir_.file("f.img"));
   struct Case {
     std::string creds;
     int exit;
     const char* text;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"\"credentials\": {\"replies\": [{\"raw\": \"HTTP/1.0 302 Found\\r\\nContent-length: 2\\r\\n\\r\\nno\"}]}", 255,
        " Failed to acquire credentials.\n"},
       {credentials("<status>1</status>"), 254, " Login failed"},
       {credentials("<userName>u</userName><password>p</password><status>256</status>"), 1, " Login failed"},
       {credentials("<userName>u</userName><password>p</password><status>7</status>"), 7, " Login failed"},
   };
-  for (const Case& c : cases) {
-    Peer peer(scenario("", "\"capabilities\": 1", c.creds), dir_);
-    RunResult r = rovtest::runRovcli(dir_, args(peer, {"-f", "f.img"}));
-    EXPECT_EQ(r.status, c.exit) << c.creds << r.out << r.err;
-    EXPECT_TRUE(contains(r.err, c.text)) << r.err;
-    EXPECT_EQ(peer.lines("vm-connect").size(), 0u);
-  }
+  rovtest::runSideBySide(
+      cases,
+      [](const Case& c, const TempDir& dir) {
+        auto peer = std::make_unique<Peer>(scenario("", "\"capabilities\": 1", c.creds), dir);
+        std::vector<std::string> a = args(*peer, {"-f", "f.img"});
+        return std::make_pair(std::move(peer), a);
+      },
+      [](const Case& c, const Peer& peer, const RunResult& r) {
+        EXPECT_EQ(r.status, c.exit) << c.creds << r.out << r.err;
+        EXPECT_TRUE(contains(r.err, c.text)) << c.creds << r.err;
+        EXPECT_EQ(peer.lines("vm-connect").size(), 0u) << c.creds;
+      });
 }
 
 TEST_F(App, CommandLineMessagesTable) {
@@ -404,7 +413,6 @@ TEST_F(App, LockedImageIsLentReadOnly) {
 }
 
 TEST_F(App, CertificatePolicyMatrix) {
-  floppyImage(dir_.file("f.img"));
   const auto& c = rovtest::certs();
   std::string self = "\"cert\": \"" + c.selfCert + "\", \"key\": \"" + c.selfKey + "\"";
   const std::string alert = "Security Alert: Certificate is invalid - self-signed certificate\n";
@@ -419,34 +427,41 @@ TEST_F(App, CertificatePolicyMatrix) {
     int alerts;
     bool connected;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {true, false, false, 0, 1, true}, {true, false, true, 1, 1, false}, {false, true, false, 0, 1, true},
       {false, true, true, 1, 1, true},  {false, false, true, 0, 0, true},
   };
-  for (const Case& k : cases) {
-    std::string creds = "\"credentials\": {" + (k.badWeb ? self + ", " : std::string()) +
-                        "\"replies\": [{\"body\": \"" + kCredBody + "\"}]}";
-    std::string tunr = "\"capabilities\": 4" + (k.badMedia ? ", " + self : std::string());
-    Peer peer(scenario(loginAndMap("[[4, 0]]", 1) + done, tunr, creds), dir_);
-    std::vector<std::string> more = {"-f", "f.img"};
-    if (k.stop) more.push_back("-S");
-    RunResult r = rovtest::runRovcli(dir_, args(peer, more));
-    std::string what = std::string(k.badWeb ? "web " : "") + (k.badMedia ? "media " : "") + (k.stop ? "-S" : "");
-    EXPECT_EQ(r.status, k.exit) << what << r.out << r.err;
-    size_t alerts = 0;
-    for (size_t at = r.err.find(alert); at != std::string::npos; at = r.err.find(alert, at + 1)) ++alerts;
-    EXPECT_EQ(alerts, size_t(k.alerts)) << what << r.err;
-    if (k.alerts && !k.stop) {
-      EXPECT_TRUE(contains(r.out, goOn)) << what;
-    }
-    if (k.stop && k.alerts) {
-      EXPECT_TRUE(contains(r.err, "Rovcli not continuing execution.\n")) << what;
-    }
-    EXPECT_EQ(!peer.lines("vm-connect").empty(), k.connected) << what;
-    if (k.stop && k.badMedia) {
-      EXPECT_EQ(peer.lines("recv").size(), 0u) << what;  // no login on it
-    }
-  }
+  auto what = [](const Case& k) {
+    return std::string(k.badWeb ? "web " : "") + (k.badMedia ? "media " : "") + (k.stop ? "-S" : "");
+  };
+  rovtest::runSideBySide(
+      cases,
+      [&](const Case& k, const TempDir& dir) {
+        std::string creds = "\"credentials\": {" + (k.badWeb ? self + ", " : std::string()) +
+                            "\"replies\": [{\"body\": \"" + kCredBody + "\"}]}";
+        std::string tunr = "\"capabilities\": 4" + (k.badMedia ? ", " + self : std::string());
+        auto peer = std::make_unique<Peer>(scenario(loginAndMap("[[4, 0]]", 1) + done, tunr, creds), dir);
+        std::vector<std::string> more = {"-f", "f.img"};
+        if (k.stop) more.push_back("-S");
+        std::vector<std::string> a = args(*peer, more);
+        return std::make_pair(std::move(peer), a);
+      },
+      [&](const Case& k, const Peer& peer, const RunResult& r) {
+        EXPECT_EQ(r.status, k.exit) << what(k) << r.out << r.err;
+        size_t alerts = 0;
+        for (size_t at = r.err.find(alert); at != std::string::npos; at = r.err.find(alert, at + 1)) ++alerts;
+        EXPECT_EQ(alerts, size_t(k.alerts)) << what(k) << r.err;
+        if (k.alerts && !k.stop) {
+          EXPECT_TRUE(contains(r.out, goOn)) << what(k);
+        }
+        if (k.stop && k.alerts) {
+          EXPECT_TRUE(contains(r.err, "Rovcli not continuing execution.\n")) << what(k);
+        }
+        EXPECT_EQ(!peer.lines("vm-connect").empty(), k.connected) << what(k);
+        if (k.stop && k.badMedia) {
+          EXPECT_EQ(peer.lines("recv").size(), 0u) << what(k);  // no login on it
+        }
+      });
 }
 
 TEST_F(App, InteractiveModeUnderATerminal) {
