@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "common/byteorder.h"
@@ -130,11 +129,12 @@ inline RunResult runRovcli(const TempDir& dir, const std::vector<std::string>& a
 }
 
 // Runs the cases of a table side by side: each case gets a folder of its own
-// with a 1.44 MB image "f.img", `start(c, dir)` starts its peer there and
-// gives it with rovcli's arguments; every rovcli then runs at once, and
-// `check(c, peer, result)` sees each case's end in the table's order.
-template <class Case, class Start, class Check>
-void runSideBySide(const std::vector<Case>& cases, Start start, Check check) {
+// with a 1.44 MB image "f.img" and a peer there, `start(c, dir)` (started
+// only, Peer::StartOnly); once all peers are on their way, each gets its
+// rovcli with the arguments `argsOf(c, peer)`, and `check(c, peer, result)`
+// sees each case's end in the table's order.
+template <class Case, class Start, class ArgsOf, class Check>
+void runSideBySide(const std::vector<Case>& cases, Start start, ArgsOf argsOf, Check check) {
   struct Run {
     std::unique_ptr<TempDir> dir;
     std::unique_ptr<Peer> peer;
@@ -144,10 +144,10 @@ void runSideBySide(const std::vector<Case>& cases, Start start, Check check) {
   for (size_t i = 0; i < cases.size(); ++i) {
     runs[i].dir = std::make_unique<TempDir>();
     floppyImage(runs[i].dir->file("f.img"));
-    std::pair<std::unique_ptr<Peer>, std::vector<std::string>> started = start(cases[i], *runs[i].dir);
-    runs[i].peer = std::move(started.first);
-    runs[i].child = std::make_unique<Child>(*runs[i].dir, started.second);
+    runs[i].peer = start(cases[i], *runs[i].dir);
   }
+  for (size_t i = 0; i < cases.size(); ++i)
+    runs[i].child = std::make_unique<Child>(*runs[i].dir, argsOf(cases[i], *runs[i].peer));
   for (size_t i = 0; i < cases.size(); ++i) check(cases[i], *runs[i].peer, runs[i].child->wait());
 }
 

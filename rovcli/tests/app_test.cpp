@@ -167,12 +167,12 @@ TEST_F(App, LoginStatusTable) {
   rovtest::runSideBySide(
       cases,
       [](const Case& c, const TempDir& dir) {
-        auto peer = std::make_unique<Peer>(
-            scenario("{\"expect\": \"0100\"}, {\"send\": \"login_response\", \"status\": " + std::to_string(c.status) +
-                     "}, {\"wait_close\": 10}"),
-            dir);
-        std::vector<std::string> a = args(*peer, {"-f", "f.img"});
-        return std::make_pair(std::move(peer), a);
+        return std::make_unique<Peer>(scenario("{\"expect\": \"0100\"}, {\"send\": \"login_response\", \"status\": " +
+                                               std::to_string(c.status) + "}, {\"wait_close\": 10}"),
+                                      dir, Peer::StartOnly{});
+      },
+      [](const Case&, const Peer& peer) {
+        return args(peer, {"-f", "f.img"});
       },
       [](const Case& c, const Peer&, const RunResult& r) {
         EXPECT_EQ(r.status, c.exit) << c.status << r.out << r.err;
@@ -197,9 +197,10 @@ TEST_F(App, CredentialsOutcomeTable) {
   rovtest::runSideBySide(
       cases,
       [](const Case& c, const TempDir& dir) {
-        auto peer = std::make_unique<Peer>(scenario("", "\"capabilities\": 1", c.creds), dir);
-        std::vector<std::string> a = args(*peer, {"-f", "f.img"});
-        return std::make_pair(std::move(peer), a);
+        return std::make_unique<Peer>(scenario("", "\"capabilities\": 1", c.creds), dir, Peer::StartOnly{});
+      },
+      [](const Case&, const Peer& peer) {
+        return args(peer, {"-f", "f.img"});
       },
       [](const Case& c, const Peer& peer, const RunResult& r) {
         EXPECT_EQ(r.status, c.exit) << c.creds << r.out << r.err;
@@ -325,8 +326,7 @@ TEST_F(App, RequestHandlingTable) {
           read(3, 0, 1, 1) + ", " + check(3, 0, 1, fl) + ", " +
           "{\"send\": \"device_status\", \"disk\": 3, \"code\": 8}, " + read(3, 0, 1, 1) + ", " + check(3, 0, 1, fl) +
           ", {\"close\": true}"),
-      dir_);
-  rovtest::Child genericRun(dir_, args(genericPeer, {"-f", "f.img"}));
+      dir_, Peer::StartOnly{});
   const int codes[2] = {6, 9};
   std::vector<std::unique_ptr<Peer>> statusPeers;
   std::vector<std::unique_ptr<rovtest::Child>> statusRuns;
@@ -335,24 +335,27 @@ TEST_F(App, RequestHandlingTable) {
         scenario(loginAndMap("[[4, 0]]", 1) +
                  ", {\"send\": \"device_status\", \"disk\": 0, \"code\": " + std::to_string(codes[i]) + "}, " +
                  read(0, 0, 1, 1) + ", " + check(0, 0, 1, statusDirs[i].file("f.img")) + ", {\"close\": true}"),
-        statusDirs[i]));
-    statusRuns.push_back(std::make_unique<rovtest::Child>(statusDirs[i], args(*statusPeers[i], {"-f", "f.img"})));
+        statusDirs[i], Peer::StartOnly{}));
   }
   // A floppy-type image whose sector 0 holds an MBR, on a floppy slot: the
   // first partition is lent, its blocks counted from its start.
   Peer partPeer(scenario(loginAndMap("[[4, 0]]", 1) + ", " + read(0, 0, 4, 16) + ", " + check(0, 0, 4, part, 63) +
                          ", " + read(0, 1999, 2, 16) + ", " + check(0, 1999, 2, part, 63) +
                          ", {\"send\": \"release\", \"disk\": 0}, {\"expect\": \"0220\"}, {\"wait_close\": 10}"),
-                partDir);
-  rovtest::Child partRun(partDir, args(partPeer, {"-f", "p.img"}));
+                partDir, Peer::StartOnly{});
   // A CD image is read-only: writes refused, nothing touched.
   Peer cdPeer(
       scenario(
           loginAndMap("[[2, 0]]", 1) +
           ", {\"send\": \"write\", \"disk\": 0, \"block\": 0, \"count\": 1, \"block_size\": 2048}, {\"expect\": \"0410\"},"
           " {\"send\": \"release\", \"disk\": 0}, {\"expect\": \"0220\"}, {\"wait_close\": 10}"),
-      cdDir);
+      cdDir, Peer::StartOnly{});
   const std::string before = rovtest::readFile(cdDir.file("c.iso"));
+  // The peers on their way, the five runs start.
+  rovtest::Child genericRun(dir_, args(genericPeer, {"-f", "f.img"}));
+  for (size_t i = 0; i < 2; ++i)
+    statusRuns.push_back(std::make_unique<rovtest::Child>(statusDirs[i], args(*statusPeers[i], {"-f", "f.img"})));
+  rovtest::Child partRun(partDir, args(partPeer, {"-f", "p.img"}));
   rovtest::Child cdRun(cdDir, args(cdPeer, {"-c", "c.iso"}));
   {
     RunResult r = genericRun.wait();
@@ -455,11 +458,12 @@ TEST_F(App, CertificatePolicyMatrix) {
         std::string creds = "\"credentials\": {" + (k.badWeb ? self + ", " : std::string()) +
                             "\"replies\": [{\"body\": \"" + kCredBody + "\"}]}";
         std::string tunr = "\"capabilities\": 4" + (k.badMedia ? ", " + self : std::string());
-        auto peer = std::make_unique<Peer>(scenario(loginAndMap("[[4, 0]]", 1) + done, tunr, creds), dir);
+        return std::make_unique<Peer>(scenario(loginAndMap("[[4, 0]]", 1) + done, tunr, creds), dir, Peer::StartOnly{});
+      },
+      [](const Case& k, const Peer& peer) {
         std::vector<std::string> more = {"-f", "f.img"};
         if (k.stop) more.push_back("-S");
-        std::vector<std::string> a = args(*peer, more);
-        return std::make_pair(std::move(peer), a);
+        return args(peer, more);
       },
       [&](const Case& k, const Peer& peer, const RunResult& r) {
         EXPECT_EQ(r.status, k.exit) << what(k) << r.out << r.err;

@@ -48,10 +48,11 @@ TEST(AppThreads, EndsOfTheSessionAreClean) {
   rovtest::runSideBySide(
       cases,
       [](const Case& c, const TempDir& dir) {
-        auto peer = std::make_unique<Peer>(scenario(c.steps), dir);
-        std::vector<std::string> args = {
-            "-r", "127.0.0.1:" + std::to_string(peer->httpsPort()), "-u", "admin", "-p", "secret", "-f", "f.img"};
-        return std::make_pair(std::move(peer), args);
+        return std::make_unique<Peer>(scenario(c.steps), dir, Peer::StartOnly{});
+      },
+      [](const Case&, const Peer& peer) {
+        return std::vector<std::string>{
+            "-r", "127.0.0.1:" + std::to_string(peer.httpsPort()), "-u", "admin", "-p", "secret", "-f", "f.img"};
       },
       [](const Case& c, const Peer&, const RunResult& r) {
         EXPECT_EQ(r.status, c.exit) << c.name << "\n" << r.out << r.err;
