@@ -11,7 +11,11 @@ set -eu
 source=$1
 built=${2:-}
 cmake=${3:-cmake}
-work=$(mktemp -d /tmp/kivconf.XXXXXX)
+# The folder (some 13 MB of generated files) goes to memory where the machine
+# has a shared-memory file system: the two runs write it in full.
+scratch=/tmp
+[ -d /dev/shm ] && [ -w /dev/shm ] && scratch=/dev/shm
+work=$(mktemp -d "$scratch/kivconf.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 version=$("$cmake" --version | sed -n 's/^cmake version //p')
 found="$built/CMakeFiles/$version"
