@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,6 +126,29 @@ inline RunResult runRovcli(const TempDir& dir, const std::vector<std::string>& a
                            const std::string& program = ROVCLI_TEST_PROGRAM) {
   Child c(dir, args, nullptr, program);
   return c.wait(seconds);
+}
+
+// Runs the cases of a table side by side: each case gets a folder of its own
+// with a 1.44 MB image "f.img" and a peer there, `start(c, dir)` (started
+// only, Peer::StartOnly); once all peers are on their way, each gets its
+// rovcli with the arguments `argsOf(c, peer)`, and `check(c, peer, result)`
+// sees each case's end in the table's order.
+template <class Case, class Start, class ArgsOf, class Check>
+void runSideBySide(const std::vector<Case>& cases, Start start, ArgsOf argsOf, Check check) {
+  struct Run {
+    std::unique_ptr<TempDir> dir;
+    std::unique_ptr<Peer> peer;
+    std::unique_ptr<Child> child;
+  };
+  std::vector<Run> runs(cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    runs[i].dir = std::make_unique<TempDir>();
+    floppyImage(runs[i].dir->file("f.img"));
+    runs[i].peer = start(cases[i], *runs[i].dir);
+  }
+  for (size_t i = 0; i < cases.size(); ++i)
+    runs[i].child = std::make_unique<Child>(*runs[i].dir, argsOf(cases[i], *runs[i].peer));
+  for (size_t i = 0; i < cases.size(); ++i) check(cases[i], *runs[i].peer, runs[i].child->wait());
 }
 
 // rovcli under a pseudo-terminal: what it writes, and what the test types.

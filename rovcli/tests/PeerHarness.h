@@ -173,7 +173,11 @@ class Peer {
  public:
   // `scenario` is the JSON text; "cert" and "key" default to the good pair,
   // and the peer sends its small writes at once ("nodelay").
-  explicit Peer(const std::string& scenario, const TempDir& dir) : dir_(dir) {
+  explicit Peer(const std::string& scenario, const TempDir& dir) : Peer(scenario, dir, StartOnly{}) { awaitReady(); }
+  // Started only: its first line (its ready and its ports) is read when the
+  // ports are first asked for, so that several peers start side by side.
+  struct StartOnly {};
+  Peer(const std::string& scenario, const TempDir& dir, StartOnly) : dir_(dir) {
     std::string text = scenario;
     // Defaults first: a "cert" or "key" the scenario gives later wins.
     size_t brace = text.find('{');
@@ -195,20 +199,6 @@ class Peer {
     }
     close(fds[1]);
     out_ = fds[0];
-    std::string line;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (line.find('\n') == std::string::npos) {
-      pollfd p{out_, POLLIN, 0};
-      int left = int(
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
-      if (left <= 0 || poll(&p, 1, left) <= 0) throw std::runtime_error("peer did not start");
-      char buf[256];
-      ssize_t n = read(out_, buf, sizeof buf);
-      if (n <= 0) throw std::runtime_error("peer ended before it was ready");
-      line.append(buf, size_t(n));
-    }
-    if (std::sscanf(line.c_str(), "READY https=%d vm=%d", &httpsPort_, &vmPort_) != 2)
-      throw std::runtime_error("peer said: " + line);
   }
   ~Peer() {
     if (pid_ > 0) {
@@ -218,8 +208,14 @@ class Peer {
     }
     if (out_ >= 0) close(out_);
   }
-  int httpsPort() const { return httpsPort_; }
-  int vmPort() const { return vmPort_; }
+  int httpsPort() const {
+    awaitReady();
+    return httpsPort_;
+  }
+  int vmPort() const {
+    awaitReady();
+    return vmPort_;
+  }
   std::string journal() const { return readFile(journalPath_); }
   std::vector<std::string> lines(const std::string& event) const {
     std::vector<std::string> r;
@@ -273,6 +269,25 @@ class Peer {
   }
 
  private:
+  // Reads the peer's first line, "READY https=PORT vm=PORT", once.
+  void awaitReady() const {
+    if (ready_) return;
+    std::string line;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (line.find('\n') == std::string::npos) {
+      pollfd p{out_, POLLIN, 0};
+      int left = int(
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+      if (left <= 0 || poll(&p, 1, left) <= 0) throw std::runtime_error("peer did not start");
+      char buf[256];
+      ssize_t n = read(out_, buf, sizeof buf);
+      if (n <= 0) throw std::runtime_error("peer ended before it was ready");
+      line.append(buf, size_t(n));
+    }
+    if (std::sscanf(line.c_str(), "READY https=%d vm=%d", &httpsPort_, &vmPort_) != 2)
+      throw std::runtime_error("peer said: " + line);
+    ready_ = true;
+  }
   static int serial() {
     static int n = 0;
     return ++n;
@@ -281,7 +296,8 @@ class Peer {
   std::string scenarioPath_, journalPath_;
   pid_t pid_ = -1;
   int out_ = -1;
-  int httpsPort_ = 0, vmPort_ = 0;
+  mutable bool ready_ = false;
+  mutable int httpsPort_ = 0, vmPort_ = 0;
 };
 
 // A field "key=value" of a journal line.

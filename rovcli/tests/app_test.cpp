@@ -154,49 +154,59 @@ TEST_F(App, MainRoadServesBothMediaAndExitsZero) {
 }
 
 TEST_F(App, LoginStatusTable) {
-  floppyImage(dir_.file("f.img"));
   struct Case {
     int status;
     int exit;
     const char* text;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {1, 1, " NOTE:"},
       {8, 8, " Virtual Media redirection is already in use by another user.\n"},
       {3, 3, " Login failed : Check your user name, password and user privileges.\n"},
   };
-  for (const Case& c : cases) {
-    Peer peer(scenario("{\"expect\": \"0100\"}, {\"send\": \"login_response\", \"status\": " +
-                       std::to_string(c.status) + "}, {\"wait_close\": 10}"),
-              dir_);
-    RunResult r = rovtest::runRovcli(dir_, args(peer, {"-f", "f.img"}));
-    EXPECT_EQ(r.status, c.exit) << c.status << r.out << r.err;
-    EXPECT_TRUE(contains(r.err, c.text)) << c.status << r.err;
-    EXPECT_TRUE(contains(r.out, "Terminating\n")) << r.out;
-  }
+  rovtest::runSideBySide(
+      cases,
+      [](const Case& c, const TempDir& dir) {
+        return std::make_unique<Peer>(scenario("{\"expect\": \"0100\"}, {\"send\": \"login_response\", \"status\": " +
+                                               std::to_string(c.status) + "}, {\"wait_close\": 10}"),
+                                      dir, Peer::StartOnly{});
+      },
+      [](const Case&, const Peer& peer) {
+        return args(peer, {"-f", "f.img"});
+      },
+      [](const Case& c, const Peer&, const RunResult& r) {
+        EXPECT_EQ(r.status, c.exit) << c.status << r.out << r.err;
+        EXPECT_TRUE(contains(r.err, c.text)) << c.status << r.err;
+        EXPECT_TRUE(contains(r.out, "Terminating\n")) << c.status << r.out;
+      });
 }
 
 TEST_F(App, CredentialsOutcomeTable) {
-  floppyImage(dir_.file("f.img"));
   struct Case {
     std::string creds;
     int exit;
     const char* text;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"\"credentials\": {\"replies\": [{\"raw\": \"HTTP/1.0 302 Found\\r\\nContent-length: 2\\r\\n\\r\\nno\"}]}", 255,
        " Failed to acquire credentials.\n"},
       {credentials("<status>1</status>"), 254, " Login failed"},
       {credentials("<userName>u</userName><password>p</password><status>256</status>"), 1, " Login failed"},
       {credentials("<userName>u</userName><password>p</password><status>7</status>"), 7, " Login failed"},
   };
-  for (const Case& c : cases) {
-    Peer peer(scenario("", "\"capabilities\": 1", c.creds), dir_);
-    RunResult r = rovtest::runRovcli(dir_, args(peer, {"-f", "f.img"}));
-    EXPECT_EQ(r.status, c.exit) << c.creds << r.out << r.err;
-    EXPECT_TRUE(contains(r.err, c.text)) << r.err;
-    EXPECT_EQ(peer.lines("vm-connect").size(), 0u);
-  }
+  rovtest::runSideBySide(
+      cases,
+      [](const Case& c, const TempDir& dir) {
+        return std::make_unique<Peer>(scenario("", "\"capabilities\": 1", c.creds), dir, Peer::StartOnly{});
+      },
+      [](const Case&, const Peer& peer) {
+        return args(peer, {"-f", "f.img"});
+      },
+      [](const Case& c, const Peer& peer, const RunResult& r) {
+        EXPECT_EQ(r.status, c.exit) << c.creds << r.out << r.err;
+        EXPECT_TRUE(contains(r.err, c.text)) << c.creds << r.err;
+        EXPECT_EQ(peer.lines("vm-connect").size(), 0u) << c.creds;
+      });
 }
 
 TEST_F(App, CommandLineMessagesTable) {
@@ -280,9 +290,14 @@ TEST_F(App, MountWarningStillAcceptsTheMedium) {
 }
 
 TEST_F(App, RequestHandlingTable) {
+  // The five runs go side by side, each in a folder of its own (an image is
+  // locked by the run that lends it); their checks follow in order.
+  TempDir statusDirs[2], partDir, cdDir;
   floppyImage(dir_.file("f.img"));
-  partitionedImage(dir_.file("p.img"));
-  std::string fl = dir_.file("f.img"), part = dir_.file("p.img");
+  for (TempDir& d : statusDirs) floppyImage(d.file("f.img"));
+  partitionedImage(partDir.file("p.img"));
+  isoImage(cdDir.file("c.iso"));
+  const std::string fl = dir_.file("f.img"), part = partDir.file("p.img");
   auto read = [](int disk, long long block, int count, int most) {
     return "{\"send\": \"read\", \"disk\": " + std::to_string(disk) + ", \"block\": " + std::to_string(block) +
            ", \"count\": " + std::to_string(count) + ", \"max\": " + std::to_string(most) + "}";
@@ -292,40 +307,70 @@ TEST_F(App, RequestHandlingTable) {
            ", \"count\": " + std::to_string(count) + ", \"file\": \"" + file +
            "\", \"offset_blocks\": " + std::to_string(offset) + "}}";
   };
+  // A floppy image on a generic block slot (id 3 of a list with a skipped type).
+  Peer genericPeer(
+      scenario(
+          loginAndMap("[[3, 0], [2, 0], [7, 0], [1, 0]]", 1) + ", " + read(3, 0, 8, 3) + ", " + check(3, 0, 8, fl) +
+          ", " +                                                              // split by the peer's maximum
+          read(3, 2878, 2, 16) + ", " + check(3, 2878, 2, fl) + ", " +        // the last blocks
+          read(3, 2879, 2, 16) + ", " + check(3, 2879, 2, fl) + ", " +        // past the end: 7
+          read(3, 0xFFFFFFF0LL, 32, 16) + ", " + check(3, 0, 1, fl) + ", " +  // wraps: 7
+          read(5, 0, 1, 16) + ", " + check(5, 0, 1, fl) + ", " +              // unknown id: 7
+          read(0, 0, 1, 16) + ", " + check(0, 0, 1, fl) + ", " +              // not mapped: 7
+          read(3, 0, 1, 0) + ", " + check(3, 0, 1, fl) + ", " +               // M = 0: 7
+          read(3, 0, 0, 16) + ", " + check(3, 0, 0, fl) + ", " +              // no blocks: 7
+          "{\"send\": \"write\", \"disk\": 3, \"block\": 1, \"count\": 2, \"length\": 1000}, {\"expect\": \"0410\"},"
+          "{\"send\": \"write\", \"disk\": 3, \"block\": 2880, \"count\": 1}, {\"expect\": \"0410\"},"
+          "{\"send\": \"write\", \"disk\": 3, \"block\": 2879, \"count\": 1, \"fill\": 66}, {\"expect\": \"0410\"},"
+          "{\"send\": \"device_status\", \"disk\": 3, \"code\": 4}, " +
+          read(3, 0, 1, 1) + ", " + check(3, 0, 1, fl) + ", " +
+          "{\"send\": \"device_status\", \"disk\": 3, \"code\": 8}, " + read(3, 0, 1, 1) + ", " + check(3, 0, 1, fl) +
+          ", {\"close\": true}"),
+      dir_, Peer::StartOnly{});
+  const int codes[2] = {6, 9};
+  std::vector<std::unique_ptr<Peer>> statusPeers;
+  std::vector<std::unique_ptr<rovtest::Child>> statusRuns;
+  for (size_t i = 0; i < 2; ++i) {
+    statusPeers.push_back(std::make_unique<Peer>(
+        scenario(loginAndMap("[[4, 0]]", 1) +
+                 ", {\"send\": \"device_status\", \"disk\": 0, \"code\": " + std::to_string(codes[i]) + "}, " +
+                 read(0, 0, 1, 1) + ", " + check(0, 0, 1, statusDirs[i].file("f.img")) + ", {\"close\": true}"),
+        statusDirs[i], Peer::StartOnly{}));
+  }
+  // A floppy-type image whose sector 0 holds an MBR, on a floppy slot: the
+  // first partition is lent, its blocks counted from its start.
+  Peer partPeer(scenario(loginAndMap("[[4, 0]]", 1) + ", " + read(0, 0, 4, 16) + ", " + check(0, 0, 4, part, 63) +
+                         ", " + read(0, 1999, 2, 16) + ", " + check(0, 1999, 2, part, 63) +
+                         ", {\"send\": \"release\", \"disk\": 0}, {\"expect\": \"0220\"}, {\"wait_close\": 10}"),
+                partDir, Peer::StartOnly{});
+  // A CD image is read-only: writes refused, nothing touched.
+  Peer cdPeer(
+      scenario(
+          loginAndMap("[[2, 0]]", 1) +
+          ", {\"send\": \"write\", \"disk\": 0, \"block\": 0, \"count\": 1, \"block_size\": 2048}, {\"expect\": \"0410\"},"
+          " {\"send\": \"release\", \"disk\": 0}, {\"expect\": \"0220\"}, {\"wait_close\": 10}"),
+      cdDir, Peer::StartOnly{});
+  const std::string before = rovtest::readFile(cdDir.file("c.iso"));
+  // The peers on their way, the five runs start.
+  rovtest::Child genericRun(dir_, args(genericPeer, {"-f", "f.img"}));
+  for (size_t i = 0; i < 2; ++i)
+    statusRuns.push_back(std::make_unique<rovtest::Child>(statusDirs[i], args(*statusPeers[i], {"-f", "f.img"})));
+  rovtest::Child partRun(partDir, args(partPeer, {"-f", "p.img"}));
+  rovtest::Child cdRun(cdDir, args(cdPeer, {"-c", "c.iso"}));
   {
-    // A floppy image on a generic block slot (id 3 of a list with a skipped type).
-    Peer peer(
-        scenario(
-            loginAndMap("[[3, 0], [2, 0], [7, 0], [1, 0]]", 1) + ", " + read(3, 0, 8, 3) + ", " + check(3, 0, 8, fl) +
-            ", " +                                                              // split by the peer's maximum
-            read(3, 2878, 2, 16) + ", " + check(3, 2878, 2, fl) + ", " +        // the last blocks
-            read(3, 2879, 2, 16) + ", " + check(3, 2879, 2, fl) + ", " +        // past the end: 7
-            read(3, 0xFFFFFFF0LL, 32, 16) + ", " + check(3, 0, 1, fl) + ", " +  // wraps: 7
-            read(5, 0, 1, 16) + ", " + check(5, 0, 1, fl) + ", " +              // unknown id: 7
-            read(0, 0, 1, 16) + ", " + check(0, 0, 1, fl) + ", " +              // not mapped: 7
-            read(3, 0, 1, 0) + ", " + check(3, 0, 1, fl) + ", " +               // M = 0: 7
-            read(3, 0, 0, 16) + ", " + check(3, 0, 0, fl) + ", " +              // no blocks: 7
-            "{\"send\": \"write\", \"disk\": 3, \"block\": 1, \"count\": 2, \"length\": 1000}, {\"expect\": \"0410\"},"
-            "{\"send\": \"write\", \"disk\": 3, \"block\": 2880, \"count\": 1}, {\"expect\": \"0410\"},"
-            "{\"send\": \"write\", \"disk\": 3, \"block\": 2879, \"count\": 1, \"fill\": 66}, {\"expect\": \"0410\"},"
-            "{\"send\": \"device_status\", \"disk\": 3, \"code\": 4}, " +
-            read(3, 0, 1, 1) + ", " + check(3, 0, 1, fl) + ", " +
-            "{\"send\": \"device_status\", \"disk\": 3, \"code\": 8}, " + read(3, 0, 1, 1) + ", " + check(3, 0, 1, fl) +
-            ", {\"close\": true}"),
-        dir_);
-    RunResult r = rovtest::runRovcli(dir_, args(peer, {"-f", "f.img"}));
-    auto checks = readChecks(peer);
-    ASSERT_EQ(checks.size(), 10u) << peer.journal();
+    RunResult r = genericRun.wait();
+    auto checks = readChecks(genericPeer);
+    ASSERT_EQ(checks.size(), 10u) << genericPeer.journal();
     const char* statuses[] = {"0", "0", "7", "7", "7", "7", "7", "7", "0", "7"};
     for (size_t i = 0; i < 10; ++i) EXPECT_EQ(field(checks[i], "status"), statuses[i]) << i << " " << checks[i];
     EXPECT_EQ(field(checks[0], "responses"), "3");
     EXPECT_EQ(field(checks[0], "largest"), "3");
     EXPECT_EQ(field(checks[0], "ok"), "True");
     EXPECT_EQ(field(checks[1], "ok"), "True");
-    EXPECT_TRUE(contains(peer.journal(), "name=map2 id=3")) << peer.journal();
+    EXPECT_TRUE(contains(genericPeer.journal(), "name=map2 id=3")) << genericPeer.journal();
     auto statusBodies = [&] {
       std::vector<std::string> b;
-      for (auto& l : peer.lines("recv"))
+      for (auto& l : genericPeer.lines("recv"))
         if (field(l, "type") == "0410") b.push_back(field(l, "body"));
       return b;
     }();
@@ -342,50 +387,32 @@ TEST_F(App, RequestHandlingTable) {
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_TRUE(contains(r.err, "Error: Socket Closed by peer.\n")) << r.err;
   }
-  for (int code : {6, 9}) {
-    Peer peer(scenario(loginAndMap("[[4, 0]]", 1) +
-                       ", {\"send\": \"device_status\", \"disk\": 0, \"code\": " + std::to_string(code) + "}, " +
-                       read(0, 0, 1, 1) + ", " + check(0, 0, 1, fl) + ", {\"close\": true}"),
-              dir_);
-    rovtest::runRovcli(dir_, args(peer, {"-f", "f.img"}));
-    auto checks = readChecks(peer);
-    ASSERT_EQ(checks.size(), 1u);
-    EXPECT_EQ(field(checks[0], "status"), "7") << code;
+  for (size_t i = 0; i < 2; ++i) {
+    statusRuns[i]->wait();
+    auto checks = readChecks(*statusPeers[i]);
+    ASSERT_EQ(checks.size(), 1u) << codes[i];
+    EXPECT_EQ(field(checks[0], "status"), "7") << codes[i];
   }
   {
-    // A floppy-type image whose sector 0 holds an MBR, on a floppy slot: the
-    // first partition is lent, its blocks counted from its start.
-    Peer peer(scenario(loginAndMap("[[4, 0]]", 1) + ", " + read(0, 0, 4, 16) + ", " + check(0, 0, 4, part, 63) + ", " +
-                       read(0, 1999, 2, 16) + ", " + check(0, 1999, 2, part, 63) +
-                       ", {\"send\": \"release\", \"disk\": 0}, {\"expect\": \"0220\"}, {\"wait_close\": 10}"),
-              dir_);
-    RunResult r = rovtest::runRovcli(dir_, args(peer, {"-f", "p.img"}));
+    RunResult r = partRun.wait();
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    auto checks = readChecks(peer);
+    auto checks = readChecks(partPeer);
     ASSERT_EQ(checks.size(), 2u);
     EXPECT_EQ(field(checks[0], "ok"), "True") << checks[0];
     EXPECT_EQ(field(checks[1], "status"), "7");
     // Map request: 2000 blocks of the partition, geometry 2/16/63.
-    EXPECT_TRUE(contains(peer.journal(), "name=map2 id=0 len=26 body=00000200000007d000ff0002103f")) << peer.journal();
+    EXPECT_TRUE(contains(partPeer.journal(), "name=map2 id=0 len=26 body=00000200000007d000ff0002103f"))
+        << partPeer.journal();
     bool offsetSeen = false;
-    for (auto& l : peer.lines("recv"))
+    for (auto& l : partPeer.lines("recv"))
       if (field(l, "type") == "0300" && field(l, "body").substr(0, 8) == "0000003f") offsetSeen = true;
     EXPECT_TRUE(offsetSeen);  // responses carry the block numbers with the offset
   }
   {
-    // A CD image is read-only: writes refused, nothing touched.
-    isoImage(dir_.file("c.iso"));
-    Peer peer(
-        scenario(
-            loginAndMap("[[2, 0]]", 1) +
-            ", {\"send\": \"write\", \"disk\": 0, \"block\": 0, \"count\": 1, \"block_size\": 2048}, {\"expect\": \"0410\"},"
-            " {\"send\": \"release\", \"disk\": 0}, {\"expect\": \"0220\"}, {\"wait_close\": 10}"),
-        dir_);
-    std::string before = rovtest::readFile(dir_.file("c.iso"));
-    RunResult r = rovtest::runRovcli(dir_, args(peer, {"-c", "c.iso"}));
+    RunResult r = cdRun.wait();
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_TRUE(contains(peer.journal(), "name=client_status id=0 len=16 body=00000007")) << peer.journal();
-    EXPECT_EQ(rovtest::readFile(dir_.file("c.iso")), before);
+    EXPECT_TRUE(contains(cdPeer.journal(), "name=client_status id=0 len=16 body=00000007")) << cdPeer.journal();
+    EXPECT_EQ(rovtest::readFile(cdDir.file("c.iso")), before);
   }
 }
 
@@ -404,7 +431,6 @@ TEST_F(App, LockedImageIsLentReadOnly) {
 }
 
 TEST_F(App, CertificatePolicyMatrix) {
-  floppyImage(dir_.file("f.img"));
   const auto& c = rovtest::certs();
   std::string self = "\"cert\": \"" + c.selfCert + "\", \"key\": \"" + c.selfKey + "\"";
   const std::string alert = "Security Alert: Certificate is invalid - self-signed certificate\n";
@@ -419,34 +445,42 @@ TEST_F(App, CertificatePolicyMatrix) {
     int alerts;
     bool connected;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {true, false, false, 0, 1, true}, {true, false, true, 1, 1, false}, {false, true, false, 0, 1, true},
       {false, true, true, 1, 1, true},  {false, false, true, 0, 0, true},
   };
-  for (const Case& k : cases) {
-    std::string creds = "\"credentials\": {" + (k.badWeb ? self + ", " : std::string()) +
-                        "\"replies\": [{\"body\": \"" + kCredBody + "\"}]}";
-    std::string tunr = "\"capabilities\": 4" + (k.badMedia ? ", " + self : std::string());
-    Peer peer(scenario(loginAndMap("[[4, 0]]", 1) + done, tunr, creds), dir_);
-    std::vector<std::string> more = {"-f", "f.img"};
-    if (k.stop) more.push_back("-S");
-    RunResult r = rovtest::runRovcli(dir_, args(peer, more));
-    std::string what = std::string(k.badWeb ? "web " : "") + (k.badMedia ? "media " : "") + (k.stop ? "-S" : "");
-    EXPECT_EQ(r.status, k.exit) << what << r.out << r.err;
-    size_t alerts = 0;
-    for (size_t at = r.err.find(alert); at != std::string::npos; at = r.err.find(alert, at + 1)) ++alerts;
-    EXPECT_EQ(alerts, size_t(k.alerts)) << what << r.err;
-    if (k.alerts && !k.stop) {
-      EXPECT_TRUE(contains(r.out, goOn)) << what;
-    }
-    if (k.stop && k.alerts) {
-      EXPECT_TRUE(contains(r.err, "Rovcli not continuing execution.\n")) << what;
-    }
-    EXPECT_EQ(!peer.lines("vm-connect").empty(), k.connected) << what;
-    if (k.stop && k.badMedia) {
-      EXPECT_EQ(peer.lines("recv").size(), 0u) << what;  // no login on it
-    }
-  }
+  auto what = [](const Case& k) {
+    return std::string(k.badWeb ? "web " : "") + (k.badMedia ? "media " : "") + (k.stop ? "-S" : "");
+  };
+  rovtest::runSideBySide(
+      cases,
+      [&](const Case& k, const TempDir& dir) {
+        std::string creds = "\"credentials\": {" + (k.badWeb ? self + ", " : std::string()) +
+                            "\"replies\": [{\"body\": \"" + kCredBody + "\"}]}";
+        std::string tunr = "\"capabilities\": 4" + (k.badMedia ? ", " + self : std::string());
+        return std::make_unique<Peer>(scenario(loginAndMap("[[4, 0]]", 1) + done, tunr, creds), dir, Peer::StartOnly{});
+      },
+      [](const Case& k, const Peer& peer) {
+        std::vector<std::string> more = {"-f", "f.img"};
+        if (k.stop) more.push_back("-S");
+        return args(peer, more);
+      },
+      [&](const Case& k, const Peer& peer, const RunResult& r) {
+        EXPECT_EQ(r.status, k.exit) << what(k) << r.out << r.err;
+        size_t alerts = 0;
+        for (size_t at = r.err.find(alert); at != std::string::npos; at = r.err.find(alert, at + 1)) ++alerts;
+        EXPECT_EQ(alerts, size_t(k.alerts)) << what(k) << r.err;
+        if (k.alerts && !k.stop) {
+          EXPECT_TRUE(contains(r.out, goOn)) << what(k);
+        }
+        if (k.stop && k.alerts) {
+          EXPECT_TRUE(contains(r.err, "Rovcli not continuing execution.\n")) << what(k);
+        }
+        EXPECT_EQ(!peer.lines("vm-connect").empty(), k.connected) << what(k);
+        if (k.stop && k.badMedia) {
+          EXPECT_EQ(peer.lines("recv").size(), 0u) << what(k);  // no login on it
+        }
+      });
 }
 
 TEST_F(App, InteractiveModeUnderATerminal) {

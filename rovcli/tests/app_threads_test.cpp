@@ -7,7 +7,6 @@
 
 #include "rovcli/tests/AppHarness.h"
 
-using rovtest::floppyImage;
 using rovtest::Peer;
 using rovtest::RunResult;
 using rovtest::TempDir;
@@ -28,14 +27,13 @@ bool contains(const std::string& s, const std::string& part) { return s.find(par
 }  // namespace
 
 TEST(AppThreads, EndsOfTheSessionAreClean) {
-  TempDir dir;
-  floppyImage(dir.file("f.img"));
-  const struct Case {
+  struct Case {
     const char* name;
     std::string steps;
     int exit;
     const char* text;
-  } cases[] = {
+  };
+  const std::vector<Case> cases = {
       {"login refused", "{\"expect\": \"0100\"}, {\"send\": \"login_response\", \"status\": 3}, {\"wait_close\": 10}",
        3, " Login failed : Check your user name, password and user privileges.\n"},
       {"login refused, redirection in use",
@@ -47,12 +45,18 @@ TEST(AppThreads, EndsOfTheSessionAreClean) {
        " {\"send\": \"release\", \"disk\": 0}, {\"expect\": \"0220\"}, {\"wait_close\": 10}",
        0, "All Virtual Media Released.\n"},
   };
-  for (const Case& c : cases) {
-    Peer peer(scenario(c.steps), dir);
-    RunResult r = rovtest::runRovcli(
-        dir, {"-r", "127.0.0.1:" + std::to_string(peer.httpsPort()), "-u", "admin", "-p", "secret", "-f", "f.img"});
-    EXPECT_EQ(r.status, c.exit) << c.name << "\n" << r.out << r.err;
-    EXPECT_FALSE(contains(r.err, "ThreadSanitizer")) << c.name << "\n" << r.err;
-    EXPECT_TRUE(contains(r.out + r.err, c.text)) << c.name << "\n" << r.out << r.err;
-  }
+  rovtest::runSideBySide(
+      cases,
+      [](const Case& c, const TempDir& dir) {
+        return std::make_unique<Peer>(scenario(c.steps), dir, Peer::StartOnly{});
+      },
+      [](const Case&, const Peer& peer) {
+        return std::vector<std::string>{
+            "-r", "127.0.0.1:" + std::to_string(peer.httpsPort()), "-u", "admin", "-p", "secret", "-f", "f.img"};
+      },
+      [](const Case& c, const Peer&, const RunResult& r) {
+        EXPECT_EQ(r.status, c.exit) << c.name << "\n" << r.out << r.err;
+        EXPECT_FALSE(contains(r.err, "ThreadSanitizer")) << c.name << "\n" << r.err;
+        EXPECT_TRUE(contains(r.out + r.err, c.text)) << c.name << "\n" << r.out << r.err;
+      });
 }

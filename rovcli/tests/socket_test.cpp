@@ -213,11 +213,15 @@ TEST_F(TlsSocket, VerifyModesTable) {
       {"other address, record", c.wrongIpCert, c.wrongIpKey, VerifyMode::Record, 1, "IP address mismatch"},
       {"other address, off", c.wrongIpCert, c.wrongIpKey, VerifyMode::Off, 1, ""},
   };
-  // One peer per certificate takes the handshakes of its cases in turn.
+  // One peer per certificate takes the handshakes of its cases in turn; the
+  // three start together.
   std::map<std::string, std::unique_ptr<rovtest::Peer>> peers;
   for (const Case& k : cases) {
     std::unique_ptr<rovtest::Peer>& peer = peers[k.cert];
-    if (!peer) peer = std::make_unique<rovtest::Peer>(scenario(k.cert, k.key), dir_);
+    if (!peer) peer = std::make_unique<rovtest::Peer>(scenario(k.cert, k.key), dir_, rovtest::Peer::StartOnly{});
+  }
+  for (const Case& k : cases) {
+    const std::unique_ptr<rovtest::Peer>& peer = peers[k.cert];
     const size_t requests = peer->lines("https-request").size();
     ASocket s("127.0.0.1", peer->httpsPort(), true);
     EXPECT_EQ(s.startSsl(k.mode, false), k.result) << k.what;

@@ -16,7 +16,8 @@ in the folder that stands for the clone, touches the build tree's shared
 controller state, or when anything it ran prints a Python traceback. As
 root it runs in a private mount namespace with its own /run and /var/tmp, so
 that the local kivadm's pid file meets no other run. Whatever a road started
-in the background is stopped with its process group at the end.
+in the background is stopped with its process group at the end. The roads'
+`python3` is the interpreter that runs this script.
 """
 
 import os
@@ -134,6 +135,12 @@ def run(source, build, heading):
         env["HOME"] = home
         # The roads' temporary folders go where this run removes them.
         env["TMPDIR"] = home
+        # The roads' `python3` is the interpreter of this run (the tests'
+        # one), not a version manager's wrapper found first on the path.
+        tools = os.path.join(home, ".road-bin")
+        os.mkdir(tools)
+        os.symlink(sys.executable, os.path.join(tools, "python3"))
+        env["PATH"] = tools + os.pathsep + env.get("PATH", os.defpath)
         argv = ["bash", os.path.join(work, ".road.sh")]
         if os.geteuid() == 0:
             argv = PRIVATE + argv
