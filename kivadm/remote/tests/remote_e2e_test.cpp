@@ -469,9 +469,15 @@ TEST_F(RemoteRun, NothingListening) {
 // The service ends at its lifetime and on SIGTERM, also while a client holds
 // a connection it never speaks on (its request thread waits in the handshake).
 TEST(WebSimService, EndsAtItsLifetimeAndOnSigtermWithAConnectionHeld) {
+  WebSim sims[2];  // the one that ends at its lifetime, the one that ends on SIGTERM
+  ASSERT_TRUE(StartTogether({[&] {
+                               return sims[0].start("", {"--lifetime", "1"});
+                             },
+                             [&] {
+                               return sims[1].start("", {"--lifetime", "60"});
+                             }}));
   for (bool byLifetime : {true, false}) {
-    WebSim sim;
-    ASSERT_TRUE(sim.start("", {"--lifetime", byLifetime ? "1" : "60"}));
+    WebSim& sim = sims[byLifetime ? 0 : 1];
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(fd, 0);
     sockaddr_in to{};
