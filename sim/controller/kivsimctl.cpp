@@ -3,6 +3,8 @@
 //   kivsimctl [--state FILE] reset              fresh default state, empty journal,
 //                                               no uploaded firmware blocks
 //   kivsimctl [--state FILE] get KEY            print one value
+//   kivsimctl [--state FILE] get-each KEY...     print a line per key: KEY=VALUE,
+//                                               or KEY alone when it has none
 //   kivsimctl [--state FILE] set KEY VALUE      change one value
 //   kivsimctl [--state FILE] set-from KEY PATH  change one value to the text of file
 //                                               PATH ("-": standard input), one
@@ -51,7 +53,7 @@ static bool readValue(const std::string& from, std::string& out) {
 static int usage() {
   std::fprintf(
       stderr,
-      "usage: kivsimctl [--state FILE] reset | get KEY | set KEY VALUE | set-from KEY PATH|- | dump |\n"
+      "usage: kivsimctl [--state FILE] reset | get KEY | get-each KEY... | set KEY VALUE | set-from KEY PATH|- | dump |\n"
       "       middleware on|off |\n"
       "       fault ROAD NETFN CMD DATA0|- KIND VALUE COUNT | faults-clear | journal | journal-clear | path\n");
   return 2;
@@ -95,6 +97,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("%s\n", value.c_str());
+  } else if (cmd == "get-each" && args.size() >= 2) {
+    for (size_t i = 1; i < args.size(); ++i) {
+      std::string value = areaGet(s, args[i], "\n");
+      std::printf("%s%s\n", args[i].c_str(), value == "\n" ? "" : ("=" + value).c_str());
+    }
   } else if (cmd == "set" && args.size() == 3) {
     s.set(args[1], args[2]);
   } else if (cmd == "set-from" && args.size() == 3) {

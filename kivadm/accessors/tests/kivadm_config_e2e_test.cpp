@@ -267,6 +267,34 @@ bool zeroWhenAbsent(const std::string& key) {
   return false;
 }
 
+// The values the simulator's state (statePath) holds for keys, read by one
+// kivsimctl run, by key; a key it has no value for is left out. The run must
+// succeed and answer each key in order.
+std::map<std::string, std::string> storedValues(const std::string& statePath, const std::vector<std::string>& keys) {
+  std::map<std::string, std::string> values;
+  if (keys.empty()) return values;
+  std::vector<std::string> argv = {std::string(KIV_SIM_DIR) + "/kivsimctl", "--state", statePath, "get-each"};
+  argv.insert(argv.end(), keys.begin(), keys.end());
+  ProgramResult r = RunProgram(argv);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::istringstream in(r.out);
+  std::string line;
+  for (const std::string& key : keys) {
+    if (!std::getline(in, line)) {
+      ADD_FAILURE() << "no answer for " << key << " in:\n" << r.out;
+      break;
+    }
+    if (line == key) continue;
+    if (line.compare(0, key.size() + 1, key + "=") != 0) {
+      ADD_FAILURE() << "answer for " << key << ": " << line;
+      continue;
+    }
+    values[key] = line.substr(key.size() + 1);
+  }
+  EXPECT_FALSE(std::getline(in, line)) << "more answers than keys: " << line;
+  return values;
+}
+
 // Save and restore of the whole configuration on a fresh state, for both kinds
 // and with the command middleware on and off: each step succeeds, a second save
 // equals the first and the controller holds what it held.
@@ -303,6 +331,13 @@ TEST_F(KivadmConfig, WholeConfigurationRoundTripOnAFreshState) {
     const std::string first = ReadWholeFile(a);
     EXPECT_NE(first.find("[cfgIpmiPef]"), std::string::npos);
     EXPECT_EQ(steadyLines(first), steadyLines(ReadWholeFile(b)));
+    // The fresh state's values of the keys written for the first time, read
+    // by one kivsimctl run.
+    std::vector<std::string> written;
+    for (const auto& kv : after) {
+      if (!before.count(kv.first)) written.push_back(kv.first);
+    }
+    const std::map<std::string, std::string> seeds = storedValues(fresh.state(), written);
     for (const auto& kv : after) {
       auto was = before.find(kv.first);
       if (was != before.end()) {
@@ -311,11 +346,10 @@ TEST_F(KivadmConfig, WholeConfigurationRoundTripOnAFreshState) {
       }
       // Written for the first time: it holds the default (the seed, else the
       // simulator's implicit value, else zero for a family read so).
-      ProgramResult seeded =
-          RunProgram({std::string(KIV_SIM_DIR) + "/kivsimctl", "--state", fresh.state(), "get", kv.first});
+      auto seeded = seeds.find(kv.first);
       auto implicit = kImplicitDefaults.find(kv.first);
-      if (seeded.status == 0) {
-        EXPECT_EQ(kv.second + "\n", seeded.out) << kv.first;
+      if (seeded != seeds.end()) {
+        EXPECT_EQ(kv.second, seeded->second) << kv.first;
       } else if (implicit != kImplicitDefaults.end()) {
         EXPECT_EQ(kv.second, implicit->second) << kv.first;
       } else {

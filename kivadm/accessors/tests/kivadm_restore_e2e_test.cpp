@@ -40,9 +40,9 @@ class KivadmRestore : public testing::Test {
     sim_ = std::make_unique<simtest::StateDir>();
   }
   std::string sim(const std::string& args) { return sim_->ctl(args); }
-  // The stored value of a key, "" when the simulator holds none.
-  std::string stored(const std::string& key) {
-    std::istringstream in(sim("dump"));
+  // The stored value of a key in a dump of the simulator, "" when it holds none.
+  static std::string stored(const std::string& dump, const std::string& key) {
+    std::istringstream in(dump);
     std::string line;
     while (std::getline(in, line))
       if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
@@ -85,7 +85,10 @@ class KivadmRestore : public testing::Test {
         const std::string all = r.out + r.err;
         for (const std::string& t : s.shown) EXPECT_NE(all.find(t), std::string::npos) << t << " in:\n" << all;
         for (const std::string& t : s.notShown) EXPECT_EQ(all.find(t), std::string::npos) << t << " in:\n" << all;
-        for (const auto& kv : s.held) EXPECT_EQ(stored(kv.first), kv.second) << kv.first;
+        if (!s.held.empty()) {
+          const std::string dump = sim("dump");
+          for (const auto& kv : s.held) EXPECT_EQ(stored(dump, kv.first), kv.second) << kv.first;
+        }
         if (s.pauses >= 0) {
           int pauses = 0, idle = 0;
           const std::string journal = sim("journal");

@@ -16,6 +16,8 @@
 #include <pty.h>
 #include <termios.h>
 #include <spawn.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,12 +54,38 @@ pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, st
   return pid;
 }
 
+// Starts argv in a mount namespace of its own (private propagation) with an
+// empty run-time folder and /var/tmp (the mounts of kPrivateMounts, made by
+// the child itself with no program in between), standard input from
+// /dev/null, standard output on outFd and standard error on errFd. The child
+// makes system calls only between fork and exec; a failed step ends it with
+// 120 + the step.
+pid_t spawnPrivate(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env, int outFd,
+                   int errFd) {
+  std::vector<std::string> args = argv;
+  std::vector<std::string> envTexts = mergedEnvironment(env);
+  std::vector<char*> argp = pointers(args);
+  std::vector<char*> envp = pointers(envTexts);
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (unshare(CLONE_NEWNS) != 0) _exit(120);
+  if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(121);
+  if (mount("kivrun", "/run", "tmpfs", 0, "mode=0755") != 0) _exit(122);
+  if (mount("kivtmp", "/var/tmp", "tmpfs", 0, "mode=1777") != 0) _exit(123);
+  int in = open("/dev/null", O_RDONLY);
+  if (in < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(outFd, STDOUT_FILENO) < 0 || dup2(errFd, STDERR_FILENO) < 0)
+    _exit(124);
+  execve(argp[0], argp.data(), envp.data());
+  _exit(127);
+}
+
 int decode(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
 
 // Runs the program with standard output on outPipe[1] (a pipe's or a
 // terminal's writing end) and standard error on a pipe; outPipe[0] is read.
+// privately: the program runs as spawnPrivate starts it.
 ProgramResult runWith(int outPipe[2], const std::vector<std::string>& argv,
-                      const std::map<std::string, std::string>& env, int timeoutSeconds) {
+                      const std::map<std::string, std::string>& env, int timeoutSeconds, bool privately = false) {
   ProgramResult result;
   int errPipe[2];
   if (pipe2(errPipe, O_CLOEXEC) != 0) {
@@ -65,13 +93,18 @@ ProgramResult runWith(int outPipe[2], const std::vector<std::string>& argv,
     close(outPipe[1]);
     return result;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  pid_t pid = spawn(argv, env, &actions);
-  posix_spawn_file_actions_destroy(&actions);
+  pid_t pid = -1;
+  if (privately) {
+    pid = spawnPrivate(argv, env, outPipe[1], errPipe[1]);
+  } else {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid = spawn(argv, env, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+  }
   close(outPipe[1]);
   close(errPipe[1]);
   if (pid < 0) {
@@ -109,17 +142,15 @@ ProgramResult runWith(int outPipe[2], const std::vector<std::string>& argv,
   return result;
 }
 
-}  // namespace
-
-ProgramResult RunProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                         int timeoutSeconds) {
+ProgramResult runOnPipe(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                        int timeoutSeconds, bool privately) {
   int outPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0) return ProgramResult();
-  return runWith(outPipe, argv, env, timeoutSeconds);
+  return runWith(outPipe, argv, env, timeoutSeconds, privately);
 }
 
-ProgramResult RunProgramOnTerminal(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                                   int timeoutSeconds) {
+ProgramResult runOnTerminal(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                            int timeoutSeconds, bool privately) {
   int terminal[2];  // master, slave
   if (openpty(&terminal[0], &terminal[1], nullptr, nullptr, nullptr) != 0) return ProgramResult();
   struct termios modes;
@@ -129,7 +160,19 @@ ProgramResult RunProgramOnTerminal(const std::vector<std::string>& argv, const s
   }
   fcntl(terminal[0], F_SETFD, FD_CLOEXEC);
   fcntl(terminal[1], F_SETFD, FD_CLOEXEC);
-  return runWith(terminal, argv, env, timeoutSeconds);
+  return runWith(terminal, argv, env, timeoutSeconds, privately);
+}
+
+}  // namespace
+
+ProgramResult RunProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                         int timeoutSeconds) {
+  return runOnPipe(argv, env, timeoutSeconds, false);
+}
+
+ProgramResult RunProgramOnTerminal(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                                   int timeoutSeconds) {
+  return runOnTerminal(argv, env, timeoutSeconds, false);
 }
 
 pid_t StartProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
@@ -177,9 +220,12 @@ std::vector<std::string> inPrivateNamespace(const std::vector<std::string>& argv
 }  // namespace
 
 bool LocalInstancesArePrivate() {
+  // Both ways of making the namespace must work: the command line (unshare)
+  // and the child that makes it itself.
   static const bool allowed =
       access("/usr/bin/unshare", X_OK) == 0 &&
-      RunProgram(inPrivateNamespace({"/bin/sh", "-c", "test ! -e /run/local_kivadm.pid"})).status == 0;
+      RunProgram(inPrivateNamespace({"/bin/sh", "-c", "test ! -e /run/local_kivadm.pid"})).status == 0 &&
+      runOnPipe({"/bin/sh", "-c", "test ! -e /run/local_kivadm.pid"}, {}, 60, true).status == 0;
   return allowed;
 }
 
@@ -190,8 +236,9 @@ std::vector<std::string> LocalInstanceCommand(const std::vector<std::string>& ar
 ProgramResult RunLocalInstance(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                                bool onTerminal) {
   if (LocalInstancesArePrivate()) {
-    return onTerminal ? RunProgramOnTerminal(LocalInstanceCommand(argv), env)
-                      : RunProgram(LocalInstanceCommand(argv), env);
+    // The namespace made by the child itself: no unshare, shell or mount
+    // program (each with the run's LD_PRELOAD) before the program.
+    return onTerminal ? runOnTerminal(argv, env, 60, true) : runOnPipe(argv, env, 60, true);
   }
   // Without a namespace of its own, other test runs on this machine may
   // hold the pid file for a while.

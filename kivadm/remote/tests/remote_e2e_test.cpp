@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -264,9 +266,15 @@ TEST_F(RemoteRun, CertificateFailuresEndTheRun) {
       {"selfsigned", true, "self-signed certificate"},
       {"good", false, "unable to get local issuer certificate"},
   };
-  for (const auto& c : cases) {
-    WebSim sim;
-    ASSERT_TRUE(sim.start("", {"--cert-mode", c.mode}));
+  WebSim sims[std::size(cases)];
+  std::vector<std::function<bool()>> starts;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    starts.push_back([&, i] { return sims[i].start("", {"--cert-mode", cases[i].mode}); });
+  }
+  ASSERT_TRUE(StartTogether(starts));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    WebSim& sim = sims[i];
     std::map<std::string, std::string> env;
     env["SSL_CERT_FILE"] = c.trustTestCa ? sim.caFile() : "/nonexistent/ca.pem";
     env["SSL_CERT_DIR"] = "/nonexistent";
@@ -390,9 +398,7 @@ TEST_F(RemoteRun, TrickledReplyMeetsTheExchangeDeadline) {
   ProgramResult results[2];
   std::chrono::steady_clock::duration took[2];
   std::vector<std::thread> runs;
-  for (int i = 0; i < 2; ++i) {
-    ASSERT_TRUE(sims[i].start(scripts[i])) << scripts[i];
-  }
+  ASSERT_TRUE(StartTogether({[&] { return sims[0].start(scripts[0]); }, [&] { return sims[1].start(scripts[1]); }}));
   for (int i = 0; i < 2; ++i) {
     runs.emplace_back([&, i] {
       const auto start = std::chrono::steady_clock::now();
@@ -463,9 +469,15 @@ TEST_F(RemoteRun, NothingListening) {
 // The service ends at its lifetime and on SIGTERM, also while a client holds
 // a connection it never speaks on (its request thread waits in the handshake).
 TEST(WebSimService, EndsAtItsLifetimeAndOnSigtermWithAConnectionHeld) {
+  WebSim sims[2];  // the one that ends at its lifetime, the one that ends on SIGTERM
+  ASSERT_TRUE(StartTogether({[&] {
+                               return sims[0].start("", {"--lifetime", "1"});
+                             },
+                             [&] {
+                               return sims[1].start("", {"--lifetime", "60"});
+                             }}));
   for (bool byLifetime : {true, false}) {
-    WebSim sim;
-    ASSERT_TRUE(sim.start("", {"--lifetime", byLifetime ? "1" : "60"}));
+    WebSim& sim = sims[byLifetime ? 0 : 1];
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(fd, 0);
     sockaddr_in to{};

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,29 @@ class RemoteSave : public testing::Test {
   bool start(const std::string& script) {
     sim_ = std::make_unique<WebSim>();
     if (!sim_->start(script)) return false;
+    return makeFiles();
+  }
+  // Starts a service of its own per script, all at the same time (a start
+  // waits mostly for the interpreter); useNext() takes them in order.
+  bool startEach(const std::vector<std::string>& scripts) {
+    started_.clear();
+    next_ = 0;
+    std::vector<std::function<bool()>> starts;
+    for (const std::string& script : scripts) {
+      started_.push_back(std::make_unique<WebSim>());
+      WebSim* sim = started_.back().get();
+      starts.push_back([sim, script] { return sim->start(script); });
+    }
+    return StartTogether(starts);
+  }
+  // The next service startEach started becomes the one of the runs (the one
+  // before it is stopped).
+  bool useNext() {
+    if (next_ >= started_.size()) return false;
+    sim_ = std::move(started_[next_++]);
+    return makeFiles();
+  }
+  bool makeFiles() {
     files_ = sim_->dir() + "/files";
     return mkdir(files_.c_str(), 0700) == 0;
   }
@@ -36,6 +61,8 @@ class RemoteSave : public testing::Test {
 
   std::unique_ptr<WebSim> sim_;
   std::string files_;
+  std::vector<std::unique_ptr<WebSim>> started_;
+  size_t next_ = 0;
 };
 
 // A group reply that is cut (also one of an indexed group, which may answer
@@ -72,10 +99,15 @@ TEST_F(RemoteSave, GroupRepliesThatAreNotWholeFailTheSave) {
       {"no group listed", "\"cmdoutput\": \"Available Configuration Groups:\\r\\n\"", "cfgSerial", "getconfig -h$",
        "The KIV listed no configuration groups; nothing was saved."},
   };
+  std::vector<std::string> scripts;
+  for (const auto& c : cases) {
+    const std::string match = c.match != nullptr ? c.match : "getconfig -f config -g " + std::string(c.group) + "$";
+    scripts.push_back("{\"commands\": [{\"match\": \"" + match + "\", " + c.reply + "}]}");
+  }
+  ASSERT_TRUE(startEach(scripts));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string match = c.match != nullptr ? c.match : "getconfig -f config -g " + std::string(c.group) + "$";
-    ASSERT_TRUE(start("{\"commands\": [{\"match\": \"" + match + "\", " + c.reply + "}]}"));
+    ASSERT_TRUE(useNext());
     const std::string held = store();
     WriteWholeFile(file("backup.cfg"), kOld);
     ProgramResult r = run({"getconfig", "-f", file("backup.cfg")});
@@ -317,9 +349,10 @@ TEST_F(RemoteSave, ValuesTheReaderWouldChangeAreNamed) {
       {"text after a section's ']'", "[cfgSerial] serial port\ncfgSerialBaudRate = 9600 ; was 115200\n", 0, "",
        "cfgSerialBaudRate", "9600", nullptr},
   };
+  ASSERT_TRUE(startEach(std::vector<std::string>(std::size(cases), "{\"groups\": " + SmallStoreGroups() + "}")));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(start("{\"groups\": " + SmallStoreGroups() + "}"));
+    ASSERT_TRUE(useNext());
     const std::string before = store();
     WriteWholeFile(file("a.cfg"), c.text);
     ProgramResult r = run({"config", "-f", file("a.cfg")});

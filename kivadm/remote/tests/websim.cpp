@@ -1,6 +1,7 @@
 #include "common/testing/temp_dir.h"
 #include "websim.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <poll.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -113,6 +115,14 @@ bool WebSim::endsWithin(int seconds) {
       usleep(2 * 1000);
   }
   return pid_ <= 0;
+}
+
+bool StartTogether(const std::vector<std::function<bool()>>& starts) {
+  std::vector<char> ok(starts.size(), 0);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < starts.size(); ++i) threads.emplace_back([&, i] { ok[i] = starts[i]() ? 1 : 0; });
+  for (auto& t : threads) t.join();
+  return std::find(ok.begin(), ok.end(), 0) == ok.end();
 }
 
 std::string WebSim::remote() const {

@@ -4,6 +4,7 @@
 #ifndef KIVADM_REMOTE_TESTS_WEBSIM_H
 #define KIVADM_REMOTE_TESTS_WEBSIM_H
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -45,6 +46,11 @@ class WebSim {
   pid_t pid_ = -1;
   int stdinFd_ = -1;
 };
+
+// Runs each start (typically a WebSim::start) on a thread of its own, all at
+// the same time: a start waits mostly for the interpreter. Whether every
+// start succeeded.
+bool StartTogether(const std::vector<std::function<bool()>>& starts);
 
 // The "groups" value of a script that gives the service a small store of three
 // groups instead of its whole default one: cfgSerial, cfgLanNetworking and
