@@ -83,6 +83,11 @@ constexpr int TFTP_SERVICE_REPLY_WAIT_MS = 6000 / KIV_LEGACY_WAIT_DIVISOR;
 constexpr int TFTP_SERVICE_RETRIES = 6;
 constexpr int TFTP_RESEND_QUEUE_ENTRIES = 10;
 constexpr int TFTP_RESEND_PAUSE_MS = 300 / KIV_LEGACY_WAIT_DIVISOR;
+#if KIV_LEGACY_WAIT_DIVISOR > 1
+// Test builds only: the reply wait of the transfers that follow (0: the
+// built-in one), for a test that waits out a silent controller.
+void tftpSetServiceReplyWait(int ms);
+#endif
 
 // One packet in a type-7 frame and its reply packet (*replySize in: room,
 // out: bytes), with up to `retries` more attempts.

@@ -55,6 +55,7 @@ import threading
 import time
 
 import legacy_commands
+import serving
 import transfers
 
 SIGNATURE = 0x990815A6
@@ -881,13 +882,13 @@ class ControlHandler(socketserver.StreamRequestHandler):
             self.wfile.flush()
 
 
-class TcpServer(socketserver.ThreadingTCPServer):
+# Each connection is answered on a thread of its own (serving.serve).
+class TcpServer(socketserver.TCPServer):
     allow_reuse_address = True
-    daemon_threads = True
 
 
-class UnixServer(socketserver.ThreadingUnixStreamServer):
-    daemon_threads = True
+class UnixServer(socketserver.UnixStreamServer):
+    pass
 
 
 def parse_range(text):
@@ -930,7 +931,7 @@ def main():
             os.unlink(ARGS.unix)
         servers.append(UnixServer(ARGS.unix, UnixHandler))
     for s in servers:
-        threading.Thread(target=s.serve_forever, daemon=True).start()
+        serving.start(s)
     control_port = servers[2].server_address[1]
     transfers.start(CTRL, ARGS, addr, addresses)
     sys.stdout.write("READY addr=%s control=%d\n" % (addr, control_port))

@@ -196,21 +196,26 @@ def add_arguments(parser):
     parser.add_argument("--ftp", action="store_true", help="serve FTP on port 21 of another address")
 
 
+# The fronts started (their modules are loaded only then: the HTTPS front's
+# libraries take longer to load than the rest of the simulator).
+FRONTS = []
+
+
 def start(ctrl, args, addr, addresses):
     STORE.folder = args.files
-    import xml_front
-    import ftp_front
     if args.tls_dir:
+        import xml_front
         xml_front.start(ctrl, STORE, args, addr)
+        FRONTS.append(xml_front)
     if args.ftp:
+        import ftp_front
         ftp_front.start(ctrl, STORE, args, addr, addresses)
+        FRONTS.append(ftp_front)
 
 
 def control(ctrl, words, line):
-    """Control commands of the transfer fronts: the answer, or None."""
-    import xml_front
-    import ftp_front
-    for front in (xml_front, ftp_front):
+    """Control commands of the transfer fronts started: the answer, or None."""
+    for front in FRONTS:
         out = front.control(ctrl, words, line)
         if out is not None:
             return out

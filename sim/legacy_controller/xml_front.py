@@ -174,6 +174,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.tls_ok = True
         try:
             self.request.settimeout(15)
+            # Each write goes out at once: a reply is not held back until the
+            # client has acknowledged what came before it (the session
+            # tickets after the handshake, say), and pieces sent apart arrive
+            # apart.
+            self.request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             self.request = self.context.wrap_socket(self.request, server_side=True)
             self.connection = self.request
             CTRL.log(event="tls", ok=True, conn=self.conn_id)
@@ -210,9 +215,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
     do_POST = do_GET
 
     def send_raw(self, data, close=False):
+        close = close or (FRONT.close_after and self.count >= FRONT.close_after)
+        if close:
+            # The last reply and the close arrive together (the reply is held
+            # until the socket closes): a client that has the reply sees the
+            # close before its next request.
+            self.request.setsockopt(socket.IPPROTO_TCP, socket.TCP_CORK, 1)
         self.wfile.write(data)
         self.wfile.flush()
-        if close or (FRONT.close_after and self.count >= FRONT.close_after):
+        if close:
             self.close_connection = True
 
     def reply(self, text, close=False, content_type="text/xml"):

@@ -22,6 +22,8 @@ constexpr int kStaleMessageSize = 4096;
 uint8_t tftpWriteBuffer[kFrameRoom];
 uint8_t tftpWriteRespBuffer[kFrameRoom];
 uint8_t g_getId = 0;
+// The wait for each reply of a transfer.
+int g_replyWaitMs = TFTP_SERVICE_REPLY_WAIT_MS;
 uint8_t g_putId = 0;
 
 struct ResendEntry {
@@ -37,6 +39,10 @@ struct IdStep {
 };
 
 }  // namespace
+
+#if KIV_LEGACY_WAIT_DIVISOR > 1
+void tftpSetServiceReplyWait(int ms) { g_replyWaitMs = ms > 0 ? ms : TFTP_SERVICE_REPLY_WAIT_MS; }
+#endif
 
 uint8_t okivSpcmpGetFileId() { return g_getId; }
 uint8_t okivSpcmpPutFileId() { return g_putId; }
@@ -62,7 +68,7 @@ int tftpSpcmpSerialTransaction(KivClientConnection* conn, const uint8_t* packet,
       continue;
     }
     std::memset(tftpWriteRespBuffer, 0, sizeof tftpWriteRespBuffer);
-    got = conn->Read(tftpWriteRespBuffer, sizeof tftpWriteRespBuffer, TFTP_SERVICE_REPLY_WAIT_MS);
+    got = conn->Read(tftpWriteRespBuffer, sizeof tftpWriteRespBuffer, g_replyWaitMs);
     if (got == -2) {
       st = LIBKIV_TIMEOUT;
       continue;
@@ -258,7 +264,7 @@ int tftpWriteTransfer(KivClientConnection* conn, std::FILE* file, int* count, ui
       ++a;
       if (resend) {
         uint8_t stale[kStaleMessageSize];
-        conn->Read(stale, sizeof stale, TFTP_SERVICE_REPLY_WAIT_MS);
+        conn->Read(stale, sizeof stale, g_replyWaitMs);
       }
       continue;
     }

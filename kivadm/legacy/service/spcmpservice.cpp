@@ -29,6 +29,9 @@ bool isGetevents(uint8_t type, const uint8_t* payload, int length) {
 int spcmpSerialInit() { return libkivOsInit(); }
 int spcmpSerialUninit() { return libkivOsUninit(); }
 uint32_t spcmpSerialTimeout() { return g_serialTimeout; }
+#if KIV_LEGACY_WAIT_DIVISOR > 1
+void spcmpSetSerialTimeout(uint32_t ms) { g_serialTimeout = ms > 0 ? ms : SPCMP_SERIAL_WAIT_MS; }
+#endif
 uint8_t spcmpSerialMessageId() { return g_serialId; }
 
 int spcmpSerialSendMessage(int /*family*/, uint8_t type, const uint8_t* payload, int payloadLength, char* answer,

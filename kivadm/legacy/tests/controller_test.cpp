@@ -358,15 +358,21 @@ TEST_F(OverTcp, ControllerFacts) {
 // ---------------------------------------------------------------- local service
 
 TEST_F(OverService, NoReplyTimesOut) {
+  // The reply wait as this program sets it (the built-in one, itself
+  // shortened here, is the one GeteventsWaitIsSticky finds).
+  const uint32_t wait = 300;
+  spcmpSetSerialTimeout(wait);
   sim_->fault("no_reply");
   char out[64];
   int fw = 0;
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(530, spcmpSerialObjectName(3, "echo hi", out, sizeof out, &fw));
-  // The whole reply wait (shortened in this program) and not much more.
+  // The whole reply wait and not much more.
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  EXPECT_GE(took, SPCMP_SERIAL_WAIT_MS / 1000.0 - 0.01);
-  EXPECT_LT(took, SPCMP_SERIAL_WAIT_MS / 1000.0 + 2.0);
+  spcmpSetSerialTimeout(0);
+  EXPECT_EQ(static_cast<uint32_t>(SPCMP_SERIAL_WAIT_MS), spcmpSerialTimeout());
+  EXPECT_GE(took, wait / 1000.0 - 0.01);
+  EXPECT_LT(took, wait / 1000.0 + 0.7);
 }
 
 TEST_F(OverService, ObjectReadWriteAndCommandRoundTrip) {

@@ -83,11 +83,11 @@ TEST(CSocket, ReadReturnsWhatArrivedAndWaitsBounded) {
   ASSERT_GE(peer, 0);
   char buf[64];
   auto t0 = std::chrono::steady_clock::now();
-  EXPECT_EQ(-2, s.Read(buf, sizeof buf, 300));
-  EXPECT_GE(secondsSince(t0), 0.29);
+  EXPECT_EQ(-2, s.Read(buf, sizeof buf, 100));
+  EXPECT_GE(secondsSince(t0), 0.09);
   ASSERT_EQ(3, write(peer, "abc", 3));
   std::thread later([peer] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     (void)!write(peer, "defgh", 5);
   });
   // One read: what is there, without waiting for the rest.
@@ -142,9 +142,10 @@ TEST(CSocket, WriteAndNotConnected) {
   char got[4];
   ASSERT_EQ(4, recv(peer, got, 4, MSG_WAITALL));
   EXPECT_EQ(0, std::memcmp(got, "ping", 4));
-  // A peer that went away: an error, never SIGPIPE.
+  // A peer that went away: an error, never SIGPIPE (on loopback the close
+  // has arrived when close(2) returns; the first write may still go out,
+  // the peer's reset fails the next).
   l.closePeer();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   int r = 0;
   for (int i = 0; i < 5 && r >= 0; ++i) r = s.Write("more", 4);
   EXPECT_EQ(-1, r);

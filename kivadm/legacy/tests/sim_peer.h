@@ -69,9 +69,11 @@ class SimController {
   ~SimController() {
     if (stdin_ >= 0) close(stdin_);
     if (pid_ > 0) {
-      for (int i = 0; i < 50; ++i) {
+      // It stops once its standard input ends, within milliseconds: look
+      // often, for at most a second.
+      for (int i = 0; i < 500; ++i) {
         if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
       }
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
@@ -129,7 +131,7 @@ class SimController {
     for (;;) {
       auto got = journal(having);
       if (got.size() >= n || std::chrono::steady_clock::now() >= deadline) return got;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
 

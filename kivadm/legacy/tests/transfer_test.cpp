@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -109,10 +110,19 @@ TEST_F(LocalTransfer, DownloadScenarios) {
   EXPECT_EQ(538, lib_->okivGetFile(3, (work_.path() + "/no/such/dir/x").c_str(), "big.bin"));
 }
 
+// The download ends after one reply wait for the answer to its final
+// acknowledgement (a wait this program sets), never sent again.
 TEST_F(LocalTransfer, UnansweredFinalAcknowledgementEndsTheDownload) {
+  const int wait = 300;
+  tftpSetServiceReplyWait(wait);
   writeFile(remote("small.bin"), pattern(100));
   sim_->fault("tftp_silent_final");
+  const auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(0, lib_->okivGetFile(3, local("small.bin").c_str(), "small.bin"));
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  tftpSetServiceReplyWait(0);
+  EXPECT_GE(took, wait / 1000.0 - 0.01);
+  EXPECT_LT(took, wait / 1000.0 + 0.7);
   EXPECT_EQ(pattern(100), readFile(local("small.bin")));
   EXPECT_EQ(1u, sim_->journal({"\"op\": \"ack\"", "\"final\": true"}).size());
 }
