@@ -48,19 +48,14 @@ done
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/fuzz-coverage.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 
-replay() {  # replay TARGET: its function lines into $tmp/TARGET.funcs, its seed count into
-           # $tmp/TARGET.seeds, a failure into $tmp/TARGET.failed
+replay() {  # replay TARGET: its function lines into $tmp/TARGET.funcs, a failure into
+           # $tmp/TARGET.failed
   local bin=$1 name seed dirs=()
   name=$(basename "$bin")
   seed=$(cat "$bin.corpus" 2>/dev/null || true)
   mkdir -p "$tmp/empty.$name"
   dirs+=("$tmp/empty.$name")  # first folder: where libFuzzer would write
-  if [ -n "$seed" ] && [ -d "$seed" ] && [ "$seedless" = 0 ]; then
-    dirs+=("$seed")
-    find "$seed" -type f | wc -l >"$tmp/$name.seeds"
-  else
-    echo 0 >"$tmp/$name.seeds"
-  fi
+  [ -n "$seed" ] && [ -d "$seed" ] && [ "$seedless" = 0 ] && dirs+=("$seed")
   [ -n "$work_dir" ] && [ -d "$work_dir/$name" ] && dirs+=("$work_dir/$name")
   local rc=0
   # Leaks are not looked for here: each target's own run in the suite starts
@@ -81,10 +76,14 @@ for b in "$fuzz_dir"/*; do
   [ -f "$b" ] && [ -x "$b" ] && [ -f "$b.corpus" ] && bins+=("$b")  # the kiv_add_fuzzer targets
 done
 [ ${#bins[@]} -gt 0 ] || { echo "no fuzzers in $fuzz_dir" >&2; exit 1; }
-# The targets with the most seeds first, so that the longest replays do not
-# start last.
-seeds_of() { local s; s=$(cat "$1.corpus" 2>/dev/null || true); [ -n "$s" ] && [ -d "$s" ] && find "$s" -type f | wc -l || echo 0; }
-for b in "${bins[@]}"; do printf '%s %s\n' "$(seeds_of "$b")" "$b"; done | sort -rn | cut -d' ' -f2- |
+# Each target's seed count (into $tmp/TARGET.seeds); the targets with the
+# most seeds replay first, so that the longest replays do not start last.
+for b in "${bins[@]}"; do
+  n=0 seed=$(cat "$b.corpus" 2>/dev/null || true)
+  [ -n "$seed" ] && [ -d "$seed" ] && [ "$seedless" = 0 ] && n=$(find "$seed" -type f | wc -l)
+  echo "$n" >"$tmp/$(basename "$b").seeds"
+  printf '%s %s\n' "$n" "$b"
+done | sort -rn | cut -d' ' -f2- |
   xargs -P "$jobs" -I{} bash -c 'replay "$1"' _ {}
 
 cd "$root"
